@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+struct sqlite3;
+
+namespace db {
+
+// Name of the Russian case-insensitive collation registered on every connection. It compares
+// Unicode text with upper and lower case equal (Cyrillic included, "Ё" sorting with "Е" and
+// just after it) and orders letters alphabetically: "ORDER BY Name COLLATE RU_NOCASE",
+// "WHERE Name = ? COLLATE RU_NOCASE".
+inline constexpr const char* kRuNoCase = "RU_NOCASE";
+
+enum class OpenMode {
+    ReadWrite, // the file must exist
+    Create,    // created when missing
+    ReadOnly,
+};
+
+// One SQLite connection. Every connection is set up the same way: WAL journal, a busy timeout,
+// foreign keys on, and the registered functions:
+//   ROUND(x [, digits])  rounds halves to even on the decimal value (0.125 -> 0.12, 2.5 -> 2);
+//   LIKE                 Unicode case-insensitive ('%' and '_' wildcards, optional ESCAPE);
+//   RU_NOCASE collation  see kRuNoCase.
+// A connection belongs to one thread; each worker opens its own.
+class Connection {
+public:
+    Connection() = default;
+    // Opens at once; throws SqlError when the file cannot be opened.
+    explicit Connection(const QString& path, OpenMode mode = OpenMode::ReadWrite);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    Connection(Connection&& other) noexcept;
+    Connection& operator=(Connection&& other) noexcept;
+
+    void open(const QString& path, OpenMode mode = OpenMode::ReadWrite);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    QString path() const { return m_path; }
+    sqlite3* handle() const { return m_db; }
+
+    // Runs one or more statements of our own text, without parameters (schema, pragmas).
+    void exec(const QString& sql);
+    // Runs one statement with bound parameters; returns the number of rows it changed.
+    int execute(const QString& sql, const QVariantList& params = {});
+    // First column of the first row, or a null QVariant when there is no row.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+
+    qint64 lastInsertId() const;
+    int changes() const;
+    bool inTransaction() const;
+
+    // Writes a compacted copy of the database to targetPath (which must not exist).
+    void vacuumInto(const QString& targetPath);
+
+    static constexpr int kBusyTimeoutMs = 10000;
+
+private:
+    sqlite3* m_db = nullptr;
+    QString m_path;
+};
+
+} // namespace db

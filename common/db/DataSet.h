@@ -1,0 +1,229 @@
+#pragma once
+
+#include "common/db/Field.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace db {
+
+class Connection;
+class RowSource;
+
+// The dataset layer: the stand-in for the class library's datasets that grids and forms bind to.
+// Class names: db::TDataSet (this) and db::TField (Field.h).
+//
+// A TDataSet runs a query of our own text (setCommandText, with bound parameters) on a
+// Connection and shows its rows one record at a time, with a current record, record numbers
+// (1-based), edit/insert/post/cancel/delete and sort/filter.
+//
+// Two ways to hold rows, chosen by setKeyField():
+//  - with a key field (a unique integer column of the query, normally "ID"): the dataset keeps
+//    only the ordered list of keys and fetches rows in cached pages by key. Record count,
+//    record number, locate and sort work on the key list, so a query of 1 000 000 rows opens
+//    in about a second and moves anywhere at once;
+//  - without one: the rows are read whole (municipalities, rates, aggregates).
+//
+// Writing: setBaseTable() names the ONE table a post writes to, with its key column; mapColumn()
+// maps each field that is written to a column of that table (fields without a mapping are never
+// written). A post writes only the mapped columns whose value changed, through bound parameters,
+// and re-reads only that row. Without a base table a post keeps the values in the dataset only
+// (the form writes the row itself with its own SQL).
+//
+// Hooks: BeforePost, BeforeCancel and BeforeDelete may stop the operation silently with
+// db::Abort(); the operation then returns Outcome::Aborted and nothing is written. A database
+// failure throws SqlError (the state is unchanged: an edit stays in edit state).
+//
+// Notifications are Qt signals; disableControls()/enableControls() suspend them (nested), and
+// enableControls() sends one dataSetChanged() when something happened meanwhile.
+class TDataSet : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    enum class Outcome { Done, Aborted };
+    enum class SortOrder { None, Ascending, Descending };
+    enum LocateOption { CaseInsensitive = 1, PartialKey = 2 };
+
+    using Hook = std::function<void(TDataSet& dataSet)>;
+
+    explicit TDataSet(QObject* parent = nullptr);
+    ~TDataSet() override;
+
+    // --- definition (kept while closed) ---------------------------------------------------
+    void setConnection(Connection* connection);
+    Connection* connection() const { return m_connection; }
+    void setCommandText(const QString& sql, const QVariantList& params = {});
+    QString commandText() const { return m_commandText; }
+    QVariantList params() const { return m_params; }
+    // A unique integer column of the query; turns on keyed, paged reading.
+    void setKeyField(const QString& fieldName);
+    QString keyField() const { return m_keyField; }
+    void setBaseTable(const QString& table, const QString& keyColumn = QStringLiteral("ID"));
+    QString baseTable() const { return m_baseTable; }
+    // Field fieldName is written to column baseColumn of the base table (same name when empty).
+    void mapColumn(const QString& fieldName, const QString& baseColumn = {});
+    void mapColumns(const QStringList& fieldNames);
+    QString mappedColumn(const QString& fieldName) const; // "" when not written
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool readOnly() const { return m_readOnly; }
+    // Rows per fetched page and pages kept, for the keyed mode.
+    void setPageSize(int rows);
+    int tag = 0; // who opens the dataset (the forms' convention)
+
+    // Persistent fields, in display order. Fields are made from the query's columns at open
+    // when none were added; such fields are dropped again at close.
+    TField& addField(const QString& fieldName, FieldType type, int size = 0,
+                     FieldKind kind = FieldKind::Data);
+    int fieldCount() const { return int(m_fields.size()); }
+    TField* field(int index) const { return m_fields.at(index).get(); }
+    TField* findField(const QString& fieldName) const; // nullptr when absent (case-insensitive)
+    TField* fieldByName(const QString& fieldName) const; // throws SqlError when absent
+    QStringList fieldNames() const;
+
+    Hook BeforePost;
+    Hook AfterPost;
+    Hook BeforeCancel;
+    Hook BeforeDelete;
+    Hook AfterScroll;
+    // Fills the calculated fields of the row in context (called for each fetched row and after
+    // each post). Calculated and lookup fields are set with TField::setValue as usual.
+    Hook OnCalcFields;
+
+    // --- open / close ---------------------------------------------------------------------
+    // Throws SqlError when the query fails or a persistent data field is not among its columns.
+    void open();
+    void close();
+    bool active() const { return m_state != State::Inactive; }
+    void setActive(bool active);
+    // Runs the query again, keeping sort and filter; moves to the same key when it is still
+    // there, else to the same record number, else the first.
+    void requery();
+    State state() const { return m_state; }
+    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
+    bool canModify() const;
+
+    // --- position ------------------------------------------------------------------------
+    int recordCount() const;
+    bool isEmpty() const { return recordCount() == 0; }
+    // 1-based number of the current record; -1 when there is none (closed, empty, or an
+    // inserted record not posted yet). While a row is being painted: that row's number.
+    int recNo() const;
+    // Moves to record n (1-based, clamped to 1..count). False when a pending post was aborted.
+    bool setRecNo(int n);
+    bool first();
+    bool last();
+    bool next();
+    bool prior();
+    // Moves by distance records; returns false when a pending post was aborted (no move).
+    bool moveBy(int distance);
+    int lastMoveDistance() const { return m_lastMove; }
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+    // Key of the current record (null when none).
+    QVariant currentKey() const;
+
+    // Finds the first record whose fields (names separated by ';') equal the values; moves
+    // there and returns true, or stays and returns false. Options: LocateOption flags (texts
+    // compared case-insensitively / by prefix). Locating by the key field alone uses the key
+    // list directly.
+    bool locate(const QString& fieldNames, const QVariantList& values, int options = 0);
+    bool locateKey(qint64 key);
+    // Value of resultField in the first row whose keyFields equal keyValues (null when none);
+    // the position does not change.
+    QVariant lookup(const QString& keyFields, const QVariantList& keyValues, const QString& resultField);
+
+    // --- editing -------------------------------------------------------------------------
+    void edit();    // Browse -> Edit on the current record (throws when there is none)
+    void insert();  // new record before the current one
+    void append();  // new record at the end
+    Outcome post(); // Edit/Insert -> Browse; BeforePost may abort
+    Outcome cancel(); // Edit/Insert -> Browse; BeforeCancel may abort
+    Outcome deleteRecord(); // BeforeDelete may abort; moves to the next record (or the last)
+    // Posts a pending edit; false when the post was aborted.
+    bool checkBrowseMode();
+    // True when a field was set since edit()/insert().
+    bool modified() const { return m_modified; }
+
+    // --- sort and filter -----------------------------------------------------------------
+    // Sorts by one data field (SortOrder::None restores the query's own order) and moves to the
+    // first record. Text fields sort with RU_NOCASE; equal values keep the query's order.
+    void setSort(const QString& fieldName, SortOrder order);
+    QString sortFieldName() const { return m_sortField; }
+    SortOrder sortOrder() const { return m_sortOrder; }
+    // The class library's form: "Name ASC", "Name DESC" or "" (no sort).
+    void setIndexFieldNames(const QString& spec);
+    QString indexFieldNames() const;
+    // A condition of our own on the query's columns, with '?' parameters ("" = no filter);
+    // applied at the next open/requery, or at once when the dataset is open.
+    void setFilter(const QString& condition, const QVariantList& params = {});
+    QString filter() const { return m_filter; }
+
+    // --- reading rows for views (no move of the current record) -----------------------------
+    // Row is 0-based (recNo - 1). While the value is read, the fields' context is that row, so
+    // OnGetText and recNo() see it.
+    QVariant fieldValueAt(int row, int fieldIndex) const;
+    QString displayTextAt(int row, int fieldIndex) const;
+    // Runs fn with row as the fields' context (nestable), e.g. to read several fields of a row.
+    void withRow(int row, const std::function<void()>& fn) const;
+
+    // --- notifications -------------------------------------------------------------------
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_disableCount > 0; }
+
+Q_SIGNALS:
+    // Opened, closed, requeried, sorted, filtered, a record inserted or deleted: views reset.
+    void dataSetChanged();
+    // The current record moved (distance in records; the new record number is recNo()).
+    void dataSetScrolled(int distance);
+    // A value of the record being edited changed (field nullptr: the whole record).
+    void recordChanged(db::TField* field);
+    // Browse/Edit/Insert/Inactive changed.
+    void stateChanged();
+    // A posted row was re-read (row 0-based): one row of a view changes.
+    void rowChanged(int row);
+
+private:
+    friend class TField;
+    struct Impl;
+
+    QVariant contextValue(int fieldIndex) const;
+    QVariant contextOldValue(int fieldIndex) const;
+    bool setContextValue(int fieldIndex, const QVariant& value);
+    void emitChanged();
+    void emitScrolled(int distance);
+    void emitRecordChanged(TField* field);
+    void emitStateChanged();
+    void emitRowChanged(int row);
+    void setState(State state);
+    bool moveTo(int index);
+
+    Connection* m_connection = nullptr;
+    QString m_commandText;
+    QVariantList m_params;
+    QString m_keyField;
+    QString m_baseTable;
+    QString m_baseKeyColumn;
+    QHash<QString, QString> m_columnMap; // lower-case field name -> base column
+    bool m_readOnly = false;
+    std::vector<std::unique_ptr<TField>> m_fields;
+    QString m_sortField;
+    SortOrder m_sortOrder = SortOrder::None;
+    QString m_filter;
+    QVariantList m_filterParams;
+    State m_state = State::Inactive;
+    bool m_modified = false;
+    bool m_bof = true;
+    bool m_eof = true;
+    int m_lastMove = 0;
+    int m_disableCount = 0;
+    bool m_changedWhileDisabled = false;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace db

@@ -1,0 +1,158 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+namespace db {
+
+class TDataSet;
+
+enum class FieldType {
+    String,   // text(n): size() characters at most (20 when no size is given)
+    Integer,  // 32-bit
+    SmallInt, // 16-bit
+    Byte,     // 8-bit unsigned
+    Float,    // double
+    Currency, // fixed point of four decimals, held as double
+    Boolean,  // stored 0/1
+    DateTime, // stored as REAL days since 1899-12-30
+    AutoInc,  // INTEGER PRIMARY KEY AUTOINCREMENT
+};
+
+enum class FieldKind {
+    Data,       // a column of the dataset's query
+    Calculated, // filled by the dataset's OnCalcFields for each row
+    Lookup,     // looked up in another dataset: lookupDataSet / keyFields / lookupKeyFields / lookupResultField
+};
+
+// Alignment numbering is the class library's: 0 left, 1 right, 2 centre.
+enum class Alignment { Left = 0, Right = 1, Center = 2 };
+
+// A persistent field of a TDataSet. Its definition (everything set through the setters below)
+// exists while the dataset is closed and survives reopening; its value is that of the dataset's
+// current record (or of the row being edited, or of the row a grid is painting, see
+// TDataSet::fieldValueAt).
+class TField {
+public:
+    // OnGetText(sender, text, displayText): text arrives as the default text and may be replaced.
+    // displayText is true for the shown text, false for the text an editor starts from.
+    using GetTextHandler = std::function<void(TField& sender, QString& text, bool displayText)>;
+    // OnSetText(sender, text): replaces the default conversion of an entered text.
+    using SetTextHandler = std::function<void(TField& sender, const QString& text)>;
+
+    TField(TDataSet* dataSet, const QString& fieldName, FieldType type, int size = 0,
+           FieldKind kind = FieldKind::Data);
+
+    TDataSet* dataSet() const { return m_dataSet; }
+    QString fieldName() const { return m_fieldName; }
+    QString fullName() const { return m_fieldName; }
+    FieldType dataType() const { return m_type; }
+    FieldKind fieldKind() const { return m_kind; }
+    bool isCalculated() const { return m_kind == FieldKind::Calculated; }
+    bool isNumeric() const;
+    int size() const { return m_size; }
+    int index() const { return m_index; } // position among the dataset's fields
+
+    // Definition (chainable): e.fields like  ds.addField("Area", FieldType::Float)
+    //                                             .setDisplayLabel("Площадь ЗУ||(м2)").setDisplayWidth(14);
+    TField& setDisplayLabel(const QString& label);
+    TField& setDisplayWidth(int characters);
+    TField& setDisplayFormat(const QString& format);
+    TField& setEditFormat(const QString& format);
+    TField& setAlignment(Alignment alignment);
+    TField& setTag(int tag);
+    TField& setVisible(bool visible);
+    TField& setReadOnly(bool readOnly);
+    TField& setRequired(bool required);
+    TField& setSize(int size);
+    // Texts of a boolean for true and false, "Да;Нет".
+    TField& setDisplayValues(const QString& values);
+    TField& setLookup(TDataSet* lookupDataSet, const QString& keyFields, const QString& lookupKeyFields,
+                      const QString& lookupResultField);
+    TField& setOnGetText(GetTextHandler handler);
+    TField& setOnSetText(SetTextHandler handler);
+
+    // The label as given ("||" marks line breaks); displayName() is the label, or the field name
+    // when there is no label.
+    QString displayLabel() const { return m_displayLabel; }
+    QString displayName() const;
+    // The label as one line, "||" replaced by a blank (lists and the Excel mapping).
+    QString displayLabelOneLine() const;
+    int displayWidth() const;
+    QString displayFormat() const { return m_displayFormat; }
+    QString editFormat() const { return m_editFormat; }
+    Alignment alignment() const;
+    int tag() const { return m_tag; }
+    bool visible() const { return m_visible; }
+    bool readOnly() const { return m_readOnly; }
+    bool required() const { return m_required; }
+    QString displayValues() const { return m_displayValues; }
+    TDataSet* lookupDataSet() const { return m_lookupDataSet; }
+    QString keyFields() const { return m_keyFields; }
+    QString lookupKeyFields() const { return m_lookupKeyFields; }
+    QString lookupResultField() const { return m_lookupResultField; }
+    bool hasOnGetText() const { return bool(m_onGetText); }
+    bool hasOnSetText() const { return bool(m_onSetText); }
+
+    // Value of the record in context (current, edited, or the row being painted).
+    QVariant value() const;
+    QVariant oldValue() const; // value before the current edit (the stored row)
+    bool isNull() const;
+    QString asString() const;
+    int asInteger() const;
+    qint64 asLargeInt() const;
+    double asFloat() const;
+    bool asBoolean() const;
+
+    // Setting a value requires the dataset to be in edit or insert state (else SqlError). A text
+    // longer than size() is cut to size(); the return value is false when it was cut.
+    bool setValue(const QVariant& value);
+    void clear() { setValue(QVariant()); }
+    bool setAsString(const QString& value) { return setValue(value); }
+    void setAsInteger(qint64 value) { setValue(value); }
+    void setAsFloat(double value) { setValue(value); }
+    void setAsBoolean(bool value) { setValue(value); }
+
+    // Text shown in grids: OnGetText when assigned, else the value through the display format.
+    QString displayText() const;
+    // Text an editor starts from: OnGetText(displayText = false) when assigned, else the plain
+    // value (decimal comma, no grouping, dates as "dd.mm.yyyy").
+    QString text() const;
+    // Enters a text: OnSetText when assigned, else the default conversion (decimal comma or
+    // period; "" clears; a boolean accepts its display values). Throws SqlError for a text that
+    // is not a value of the field's type.
+    void setText(const QString& text);
+    // The default display text of a value, as displayText() gives it without OnGetText.
+    QString defaultDisplayText(const QVariant& value) const;
+
+private:
+    friend class TDataSet;
+    QString formatValue(const QVariant& value, bool display) const;
+
+    TDataSet* m_dataSet;
+    QString m_fieldName;
+    FieldType m_type;
+    FieldKind m_kind;
+    int m_size;
+    int m_index = -1;
+    QString m_displayLabel;
+    int m_displayWidth = 0;
+    QString m_displayFormat;
+    QString m_editFormat;
+    int m_alignment = -1; // -1: the type's default
+    int m_tag = 0;
+    bool m_visible = true;
+    bool m_readOnly = false;
+    bool m_required = false;
+    QString m_displayValues;
+    TDataSet* m_lookupDataSet = nullptr;
+    QString m_keyFields;
+    QString m_lookupKeyFields;
+    QString m_lookupResultField;
+    GetTextHandler m_onGetText;
+    SetTextHandler m_onSetText;
+    bool m_persistent = true; // false for fields made from the query's columns at open
+};
+
+} // namespace db

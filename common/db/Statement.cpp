@@ -1,0 +1,1 @@
+#include "common/db/Statement.h"

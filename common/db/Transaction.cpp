@@ -1,0 +1,1 @@
+#include "common/db/Transaction.h"
