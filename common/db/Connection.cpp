@@ -1,1 +1,107 @@
 #include "common/db/Connection.h"
+
+#include "common/db/SqlError.h"
+#include "common/db/SqlFunctions.h"
+#include "common/db/Statement.h"
+
+#include <QFileInfo>
+#include <sqlite3.h>
+#include <utility>
+
+namespace db {
+
+Connection::Connection(const QString& path, OpenMode mode) { open(path, mode); }
+
+Connection::~Connection() { close(); }
+
+Connection::Connection(Connection&& other) noexcept
+    : m_db(std::exchange(other.m_db, nullptr)), m_path(std::move(other.m_path)) {}
+
+Connection& Connection::operator=(Connection&& other) noexcept {
+    if (this != &other) {
+        close();
+        m_db = std::exchange(other.m_db, nullptr);
+        m_path = std::move(other.m_path);
+    }
+    return *this;
+}
+
+void Connection::open(const QString& path, OpenMode mode) {
+    close();
+    int flags = 0;
+    switch (mode) {
+    case OpenMode::ReadWrite: flags = SQLITE_OPEN_READWRITE; break;
+    case OpenMode::Create: flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
+    case OpenMode::ReadOnly: flags = SQLITE_OPEN_READONLY; break;
+    }
+    sqlite3* handle = nullptr;
+    const int rc = sqlite3_open_v2(QFileInfo(path).absoluteFilePath().toUtf8().constData(), &handle,
+                                   flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(handle);
+        throw SqlError(rc, message);
+    }
+    m_db = handle;
+    m_path = path;
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    registerSqlFunctions(m_db);
+    try {
+        exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        if (mode != OpenMode::ReadOnly) {
+            exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+            exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        }
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Connection::close() {
+    if (!m_db) return;
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+static void requireOpen(sqlite3* db) {
+    if (!db) throw SqlError(SQLITE_MISUSE, QStringLiteral("Нет соединения с базой данных"));
+}
+
+void Connection::exec(const QString& sql) {
+    requireOpen(m_db);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(error);
+        throw SqlError(rc, message, sql);
+    }
+}
+
+int Connection::execute(const QString& sql, const QVariantList& params) {
+    Statement st(*this, sql);
+    st.bindAll(params);
+    return st.exec();
+}
+
+QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
+    Statement st(*this, sql);
+    st.bindAll(params);
+    return st.step() ? st.columnValue(0) : QVariant();
+}
+
+qint64 Connection::lastInsertId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
+
+int Connection::changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
+
+bool Connection::inTransaction() const { return m_db && !sqlite3_get_autocommit(m_db); }
+
+void Connection::vacuumInto(const QString& targetPath) {
+    if (QFileInfo::exists(targetPath))
+        throw SqlError(SQLITE_CANTOPEN, QStringLiteral("Файл уже существует: %1").arg(targetPath));
+    execute(QStringLiteral("VACUUM INTO ?"), {QFileInfo(targetPath).absoluteFilePath()});
+}
+
+} // namespace db

@@ -1,1 +1,1059 @@
 #include "common/db/DataSet.h"
+
+#include "common/db/Connection.h"
+#include "common/db/Schema.h"
+#include "common/db/SqlError.h"
+#include "common/db/SqlFunctions.h"
+#include "common/db/Statement.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace db {
+
+using Row = QList<QVariant>;
+
+namespace {
+
+constexpr int kDefaultPageSize = 200;
+constexpr int kMaxCachedRows = 20000;
+
+[[noreturn]] void fail(const QString& message) { throw SqlError(0, message); }
+
+bool isTextType(FieldType t) { return t == FieldType::String; }
+
+// Value of a column in the type of its field.
+QVariant normalise(const QVariant& raw, FieldType type) {
+    if (raw.isNull()) return QVariant();
+    switch (type) {
+    case FieldType::String: return raw.typeId() == QMetaType::QString ? raw : QVariant(raw.toString());
+    case FieldType::Boolean: return QVariant(raw.toLongLong() != 0);
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::DateTime: return raw.typeId() == QMetaType::Double ? raw : QVariant(raw.toDouble());
+    default:
+        if (raw.typeId() == QMetaType::LongLong) return raw;
+        if (raw.typeId() == QMetaType::Double) return QVariant(qlonglong(std::llround(raw.toDouble())));
+        return QVariant(raw.toLongLong());
+    }
+}
+
+// Field type of a column from its declared type (affinity rules of SQLite).
+FieldType typeFromDecl(const QString& decl, const QVariant& sample) {
+    const QString d = decl.toUpper();
+    if (d.contains(u"INT")) return FieldType::Integer;
+    if (d.contains(u"CHAR") || d.contains(u"TEXT") || d.contains(u"CLOB")) return FieldType::String;
+    if (d.contains(u"REAL") || d.contains(u"FLOA") || d.contains(u"DOUB") || d.contains(u"NUM")) return FieldType::Float;
+    switch (sample.typeId()) {
+    case QMetaType::LongLong: return FieldType::Integer;
+    case QMetaType::Double: return FieldType::Float;
+    default: return FieldType::String;
+    }
+}
+
+bool sameValue(const QVariant& a, const QVariant& b, FieldType type) {
+    if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
+    switch (type) {
+    case FieldType::String: return a.toString() == b.toString();
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::DateTime: return a.toDouble() == b.toDouble();
+    default: return a.toLongLong() == b.toLongLong();
+    }
+}
+
+// Ordering of two values of one field, nulls first (as SQL orders them).
+int compareValues(const QVariant& a, const QVariant& b, FieldType type) {
+    if (a.isNull() || b.isNull()) return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+    if (isTextType(type)) return compareRuNoCase(a.toString(), b.toString());
+    if (type == FieldType::Float || type == FieldType::Currency || type == FieldType::DateTime) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    const qint64 x = a.toLongLong(), y = b.toLongLong();
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+QString trimmedCommand(QString sql) {
+    sql = sql.trimmed();
+    while (sql.endsWith(u';'))
+        sql.chop(1);
+    return sql;
+}
+
+QString escapeLike(const QString& text) {
+    QString out;
+    for (const QChar c : text) {
+        if (c == u'%' || c == u'_' || c == u'\\') out += u'\\';
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+struct TDataSet::Impl {
+    bool keyed = false;
+    std::vector<qint64> keys;     // records in display order
+    QHash<qint64, Row> pinned;    // rows that are never evicted: rows read whole, local posts
+    mutable QHash<qint64, Row> cache; // rows fetched by key
+    std::vector<int> columnOfField; // result column of each data field, -1 for others
+    int keyFieldIndex = -1;
+    int pos = -1;                 // current record (0-based), -1 when none
+    int insertPos = -1;           // view row of a record being inserted
+    Row editBuffer;
+    Row originalRow;
+    qint64 nextLocalKey = -1;     // keys of rows posted locally in keyed mode
+    int pageSize = kDefaultPageSize;
+    std::optional<Statement> pageStatement;
+    int commandParamCount = 0;
+    // Row context of the fields: a view row being read, or a row being calculated.
+    mutable Row* contextRow = nullptr;
+    mutable int contextRecNo = 0; // 0: no override
+    bool inCalc = false;
+    bool dynamicFields = false;
+};
+
+TDataSet::TDataSet(QObject* parent) : QObject(parent), d(std::make_unique<Impl>()) {}
+
+TDataSet::~TDataSet() = default;
+
+// ---------------------------------------------------------------------------------------------
+// definition
+
+void TDataSet::setConnection(Connection* connection) {
+    if (active()) close();
+    m_connection = connection;
+}
+
+void TDataSet::setCommandText(const QString& sql, const QVariantList& params) {
+    if (active()) close();
+    m_commandText = sql;
+    m_params = params;
+}
+
+void TDataSet::setKeyField(const QString& fieldName) {
+    if (active()) close();
+    m_keyField = fieldName;
+}
+
+void TDataSet::setBaseTable(const QString& table, const QString& keyColumn) {
+    quoteIdentifier(table);
+    quoteIdentifier(keyColumn);
+    m_baseTable = table;
+    m_baseKeyColumn = keyColumn;
+}
+
+void TDataSet::mapColumn(const QString& fieldName, const QString& baseColumn) {
+    const QString column = baseColumn.isEmpty() ? fieldName : baseColumn;
+    quoteIdentifier(column);
+    m_columnMap.insert(fieldName.toLower(), column);
+}
+
+void TDataSet::mapColumns(const QStringList& fieldNames) {
+    for (const QString& name : fieldNames)
+        mapColumn(name);
+}
+
+QString TDataSet::mappedColumn(const QString& fieldName) const { return m_columnMap.value(fieldName.toLower()); }
+
+void TDataSet::setPageSize(int rows) { d->pageSize = std::max(1, rows); }
+
+TField& TDataSet::addField(const QString& fieldName, FieldType type, int size, FieldKind kind) {
+    if (findField(fieldName)) fail(QStringLiteral("Поле \"%1\" уже есть в наборе данных").arg(fieldName));
+    if (active()) fail(QStringLiteral("Поле \"%1\" нельзя добавить в открытый набор данных").arg(fieldName));
+    auto field = std::make_unique<TField>(this, fieldName, type, size, kind);
+    field->m_index = int(m_fields.size());
+    m_fields.push_back(std::move(field));
+    return *m_fields.back();
+}
+
+TField* TDataSet::findField(const QString& fieldName) const {
+    for (const auto& f : m_fields)
+        if (f->fieldName().compare(fieldName, Qt::CaseInsensitive) == 0) return f.get();
+    return nullptr;
+}
+
+TField* TDataSet::fieldByName(const QString& fieldName) const {
+    TField* f = findField(fieldName);
+    if (!f) fail(QStringLiteral("Поле \"%1\" не найдено").arg(fieldName));
+    return f;
+}
+
+QStringList TDataSet::fieldNames() const {
+    QStringList names;
+    for (const auto& f : m_fields)
+        names << f->fieldName();
+    return names;
+}
+
+bool TDataSet::canModify() const { return active() && !m_readOnly; }
+
+// ---------------------------------------------------------------------------------------------
+// SQL text of our own around the command
+
+namespace {
+
+QString sourceSql(const QString& command, const QString& filter) {
+    QString sql = QStringLiteral("SELECT * FROM (") + trimmedCommand(command) + QStringLiteral(") AS q");
+    if (!filter.isEmpty()) sql += QStringLiteral(" WHERE (") + filter + u')';
+    return sql;
+}
+
+QString column(const QString& name) { return QStringLiteral("q.") + quoteIdentifier(name); }
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// open / close
+
+void TDataSet::open() {
+    if (active()) return;
+    if (!m_connection || !m_connection->isOpen()) fail(QStringLiteral("Нет соединения с базой данных"));
+    if (m_commandText.trimmed().isEmpty()) fail(QStringLiteral("Не задан текст запроса"));
+
+    d = std::make_unique<Impl>();
+    d->pageSize = kDefaultPageSize;
+    d->keyed = !m_keyField.isEmpty();
+    d->commandParamCount = int(m_params.size());
+
+    // The shape of the result: a statement that reads nothing.
+    QVariantList allParams = m_params + m_filterParams;
+    Statement shape(*m_connection, sourceSql(m_commandText, m_filter) + QStringLiteral(" LIMIT 0"));
+    shape.bindAll(allParams);
+    const int columns = shape.columnCount();
+
+    d->dynamicFields = m_fields.empty();
+    if (d->dynamicFields) {
+        // Types come from the declared column types; the first row settles the others.
+        Statement sample(*m_connection, sourceSql(m_commandText, m_filter) + QStringLiteral(" LIMIT 1"));
+        sample.bindAll(allParams);
+        const bool hasRow = sample.step();
+        for (int c = 0; c < columns; ++c) {
+            const QString name = shape.columnName(c);
+            if (findField(name)) continue;
+            TField& f = addField(name, typeFromDecl(shape.columnDeclType(c), hasRow ? sample.columnValue(c) : QVariant()),
+                                 0);
+            f.m_persistent = false;
+            if (f.dataType() == FieldType::String) f.m_size = 255;
+        }
+    }
+    d->columnOfField.assign(m_fields.size(), -1);
+    for (const auto& f : m_fields) {
+        if (f->fieldKind() != FieldKind::Data) continue;
+        const int c = shape.columnIndex(f->fieldName());
+        if (c < 0) {
+            if (d->dynamicFields) continue;
+            close();
+            fail(QStringLiteral("Поле \"%1\" не найдено").arg(f->fieldName()));
+        }
+        d->columnOfField[size_t(f->index())] = c;
+    }
+    if (d->keyed) {
+        TField* key = findField(m_keyField);
+        if (!key || d->columnOfField[size_t(key->index())] < 0) {
+            close();
+            fail(QStringLiteral("Ключевое поле \"%1\" не найдено").arg(m_keyField));
+        }
+        d->keyFieldIndex = key->index();
+    }
+
+    m_state = State::Browse;
+    try {
+        loadRecords();
+    } catch (...) {
+        close();
+        throw;
+    }
+    d->pos = d->keys.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = d->keys.empty();
+    emitStateChanged();
+    emitChanged();
+    if (AfterScroll && d->pos >= 0) AfterScroll(*this);
+}
+
+// Reads the key list (keyed mode) or every row, in the order of the current sort.
+void TDataSet::loadRecords() {
+    d->keys.clear();
+    d->pinned.clear();
+    d->cache.clear();
+    d->pageStatement.reset();
+    const QVariantList allParams = m_params + m_filterParams;
+    const TField* sortField = m_sortOrder == SortOrder::None ? nullptr : findField(m_sortField);
+
+    if (d->keyed) {
+        QString sql = QStringLiteral("SELECT ") + column(m_keyField) + QStringLiteral(" FROM (") +
+                      sourceSql(m_commandText, m_filter) + QStringLiteral(") AS q");
+        if (sortField) {
+            const QString dir = m_sortOrder == SortOrder::Ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
+            sql += QStringLiteral(" ORDER BY ") + column(sortField->fieldName()) +
+                   (isTextType(sortField->dataType()) ? QStringLiteral(" COLLATE RU_NOCASE") : QString()) + dir +
+                   QStringLiteral(", ") + column(m_keyField) + dir;
+        }
+        Statement st(*m_connection, sql);
+        st.bindAll(allParams);
+        while (st.step())
+            d->keys.push_back(st.columnInt64(0));
+        return;
+    }
+
+    Statement st(*m_connection, m_filter.isEmpty() ? trimmedCommand(m_commandText) : sourceSql(m_commandText, m_filter));
+    st.bindAll(allParams);
+    qint64 key = 0;
+    while (st.step()) {
+        d->pinned.insert(key, rowFromStatement(st));
+        d->keys.push_back(key++);
+    }
+    d->nextLocalKey = key;
+    if (sortField) sortInMemory(sortField);
+}
+
+void TDataSet::sortInMemory(const TField* field) {
+    const int fi = field->index();
+    const FieldType type = field->dataType();
+    const bool asc = m_sortOrder == SortOrder::Ascending;
+    std::stable_sort(d->keys.begin(), d->keys.end(), [&](qint64 a, qint64 b) {
+        const int c = compareValues(d->pinned[a].at(fi), d->pinned[b].at(fi), type);
+        return asc ? c < 0 : c > 0;
+    });
+}
+
+Row TDataSet::rowFromStatement(const Statement& st) {
+    Row row(int(m_fields.size()));
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        const int c = d->columnOfField[i];
+        if (c >= 0) row[int(i)] = normalise(st.columnValue(c), m_fields[i]->dataType());
+    }
+    calculate(row);
+    return row;
+}
+
+// Fills the lookup and calculated fields of a row.
+void TDataSet::calculate(Row& row) const {
+    bool hasComputed = false;
+    for (const auto& f : m_fields)
+        hasComputed |= f->fieldKind() != FieldKind::Data;
+    if (!hasComputed) return;
+    Row* savedRow = d->contextRow;
+    const bool savedCalc = d->inCalc;
+    d->contextRow = &row;
+    const_cast<Impl&>(*d).inCalc = true;
+    try {
+        for (const auto& f : m_fields) {
+            if (f->fieldKind() != FieldKind::Lookup || !f->lookupDataSet()) continue;
+            QVariantList values;
+            for (const QString& name : f->keyFields().split(u';', Qt::SkipEmptyParts))
+                values << fieldByName(name.trimmed())->value();
+            row[f->index()] = f->lookupDataSet()->lookup(f->lookupKeyFields(), values, f->lookupResultField());
+        }
+        if (OnCalcFields) OnCalcFields(const_cast<TDataSet&>(*this));
+    } catch (...) {
+        d->contextRow = savedRow;
+        d->inCalc = savedCalc;
+        throw;
+    }
+    d->contextRow = savedRow;
+    d->inCalc = savedCalc;
+}
+
+void TDataSet::close() {
+    if (m_state == State::Inactive && !d->dynamicFields) return;
+    const bool wasActive = active();
+    d->pageStatement.reset();
+    if (d->dynamicFields) {
+        m_fields.erase(std::remove_if(m_fields.begin(), m_fields.end(), [](const auto& f) { return !f->m_persistent; }),
+                       m_fields.end());
+        for (size_t i = 0; i < m_fields.size(); ++i)
+            m_fields[i]->m_index = int(i);
+    }
+    d = std::make_unique<Impl>();
+    m_state = State::Inactive;
+    m_modified = false;
+    m_bof = m_eof = true;
+    if (wasActive) {
+        emitStateChanged();
+        emitChanged();
+    }
+}
+
+void TDataSet::setActive(bool active) { active ? open() : close(); }
+
+void TDataSet::requery() {
+    if (!active()) return open();
+    if (isEditing()) cancel();
+    const QVariant key = currentKey();
+    const int oldPos = d->pos;
+    d->pinned.clear();
+    loadRecords();
+    const int count = int(d->keys.size());
+    int pos = -1;
+    if (key.isValid() && d->keyed) {
+        const auto it = std::find(d->keys.begin(), d->keys.end(), key.toLongLong());
+        if (it != d->keys.end()) pos = int(it - d->keys.begin());
+    }
+    if (pos < 0 && count > 0) pos = std::clamp(oldPos, 0, count - 1);
+    d->pos = pos;
+    m_bof = pos <= 0;
+    m_eof = count == 0;
+    emitChanged();
+}
+
+// ---------------------------------------------------------------------------------------------
+// rows
+
+int TDataSet::recordCount() const { return active() ? int(d->keys.size()) : 0; }
+
+const Row& TDataSet::recordRow(int index) const {
+    const qint64 key = d->keys.at(size_t(index));
+    auto pin = d->pinned.constFind(key);
+    if (pin != d->pinned.constEnd()) return *pin;
+    auto hit = d->cache.constFind(key);
+    if (hit != d->cache.constEnd()) return *hit;
+    fetchPageAround(index);
+    hit = d->cache.constFind(key);
+    if (hit == d->cache.constEnd()) {
+        // The row is gone from the query (deleted by someone else): it shows as empty.
+        d->cache.insert(key, Row(int(m_fields.size())));
+        hit = d->cache.constFind(key);
+    }
+    return *hit;
+}
+
+void TDataSet::fetchPageAround(int index) const {
+    if (d->cache.size() > kMaxCachedRows) d->cache.clear();
+    const int start = (index / d->pageSize) * d->pageSize;
+    const int end = std::min(int(d->keys.size()), start + d->pageSize);
+    std::vector<qint64> wanted;
+    for (int i = start; i < end; ++i) {
+        const qint64 k = d->keys[size_t(i)];
+        if (!d->cache.contains(k) && !d->pinned.contains(k)) wanted.push_back(k);
+    }
+    fetchKeys(wanted);
+}
+
+void TDataSet::fetchKeys(const std::vector<qint64>& keys) const {
+    auto* self = const_cast<TDataSet*>(this);
+    if (!d->pageStatement) {
+        QString placeholders;
+        for (int i = 0; i < d->pageSize; ++i)
+            placeholders += i ? QStringLiteral(",?") : QStringLiteral("?");
+        d->pageStatement.emplace(*m_connection, sourceSql(m_commandText, QString()) + QStringLiteral(" WHERE ") +
+                                                    column(m_keyField) + QStringLiteral(" IN (") + placeholders +
+                                                    u')');
+    }
+    Statement& st = *d->pageStatement;
+    for (size_t from = 0; from < keys.size(); from += size_t(d->pageSize)) {
+        st.reset();
+        st.clearBindings();
+        st.bindAll(m_params);
+        const size_t n = std::min(keys.size() - from, size_t(d->pageSize));
+        for (size_t i = 0; i < n; ++i)
+            st.bind(d->commandParamCount + int(i) + 1, keys[from + i]);
+        const int keyColumn = d->columnOfField[size_t(d->keyFieldIndex)];
+        while (st.step())
+            d->cache.insert(st.columnInt64(keyColumn), self->rowFromStatement(st));
+        st.reset();
+    }
+}
+
+bool TDataSet::reloadRow(qint64 key) {
+    if (!d->keyed) return false;
+    d->cache.remove(key);
+    fetchKeys({key});
+    return d->cache.contains(key);
+}
+
+// The row the fields read: a view row or a row being calculated, the record being edited or
+// inserted, else the current record.
+Row* TDataSet::contextRowPtr() const {
+    if (d->contextRow) return d->contextRow;
+    if (isEditing()) return &d->editBuffer;
+    if (!active() || d->pos < 0) return nullptr;
+    return const_cast<Row*>(&recordRow(d->pos));
+}
+
+QVariant TDataSet::contextValue(int fieldIndex) const {
+    const Row* row = contextRowPtr();
+    return row ? row->at(fieldIndex) : QVariant();
+}
+
+QVariant TDataSet::contextOldValue(int fieldIndex) const {
+    if (d->contextRow || !isEditing()) return contextValue(fieldIndex);
+    return d->originalRow.at(fieldIndex);
+}
+
+bool TDataSet::setContextValue(int fieldIndex, const QVariant& value) {
+    TField* f = m_fields.at(size_t(fieldIndex)).get();
+    const bool calcWrite = d->inCalc && f->fieldKind() != FieldKind::Data;
+    if (!calcWrite) {
+        if (!isEditing() || d->contextRow)
+            fail(QStringLiteral("Набор данных не находится в режиме редактирования"));
+        if (f->readOnly()) fail(QStringLiteral("Поле \"%1\" нельзя изменить").arg(f->displayLabelOneLine()));
+    }
+    QVariant v = normalise(value, f->dataType());
+    bool whole = true;
+    if (f->dataType() == FieldType::String && f->size() > 0 && v.toString().size() > f->size()) {
+        v = v.toString().left(f->size());
+        whole = false;
+    }
+    Row* row = contextRowPtr();
+    if (!row) fail(QStringLiteral("Нет текущей записи"));
+    (*row)[fieldIndex] = v;
+    if (!calcWrite) {
+        m_modified = true;
+        calculate(d->editBuffer);
+        emitRecordChanged(f);
+    }
+    return whole;
+}
+
+// ---------------------------------------------------------------------------------------------
+// views
+
+int TDataSet::viewRowCount() const { return recordCount() + (m_state == State::Insert ? 1 : 0); }
+
+int TDataSet::pendingInsertRow() const { return m_state == State::Insert ? d->insertPos : -1; }
+
+int TDataSet::currentViewRow() const {
+    if (!active()) return -1;
+    if (m_state == State::Insert) return d->insertPos;
+    return d->pos;
+}
+
+void TDataSet::withRow(int row, const std::function<void()>& fn) const {
+    Row* rowPtr = nullptr;
+    int recNo = -1;
+    if (m_state == State::Insert && row == d->insertPos) {
+        rowPtr = &d->editBuffer;
+    } else {
+        const int index = (m_state == State::Insert && row > d->insertPos) ? row - 1 : row;
+        if (index < 0 || index >= recordCount()) return;
+        rowPtr = (m_state == State::Edit && index == d->pos) ? &d->editBuffer
+                                                              : const_cast<Row*>(&recordRow(index));
+        recNo = index + 1;
+    }
+    Row* savedRow = d->contextRow;
+    const int savedRecNo = d->contextRecNo;
+    d->contextRow = rowPtr;
+    d->contextRecNo = recNo;
+    try {
+        fn();
+    } catch (...) {
+        d->contextRow = savedRow;
+        d->contextRecNo = savedRecNo;
+        throw;
+    }
+    d->contextRow = savedRow;
+    d->contextRecNo = savedRecNo;
+}
+
+QVariant TDataSet::fieldValueAt(int row, int fieldIndex) const {
+    QVariant v;
+    withRow(row, [&] { v = m_fields.at(size_t(fieldIndex))->value(); });
+    return v;
+}
+
+QString TDataSet::displayTextAt(int row, int fieldIndex) const {
+    QString text;
+    withRow(row, [&] { text = m_fields.at(size_t(fieldIndex))->displayText(); });
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// position
+
+int TDataSet::recNo() const {
+    if (!active()) return -1;
+    if (d->contextRow && d->contextRecNo != 0) return d->contextRecNo;
+    if (m_state == State::Insert) return -1;
+    return d->pos >= 0 ? d->pos + 1 : -1;
+}
+
+QVariant TDataSet::currentKey() const {
+    if (!active() || d->pos < 0 || m_state == State::Insert || d->keyFieldIndex < 0) return QVariant();
+    return recordRow(d->pos).at(d->keyFieldIndex);
+}
+
+bool TDataSet::checkBrowseMode() {
+    if (!isEditing()) return true;
+    return post() == Outcome::Done;
+}
+
+bool TDataSet::moveTo(int index) {
+    if (!active()) return false;
+    if (!checkBrowseMode()) return false;
+    const int count = recordCount();
+    if (count == 0) {
+        m_bof = m_eof = true;
+        m_lastMove = 0;
+        return true;
+    }
+    m_bof = index < 0;
+    m_eof = index > count - 1;
+    index = std::clamp(index, 0, count - 1);
+    const int distance = index - d->pos;
+    m_lastMove = distance;
+    if (distance == 0) return true;
+    d->pos = index;
+    emitScrolled(distance);
+    if (AfterScroll) AfterScroll(*this);
+    return true;
+}
+
+bool TDataSet::setRecNo(int n) { return moveTo(n - 1); }
+
+bool TDataSet::first() {
+    const bool ok = moveTo(0);
+    m_bof = true;
+    return ok;
+}
+
+bool TDataSet::last() {
+    const bool ok = moveTo(recordCount() - 1);
+    m_eof = true;
+    return ok;
+}
+
+bool TDataSet::next() { return moveBy(1); }
+
+bool TDataSet::prior() { return moveBy(-1); }
+
+bool TDataSet::moveBy(int distance) { return moveTo(d->pos + distance); }
+
+// ---------------------------------------------------------------------------------------------
+// locate and lookup
+
+namespace {
+
+struct Condition {
+    const TField* field;
+    QVariant value;
+};
+
+bool matches(const Condition& c, const QVariant& v, int options) {
+    if (c.value.isNull() || v.isNull()) return c.value.isNull() && v.isNull();
+    if (isTextType(c.field->dataType())) {
+        const QString want = c.value.toString();
+        const QString have = v.toString();
+        if (options & TDataSet::PartialKey) {
+            if (have.size() < want.size()) return false;
+            const QString prefix = have.left(want.size());
+            return (options & TDataSet::CaseInsensitive) ? compareRuNoCase(prefix, want) == 0 : prefix == want;
+        }
+        return (options & TDataSet::CaseInsensitive) ? compareRuNoCase(have, want) == 0 : have == want;
+    }
+    return compareValues(normalise(c.value, c.field->dataType()), v, c.field->dataType()) == 0;
+}
+
+} // namespace
+
+std::vector<qint64> TDataSet::matchingKeys(const QString& fieldNames, const QVariantList& values, int options,
+                                           bool firstOnly) const {
+    const QStringList names = fieldNames.split(u';', Qt::SkipEmptyParts);
+    if (names.isEmpty() || names.size() != values.size())
+        fail(QStringLiteral("Число полей и значений поиска не совпадает"));
+    std::vector<Condition> conditions;
+    for (int i = 0; i < names.size(); ++i)
+        conditions.push_back({fieldByName(names.at(i).trimmed()), values.at(i)});
+
+    std::vector<qint64> found;
+    const bool allData = std::all_of(conditions.begin(), conditions.end(), [](const Condition& c) {
+        return c.field->fieldKind() == FieldKind::Data;
+    });
+    if (!d->keyed || !allData) {
+        for (const qint64 key : d->keys) {
+            const Row& row = d->keyed ? recordRow(int(&key - d->keys.data())) : d->pinned[key];
+            const bool ok = std::all_of(conditions.begin(), conditions.end(), [&](const Condition& c) {
+                return matches(c, row.at(c.field->index()), options);
+            });
+            if (ok) {
+                found.push_back(key);
+                if (firstOnly) break;
+            }
+        }
+        return found;
+    }
+
+    // Keyed: the database finds the keys, the key list gives their order.
+    QString where;
+    QVariantList params = m_params + m_filterParams;
+    for (const Condition& c : conditions) {
+        if (!where.isEmpty()) where += QStringLiteral(" AND ");
+        const QString col = column(c.field->fieldName());
+        if (c.value.isNull()) {
+            where += col + QStringLiteral(" IS NULL");
+        } else if (isTextType(c.field->dataType()) && (options & PartialKey)) {
+            if (options & CaseInsensitive) {
+                where += col + QStringLiteral(" LIKE ? ESCAPE '\\'");
+                params << escapeLike(c.value.toString()) + u'%';
+            } else {
+                where += QStringLiteral("substr(") + col + QStringLiteral(", 1, ?) = ?");
+                params << c.value.toString().size() << c.value.toString();
+            }
+        } else if (isTextType(c.field->dataType())) {
+            where += col + ((options & CaseInsensitive) ? QStringLiteral(" = ? COLLATE RU_NOCASE") : QStringLiteral(" = ?"));
+            params << c.value.toString();
+        } else {
+            where += col + QStringLiteral(" = ?");
+            params << normalise(c.value, c.field->dataType());
+        }
+    }
+    Statement st(*m_connection, QStringLiteral("SELECT ") + column(m_keyField) + QStringLiteral(" FROM (") +
+                                    sourceSql(m_commandText, m_filter) + QStringLiteral(") AS q WHERE ") + where);
+    st.bindAll(params);
+    QSet<qint64> hits;
+    while (st.step())
+        hits.insert(st.columnInt64(0));
+    // Rows posted since the key list was read are compared in memory too.
+    for (auto it = d->pinned.cbegin(); it != d->pinned.cend(); ++it) {
+        const bool ok = std::all_of(conditions.begin(), conditions.end(), [&](const Condition& c) {
+            return matches(c, it->at(c.field->index()), options);
+        });
+        if (ok) hits.insert(it.key());
+    }
+    if (hits.isEmpty()) return found;
+    for (const qint64 key : d->keys) {
+        if (!hits.contains(key)) continue;
+        found.push_back(key);
+        if (firstOnly) break;
+    }
+    return found;
+}
+
+bool TDataSet::locate(const QString& fieldNames, const QVariantList& values, int options) {
+    if (!active() || !checkBrowseMode()) return false;
+    if (d->keyed && values.size() == 1 && fieldNames.trimmed().compare(m_keyField, Qt::CaseInsensitive) == 0 &&
+        !values.first().isNull())
+        return locateKey(values.first().toLongLong());
+    const std::vector<qint64> found = matchingKeys(fieldNames, values, options, true);
+    if (found.empty()) return false;
+    return locateKey(found.front());
+}
+
+bool TDataSet::locateKey(qint64 key) {
+    if (!active() || !checkBrowseMode()) return false;
+    const auto it = std::find(d->keys.begin(), d->keys.end(), key);
+    if (it == d->keys.end()) return false;
+    return moveTo(int(it - d->keys.begin()));
+}
+
+QVariant TDataSet::lookup(const QString& keyFields, const QVariantList& keyValues, const QString& resultField) {
+    if (!active()) return QVariant();
+    const TField* result = fieldByName(resultField);
+    const std::vector<qint64> found = matchingKeys(keyFields, keyValues, 0, true);
+    if (found.empty()) return QVariant();
+    const auto it = std::find(d->keys.begin(), d->keys.end(), found.front());
+    return recordRow(int(it - d->keys.begin())).at(result->index());
+}
+
+// ---------------------------------------------------------------------------------------------
+// editing
+
+void TDataSet::edit() {
+    if (isEditing()) return;
+    if (!canModify()) fail(QStringLiteral("Набор данных нельзя изменить"));
+    if (d->pos < 0) fail(QStringLiteral("Нет текущей записи"));
+    d->originalRow = recordRow(d->pos);
+    d->editBuffer = d->originalRow;
+    m_modified = false;
+    setState(State::Edit);
+}
+
+void TDataSet::insert() {
+    if (!canModify()) fail(QStringLiteral("Набор данных нельзя изменить"));
+    if (!checkBrowseMode()) return;
+    startInsert(std::max(d->pos, 0));
+}
+
+void TDataSet::append() {
+    if (!canModify()) fail(QStringLiteral("Набор данных нельзя изменить"));
+    if (!checkBrowseMode()) return;
+    startInsert(recordCount());
+}
+
+void TDataSet::startInsert(int at) {
+    d->insertPos = at;
+    d->originalRow = Row(int(m_fields.size()));
+    d->editBuffer = d->originalRow;
+    m_modified = false;
+    calculate(d->editBuffer);
+    m_state = State::Insert;
+    emitStateChanged();
+    emitChanged();
+}
+
+TDataSet::Outcome TDataSet::cancel() {
+    if (!isEditing()) return Outcome::Done;
+    if (BeforeCancel) {
+        try {
+            BeforeCancel(*this);
+        } catch (const AbortError&) {
+            return Outcome::Aborted;
+        }
+        if (!isEditing()) return Outcome::Done;
+    }
+    const bool wasInsert = m_state == State::Insert;
+    d->editBuffer.clear();
+    d->originalRow.clear();
+    d->insertPos = -1;
+    m_modified = false;
+    m_state = State::Browse;
+    emitStateChanged();
+    if (wasInsert) emitChanged();
+    else emitRowChanged(d->pos);
+    return Outcome::Done;
+}
+
+TDataSet::Outcome TDataSet::post() {
+    if (!isEditing()) return Outcome::Done;
+    if (BeforePost) {
+        try {
+            BeforePost(*this);
+        } catch (const AbortError&) {
+            return Outcome::Aborted;
+        }
+        // The hook may have written the row itself and cancelled.
+        if (!isEditing()) return Outcome::Done;
+    }
+    for (const auto& f : m_fields)
+        if (f->required() && f->fieldKind() == FieldKind::Data && d->editBuffer.at(f->index()).isNull())
+            fail(QStringLiteral("Поле \"%1\" должно иметь значение").arg(f->displayLabelOneLine()));
+
+    const bool inserting = m_state == State::Insert;
+    const qint64 key = inserting ? writeInsert() : writeUpdate();
+
+    m_state = State::Browse;
+    m_modified = false;
+    if (inserting) {
+        d->keys.insert(d->keys.begin() + d->insertPos, key);
+        d->pos = d->insertPos;
+        d->insertPos = -1;
+    }
+    d->editBuffer.clear();
+    d->originalRow.clear();
+    emitStateChanged();
+    if (inserting) emitChanged();
+    else emitRowChanged(d->pos);
+    if (AfterPost) AfterPost(*this);
+    return Outcome::Done;
+}
+
+// Writes the changed, mapped fields of the edited record to the base table, or keeps them in
+// the dataset when it has none; returns the record's key.
+qint64 TDataSet::writeUpdate() {
+    const qint64 key = d->keyed ? d->originalRow.at(d->keyFieldIndex).toLongLong() : d->keys.at(size_t(d->pos));
+    if (m_baseTable.isEmpty() || !d->keyed) {
+        keepLocally(key);
+        return key;
+    }
+    QStringList sets;
+    QVariantList params;
+    for (const auto& f : m_fields) {
+        const QString col = mappedColumn(f->fieldName());
+        if (col.isEmpty() || f->fieldKind() != FieldKind::Data) continue;
+        if (sameValue(d->editBuffer.at(f->index()), d->originalRow.at(f->index()), f->dataType())) continue;
+        sets << quoteIdentifier(col) + QStringLiteral(" = ?");
+        params << d->editBuffer.at(f->index());
+    }
+    if (!sets.isEmpty()) {
+        params << key;
+        m_connection->execute(QStringLiteral("UPDATE ") + quoteIdentifier(m_baseTable) + QStringLiteral(" SET ") +
+                                  sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
+                                  quoteIdentifier(m_baseKeyColumn) + QStringLiteral(" = ?"),
+                              params);
+    }
+    if (!reloadRow(key)) keepLocally(key);
+    return key;
+}
+
+qint64 TDataSet::writeInsert() {
+    if (m_baseTable.isEmpty() || !d->keyed) {
+        qint64 key = d->keyed && !d->editBuffer.at(d->keyFieldIndex).isNull()
+                         ? d->editBuffer.at(d->keyFieldIndex).toLongLong()
+                         : (d->keyed ? d->nextLocalKey-- : d->nextLocalKey++);
+        keepLocally(key);
+        return key;
+    }
+    QStringList columns;
+    QVariantList params;
+    for (const auto& f : m_fields) {
+        const QString col = mappedColumn(f->fieldName());
+        if (col.isEmpty() || f->fieldKind() != FieldKind::Data || d->editBuffer.at(f->index()).isNull()) continue;
+        columns << quoteIdentifier(col);
+        params << d->editBuffer.at(f->index());
+    }
+    QString sql = QStringLiteral("INSERT INTO ") + quoteIdentifier(m_baseTable);
+    if (columns.isEmpty()) {
+        sql += QStringLiteral(" DEFAULT VALUES");
+    } else {
+        sql += QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+               QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + u')';
+    }
+    sql += QStringLiteral(" RETURNING ") + quoteIdentifier(m_baseKeyColumn);
+    const qint64 key = m_connection->scalar(sql, params).toLongLong();
+    d->editBuffer[d->keyFieldIndex] = key;
+    if (!reloadRow(key)) keepLocally(key);
+    return key;
+}
+
+void TDataSet::keepLocally(qint64 key) {
+    Row row = d->editBuffer;
+    calculate(row);
+    d->cache.remove(key);
+    d->pinned.insert(key, row);
+}
+
+TDataSet::Outcome TDataSet::deleteRecord() {
+    if (m_state == State::Insert) return cancel();
+    if (!canModify()) fail(QStringLiteral("Набор данных нельзя изменить"));
+    if (d->pos < 0) fail(QStringLiteral("Нет записей для удаления"));
+    if (BeforeDelete) {
+        try {
+            BeforeDelete(*this);
+        } catch (const AbortError&) {
+            return Outcome::Aborted;
+        }
+    }
+    const qint64 key = d->keys.at(size_t(d->pos));
+    // Rows kept only in the dataset (negative keys) have nothing to delete in the table.
+    if (!m_baseTable.isEmpty() && d->keyed && key >= 0)
+        m_connection->execute(QStringLiteral("DELETE FROM ") + quoteIdentifier(m_baseTable) + QStringLiteral(" WHERE ") +
+                                  quoteIdentifier(m_baseKeyColumn) + QStringLiteral(" = ?"),
+                              {key});
+    d->keys.erase(d->keys.begin() + d->pos);
+    d->cache.remove(key);
+    d->pinned.remove(key);
+    if (m_state == State::Edit) {
+        d->editBuffer.clear();
+        d->originalRow.clear();
+        m_modified = false;
+        m_state = State::Browse;
+        emitStateChanged();
+    }
+    const int count = recordCount();
+    if (d->pos >= count) d->pos = count - 1;
+    m_eof = count == 0;
+    m_bof = d->pos <= 0;
+    emitChanged();
+    if (AfterScroll) AfterScroll(*this);
+    return Outcome::Done;
+}
+
+// ---------------------------------------------------------------------------------------------
+// sort and filter
+
+void TDataSet::setSort(const QString& fieldName, SortOrder order) {
+    if (order != SortOrder::None) {
+        const TField* f = fieldByName(fieldName);
+        if (f->fieldKind() != FieldKind::Data) fail(QStringLiteral("Нельзя сортировать по полю \"%1\"").arg(fieldName));
+    }
+    if (active() && !checkBrowseMode()) return;
+    m_sortField = order == SortOrder::None ? QString() : fieldByName(fieldName)->fieldName();
+    m_sortOrder = order;
+    if (!active()) return;
+    if (d->keyed) {
+        const auto pinned = d->pinned;
+        loadRecords();
+        for (auto it = pinned.cbegin(); it != pinned.cend(); ++it)
+            if (it.key() < 0) d->keys.push_back(it.key()); // rows kept locally stay, at the end
+        d->pinned = pinned;
+    } else if (order == SortOrder::None) {
+        std::sort(d->keys.begin(), d->keys.end());
+    } else {
+        sortInMemory(findField(m_sortField));
+    }
+    d->pos = d->keys.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = d->keys.empty();
+    emitChanged();
+    if (AfterScroll && d->pos >= 0) AfterScroll(*this);
+}
+
+void TDataSet::setIndexFieldNames(const QString& spec) {
+    const QStringList parts = spec.simplified().split(u' ', Qt::SkipEmptyParts);
+    if (parts.isEmpty()) return setSort(QString(), SortOrder::None);
+    const bool desc = parts.size() > 1 && parts.at(1).compare(QStringLiteral("DESC"), Qt::CaseInsensitive) == 0;
+    setSort(parts.at(0), desc ? SortOrder::Descending : SortOrder::Ascending);
+}
+
+QString TDataSet::indexFieldNames() const {
+    if (m_sortOrder == SortOrder::None) return QString();
+    return m_sortField + (m_sortOrder == SortOrder::Ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+}
+
+void TDataSet::setFilter(const QString& condition, const QVariantList& params) {
+    m_filter = condition.trimmed();
+    m_filterParams = params;
+    if (!active()) return;
+    if (isEditing()) cancel();
+    loadRecords();
+    d->pos = d->keys.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = d->keys.empty();
+    emitChanged();
+}
+
+// ---------------------------------------------------------------------------------------------
+// notifications
+
+void TDataSet::setState(State state) {
+    if (m_state == state) return;
+    m_state = state;
+    emitStateChanged();
+}
+
+void TDataSet::disableControls() { ++m_disableCount; }
+
+void TDataSet::enableControls() {
+    if (m_disableCount == 0) return;
+    if (--m_disableCount == 0 && m_changedWhileDisabled) {
+        m_changedWhileDisabled = false;
+        Q_EMIT dataSetChanged();
+    }
+}
+
+void TDataSet::emitChanged() {
+    if (m_disableCount) {
+        m_changedWhileDisabled = true;
+        return;
+    }
+    Q_EMIT dataSetChanged();
+}
+
+void TDataSet::emitScrolled(int distance) {
+    if (m_disableCount) {
+        m_changedWhileDisabled = true;
+        return;
+    }
+    Q_EMIT dataSetScrolled(distance);
+}
+
+void TDataSet::emitRecordChanged(TField* field) {
+    if (m_disableCount) {
+        m_changedWhileDisabled = true;
+        return;
+    }
+    Q_EMIT recordChanged(field);
+}
+
+void TDataSet::emitStateChanged() {
+    if (m_disableCount) {
+        m_changedWhileDisabled = true;
+        return;
+    }
+    Q_EMIT stateChanged();
+}
+
+void TDataSet::emitRowChanged(int row) {
+    if (m_disableCount) {
+        m_changedWhileDisabled = true;
+        return;
+    }
+    Q_EMIT rowChanged(row);
+}
+
+} // namespace db

@@ -13,7 +13,7 @@
 namespace db {
 
 class Connection;
-class RowSource;
+class Statement;
 
 // The dataset layer: the stand-in for the class library's datasets that grids and forms bind to.
 // Class names: db::TDataSet (this) and db::TField (Field.h).
@@ -151,7 +151,8 @@ public:
 
     // --- sort and filter -----------------------------------------------------------------
     // Sorts by one data field (SortOrder::None restores the query's own order) and moves to the
-    // first record. Text fields sort with RU_NOCASE; equal values keep the query's order.
+    // first record. Text fields sort with RU_NOCASE; nulls come first in ascending order; equal
+    // values are ordered by key (keyed mode) or keep the query's order (rows read whole).
     void setSort(const QString& fieldName, SortOrder order);
     QString sortFieldName() const { return m_sortField; }
     SortOrder sortOrder() const { return m_sortOrder; }
@@ -164,8 +165,13 @@ public:
     QString filter() const { return m_filter; }
 
     // --- reading rows for views (no move of the current record) -----------------------------
-    // Row is 0-based (recNo - 1). While the value is read, the fields' context is that row, so
-    // OnGetText and recNo() see it.
+    // View rows are the records in order (row = recNo - 1), plus, while a new record is being
+    // inserted, that record at pendingInsertRow(); the record being edited or inserted shows its
+    // edited values. While a value is read, the fields' context is that row, so OnGetText,
+    // OnCalcFields and recNo() see it.
+    int viewRowCount() const;
+    int currentViewRow() const; // -1 when there is no current record
+    int pendingInsertRow() const; // -1 when not inserting
     QVariant fieldValueAt(int row, int fieldIndex) const;
     QString displayTextAt(int row, int fieldIndex) const;
     // Runs fn with row as the fields' context (nestable), e.g. to read several fields of a row.
@@ -191,6 +197,23 @@ Q_SIGNALS:
 private:
     friend class TField;
     struct Impl;
+    using Row = QList<QVariant>;
+
+    void loadRecords();
+    void sortInMemory(const TField* field);
+    Row rowFromStatement(const Statement& st);
+    void calculate(Row& row) const;
+    const Row& recordRow(int index) const;
+    void fetchPageAround(int index) const;
+    void fetchKeys(const std::vector<qint64>& keys) const;
+    bool reloadRow(qint64 key);
+    Row* contextRowPtr() const;
+    std::vector<qint64> matchingKeys(const QString& fieldNames, const QVariantList& values, int options,
+                                     bool firstOnly) const;
+    void startInsert(int at);
+    qint64 writeUpdate();
+    qint64 writeInsert();
+    void keepLocally(qint64 key);
 
     QVariant contextValue(int fieldIndex) const;
     QVariant contextOldValue(int fieldIndex) const;

@@ -1,1 +1,208 @@
 #include "common/db/Field.h"
+
+#include "common/core/FloatFormat.h"
+#include "common/core/Rounding.h"
+#include "common/db/DataSet.h"
+#include "common/db/SqlError.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace db {
+namespace {
+
+const QDate kDateEpoch(1899, 12, 30);
+
+// Days since 1899-12-30 as a date picture of the class library ("dd.mm.yyyy", "yyyy-mm-dd",
+// "d.m.yy"); letters other than d, m and y are copied.
+QString formatDays(const QString& picture, double days) {
+    const QDate date = kDateEpoch.addDays(qint64(std::floor(days)));
+    QString out;
+    for (int i = 0; i < picture.size();) {
+        const QChar c = picture.at(i).toLower();
+        int run = 1;
+        while (i + run < picture.size() && picture.at(i + run).toLower() == c)
+            ++run;
+        if (c == u'd') {
+            out += run >= 2 ? QStringLiteral("%1").arg(date.day(), 2, 10, QChar(u'0')) : QString::number(date.day());
+        } else if (c == u'm') {
+            out += run >= 2 ? QStringLiteral("%1").arg(date.month(), 2, 10, QChar(u'0'))
+                            : QString::number(date.month());
+        } else if (c == u'y') {
+            out += run <= 2 ? QStringLiteral("%1").arg(date.year() % 100, 2, 10, QChar(u'0'))
+                            : QString::number(date.year());
+        } else {
+            out += picture.mid(i, run);
+        }
+        i += run;
+    }
+    return out;
+}
+
+[[noreturn]] void conversionError(const TField& field, const QString& text, const QString& what) {
+    throw SqlError(0, QStringLiteral("\"%1\" не является %2 (поле \"%3\")").arg(text, what, field.displayName()));
+}
+
+} // namespace
+
+TField::TField(TDataSet* dataSet, const QString& fieldName, FieldType type, int size, FieldKind kind)
+    : m_dataSet(dataSet), m_fieldName(fieldName), m_type(type), m_kind(kind),
+      m_size(size > 0 ? size : (type == FieldType::String ? 20 : 0)) {}
+
+bool TField::isNumeric() const {
+    return m_type != FieldType::String && m_type != FieldType::Boolean && m_type != FieldType::DateTime;
+}
+
+TField& TField::setDisplayLabel(const QString& label) { m_displayLabel = label; return *this; }
+TField& TField::setDisplayWidth(int characters) { m_displayWidth = characters; return *this; }
+TField& TField::setDisplayFormat(const QString& format) { m_displayFormat = format; return *this; }
+TField& TField::setEditFormat(const QString& format) { m_editFormat = format; return *this; }
+TField& TField::setAlignment(Alignment alignment) { m_alignment = int(alignment); return *this; }
+TField& TField::setTag(int tag) { m_tag = tag; return *this; }
+TField& TField::setVisible(bool visible) { m_visible = visible; return *this; }
+TField& TField::setReadOnly(bool readOnly) { m_readOnly = readOnly; return *this; }
+TField& TField::setRequired(bool required) { m_required = required; return *this; }
+TField& TField::setSize(int size) { m_size = size; return *this; }
+TField& TField::setDisplayValues(const QString& values) { m_displayValues = values; return *this; }
+TField& TField::setOnGetText(GetTextHandler handler) { m_onGetText = std::move(handler); return *this; }
+TField& TField::setOnSetText(SetTextHandler handler) { m_onSetText = std::move(handler); return *this; }
+
+TField& TField::setLookup(TDataSet* lookupDataSet, const QString& keyFields, const QString& lookupKeyFields,
+                          const QString& lookupResultField) {
+    m_kind = FieldKind::Lookup;
+    m_lookupDataSet = lookupDataSet;
+    m_keyFields = keyFields;
+    m_lookupKeyFields = lookupKeyFields;
+    m_lookupResultField = lookupResultField;
+    return *this;
+}
+
+QString TField::displayName() const { return m_displayLabel.isEmpty() ? m_fieldName : m_displayLabel; }
+
+QString TField::displayLabelOneLine() const { return displayName().replace(QStringLiteral("||"), QStringLiteral(" ")); }
+
+int TField::displayWidth() const {
+    if (m_displayWidth > 0) return m_displayWidth;
+    switch (m_type) {
+    case FieldType::String: return m_size > 0 ? m_size : 20;
+    case FieldType::Boolean: return 5;
+    case FieldType::DateTime: return 18;
+    case FieldType::SmallInt: return 6;
+    case FieldType::Byte: return 4;
+    default: return 10;
+    }
+}
+
+Alignment TField::alignment() const {
+    if (m_alignment >= 0) return Alignment(m_alignment);
+    return (isNumeric() ? Alignment::Right : Alignment::Left);
+}
+
+QVariant TField::value() const { return m_dataSet->contextValue(m_index); }
+QVariant TField::oldValue() const { return m_dataSet->contextOldValue(m_index); }
+bool TField::isNull() const { return value().isNull(); }
+QString TField::asString() const { return isNull() ? QString() : formatValue(value(), false); }
+int TField::asInteger() const { return int(asLargeInt()); }
+qint64 TField::asLargeInt() const {
+    const QVariant v = value();
+    if (v.typeId() == QMetaType::Double) return qint64(std::llround(v.toDouble()));
+    return v.toLongLong();
+}
+double TField::asFloat() const { return value().toDouble(); }
+bool TField::asBoolean() const {
+    const QVariant v = value();
+    return v.typeId() == QMetaType::QString ? v.toString().compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0
+                                             : v.toLongLong() != 0;
+}
+
+bool TField::setValue(const QVariant& value) { return m_dataSet->setContextValue(m_index, value); }
+
+QString TField::formatValue(const QVariant& value, bool display) const {
+    if (value.isNull() || !value.isValid()) return QString();
+    switch (m_type) {
+    case FieldType::String: return value.toString();
+    case FieldType::Boolean: {
+        const bool b = value.toLongLong() != 0;
+        const QStringList parts = m_displayValues.split(u';');
+        if (parts.size() == 2) return b ? parts.at(0) : parts.at(1);
+        return b ? QStringLiteral("True") : QStringLiteral("False");
+    }
+    case FieldType::DateTime:
+        return formatDays(display && !m_displayFormat.isEmpty() ? m_displayFormat : QStringLiteral("dd.mm.yyyy"),
+                          value.toDouble());
+    case FieldType::Float:
+    case FieldType::Currency:
+        return FormatFloat(display ? m_displayFormat : QString(), value.toDouble());
+    default:
+        if (display && !m_displayFormat.isEmpty()) return FormatFloat(m_displayFormat, value.toDouble());
+        return QString::number(value.toLongLong());
+    }
+}
+
+QString TField::defaultDisplayText(const QVariant& value) const { return formatValue(value, true); }
+
+QString TField::displayText() const {
+    QString text = formatValue(value(), true);
+    if (m_onGetText) m_onGetText(const_cast<TField&>(*this), text, true);
+    return text;
+}
+
+QString TField::text() const {
+    QString text = formatValue(value(), false);
+    if (m_onGetText) m_onGetText(const_cast<TField&>(*this), text, false);
+    return text;
+}
+
+void TField::setText(const QString& text) {
+    if (m_onSetText) {
+        m_onSetText(*this, text);
+        return;
+    }
+    const QString t = text.trimmed();
+    if (m_type == FieldType::String) {
+        setValue(text.isEmpty() ? QVariant() : QVariant(text));
+        return;
+    }
+    if (t.isEmpty()) {
+        clear();
+        return;
+    }
+    switch (m_type) {
+    case FieldType::Boolean: {
+        const QStringList parts = m_displayValues.split(u';');
+        if (parts.size() == 2 && t.compare(parts.at(0), Qt::CaseInsensitive) == 0) return void(setValue(true));
+        if (parts.size() == 2 && t.compare(parts.at(1), Qt::CaseInsensitive) == 0) return void(setValue(false));
+        if (t.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0 || t == u"1") return void(setValue(true));
+        if (t.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0 || t == u"0") return void(setValue(false));
+        conversionError(*this, text, QStringLiteral("логическим значением"));
+    }
+    case FieldType::DateTime: {
+        static const QRegularExpression re(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{2,4})$"));
+        const auto m = re.match(t);
+        if (m.hasMatch()) {
+            int year = m.captured(3).toInt();
+            if (m.captured(3).size() <= 2) year += year < 50 ? 2000 : 1900;
+            const QDate date(year, m.captured(2).toInt(), m.captured(1).toInt());
+            if (date.isValid()) return void(setValue(double(kDateEpoch.daysTo(date))));
+        }
+        conversionError(*this, text, QStringLiteral("датой"));
+    }
+    case FieldType::Float:
+    case FieldType::Currency: {
+        const auto v = ParseFloatText(t);
+        if (!v) conversionError(*this, text, QStringLiteral("числом"));
+        setValue(*v);
+        return;
+    }
+    default: {
+        bool ok = false;
+        const qint64 v = t.toLongLong(&ok);
+        if (!ok) conversionError(*this, text, QStringLiteral("целым числом"));
+        setValue(v);
+        return;
+    }
+    }
+}
+
+} // namespace db

@@ -1,1 +1,72 @@
 #include "common/db/Transaction.h"
+
+#include "common/db/Connection.h"
+
+#include <atomic>
+
+namespace db {
+
+Transaction::Transaction(Connection& connection) : m_connection(connection) {
+    m_connection.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    m_active = true;
+}
+
+Transaction::~Transaction() {
+    if (!m_active) return;
+    try {
+        m_connection.exec(QStringLiteral("ROLLBACK"));
+    } catch (...) {
+        // A failed rollback during unwinding leaves SQLite to roll back on close.
+    }
+}
+
+void Transaction::commit() {
+    if (!m_active) return;
+    m_connection.exec(QStringLiteral("COMMIT"));
+    m_active = false;
+}
+
+void Transaction::rollback() {
+    if (!m_active) return;
+    m_active = false;
+    m_connection.exec(QStringLiteral("ROLLBACK"));
+}
+
+void Transaction::commitAndContinue() {
+    commit();
+    m_connection.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    m_active = true;
+}
+
+static QString nextSavepointName() {
+    static std::atomic<quint64> counter{0};
+    return QStringLiteral("sp_%1").arg(++counter);
+}
+
+Savepoint::Savepoint(Connection& connection) : m_connection(connection), m_name(nextSavepointName()) {
+    m_connection.exec(QStringLiteral("SAVEPOINT ") + m_name);
+    m_active = true;
+}
+
+Savepoint::~Savepoint() {
+    if (!m_active) return;
+    try {
+        rollback();
+    } catch (...) {
+    }
+}
+
+void Savepoint::release() {
+    if (!m_active) return;
+    m_connection.exec(QStringLiteral("RELEASE ") + m_name);
+    m_active = false;
+}
+
+void Savepoint::rollback() {
+    if (!m_active) return;
+    m_active = false;
+    m_connection.exec(QStringLiteral("ROLLBACK TO ") + m_name);
+    m_connection.exec(QStringLiteral("RELEASE ") + m_name);
+}
+
+} // namespace db
