@@ -1,0 +1,73 @@
+#include "common/core/CadastralNo.h"
+
+namespace {
+
+// Largest value of each number of a cadastral number.
+constexpr std::array<int, 4> kMaxValue = {99, 99, 9'999'999, 999'999};
+
+// Reads one number: digits only, blanks around, no more than `max`.
+std::optional<int> readNumber(QStringView part, int max) {
+    const QStringView digits = part.trimmed();
+    if (digits.isEmpty()) return std::nullopt;
+    qint64 value = 0;
+    for (QChar c : digits) {
+        if (c.unicode() < u'0' || c.unicode() > u'9') return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+        if (value > max) return std::nullopt;
+    }
+    return static_cast<int>(value);
+}
+
+template <std::size_t N> std::optional<std::array<int, N>> readNumbers(QStringView text) {
+    const QList<QStringView> parts = text.split(u':');
+    if (parts.size() != static_cast<qsizetype>(N)) return std::nullopt;
+    std::array<int, N> numbers{};
+    for (std::size_t i = 0; i < N; ++i) {
+        const auto n = readNumber(parts[static_cast<qsizetype>(i)], kMaxValue[i]);
+        if (!n) return std::nullopt;
+        numbers[i] = *n;
+    }
+    return numbers;
+}
+
+} // namespace
+
+std::optional<CadastralNumber> ParseCadastralNo(QStringView text) {
+    const auto n = readNumbers<4>(text);
+    if (!n) return std::nullopt;
+    return CadastralNumber{(*n)[0], (*n)[1], (*n)[2], (*n)[3]};
+}
+
+QString FormatCadastralNo(const CadastralNumber& number) {
+    return QStringLiteral("%1:%2:%3:%4")
+        .arg(number.district, 2, 10, QLatin1Char('0'))
+        .arg(number.area, 2, 10, QLatin1Char('0'))
+        .arg(number.block, 7, 10, QLatin1Char('0'))
+        .arg(number.plot, 4, 10, QLatin1Char('0'));
+}
+
+QString NormalizeCadastralNo(QStringView text) {
+    const auto number = ParseCadastralNo(text);
+    return number ? FormatCadastralNo(*number) : QString();
+}
+
+std::optional<CadastralBlockNumber> ParseCadastralBlock(QStringView text) {
+    const auto n = readNumbers<3>(text);
+    if (!n) return std::nullopt;
+    return CadastralBlockNumber{(*n)[0], (*n)[1], (*n)[2]};
+}
+
+std::optional<std::array<QString, 4>> SplitCadastralNo(QStringView text) {
+    std::array<QString, 4> parts;
+    qsizetype start = 0;
+    for (int i = 0; i < 4; ++i) {
+        const qsizetype colon = text.indexOf(u':', start);
+        if (colon < 0 && i < 3) return std::nullopt;
+        const qsizetype end = colon < 0 ? text.size() : colon;
+        const QStringView part = text.mid(start, end - start);
+        if (part.isEmpty()) return std::nullopt;
+        parts[i] = part.trimmed().toString();
+        start = end + 1;
+    }
+    return parts;
+}

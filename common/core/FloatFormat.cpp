@@ -1,0 +1,226 @@
+#include "common/core/FloatFormat.h"
+
+#include "common/core/Rounding.h"
+
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// One piece of a picture section.
+struct Token {
+    enum Kind { Literal, IntegerDigit, Point, FractionDigit } kind;
+    QString text; // Literal only
+};
+
+struct Section {
+    std::vector<Token> tokens;
+    int integerPlaces = 0;    // "0" and "#" before the point
+    int minIntegerDigits = 0; // placeholders from the first integer "0" to the point
+    int maxDecimals = 0;
+    int minDecimals = 0; // up to the last "0" after the point
+    bool grouping = false;
+    bool hasPlaceholders() const { return integerPlaces > 0 || maxDecimals > 0; }
+};
+
+// Splits at ";" outside quotes; a missing section stays absent.
+std::vector<QString> splitSections(const QString& picture) {
+    std::vector<QString> sections(1);
+    QChar quote;
+    for (QChar c : picture) {
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u';') {
+            sections.emplace_back();
+            continue;
+        }
+        sections.back() += c;
+    }
+    return sections;
+}
+
+Section parseSection(const QString& text) {
+    Section s;
+    bool afterPoint = false;
+    bool zeroSeen = false;
+    auto literal = [&s](const QString& t) {
+        if (!s.tokens.empty() && s.tokens.back().kind == Token::Literal)
+            s.tokens.back().text += t;
+        else
+            s.tokens.push_back({Token::Literal, t});
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\'' || c == u'"') {
+            const qsizetype end = text.indexOf(c, i + 1);
+            const qsizetype stop = end < 0 ? text.size() : end;
+            literal(text.mid(i + 1, stop - i - 1));
+            i = stop;
+        } else if (c == u'0' || c == u'#') {
+            if (afterPoint) {
+                ++s.maxDecimals;
+                if (c == u'0') s.minDecimals = s.maxDecimals;
+                s.tokens.push_back({Token::FractionDigit, {}});
+            } else {
+                ++s.integerPlaces;
+                zeroSeen |= c == u'0';
+                if (zeroSeen) ++s.minIntegerDigits;
+                s.tokens.push_back({Token::IntegerDigit, {}});
+            }
+        } else if (c == u'.' && !afterPoint) {
+            afterPoint = true;
+            s.tokens.push_back({Token::Point, {}});
+        } else if (c == u',') {
+            s.grouping = true;
+        } else {
+            literal(QString(c));
+        }
+    }
+    return s;
+}
+
+// Writes a non-negative value, already rounded, into the section.
+QString render(const Section& s, double value, bool minus, const NumberSymbols& symbols) {
+    if (!s.hasPlaceholders())
+        return (minus ? QStringLiteral("-") : QString()) + [&] {
+            QString t;
+            for (const Token& token : s.tokens)
+                t += token.text;
+            return t;
+        }();
+
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, s.maxDecimals);
+    const QString digits = QString::fromLatin1(buf, res.ptr - buf);
+    const qsizetype point = digits.indexOf(u'.');
+    QString integer = point < 0 ? digits : digits.left(point);
+    QString fraction = point < 0 ? QString() : digits.mid(point + 1);
+    if (integer == u"0") integer.clear();
+    if (integer.size() < s.minIntegerDigits)
+        integer = QString(s.minIntegerDigits - integer.size(), u'0') + integer;
+    while (fraction.size() > s.minDecimals && fraction.endsWith(u'0'))
+        fraction.chop(1);
+
+    QString out;
+    const qsizetype n = integer.size();
+    auto putDigit = [&](qsizetype fromRight) {
+        out += integer[n - 1 - fromRight];
+        if (s.grouping && fromRight > 0 && fromRight % 3 == 0) out += symbols.thousandSeparator;
+    };
+    bool signWritten = !minus;
+    auto writeSign = [&] {
+        if (!signWritten) out += u'-';
+        signWritten = true;
+    };
+
+    int integerSeen = 0;
+    int fractionSeen = 0;
+    for (const Token& token : s.tokens) {
+        switch (token.kind) {
+        case Token::Literal:
+            out += token.text;
+            break;
+        case Token::IntegerDigit: {
+            writeSign();
+            const qsizetype fromRight = s.integerPlaces - 1 - integerSeen;
+            if (integerSeen == 0) {
+                for (qsizetype p = n - 1; p >= fromRight; --p)
+                    putDigit(p); // all leading digits go here
+            } else if (fromRight < n) {
+                putDigit(fromRight);
+            }
+            ++integerSeen;
+            break;
+        }
+        case Token::Point:
+            writeSign();
+            if (s.integerPlaces == 0)
+                for (qsizetype p = n - 1; p >= 0; --p)
+                    putDigit(p);
+            if (!fraction.isEmpty()) out += symbols.decimalSeparator;
+            break;
+        case Token::FractionDigit:
+            if (fractionSeen < fraction.size()) out += fraction[fractionSeen];
+            ++fractionSeen;
+            break;
+        }
+    }
+    return out;
+}
+
+QString generalFormat(double value, const NumberSymbols& symbols) {
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    QString text = QString::fromLatin1(buf, res.ptr - buf);
+    text.replace(u'.', symbols.decimalSeparator);
+    return text;
+}
+
+QString decimalsFormat(int n, const QString& zeroSection) {
+    if (n <= 0) return QStringLiteral("0;-0;") + zeroSection;
+    const QString zeros(n, u'0');
+    return QStringLiteral("0.") + zeros + QStringLiteral(";-0.") + zeros + u';' + zeroSection;
+}
+
+} // namespace
+
+QString FormatFloat(const QString& picture, double value, const NumberSymbols& symbols) {
+    if (std::isnan(value)) return QStringLiteral("NAN");
+    if (std::isinf(value)) return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (picture.isEmpty()) return generalFormat(value == 0.0 ? 0.0 : value, symbols);
+
+    const std::vector<QString> sections = splitSections(picture);
+    const bool negative = value < 0;
+    const bool ownNegative = negative && sections.size() >= 2 && !sections[1].isEmpty();
+    const Section chosen = parseSection(ownNegative ? sections[1] : sections[0]);
+    const double rounded = RoundHalfEven(std::fabs(value), chosen.maxDecimals);
+
+    if (rounded == 0.0) {
+        if (sections.size() >= 3) return render(parseSection(sections[2]), 0.0, false, symbols);
+        return render(parseSection(sections[0]), 0.0, false, symbols);
+    }
+    return render(chosen, rounded, negative && !ownNegative, symbols);
+}
+
+std::optional<double> ParseFloatText(QStringView text) {
+    const QStringView t = text.trimmed();
+    std::string ascii;
+    ascii.reserve(t.size());
+    bool digitSeen = false;
+    bool separatorSeen = false;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c.unicode() >= u'0' && c.unicode() <= u'9') {
+            ascii += char(c.unicode());
+            digitSeen = true;
+        } else if ((c == u'-' || c == u'+') && i == 0) {
+            if (c == u'-') ascii += '-';
+        } else if ((c == u',' || c == u'.') && !separatorSeen) {
+            ascii += '.';
+            separatorSeen = true;
+        } else if ((c == u' ' || c == u'\u00A0') && digitSeen && !separatorSeen) {
+            // a group separator between digits of the integer part
+            if (i + 1 >= t.size() || !t[i + 1].isDigit()) return std::nullopt;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digitSeen) return std::nullopt;
+    double value = 0.0;
+    const auto res = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+    if (res.ec != std::errc() || res.ptr != ascii.data() + ascii.size()) return std::nullopt;
+    return value;
+}
+
+CostFormats GetCostFormats(int lenSCCost, int lenCost) {
+    return {decimalsFormat(lenSCCost, QStringLiteral("0")), decimalsFormat(lenCost, QStringLiteral("0"))};
+}
+
+ValueFormats GetValueFormats(int lenSCCost, int lenCost, int lenRate, int lenSbor,
+                             const QString& zeroSection) {
+    return {decimalsFormat(lenSCCost, zeroSection), decimalsFormat(lenCost, zeroSection),
+            decimalsFormat(lenRate, zeroSection), decimalsFormat(lenSbor, zeroSection)};
+}

@@ -1,0 +1,99 @@
+#include "common/core/DateFormat.h"
+
+#include <QtTest>
+
+class TestDateFormat : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void dayNumbers() {
+        QCOMPARE(DateFromDays(0.0), QDate(1899, 12, 30));
+        QCOMPARE(DateFromDays(3.0), QDate(1900, 1, 2));
+        QCOMPARE(DaysFromDate(QDate(2013, 5, 20)), 41414.0);
+        QCOMPARE(DateTimeFromDays(41414.75), QDateTime(QDate(2013, 5, 20), QTime(18, 0), Qt::UTC));
+        QCOMPARE(DateTimeFromDays(-1.25), QDateTime(QDate(1899, 12, 29), QTime(6, 0), Qt::UTC));
+        QCOMPARE(DaysFromDateTime(DateTimeFromDays(-1.25)), -1.25);
+        QVERIFY(!DateFromDays(std::numeric_limits<double>::quiet_NaN()).isValid());
+    }
+
+    void formatDate_data() {
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QString>("expected");
+        // 2013-05-05 07:08:09, a Sunday
+        QTest::newRow("grid") << "dd.mm.yyyy"
+                              << "05.05.2013";
+        QTest::newRow("xml default") << "yyyy-mm-dd"
+                                     << "2013-05-05";
+        QTest::newRow("file name") << "ddmmyyyy"
+                                   << "05052013";
+        QTest::newRow("no leading zeros") << "d/m/yy"
+                                          << "5.5.13";
+        QTest::newRow("names") << "ddd dddd mmm mmmm"
+                               << "Вс воскресенье май Май";
+        QTest::newRow("short and long date") << "ddddd|dddddd"
+                                             << "05.05.2013|5 мая 2013 г.";
+        QTest::newRow("upper case letters") << "DD.MM.YYYY"
+                                            << "05.05.2013";
+        QTest::newRow("time, m after h is minutes") << "hh:mm:ss"
+                                                    << "07:08:09";
+        QTest::newRow("time with n") << "h:nn"
+                                     << "7:08";
+        QTest::newRow("quoted text") << "yyyy'/'mm'/'dd 'day'"
+                                     << "2013/05/05 day";
+        QTest::newRow("three y are four digits") << "yyy"
+                                                 << "2013";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void formatDate() {
+        QFETCH(QString, picture);
+        QFETCH(QString, expected);
+        const double when = DaysFromDateTime(QDateTime(QDate(2013, 5, 5), QTime(7, 8, 9), Qt::UTC));
+        QCOMPARE(FormatDate(picture, when), expected);
+    }
+
+    void xmlDateFormatToPattern_data() {
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QString>("pattern");
+        QTest::newRow("default") << "ГГГГ-ММ-ДД"
+                                 << "yyyy-mm-dd";
+        QTest::newRow("blanks around") << "  ДД.ММ.ГГГГ "
+                                       << "dd.mm.yyyy";
+        QTest::newRow("lower case stays") << "гггг-мм-дд"
+                                          << "гггг-мм-дд";
+        QTest::newRow("other letters stay") << "ДД 'Д' x"
+                                            << "dd 'd' x";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void xmlDateFormatToPattern() {
+        QFETCH(QString, picture);
+        QFETCH(QString, pattern);
+        QCOMPARE(XMLDateFormatToPattern(picture), pattern);
+    }
+
+    void parseDateText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("full") << "20.05.2013" << QDate(2013, 5, 20);
+        QTest::newRow("short numbers, blanks") << " 5. 3 .2013 " << QDate(2013, 3, 5);
+        QTest::newRow("leap day") << "29.02.2012" << QDate(2012, 2, 29);
+        QTest::newRow("no such day") << "31.02.2013" << QDate();
+        QTest::newRow("month 13") << "01.13.2013" << QDate();
+        QTest::newRow("two parts") << "20.05" << QDate();
+        QTest::newRow("four parts") << "1.2.3.4" << QDate();
+        QTest::newRow("slashes") << "20/05/2013" << QDate();
+        QTest::newRow("sign") << "-1.05.2013" << QDate();
+        QTest::newRow("trailing text") << "20.05.2013x" << QDate();
+        QTest::newRow("empty") << "" << QDate();
+    }
+    void parseDateText() {
+        QFETCH(QString, text);
+        QFETCH(QDate, date);
+        const auto days = ParseDateText(text);
+        QCOMPARE(days.has_value(), date.isValid());
+        if (days) QCOMPARE(DateFromDays(*days), date);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestDateFormat)
+#include "tst_dateformat.moc"
