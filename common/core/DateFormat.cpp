@@ -84,7 +84,9 @@ QDate DateFromDays(double days) {
 }
 
 QDateTime DateTimeFromDays(double days) {
-    if (!std::isfinite(days)) return {};
+    // 9999-12-31 is the last day a date picture can show.
+    constexpr double kLastDay = 2958465.0;
+    if (!std::isfinite(days) || std::fabs(days) >= kLastDay + 1.0) return {};
     // The whole part counts days, the fraction is the time of that day also
     // for days before the epoch (-1.25 is 29.12.1899 06:00).
     const double whole = std::trunc(days);

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -82,22 +83,45 @@ Section parseSection(const QString& text) {
     return s;
 }
 
+// The integer and the fraction digits (exactly `decimals` of them) of a
+// non-negative value as it reads with 15 significant digits, so that no
+// binary noise shows beyond them.
+std::pair<QString, QString> decimalDigits(double value, int decimals) {
+    if (value == 0.0) return {QStringLiteral("0"), QString(decimals, u'0')};
+    char buf[40];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    QString mantissa;
+    const char* p = buf;
+    for (; p != res.ptr && *p != 'e'; ++p)
+        if (*p != '.') mantissa += QLatin1Char(*p);
+    int exponent = 0;
+    if (p != res.ptr) {
+        ++p;
+        if (*p == '+') ++p;
+        std::from_chars(p, res.ptr, exponent);
+    }
+    auto digitAt = [&](long long i) { return i >= 0 && i < mantissa.size() ? mantissa[i] : QChar(u'0'); };
+    QString integer;
+    for (long long i = 0; i <= exponent; ++i)
+        integer += digitAt(i);
+    if (integer.isEmpty()) integer = QStringLiteral("0");
+    QString fraction;
+    for (int j = 1; j <= decimals; ++j)
+        fraction += digitAt(static_cast<long long>(exponent) + j);
+    return {integer, fraction};
+}
+
 // Writes a non-negative value, already rounded, into the section.
 QString render(const Section& s, double value, bool minus, const NumberSymbols& symbols) {
-    if (!s.hasPlaceholders())
-        return (minus ? QStringLiteral("-") : QString()) + [&] {
-            QString t;
-            for (const Token& token : s.tokens)
-                t += token.text;
-            return t;
-        }();
+    if (!s.hasPlaceholders()) {
+        // A section of text alone shows no digits.
+        QString out = minus ? QStringLiteral("-") : QString();
+        for (const Token& token : s.tokens)
+            out += token.text;
+        return out;
+    }
 
-    char buf[400];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, s.maxDecimals);
-    const QString digits = QString::fromLatin1(buf, res.ptr - buf);
-    const qsizetype point = digits.indexOf(u'.');
-    QString integer = point < 0 ? digits : digits.left(point);
-    QString fraction = point < 0 ? QString() : digits.mid(point + 1);
+    auto [integer, fraction] = decimalDigits(value, s.maxDecimals);
     if (integer == u"0") integer.clear();
     if (integer.size() < s.minIntegerDigits)
         integer = QString(s.minIntegerDigits - integer.size(), u'0') + integer;

@@ -13,6 +13,9 @@ private Q_SLOTS:
         QCOMPARE(DateTimeFromDays(-1.25), QDateTime(QDate(1899, 12, 29), QTime(6, 0), Qt::UTC));
         QCOMPARE(DaysFromDateTime(DateTimeFromDays(-1.25)), -1.25);
         QVERIFY(!DateFromDays(std::numeric_limits<double>::quiet_NaN()).isValid());
+        QCOMPARE(DateFromDays(2958465.5), QDate(9999, 12, 31));
+        QVERIFY(!DateFromDays(1e300).isValid());
+        QCOMPARE(FormatDate("dd.mm.yyyy", -1e300), QString());
     }
 
     void formatDate_data() {

@@ -43,6 +43,9 @@ private Q_SLOTS:
         QTest::newRow("literal inside digits") << "000-000" << 123456.0 << "123-456";
         QTest::newRow("brackets for negatives") << "0.00;(0.00)" << -2.0 << "(2,00)";
         QTest::newRow("large value") << "0.00" << 123456789012.345 << "123456789012,34";
+        QTest::newRow("many decimals") << QString("0." + QString(30, u'0')) << 1e300
+                                       << QString("1" + QString(300, u'0') + "," + QString(30, u'0'));
+        QTest::newRow("no binary noise") << "0.00000000000000000000" << 0.1 << "0,10000000000000000000";
         QTest::newRow("empty picture general") << "" << 0.1 + 0.2 << "0,3";
     }
     void formatFloat() {
