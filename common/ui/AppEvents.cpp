@@ -4,7 +4,8 @@
 
 void RegisterAppEvents() {
     static const bool registered = [] {
-        for (QEvent::Type type : {WM_THREAD_DONE, WM_TAB_RELOAD, WM_TAB_APPEND, WM_TAB_EDIT, WM_COMPACT_ERROR})
+        for (QEvent::Type type :
+             {WM_THREAD_DONE, WM_TAB_RELOAD, WM_TAB_APPEND, WM_TAB_EDIT, WM_COMPACT_ERROR})
             QEvent::registerEventType(type);
         return true;
     }();
@@ -16,6 +17,5 @@ AppEvent::AppEvent(QEvent::Type type, QString errorText) : QEvent(type), errorTe
 }
 
 void PostAppEvent(QObject* receiver, QEvent::Type type, const QString& errorText) {
-    if (receiver)
-        QCoreApplication::postEvent(receiver, new AppEvent(type, errorText));
+    if (receiver) QCoreApplication::postEvent(receiver, new AppEvent(type, errorText));
 }

@@ -34,33 +34,44 @@ const ButtonSet& ButtonsOf(int flags) {
 
 QMessageBox::Icon IconOf(int flags) {
     switch (flags & 0xF0) {
-    case 0x10: return QMessageBox::Critical;
-    case 0x20: return QMessageBox::Question;
-    case 0x30: return QMessageBox::Warning;
-    case 0x40: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case 0x10:
+        return QMessageBox::Critical;
+    case 0x20:
+        return QMessageBox::Question;
+    case 0x30:
+        return QMessageBox::Warning;
+    case 0x40:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
     }
 }
 
 QMessageBox::StandardButton ButtonOf(int answer) {
     switch (answer) {
-    case AppMsg::Ok: return QMessageBox::Ok;
-    case AppMsg::Cancel: return QMessageBox::Cancel;
-    case AppMsg::Abort: return QMessageBox::Abort;
-    case AppMsg::Retry: return QMessageBox::Retry;
-    case AppMsg::Ignore: return QMessageBox::Ignore;
-    case AppMsg::Yes: return QMessageBox::Yes;
-    case AppMsg::No: return QMessageBox::No;
-    default: return QMessageBox::NoButton;
+    case AppMsg::Ok:
+        return QMessageBox::Ok;
+    case AppMsg::Cancel:
+        return QMessageBox::Cancel;
+    case AppMsg::Abort:
+        return QMessageBox::Abort;
+    case AppMsg::Retry:
+        return QMessageBox::Retry;
+    case AppMsg::Ignore:
+        return QMessageBox::Ignore;
+    case AppMsg::Yes:
+        return QMessageBox::Yes;
+    case AppMsg::No:
+        return QMessageBox::No;
+    default:
+        return QMessageBox::NoButton;
     }
 }
 
 QWidget* MainWindow() {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return nullptr;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
     for (QWidget* widget : QApplication::topLevelWidgets())
-        if (qobject_cast<QMainWindow*>(widget))
-            return widget;
+        if (qobject_cast<QMainWindow*>(widget)) return widget;
     return nullptr;
 }
 
@@ -75,13 +86,11 @@ int ShowPlatformBox(const QString& text, int flags) {
     int defaultIndex = (flags >> 8) & 0x0F; // the platform's "second/third button is default"
     for (size_t i = 0; i < set.answers.size() && set.answers[i]; ++i) {
         QPushButton* button = box.addButton(ButtonOf(set.answers[i]));
-        if (static_cast<int>(i) == defaultIndex)
-            box.setDefaultButton(button);
+        if (static_cast<int>(i) == defaultIndex) box.setDefaultButton(button);
     }
     box.exec();
     for (int answer : set.answers)
-        if (answer && box.clickedButton() == box.button(ButtonOf(answer)))
-            return answer;
+        if (answer && box.clickedButton() == box.button(ButtonOf(answer))) return answer;
     return set.refusal; // closed without a button
 }
 

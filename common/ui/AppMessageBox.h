@@ -9,11 +9,11 @@
 // programs were first written for, so a flag or an answer can be written as its number.
 namespace AppMsg {
 // Flags: buttons (low four bits) plus a sign.
-inline constexpr int YesNo = 4;          // Yes and No, no sign
-inline constexpr int Error = 16;         // error sign, OK
-inline constexpr int ErrorYesNo = 20;    // error sign, Yes and No
-inline constexpr int Question = 36;      // question sign, Yes and No
-inline constexpr int Information = 64;   // information sign, OK
+inline constexpr int YesNo = 4;        // Yes and No, no sign
+inline constexpr int Error = 16;       // error sign, OK
+inline constexpr int ErrorYesNo = 20;  // error sign, Yes and No
+inline constexpr int Question = 36;    // question sign, Yes and No
+inline constexpr int Information = 64; // information sign, OK
 // Answers: the code of the pressed button.
 inline constexpr int Ok = 1;
 inline constexpr int Cancel = 2;

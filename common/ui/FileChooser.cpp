@@ -17,8 +17,12 @@ FileChooserHandler& CurrentChooser() {
 QStringList ShowStandardDialog(const FileDialogRequest& request) {
     QFileDialog dialog(request.parent, request.caption, request.startPath, QtFileFilter(request.filter));
     switch (request.kind) {
-    case FileDialogKind::OpenFile: dialog.setFileMode(QFileDialog::ExistingFile); break;
-    case FileDialogKind::OpenFiles: dialog.setFileMode(QFileDialog::ExistingFiles); break;
+    case FileDialogKind::OpenFile:
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        break;
+    case FileDialogKind::OpenFiles:
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        break;
     case FileDialogKind::SaveFile:
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -28,8 +32,7 @@ QStringList ShowStandardDialog(const FileDialogRequest& request) {
         dialog.setOption(QFileDialog::ShowDirsOnly);
         break;
     }
-    if (!request.defaultSuffix.isEmpty())
-        dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(request.defaultSuffix);
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
 }
 
@@ -58,7 +61,8 @@ FileChooserHandler SetFileChooserHandler(FileChooserHandler handler) {
     return handler;
 }
 
-QString ChooseOpenFile(const QString& caption, const QString& startPath, const QString& filter, QWidget* parent) {
+QString ChooseOpenFile(const QString& caption, const QString& startPath, const QString& filter,
+                       QWidget* parent) {
     return First(Choose({FileDialogKind::OpenFile, caption, startPath, filter, QString(), parent}));
 }
 
@@ -77,16 +81,14 @@ QString ChooseFolder(const QString& caption, const QString& startPath, QWidget* 
 }
 
 QString QtFileFilter(const QString& filter) {
-    if (!filter.contains(u'|'))
-        return filter;
+    if (!filter.contains(u'|')) return filter;
     const QStringList parts = filter.split(u'|');
     QStringList entries;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         // Qt reads the patterns from the brackets, blank-separated: the name's own bracket
         // (often written with ';') is replaced by the pattern part.
         QString name = parts[i].trimmed();
-        if (name.endsWith(u')') && name.contains(u'('))
-            name = name.left(name.lastIndexOf(u'(')).trimmed();
+        if (name.endsWith(u')') && name.contains(u'(')) name = name.left(name.lastIndexOf(u'(')).trimmed();
         const QString patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts).join(u' ');
         entries.append(name + QStringLiteral(" (") + patterns + u')');
     }

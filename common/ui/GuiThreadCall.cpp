@@ -5,8 +5,8 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <memory>
 #include <exception>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -41,8 +41,7 @@ bool CallInGuiThread(const std::function<void()>& fn) {
         [call, fn] {
             {
                 std::lock_guard lock(call->mutex);
-                if (call->state == PendingCall::State::Withdrawn)
-                    return;
+                if (call->state == PendingCall::State::Withdrawn) return;
                 call->state = PendingCall::State::Running;
             }
             // An exception must not cross the event loop; it goes back to the caller.
@@ -68,7 +67,6 @@ bool CallInGuiThread(const std::function<void()>& fn) {
         }
         call->changed.wait_for(lock, kPollInterval);
     }
-    if (call->error)
-        std::rethrow_exception(call->error);
+    if (call->error) std::rethrow_exception(call->error);
     return true;
 }

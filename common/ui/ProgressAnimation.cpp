@@ -42,8 +42,7 @@ void ProgressAnimation::Start() {
 }
 
 void ProgressAnimation::Stop() {
-    if (movie_)
-        movie_->stop();
+    if (movie_) movie_->stop();
     spinnerTimer_.stop();
 }
 
@@ -54,8 +53,7 @@ bool ProgressAnimation::IsRunning() const {
 QSize ProgressAnimation::sizeHint() const {
     if (movie_) {
         const QSize frame = movie_->currentPixmap().size();
-        if (!frame.isEmpty())
-            return frame;
+        if (!frame.isEmpty()) return frame;
     }
     return {48, 48};
 }
@@ -73,8 +71,7 @@ void ProgressAnimation::paintEvent(QPaintEvent*) {
 
 void ProgressAnimation::PaintSpinner(QPainter& painter) {
     const double radius = std::min(width(), height()) / 2.0 - 4;
-    if (radius <= 2)
-        return;
+    if (radius <= 2) return;
     const double dot = std::max(2.0, radius / 5);
     painter.translate(width() / 2.0, height() / 2.0);
     painter.setPen(Qt::NoPen);

@@ -6,6 +6,7 @@
 #include "common/ui/GuiThreadCall.h"
 #include "common/ui/formProgress.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMutexLocker>
 #include <QProgressBar>
@@ -43,8 +44,7 @@ Worker::~Worker() {
 void Worker::SetProgressDialog(TfrmProgress* dialog) {
     dialog_ = dialog;
     dialogCancelled_ = dialog ? &dialog->Cancelled : nullptr;
-    if (dialog)
-        dialog->Watch(this);
+    if (dialog) dialog->Watch(this);
 }
 
 void Worker::TerminateAndWait() {
@@ -68,8 +68,7 @@ void Worker::OnFailure(const QString& message) {
 void Worker::run() {
     std::exception_ptr error;
     try {
-        if (!databasePath_.isEmpty())
-            db_.open(databasePath_);
+        if (!databasePath_.isEmpty()) db_.open(databasePath_);
         Execute();
     } catch (...) {
         error = std::current_exception();
@@ -138,17 +137,12 @@ void Worker::Deliver() {
         progress_.rangeChanged = progress_.positionChanged = progress_.labelChanged = false;
         lines.swap(pendingLines_);
     }
-    if (!lines.isEmpty())
-        Q_EMIT ProtocolLinesAdded(lines);
-    if (!progress.rangeChanged && !progress.positionChanged && !progress.labelChanged)
-        return;
+    if (!lines.isEmpty()) Q_EMIT ProtocolLinesAdded(lines);
+    if (!progress.rangeChanged && !progress.positionChanged && !progress.labelChanged) return;
     if (dialog_) {
-        if (progress.rangeChanged)
-            dialog_->pb->setRange(progress.minimum, progress.maximum);
-        if (progress.positionChanged)
-            dialog_->pb->setValue(progress.position);
-        if (progress.labelChanged)
-            dialog_->Label->setText(progress.label);
+        if (progress.rangeChanged) dialog_->pb->setRange(progress.minimum, progress.maximum);
+        if (progress.positionChanged) dialog_->pb->setValue(progress.position);
+        if (progress.labelChanged) dialog_->Label->setText(progress.label);
     }
     Q_EMIT ProgressChanged(progress.minimum, progress.maximum, progress.position, progress.label);
 }
@@ -157,7 +151,12 @@ void Worker::DeliverAndNotify() {
     deliveryTimer_.stop();
     Deliver();
     const QString error = ErrorText();
-    if (dialog_)
-        PostAppEvent(dialog_, WM_THREAD_DONE, error);
+    // Already in the GUI thread: the dialog is told at once. Posting would queue the event behind
+    // the thread's `finished`, which closes the dialog too, and the late event would then close
+    // the dialog shown for the next worker.
+    if (dialog_) {
+        AppEvent done(WM_THREAD_DONE, error);
+        QCoreApplication::sendEvent(dialog_, &done);
+    }
     PostAppEvent(parent(), WM_THREAD_DONE, error);
 }

@@ -85,8 +85,8 @@ protected:
 
 private:
     void run() final;
-    void Deliver();           // GUI thread
-    void DeliverAndNotify();  // GUI thread, once at the end
+    void Deliver();          // GUI thread
+    void DeliverAndNotify(); // GUI thread, once at the end
 
     struct Progress {
         int minimum = 0;

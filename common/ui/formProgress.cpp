@@ -52,25 +52,20 @@ TfrmProgress::TfrmProgress(QWidget* parent) : QDialog(parent) {
     setMinimumWidth(420);
 
     const QString animation = FindAnimationFile(QCoreApplication::applicationDirPath());
-    if (!animation.isEmpty())
-        Animate->Open(animation);
+    if (!animation.isEmpty()) Animate->Open(animation);
 }
 
 TfrmProgress::~TfrmProgress() {
-    if (frmProgress == this)
-        frmProgress = nullptr;
+    if (frmProgress == this) frmProgress = nullptr;
 }
 
 QString TfrmProgress::FindAnimationFile(const QString& programFolder) {
-    if (programFolder.isEmpty())
-        return QString();
+    if (programFolder.isEmpty()) return QString();
     QDir folder(programFolder);
     for (int level = 0; level < 2; ++level) {
         const QFileInfo file(folder.filePath(kAnimationFile));
-        if (file.isFile())
-            return file.absoluteFilePath();
-        if (!folder.cdUp())
-            break;
+        if (file.isFile()) return file.absoluteFilePath();
+        if (!folder.cdUp()) break;
     }
     return QString();
 }
@@ -78,13 +73,12 @@ QString TfrmProgress::FindAnimationFile(const QString& programFolder) {
 void TfrmProgress::Watch(QThread* thread) {
     StopWatching();
     Cancelled = false;
-    if (!thread)
-        return;
+    if (!thread) return;
     watching_ = true;
     watched_ = thread;
     // Queued: the signal comes from the ending thread, the dialog lives in the GUI thread.
-    watchConnection_ = connect(thread, &QThread::finished, this, &TfrmProgress::WatchedThreadFinished,
-                               Qt::QueuedConnection);
+    watchConnection_ =
+        connect(thread, &QThread::finished, this, &TfrmProgress::WatchedThreadFinished, Qt::QueuedConnection);
 }
 
 void TfrmProgress::StopWatching() {
@@ -94,14 +88,12 @@ void TfrmProgress::StopWatching() {
 }
 
 void TfrmProgress::WatchedThreadFinished() {
-    if (isVisible())
-        FinishWork();
+    if (isVisible()) FinishWork();
 }
 
 void TfrmProgress::FinishWork() {
     pb->setValue(std::clamp(0, pb->minimum(), pb->maximum()));
-    if (isVisible())
-        done(QDialog::Accepted);
+    if (isVisible()) done(QDialog::Accepted);
 }
 
 void TfrmProgress::btClick() {
