@@ -129,7 +129,8 @@ bool ParseArguments(int argc, char** argv, std::string& output, std::vector<Inpu
 
 bool Build(const std::string& path, const std::vector<Input>& inputs) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
         Fail(db, "cannot create " + path);
         sqlite3_close(db);
         return false;

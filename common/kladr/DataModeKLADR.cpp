@@ -1,0 +1,117 @@
+#include "common/kladr/DataModeKLADR.h"
+
+#include "common/core/Kladr.h"
+#include "common/db/SqlError.h"
+#include "common/db/Statement.h"
+#include "common/ui/AppMessageBox.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+Tdmk* dmk = nullptr;
+
+namespace {
+constexpr int kParentFoldersSearched = 3;
+}
+
+Tdmk::Tdmk(QObject* owner) : QObject(owner) {}
+
+QString Tdmk::FindKLADRFolder(const QString& programFolder) {
+    QDir folder(programFolder);
+    for (int step = 0; step <= kParentFoldersSearched; ++step) {
+        if (QFileInfo(folder.filePath(FileName)).isFile()) return folder.absolutePath();
+        if (!folder.cdUp()) break;
+    }
+    return {};
+}
+
+Tdmk::OpenResult Tdmk::Open(const QString& programFolder) {
+    const QString folder = FindKLADRFolder(programFolder);
+    if (folder.isEmpty()) {
+        ADOKLADRConnection.close();
+        errorText_ = MissingFileText;
+        return OpenResult::FileMissing;
+    }
+    return OpenFile(QDir(folder).filePath(FileName));
+}
+
+Tdmk::OpenResult Tdmk::OpenFile(const QString& path) {
+    regions_.clear();
+    altNames_.clear();
+    errorText_.clear();
+    try {
+        ADOKLADRConnection.open(path, db::OpenMode::ReadOnly);
+        ReadRegions();
+        ReadAltNames();
+        return OpenResult::Opened;
+    } catch (const db::SqlError&) {
+        ADOKLADRConnection.close();
+        regions_.clear();
+        altNames_.clear();
+        errorText_ = ConnectionErrorText;
+        return OpenResult::ConnectionFailed;
+    }
+}
+
+void Tdmk::ReadRegions() {
+    db::Statement query(
+        ADOKLADRConnection,
+        QStringLiteral("SELECT ifnull(NAME, '') || ' ' || ifnull(SOCR, '') AS RNAME, CODE, OCATD "
+                       "FROM KLADR WHERE CODE GLOB '*00000000000' "
+                       "ORDER BY NAME COLLATE RU_NOCASE, CODE"));
+    while (query.step())
+        regions_.append({query.columnText(0), query.columnText(1), query.columnText(2)});
+}
+
+void Tdmk::ReadAltNames() {
+    db::Statement query(ADOKLADRConnection, QStringLiteral("SELECT OLDCODE, NEWCODE FROM ALTNAMES"));
+    while (query.step()) {
+        const QString oldCode = query.columnText(0);
+        // A located row is the first one of its old code.
+        if (!altNames_.contains(oldCode)) altNames_.insert(oldCode, query.columnText(1));
+    }
+}
+
+bool Tdmk::LocateAltName(const QString& oldCode, QString* newCode) const {
+    const auto it = altNames_.constFind(oldCode);
+    if (it == altNames_.constEnd()) return false;
+    if (newCode) *newCode = *it;
+    return true;
+}
+
+std::vector<KladrEntry> Tdmk::ReadRegionEntries(const QString& regionCode) {
+    std::vector<KladrEntry> entries;
+    if (!IsOpen()) return entries;
+    // Every entry of the region (a code prefix range the index on CODE serves) whose actuality
+    // digits are "00".
+    KLADRRange region;
+    region.kind = KLADRRange::Kind::Prefix;
+    region.value = regionCode.left(2);
+    QString sql = QStringLiteral("SELECT ifnull(NAME, '') || ' ' || ifnull(SOCR, '') AS NAMESCR, CODE, "
+                                 "\"INDEX\", OCATD, STATUS FROM KLADR WHERE CODE >= ? ");
+    const QString upper = region.upperBound();
+    if (!upper.isEmpty()) sql += QStringLiteral("AND CODE < ? ");
+    sql += QStringLiteral("AND CODE LIKE '%00' ORDER BY NAME COLLATE RU_NOCASE, CODE");
+    db::Statement query(ADOKLADRConnection, sql);
+    query.bind(1, region.lowerBound());
+    if (!upper.isEmpty()) query.bind(2, upper);
+    while (query.step())
+        entries.push_back({query.columnText(0), query.columnText(1), query.columnText(2), query.columnText(3),
+                           query.columnText(4)});
+    return entries;
+}
+
+bool CreateKLADRModule(const QString& programFolder, QObject* owner) {
+    if (!dmk) dmk = new Tdmk(owner);
+    switch (dmk->Open(programFolder)) {
+    case Tdmk::OpenResult::Opened:
+        return true;
+    case Tdmk::OpenResult::FileMissing:
+        AppMessageBox(dmk->ErrorText(), AppMsg::Error);
+        return false;
+    case Tdmk::OpenResult::ConnectionFailed:
+        AppMessageBox(dmk->ErrorText(), AppMsg::Error);
+        return true;
+    }
+    return true;
+}

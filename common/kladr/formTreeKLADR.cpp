@@ -1,0 +1,175 @@
+#include "common/kladr/formTreeKLADR.h"
+
+#include "common/core/Kladr.h"
+#include "common/db/SqlError.h"
+#include "common/kladr/DataModeKLADR.h"
+
+#include <QAbstractButton>
+#include <QCursor>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+TfrmTreeKLADR* frmTreeKLADR = nullptr;
+
+namespace {
+const QStringList kNoList;
+constexpr int kIndent = 19;
+} // namespace
+
+TfrmTreeKLADR::TfrmTreeKLADR(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("frmTreeKLADR"));
+    TreeKLADR = new QTreeWidget(this);
+    TreeKLADR->setObjectName(QStringLiteral("TreeKLADR"));
+    TreeKLADR->setColumnCount(1);
+    TreeKLADR->header()->hide();
+    TreeKLADR->setIndentation(kIndent);
+    TreeKLADR->setSelectionBehavior(QAbstractItemView::SelectRows);
+    TreeKLADR->setAllColumnsShowFocus(true);
+    TreeKLADR->setEditTriggers(QAbstractItemView::NoEditTriggers); // node texts are never edited
+    TreeKLADR->setUniformRowHeights(true);
+    TreeKLADR->viewport()->installEventFilter(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(TreeKLADR);
+}
+
+TfrmTreeKLADR::~TfrmTreeKLADR() = default;
+
+const QStringList& TfrmTreeKLADR::Codes() const {
+    return tree_ ? tree_->Codes() : kNoList;
+}
+const QStringList& TfrmTreeKLADR::Names() const {
+    return tree_ ? tree_->Names() : kNoList;
+}
+
+void TfrmTreeKLADR::BuildTree(bool databaseOpen, const QString& projectKLADR, Tdmk* classifier) {
+    if (SplashLine) SplashLine(1, QStringLiteral("Загрузка КЛАДРа региона..."));
+    tree_ = std::make_shared<const KladrTree>();
+    if (!databaseOpen) return;
+    std::vector<KladrEntry> entries;
+    if (classifier) {
+        try {
+            entries = classifier->ReadRegionEntries(projectKLADR.left(2));
+        } catch (const db::SqlError&) {
+            entries.clear(); // an unreadable classifier gives an empty tree, as a closed one does
+        }
+    }
+    BuildTree(entries);
+}
+
+void TfrmTreeKLADR::BuildTree(const std::vector<KladrEntry>& entries) {
+    const auto onChild = [this](const QString& name) {
+        if (SplashLine) SplashLine(2, name + QStringLiteral("..."));
+    };
+    auto tree = std::make_shared<const KladrTree>(KladrTree::Build(entries, onChild));
+    FillTreeView(*tree);
+    tree_ = std::move(tree);
+}
+
+void TfrmTreeKLADR::FillTreeView(const KladrTree& tree) {
+    TreeKLADR->clear();
+    nodes_.clear();
+    nodes_.reserve(std::size_t(tree.size()));
+    // Items are made detached and handed to the view in one call: adding them one by one to a
+    // shown view costs a layout pass each.
+    QList<QTreeWidgetItem*> topLevel;
+    for (int i = 0; i < tree.size(); ++i) {
+        const KladrTree::Node& node = tree.node(i);
+        auto* item =
+            node.parent < 0 ? new QTreeWidgetItem() : new QTreeWidgetItem(nodes_[std::size_t(node.parent)]);
+        item->setText(0, node.text);
+        item->setData(0, Qt::UserRole, i);
+        if (node.parent < 0) topLevel.append(item);
+        nodes_.push_back(item);
+    }
+    TreeKLADR->addTopLevelItems(topLevel);
+}
+
+QTreeWidgetItem* TfrmTreeKLADR::NodeAt(int position) const {
+    return position >= 0 && position < int(nodes_.size()) ? nodes_[std::size_t(position)] : nullptr;
+}
+
+int TfrmTreeKLADR::PositionOf(QTreeWidgetItem* node) const {
+    return node ? node->data(0, Qt::UserRole).toInt() : -1;
+}
+
+QString TfrmTreeKLADR::GetNodeAddress(QTreeWidgetItem* node) const {
+    if (!node) return {};
+    QString text = node->text(0);
+    for (QTreeWidgetItem* current = node; current->parent() && current->parent()->parent();
+         current = current->parent())
+        text = current->parent()->text(0) + QStringLiteral(", ") + text;
+    return text;
+}
+
+QString TfrmTreeKLADR::GetAddressByKLADR(const QString& code) const {
+    return tree_ ? tree_->AddressByKLADR(code) : QString();
+}
+
+void TfrmTreeKLADR::SelectKLADR(const QString& code) {
+    if (!tree_) return;
+    if (QTreeWidgetItem* node = NodeAt(tree_->IndexOf(code))) TreeKLADR->setCurrentItem(node);
+}
+
+bool TfrmTreeKLADR::SelectNext() {
+    QTreeWidgetItem* selected = TreeKLADR->currentItem();
+    const int position = selected ? PositionOf(selected) : 0;
+    if (position + 1 >= NodeCount()) return false;
+    QTreeWidgetItem* next = NodeAt(position + 1);
+    TreeKLADR->setCurrentItem(next);
+    FireSelect(next);
+    return true;
+}
+
+void TfrmTreeKLADR::FireSelect(QTreeWidgetItem* node) {
+    if (!OnSelect || !node) return;
+    // After a build with no database the tree keeps its nodes while the lists are empty.
+    const int position = PositionOf(node);
+    const QString code = position >= 0 && position < Codes().size() ? Codes()[position] : QString();
+    OnSelect(this, code, GetNodeAddress(node));
+}
+
+bool TfrmTreeKLADR::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == TreeKLADR->viewport() && event->type() == QEvent::MouseButtonRelease)
+        TreeKLADRMouseUp(static_cast<QMouseEvent*>(event)->position().toPoint());
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmTreeKLADR::TreeKLADRMouseUp(const QPoint& position) {
+    QTreeWidgetItem* node = TreeKLADR->itemAt(position);
+    if (!node) return;
+    // Only a click on the node's text chooses it; the expand sign, the indent and the empty
+    // space beside the text only act on the tree.
+    QRect textRect = TreeKLADR->visualItemRect(node);
+    const int margin = TreeKLADR->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, TreeKLADR) + 1;
+    textRect.setWidth(
+        qMin(textRect.width(), TreeKLADR->fontMetrics().horizontalAdvance(node->text(0)) + 2 * margin));
+    if (!textRect.adjusted(1, 1, -1, -1).contains(position)) return;
+    hide();
+    FireSelect(TreeKLADR->currentItem());
+}
+
+void TfrmTreeKLADR::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    FormDeactivate();
+}
+
+void TfrmTreeKLADR::FormDeactivate() {
+    if (!PopupButton) return;
+    // A click on the button that opened the tree closes the tree; the button's own handling of
+    // that click then releases it, so it must stay down here.
+    const QPoint cursor = PopupButton->mapFromGlobal(QCursor::pos());
+    if (!PopupButton->rect().contains(cursor)) PopupButton->setChecked(false);
+    PopupButton = nullptr;
+}
+
+int BuildRegionTreeFromFile(const QString& kladrPath, const QString& regionCode) {
+    Tdmk classifier;
+    if (classifier.OpenFile(kladrPath) != Tdmk::OpenResult::Opened) return -1;
+    TfrmTreeKLADR window;
+    window.BuildTree(true, regionCode, &classifier);
+    return window.NodeCount();
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "common/kladr/KladrTree.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAbstractButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class Tdmk;
+
+// The address objects of the project's region as a drop-down tree, with the region's codes and
+// their address texts in two parallel lists (Codes and Names: entry i belongs to the node at
+// position i of the tree in pre-order). Every address text the programs show for a code comes
+// from here, and the importers test with it whether a code belongs to the region.
+class TfrmTreeKLADR : public QWidget {
+    Q_OBJECT
+public:
+    using SelectHandler =
+        std::function<void(TfrmTreeKLADR* sender, const QString& code, const QString& address)>;
+    // Writes a status line of the splash window (line 1 or 2), creating the window when there is
+    // none; set by the main window. The build reports its progress through it.
+    using SplashLineHandler = std::function<void(int line, const QString& text)>;
+
+    explicit TfrmTreeKLADR(QWidget* parent = nullptr);
+    ~TfrmTreeKLADR() override;
+
+    // Rebuilds the tree and both lists for the region of the open project database: the first
+    // two characters of projectKLADR (the KLADR column of ProjectData), read through classifier.
+    // With no database open the lists are emptied and the tree is left as it was.
+    void BuildTree(bool databaseOpen, const QString& projectKLADR, Tdmk* classifier);
+    // The same from entries already read (the region's actual entries, ordered by name).
+    void BuildTree(const std::vector<KladrEntry>& entries);
+
+    QString GetNodeAddress(QTreeWidgetItem* node) const;
+    // Empty when the lists do not exist (before the first build) or the code is not in them.
+    QString GetAddressByKLADR(const QString& code) const;
+    // Selects the node of a code (exact match, no completion) without firing OnSelect.
+    void SelectKLADR(const QString& code);
+    // Moves the selection to the next node in tree order and fires OnSelect; false at the last node.
+    bool SelectNext();
+
+    // The two lists (empty before the first build and after a build with no database open).
+    const QStringList& Codes() const;
+    const QStringList& Names() const;
+    // The current lists as an immutable whole that a worker may keep while the tree is rebuilt.
+    std::shared_ptr<const KladrTree> Snapshot() const { return tree_; }
+
+    QTreeWidget* TreeKLADR = nullptr;
+    SelectHandler OnSelect;
+    QAbstractButton* PopupButton = nullptr;
+    SplashLineHandler SplashLine;
+
+    // The node at an absolute position (pre-order over all nodes), or null.
+    QTreeWidgetItem* NodeAt(int position) const;
+    int NodeCount() const { return int(nodes_.size()); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void TreeKLADRMouseUp(const QPoint& position);
+    void FormDeactivate();
+    void FireSelect(QTreeWidgetItem* node);
+    int PositionOf(QTreeWidgetItem* node) const;
+    void FillTreeView(const KladrTree& tree);
+
+    std::shared_ptr<const KladrTree> tree_; // null before the first build
+    std::vector<QTreeWidgetItem*> nodes_;   // node at each position
+};
+
+// The region tree window of the run, created at start-up.
+extern TfrmTreeKLADR* frmTreeKLADR;
+
+// Builds the region tree of one region of a classifier file (for measuring the build at a
+// region's size): opens the file, reads the region's entries and fills a tree window. Returns
+// the number of nodes, -1 when the file cannot be read.
+int BuildRegionTreeFromFile(const QString& kladrPath, const QString& regionCode);
