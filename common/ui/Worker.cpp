@@ -66,6 +66,10 @@ void Worker::OnFailure(const QString& message) {
 }
 
 void Worker::run() {
+    {
+        QMutexLocker lock(&mutex_);
+        errorText_.clear();
+    }
     std::exception_ptr error;
     try {
         if (!databasePath_.isEmpty()) db_.open(databasePath_);
