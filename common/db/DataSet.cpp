@@ -18,7 +18,6 @@ using Row = QList<QVariant>;
 
 namespace {
 
-constexpr int kDefaultPageSize = 200;
 constexpr int kMaxCachedRows = 20000;
 
 [[noreturn]] void fail(const QString& message) { throw SqlError(0, message); }
@@ -96,7 +95,8 @@ QString escapeLike(const QString& text) {
 } // namespace
 
 struct TDataSet::Impl {
-    bool keyed = false;
+    bool keyed = false;           // rows have real keys (a key field)
+    bool whole = false;           // every row is read at open
     std::vector<qint64> keys;     // records in display order
     QHash<qint64, Row> pinned;    // rows that are never evicted: rows read whole, local posts
     mutable QHash<qint64, Row> cache; // rows fetched by key
@@ -107,7 +107,7 @@ struct TDataSet::Impl {
     Row editBuffer;
     Row originalRow;
     qint64 nextLocalKey = -1;     // keys of rows posted locally in keyed mode
-    int pageSize = kDefaultPageSize;
+    int pageSize = 200;
     std::optional<Statement> pageStatement;
     int commandParamCount = 0;
     // Row context of the fields: a view row being read, or a row being calculated.
@@ -160,7 +160,12 @@ void TDataSet::mapColumns(const QStringList& fieldNames) {
 
 QString TDataSet::mappedColumn(const QString& fieldName) const { return m_columnMap.value(fieldName.toLower()); }
 
-void TDataSet::setPageSize(int rows) { d->pageSize = std::max(1, rows); }
+void TDataSet::setPageSize(int rows) { m_pageSize = std::max(1, rows); }
+
+void TDataSet::setFetchAll(bool fetchAll) {
+    if (active()) close();
+    m_fetchAll = fetchAll;
+}
 
 TField& TDataSet::addField(const QString& fieldName, FieldType type, int size, FieldKind kind) {
     if (findField(fieldName)) fail(QStringLiteral("Поле \"%1\" уже есть в наборе данных").arg(fieldName));
@@ -216,8 +221,9 @@ void TDataSet::open() {
     if (m_commandText.trimmed().isEmpty()) fail(QStringLiteral("Не задан текст запроса"));
 
     d = std::make_unique<Impl>();
-    d->pageSize = kDefaultPageSize;
+    d->pageSize = m_pageSize;
     d->keyed = !m_keyField.isEmpty();
+    d->whole = !d->keyed || m_fetchAll;
     d->commandParamCount = int(m_params.size());
 
     // The shape of the result: a statement that reads nothing.
@@ -285,7 +291,7 @@ void TDataSet::loadRecords() {
     const QVariantList allParams = m_params + m_filterParams;
     const TField* sortField = m_sortOrder == SortOrder::None ? nullptr : findField(m_sortField);
 
-    if (d->keyed) {
+    if (!d->whole) {
         QString sql = QStringLiteral("SELECT ") + column(m_keyField) + QStringLiteral(" FROM (") +
                       sourceSql(m_commandText, m_filter) + QStringLiteral(") AS q");
         if (sortField) {
@@ -305,10 +311,12 @@ void TDataSet::loadRecords() {
     st.bindAll(allParams);
     qint64 key = 0;
     while (st.step()) {
-        d->pinned.insert(key, rowFromStatement(st));
-        d->keys.push_back(key++);
+        Row row = rowFromStatement(st);
+        const qint64 k = d->keyed ? row.at(d->keyFieldIndex).toLongLong() : key++;
+        d->pinned.insert(k, std::move(row));
+        d->keys.push_back(k);
     }
-    d->nextLocalKey = key;
+    if (!d->keyed) d->nextLocalKey = key;
     if (sortField) sortInMemory(sortField);
 }
 
@@ -464,7 +472,9 @@ bool TDataSet::reloadRow(qint64 key) {
     if (!d->keyed) return false;
     d->cache.remove(key);
     fetchKeys({key});
-    return d->cache.contains(key);
+    if (!d->cache.contains(key)) return false;
+    if (d->whole) d->pinned.insert(key, d->cache.take(key));
+    return true;
 }
 
 // The row the fields read: a view row or a row being calculated, the record being edited or
@@ -664,9 +674,10 @@ std::vector<qint64> TDataSet::matchingKeys(const QString& fieldNames, const QVar
     const bool allData = std::all_of(conditions.begin(), conditions.end(), [](const Condition& c) {
         return c.field->fieldKind() == FieldKind::Data;
     });
-    if (!d->keyed || !allData) {
-        for (const qint64 key : d->keys) {
-            const Row& row = d->keyed ? recordRow(int(&key - d->keys.data())) : d->pinned[key];
+    if (d->whole || !allData) {
+        for (size_t i = 0; i < d->keys.size(); ++i) {
+            const qint64 key = d->keys[i];
+            const Row& row = recordRow(int(i));
             const bool ok = std::all_of(conditions.begin(), conditions.end(), [&](const Condition& c) {
                 return matches(c, row.at(c.field->index()), options);
             });
@@ -955,17 +966,9 @@ void TDataSet::setSort(const QString& fieldName, SortOrder order) {
     m_sortField = order == SortOrder::None ? QString() : fieldByName(fieldName)->fieldName();
     m_sortOrder = order;
     if (!active()) return;
-    if (d->keyed) {
-        const auto pinned = d->pinned;
-        loadRecords();
-        for (auto it = pinned.cbegin(); it != pinned.cend(); ++it)
-            if (it.key() < 0) d->keys.push_back(it.key()); // rows kept locally stay, at the end
-        d->pinned = pinned;
-    } else if (order == SortOrder::None) {
-        std::sort(d->keys.begin(), d->keys.end());
-    } else {
-        sortInMemory(findField(m_sortField));
-    }
+    if (!d->keyed && order == SortOrder::None) std::sort(d->keys.begin(), d->keys.end()); // query order
+    else if (!d->keyed) sortInMemory(findField(m_sortField));
+    else reloadKeepingLocalRows();
     d->pos = d->keys.empty() ? -1 : 0;
     m_bof = true;
     m_eof = d->keys.empty();
@@ -983,6 +986,18 @@ void TDataSet::setIndexFieldNames(const QString& spec) {
 QString TDataSet::indexFieldNames() const {
     if (m_sortOrder == SortOrder::None) return QString();
     return m_sortField + (m_sortOrder == SortOrder::Ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+}
+
+// Reads the keys (or rows) again; rows kept only in the dataset stay, at the end.
+void TDataSet::reloadKeepingLocalRows() {
+    QHash<qint64, Row> local;
+    for (auto it = d->pinned.cbegin(); it != d->pinned.cend(); ++it)
+        if (it.key() < 0) local.insert(it.key(), *it);
+    loadRecords();
+    for (auto it = local.cbegin(); it != local.cend(); ++it) {
+        d->pinned.insert(it.key(), *it);
+        d->keys.push_back(it.key());
+    }
 }
 
 void TDataSet::setFilter(const QString& condition, const QVariantList& params) {

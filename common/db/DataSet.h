@@ -22,12 +22,13 @@ class Statement;
 // Connection and shows its rows one record at a time, with a current record, record numbers
 // (1-based), edit/insert/post/cancel/delete and sort/filter.
 //
-// Two ways to hold rows, chosen by setKeyField():
-//  - with a key field (a unique integer column of the query, normally "ID"): the dataset keeps
-//    only the ordered list of keys and fetches rows in cached pages by key. Record count,
-//    record number, locate and sort work on the key list, so a query of 1 000 000 rows opens
-//    in about a second and moves anywhere at once;
-//  - without one: the rows are read whole (municipalities, rates, aggregates).
+// Two ways to hold rows:
+//  - with a key field (setKeyField: a unique integer column of the query, normally "ID"): the
+//    dataset keeps only the ordered list of keys and fetches rows in cached pages by key.
+//    Record count, record number, locate and sort work on the key list, so a query of
+//    1 000 000 rows opens in about a second and moves anywhere at once;
+//  - read whole: without a key field, or with setFetchAll(true) (small result sets). Sorting
+//    is then done in memory.
 //
 // Writing: setBaseTable() names the ONE table a post writes to, with its key column; mapColumn()
 // maps each field that is written to a column of that table (fields without a mapping are never
@@ -71,8 +72,12 @@ public:
     QString mappedColumn(const QString& fieldName) const; // "" when not written
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool readOnly() const { return m_readOnly; }
-    // Rows per fetched page and pages kept, for the keyed mode.
+    // Rows per fetched page, for the keyed mode.
     void setPageSize(int rows);
+    // Reads every row at open even with a key field (small result sets: municipalities,
+    // settlements, rates); the key still identifies rows for posts and locate.
+    void setFetchAll(bool fetchAll);
+    bool fetchAll() const { return m_fetchAll; }
     int tag = 0; // who opens the dataset (the forms' convention)
 
     // Persistent fields, in display order. Fields are made from the query's columns at open
@@ -201,6 +206,7 @@ private:
 
     void loadRecords();
     void sortInMemory(const TField* field);
+    void reloadKeepingLocalRows();
     Row rowFromStatement(const Statement& st);
     void calculate(Row& row) const;
     const Row& recordRow(int index) const;
@@ -234,6 +240,8 @@ private:
     QString m_baseKeyColumn;
     QHash<QString, QString> m_columnMap; // lower-case field name -> base column
     bool m_readOnly = false;
+    bool m_fetchAll = false;
+    int m_pageSize = 200;
     std::vector<std::unique_ptr<TField>> m_fields;
     QString m_sortField;
     SortOrder m_sortOrder = SortOrder::None;

@@ -1,0 +1,169 @@
+#include "common/db/Connection.h"
+#include "common/db/Schema.h"
+#include "common/db/SqlError.h"
+#include "common/db/SqlFunctions.h"
+#include "common/db/Statement.h"
+#include "common/db/Transaction.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace db;
+
+class TestSqlite : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    Connection m_db;
+
+private Q_SLOTS:
+    void init() {
+        m_db.open(m_dir.filePath(QStringLiteral("%1.mds").arg(QTest::currentTestFunction())), OpenMode::Create);
+    }
+    void cleanup() { m_db.close(); }
+
+    void connectionSettings() {
+        QCOMPARE(m_db.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+        QCOMPARE(m_db.scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
+        m_db.exec(QStringLiteral("CREATE TABLE MOs(ID INTEGER PRIMARY KEY);"
+                                 "CREATE TABLE Posels(ID INTEGER PRIMARY KEY, MOsID INTEGER REFERENCES MOs(ID))"));
+        QVERIFY_THROWS_EXCEPTION(SqlError, m_db.execute(QStringLiteral("INSERT INTO Posels(MOsID) VALUES (?)"), {7}));
+
+        Connection missing;
+        QVERIFY_THROWS_EXCEPTION(SqlError, missing.open(m_dir.filePath(QStringLiteral("none.mds"))));
+        QVERIFY(!missing.isOpen());
+    }
+
+    void roundHalfEven_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("0.125 -> 0.12") << "SELECT ROUND(0.125, 2)" << QVariant(0.12);
+        QTest::newRow("0.135 -> 0.14") << "SELECT ROUND(0.135, 2)" << QVariant(0.14);
+        QTest::newRow("2.5 -> 2") << "SELECT ROUND(2.5)" << QVariant(2.0);
+        QTest::newRow("3.5 -> 4") << "SELECT ROUND(3.5, 0)" << QVariant(4.0);
+        QTest::newRow("-2.5 -> -2") << "SELECT ROUND(-2.5)" << QVariant(-2.0);
+        QTest::newRow("1.005 -> 1.0") << "SELECT ROUND(1.005, 2)" << QVariant(1.0);
+        QTest::newRow("integer column") << "SELECT ROUND(1234567, -2)" << QVariant(1234600.0);
+        QTest::newRow("null") << "SELECT ROUND(NULL, 2)" << QVariant();
+    }
+    void roundHalfEven() {
+        QFETCH(QString, sql);
+        QFETCH(QVariant, expected);
+        const QVariant got = m_db.scalar(sql);
+        QCOMPARE(got.isNull(), expected.isNull());
+        if (!expected.isNull()) QCOMPARE(got.toDouble(), expected.toDouble());
+    }
+
+    void likeIsUnicodeCaseInsensitive_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("cyrillic prefix") << "Москва" << "моск%" << true;
+        QTest::newRow("upper vs lower") << "ГОРОД" << "город" << true;
+        QTest::newRow("yo") << "ЁЛКА" << "ёл_а" << true;
+        QTest::newRow("ye is not yo") << "елка" << "ёлка" << false;
+        QTest::newRow("middle") << "Сельское поселение Ивановское" << "%поселение%" << true;
+        QTest::newRow("no match") << "Тверь" << "твер" << false;
+        QTest::newRow("latin") << "ABC" << "a_c" << true;
+        QTest::newRow("backtracking") << "аааб" << "%аб" << true;
+    }
+    void likeIsUnicodeCaseInsensitive() {
+        QFETCH(QString, text);
+        QFETCH(QString, pattern);
+        QFETCH(bool, matches);
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT ? LIKE ?"), {text, pattern}).toBool(), matches);
+        QCOMPARE(likeMatch(pattern, text), matches);
+    }
+
+    void likeEscape() {
+        QVERIFY(m_db.scalar(QStringLiteral("SELECT '100%' LIKE '100\\%' ESCAPE '\\'")).toBool());
+        QVERIFY(!m_db.scalar(QStringLiteral("SELECT '1000' LIKE '100\\%' ESCAPE '\\'")).toBool());
+    }
+
+    void ruNoCaseCollation() {
+        m_db.exec(QStringLiteral("CREATE TABLE Names(Name TEXT)"));
+        const QStringList names{"яблоко", "Арбуз", "ёж", "Еда", "жук", "банан", "ЕЛЬ", "Zebra", "apple"};
+        for (const QString& n : names)
+            m_db.execute(QStringLiteral("INSERT INTO Names VALUES (?)"), {n});
+        Statement st(m_db, QStringLiteral("SELECT Name FROM Names ORDER BY Name COLLATE RU_NOCASE"));
+        QStringList sorted;
+        while (st.step())
+            sorted << st.columnText(0);
+        QCOMPARE(sorted, (QStringList{"apple", "Zebra", "Арбуз", "банан", "Еда", "ЕЛЬ", "ёж", "жук", "яблоко"}));
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM Names WHERE Name = ? COLLATE RU_NOCASE"), {"ЁЖ"})
+                     .toInt(),
+                 1);
+        QVERIFY(compareRuNoCase(QStringLiteral("МОСКВА"), QStringLiteral("москва")) == 0);
+        QVERIFY(compareRuNoCase(QStringLiteral("Москва"), QStringLiteral("Москвa")) != 0); // latin a
+    }
+
+    void transactionsAndSavepoints() {
+        m_db.exec(QStringLiteral("CREATE TABLE T(V INTEGER)"));
+        {
+            Transaction tr(m_db);
+            m_db.execute(QStringLiteral("INSERT INTO T VALUES (1)"));
+        } // not committed: rolled back
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 0);
+        {
+            Transaction tr(m_db);
+            m_db.execute(QStringLiteral("INSERT INTO T VALUES (1)"));
+            {
+                Savepoint sp(m_db);
+                m_db.execute(QStringLiteral("INSERT INTO T VALUES (2)"));
+                {
+                    Savepoint inner(m_db);
+                    m_db.execute(QStringLiteral("INSERT INTO T VALUES (3)"));
+                    inner.release();
+                }
+            } // outer savepoint not released: 2 and 3 undone
+            tr.commitAndContinue();
+            m_db.execute(QStringLiteral("INSERT INTO T VALUES (4)"));
+            tr.rollback();
+        }
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT group_concat(V) FROM T")).toString(), QStringLiteral("1"));
+        QVERIFY(!m_db.inTransaction());
+    }
+
+    void schemaHelpers() {
+        m_db.exec(QStringLiteral("CREATE TABLE ProjectData(ID INTEGER PRIMARY KEY)"));
+        QVERIFY(tableExists(m_db, QStringLiteral("projectdata")));
+        QVERIFY(!tableExists(m_db, QStringLiteral("Parcels")));
+        QVERIFY(!columnExists(m_db, QStringLiteral("ProjectData"), QStringLiteral("sAdmin")));
+        addColumn(m_db, QStringLiteral("ProjectData"), QStringLiteral("sAdmin"), QStringLiteral("TEXT"));
+        QVERIFY(columnExists(m_db, QStringLiteral("ProjectData"), QStringLiteral("SADMIN")));
+        QVERIFY_THROWS_EXCEPTION(SqlError, addColumn(m_db, QStringLiteral("ProjectData"), QStringLiteral("sAdmin"),
+                                                     QStringLiteral("TEXT")));
+        QVERIFY_THROWS_EXCEPTION(SqlError, addColumn(m_db, QStringLiteral("ProjectData"),
+                                                     QStringLiteral("x\" TEXT; DROP TABLE ProjectData; --"),
+                                                     QStringLiteral("TEXT")));
+        QVERIFY(tableExists(m_db, QStringLiteral("ProjectData")));
+    }
+
+    void statementBindsValuesAsTheyAre() {
+        m_db.exec(QStringLiteral("CREATE TABLE T(S TEXT, R REAL, I INTEGER)"));
+        const QString odd = QStringLiteral("O'Brien; DROP TABLE T; -- «кавычки»");
+        Statement ins(m_db, QStringLiteral("INSERT INTO T VALUES (:s, :r, :i)"));
+        ins.bind(QStringLiteral(":s"), odd);
+        ins.bind(QStringLiteral(":r"), 0.1);
+        ins.bind(QStringLiteral(":i"), QVariant());
+        ins.exec();
+        Statement sel(m_db, QStringLiteral("SELECT S, R, I FROM T"));
+        QVERIFY(sel.step());
+        QCOMPARE(sel.columnText(0), odd);
+        QCOMPARE(sel.columnDouble(1), 0.1);
+        QVERIFY(sel.isNull(2));
+        QVERIFY(!sel.step());
+    }
+
+    void vacuumIntoWritesACompactCopy() {
+        m_db.exec(QStringLiteral("CREATE TABLE T(V TEXT)"));
+        m_db.execute(QStringLiteral("INSERT INTO T VALUES (?)"), {QStringLiteral("строка")});
+        const QString copy = m_dir.filePath(QStringLiteral("copy.mds"));
+        m_db.vacuumInto(copy);
+        QVERIFY_THROWS_EXCEPTION(SqlError, m_db.vacuumInto(copy)); // never overwrites
+        Connection other(copy);
+        QCOMPARE(other.scalar(QStringLiteral("SELECT V FROM T")).toString(), QStringLiteral("строка"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSqlite)
+#include "tst_sqlite.moc"
