@@ -3,7 +3,7 @@
 #include <QEvent>
 #include <QString>
 
-// Event types that stand where the programs post window messages to their own forms.
+// Event types the programs post to their own forms and dialogs.
 // The values sit at the bottom of the user range; QEvent::registerEventType() without a
 // hint hands out types from the top, so nothing else can be given these numbers.
 inline constexpr QEvent::Type WM_THREAD_DONE = static_cast<QEvent::Type>(QEvent::User + 1);

@@ -5,8 +5,8 @@
 
 #include <functional>
 
-// The flags and answers of the message box keep the values of the platform message box the
-// programs were first written for, so a flag or an answer can be written as its number.
+// The flags and answers of the message box keep the numbers of the Windows message box API
+// (MB_* types, ID* results), so a flag or an answer can be written as its number.
 namespace AppMsg {
 // Flags: buttons (low four bits) plus a sign.
 inline constexpr int YesNo = 4;        // Yes and No, no sign

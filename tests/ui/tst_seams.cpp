@@ -20,8 +20,8 @@ private Q_SLOTS:
     void platformBoxFollowsFlags_data();
     void platformBoxFollowsFlags();
     void chooserSeesEveryKindOfRequest();
-    void vclFiltersBecomeQtFilters_data();
-    void vclFiltersBecomeQtFilters();
+    void pipeFiltersBecomeQtFilters_data();
+    void pipeFiltersBecomeQtFilters();
 };
 
 void TestSeams::scriptedBoxesRecordAndAnswer() {
@@ -135,7 +135,7 @@ void TestSeams::chooserSeesEveryKindOfRequest() {
     QCOMPARE(requests[3].caption, QStringLiteral("Папка"));
 }
 
-void TestSeams::vclFiltersBecomeQtFilters_data() {
+void TestSeams::pipeFiltersBecomeQtFilters_data() {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("expected");
     QTest::newRow("qt filter unchanged") << "Файлы XML (*.xml);;Все (*)"
@@ -150,7 +150,7 @@ void TestSeams::vclFiltersBecomeQtFilters_data() {
                                            << "XML (*.xml)";
 }
 
-void TestSeams::vclFiltersBecomeQtFilters() {
+void TestSeams::pipeFiltersBecomeQtFilters() {
     QFETCH(QString, filter);
     QFETCH(QString, expected);
     QCOMPARE(QtFileFilter(filter), expected);
