@@ -1,14 +1,21 @@
+#include "common/core/Cp1251.h"
 #include "common/core/Kladr.h"
 #include "common/db/Connection.h"
 #include "common/db/Statement.h"
 #include "common/kladr/DataModeKLADR.h"
+#include "common/kladr/formKLADRs.h"
 #include "common/kladr/formTreeKLADR.h"
+#include "common/kladr/frameKLADR.h"
 #include "common/ui/AppMessageBox.h"
+#include "common/ui/FileChooser.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -329,6 +336,92 @@ private Q_SLOTS:
         QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(rect.left() + 6, rect.center().y()));
         QVERIFY(!window.isVisible());
         QCOMPARE(chosen, QStringLiteral("7700100000000"));
+    }
+
+    void frameShowsChosenAddress() {
+        TfrmKLADR frame;
+        frame.Tree = &tree_;
+        QStringList changes;
+        frame.OnChange = [&](TfrmKLADR*, const QString& code, const QString& address) {
+            changes << code + QLatin1Char('|') + address;
+        };
+        frame.SetKLADR(QStringLiteral("7601300200100"));
+        QCOMPARE(frame.GetAddress(), QStringLiteral("Ростовский р-н, Петровское рп, Мосейцево д"));
+        // A code of another region keeps the code and shows no text.
+        frame.SetKLADR(QStringLiteral("7700000000000"));
+        QCOMPARE(frame.GetKLADR(), QStringLiteral("7700000000000"));
+        QCOMPARE(frame.GetAddress(), QString());
+        QVERIFY(changes.isEmpty()); // setting from code fires nothing
+
+        // Delete clears the choice and reports empty texts, even with nothing chosen.
+        QTest::keyClick(frame.edAddress, Qt::Key_Delete);
+        QTest::keyClick(frame.edAddress, Qt::Key_Delete);
+        QCOMPARE(changes, (QStringList{"|", "|"}));
+        QCOMPARE(frame.GetKLADR(), QString());
+    }
+
+    void frameButtonDropsTreeDownAndTakesChoice() {
+        TfrmTreeKLADR window;
+        TfrmKLADR frame;
+        frame.Tree = &window;
+        frame.resize(300, 24);
+        QString reported;
+        frame.OnChange = [&](TfrmKLADR*, const QString& code, const QString&) { reported = code; };
+
+        // An empty tree: the button does nothing.
+        QTest::mouseClick(frame.sbViewTree, Qt::LeftButton);
+        QVERIFY(!window.isVisible());
+        QVERIFY(!frame.sbViewTree->isChecked());
+
+        window.BuildTree(true, QStringLiteral("76"), &classifier_);
+        frame.SetKLADR(QStringLiteral("7601600000000"));
+        QTest::mousePress(frame.sbViewTree, Qt::LeftButton);
+        QVERIFY(window.isVisible());
+        QVERIFY(frame.sbViewTree->isChecked());
+        QCOMPARE(window.PopupButton, frame.sbViewTree);
+        QCOMPARE(window.TreeKLADR->currentItem(), window.NodeAt(window.Codes().indexOf("7601600000000")));
+        QCOMPARE(window.width(), frame.width());
+        QCOMPARE(window.height(), 300);
+
+        // Choosing the next node: the frame takes it and the button comes up.
+        QVERIFY(window.SelectNext());
+        QCOMPARE(reported, QStringLiteral("7601600000300"));
+        QCOMPARE(frame.GetKLADR(), QStringLiteral("7601600000300"));
+        QCOMPARE(frame.GetAddress(), QStringLiteral("Угличский р-н, Золоторучье с"));
+        QVERIFY(!frame.sbViewTree->isChecked());
+
+        // A press on the button while it is down (the tree just closed) only releases it.
+        frame.sbViewTree->setChecked(true);
+        QTest::mousePress(frame.sbViewTree, Qt::LeftButton);
+        QVERIFY(!frame.sbViewTree->isChecked());
+        window.hide();
+    }
+
+    void codeListShowsTreeAndSavesIt() {
+        TfrmKLADRs dialog;
+        dialog.Tree = &tree_;
+        dialog.FormShow();
+        QCOMPARE(dialog.vle->rowCount(), tree_.NodeCount());
+        QCOMPARE(dialog.vle->item(1, 0)->text(), QStringLiteral("Дядьково д"));
+        QCOMPARE(dialog.vle->item(1, 1)->text(), QStringLiteral("7600000100100"));
+
+        QTemporaryDir folder;
+        const QString target = folder.filePath(QStringLiteral("list.txt"));
+        FileDialogRequest asked;
+        const FileChooserHandler previous = SetFileChooserHandler([&](const FileDialogRequest& request) {
+            asked = request;
+            return QStringList{target};
+        });
+        QVERIFY(dialog.btSaveClick());
+        SetFileChooserHandler(previous);
+        QVERIFY(asked.startPath.endsWith(QStringLiteral("Ярославль г (Кладеры объектов)")));
+        QCOMPARE(asked.defaultSuffix, QStringLiteral("txt"));
+
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith(EncodeCp1251(u"Ярославль г=7600000100000\r\nДядьково д=7600000100100\r\n")));
+        QCOMPARE(bytes.count("\r\n"), tree_.NodeCount());
     }
 
 private:

@@ -1,0 +1,96 @@
+#include "common/kladr/frameKLADR.h"
+
+#include "common/kladr/formTreeKLADR.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+constexpr int kTreeHeight = 300;
+}
+
+TfrmKLADR::TfrmKLADR(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("frmKLADR"));
+    edAddress = new QLineEdit(this);
+    edAddress->setObjectName(QStringLiteral("edAddress"));
+    edAddress->setReadOnly(true);
+    edAddress->setToolTip(QStringLiteral("Адрес объектов (Del - очистить выбор)"));
+    edAddress->installEventFilter(this);
+
+    sbViewTree = new QToolButton(this);
+    sbViewTree->setObjectName(QStringLiteral("sbViewTree"));
+    sbViewTree->setAutoRaise(true);
+    sbViewTree->setCheckable(true);
+    sbViewTree->setArrowType(Qt::DownArrow);
+    sbViewTree->setToolTip(QStringLiteral("Указать адрес"));
+    sbViewTree->installEventFilter(this);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(edAddress, 1);
+    layout->addWidget(sbViewTree);
+}
+
+TfrmTreeKLADR* TfrmKLADR::tree() const {
+    return Tree ? Tree : frmTreeKLADR;
+}
+
+void TfrmKLADR::SetKLADR(const QString& code) {
+    KLADR = code;
+    Address = tree() ? tree()->GetAddressByKLADR(code) : QString();
+    edAddress->setText(Address);
+}
+
+QString TfrmKLADR::GetAddress() const {
+    return edAddress->text();
+}
+
+bool TfrmKLADR::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == sbViewTree && event->type() == QEvent::MouseButtonPress) return sbViewTreeMouseDown();
+    if (watched == sbViewTree && event->type() == QEvent::MouseButtonDblClick) return true;
+    if (watched == edAddress && event->type() == QEvent::KeyPress)
+        edAddressKeyDown(static_cast<QKeyEvent*>(event)->key());
+    return QFrame::eventFilter(watched, event);
+}
+
+bool TfrmKLADR::sbViewTreeMouseDown() {
+    TfrmTreeKLADR* window = tree();
+    // The button is down while the tree is open: this click closed the tree (it lost the focus)
+    // and only releases the button.
+    if (sbViewTree->isChecked()) {
+        sbViewTree->setChecked(false);
+        return true;
+    }
+    if (!window || window->NodeCount() == 0) return true; // nothing to choose from
+    window->setGeometry(
+        QRect(edAddress->mapToGlobal(QPoint(0, edAddress->height())), QSize(width(), kTreeHeight)));
+    window->OnSelect = [this](TfrmTreeKLADR*, const QString& code, const QString& address) {
+        TreeSelect(code, address);
+    };
+    window->SelectKLADR(KLADR);
+    window->PopupButton = sbViewTree;
+    sbViewTree->setChecked(true);
+    window->show();
+    window->TreeKLADR->setFocus();
+    return true;
+}
+
+void TfrmKLADR::TreeSelect(const QString& code, const QString& address) {
+    KLADR = code;
+    Address = address;
+    edAddress->setText(tree() ? tree()->GetAddressByKLADR(code) : QString());
+    if (OnChange) OnChange(this, code, address);
+    sbViewTree->setChecked(false);
+}
+
+void TfrmKLADR::edAddressKeyDown(int key) {
+    if (key != Qt::Key_Delete) return;
+    edAddress->clear();
+    KLADR.clear();
+    Address.clear();
+    if (OnChange) OnChange(this, QString(), QString());
+}
