@@ -1,0 +1,90 @@
+#include "common/xml/XMLDocument.h"
+
+#include "common/xml/XMLEncoding.h"
+#include "common/xml/XMLError.h"
+
+#include <QByteArrayView>
+
+#include <algorithm>
+
+namespace {
+
+struct StatusText {
+    pugi::xml_parse_status status;
+    const char* text;
+};
+
+constexpr StatusText kStatusTexts[] = {
+    {pugi::status_out_of_memory, "недостаточно памяти"},
+    {pugi::status_unrecognized_tag, "неверный тег"},
+    {pugi::status_bad_pi, "неверная инструкция обработки"},
+    {pugi::status_bad_comment, "неверный комментарий"},
+    {pugi::status_bad_cdata, "неверная секция CDATA"},
+    {pugi::status_bad_doctype, "неверное объявление типа документа"},
+    {pugi::status_bad_pcdata, "неверный текст элемента"},
+    {pugi::status_bad_start_element, "неверный открывающий тег"},
+    {pugi::status_bad_attribute, "неверный атрибут"},
+    {pugi::status_bad_end_element, "неверный закрывающий тег"},
+    {pugi::status_end_element_mismatch, "закрывающий тег не соответствует открывающему"},
+    {pugi::status_no_document_element, "нет корневого элемента"},
+};
+
+QString statusText(pugi::xml_parse_status status) {
+    for (const StatusText& known : kStatusTexts)
+        if (known.status == status) return QString::fromUtf8(known.text);
+    return QStringLiteral("ошибка разбора");
+}
+
+// In-place parsing rewrites the text, so the position of a fault is counted
+// on a fresh copy of it.
+QString parseErrorMessage(const pugi::xml_parse_result& result, const QByteArray& text) {
+    const QByteArrayView before =
+        QByteArrayView(text).first(std::clamp<qsizetype>(qsizetype(result.offset), 0, text.size()));
+    const qsizetype lineStart = before.lastIndexOf('\n') + 1;
+    const qsizetype line = before.count('\n') + 1;
+    const qsizetype column = QString::fromUtf8(before.sliced(lineStart)).size() + 1;
+    return QStringLiteral("Ошибка в XML-документе (строка %1, позиция %2): %3")
+        .arg(line)
+        .arg(column)
+        .arg(statusText(result.status));
+}
+
+// Whitespace between elements is dropped; the text of a leaf element is kept
+// in the element itself rather than in a node of its own. Doctype contents,
+// comments and processing instructions are skipped, and only the predefined
+// and numeric character references are expanded.
+constexpr unsigned kParseOptions = (pugi::parse_default | pugi::parse_embed_pcdata) &
+                                   ~(pugi::parse_doctype | pugi::parse_comments | pugi::parse_pi);
+
+template <class Reread> std::shared_ptr<XMLDocumentData> parse(QByteArray utf8, Reread reread) {
+    auto doc = std::make_shared<XMLDocumentData>();
+    doc->buffer = std::move(utf8);
+    const pugi::xml_parse_result result = doc->document.load_buffer_inplace(
+        doc->buffer.data(), size_t(doc->buffer.size()), kParseOptions, pugi::encoding_utf8);
+    if (!result) throw EXMLDocError(parseErrorMessage(result, reread()));
+    return doc;
+}
+
+} // namespace
+
+std::shared_ptr<const std::vector<pugi::xml_node>> XMLDocumentData::Children(pugi::xml_node parent,
+                                                                             const char* itemTag) {
+    auto& slot = m_children[Key{parent.internal_object(), itemTag}];
+    if (!slot) {
+        auto nodes = std::make_shared<std::vector<pugi::xml_node>>();
+        for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling())
+            if (child.type() == pugi::node_element && (!itemTag || XMLNameMatches(child.name(), itemTag)))
+                nodes->push_back(child);
+        slot = std::move(nodes);
+    }
+    return slot;
+}
+
+std::shared_ptr<XMLDocumentData> LoadXMLDocument(const QString& fileName) {
+    return parse(ReadXMLFileAsUtf8(fileName), [&] { return ReadXMLFileAsUtf8(fileName); });
+}
+
+std::shared_ptr<XMLDocumentData> LoadXMLDocumentFromData(QByteArray data) {
+    QByteArray utf8 = XMLDataAsUtf8(data);
+    return parse(std::move(utf8), [&] { return XMLDataAsUtf8(data); });
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <pugixml.hpp>
+
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+// A parsed XML document held in memory. The text is transcoded to UTF-8 once
+// and parsed in place, so the document costs about its file size plus the
+// node tree. Handles (XMLBinding.h) share it; it is freed with the last one.
+class XMLDocumentData {
+public:
+    // The parsed text; the nodes point into it, so it lives as long as the tree.
+    QByteArray buffer;
+    pugi::xml_document document;
+
+    // The child elements of `parent` with the local name `itemTag` (all child
+    // elements when it is null), gathered once and kept until the document's
+    // structure changes, so that walking a list by index costs no rescan.
+    std::shared_ptr<const std::vector<pugi::xml_node>> Children(pugi::xml_node parent, const char* itemTag);
+    // Forgets the gathered lists; called whenever elements are added.
+    void StructureChanged() { m_children.clear(); }
+
+private:
+    struct Key {
+        const void* node;
+        const char* tag;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            return std::hash<const void*>()(k.node) ^ (std::hash<const void*>()(k.tag) << 1);
+        }
+    };
+    std::unordered_map<Key, std::shared_ptr<const std::vector<pugi::xml_node>>, KeyHash> m_children;
+};
+
+// The part of a node or attribute name after its prefix.
+inline const char* XMLLocalName(const char* name) {
+    const char* colon = std::strrchr(name, ':');
+    return colon ? colon + 1 : name;
+}
+
+inline bool XMLNameMatches(const char* name, const char* tag) {
+    return std::strcmp(XMLLocalName(name), tag) == 0;
+}
+
+// Reads and parses an XML file: the encoding comes from a byte order mark or
+// the XML declaration (UTF-8 when none is named; windows-1251 is supported).
+// No DTD is processed and no external entity is fetched. Throws EXMLDocError
+// when the file cannot be read, its encoding is not supported or it is not
+// well-formed XML.
+std::shared_ptr<XMLDocumentData> LoadXMLDocument(const QString& fileName);
+
+// The same for a document already in memory.
+std::shared_ptr<XMLDocumentData> LoadXMLDocumentFromData(QByteArray data);

@@ -1,0 +1,205 @@
+#include "common/xml/ListForRating.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString fixture(const char* name) {
+    return QStringLiteral(TEST_SOURCE_DIR "/fixtures/") + QLatin1String(name);
+}
+
+// The failure message of `f`, empty when it does not fail.
+template <class F> QString failureOf(F f) {
+    try {
+        f();
+    } catch (const EXMLDocError& e) {
+        return e.Message();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestXMLLoad : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void loadsListWithHeaderAndParcels();
+    void readsEveryEncodingAndNamespaceForm_data();
+    void readsEveryEncodingAndNamespaceForm();
+    void otherRootGivesNull();
+    void unreadableOrMalformedFileFails();
+    void unsupportedEncodingFails();
+    void externalEntityIsNeverFetched();
+    void documentLivesWhileAnyNodeIsHeld();
+};
+
+void TestXMLLoad::loadsListWithHeaderAndParcels() {
+    const IXMLListForRating root = LoadListForRating(fixture("list_utf8.xml"));
+    QVERIFY(!root.IsNull());
+    QCOMPARE(root.Version(), QStringLiteral("04"));
+
+    const IXMLListForRating_ListInfo info = root.ListInfo();
+    QCOMPARE(info.Region(), QStringLiteral("52"));
+    QCOMPARE(info.DateForm(), QStringLiteral("2014-01-15"));
+    QCOMPARE(info.ObjectsType().Count(), 2);
+    QCOMPARE(info.ObjectsType().ObjectType(1), QStringLiteral("002001002000"));
+    // Only the read of the missing "Quantity" fails.
+    QCOMPARE(failureOf([&] { info.Quantity(); }),
+             QStringLiteral("Could not convert variant of type (Null) into type (LongWord)"));
+
+    const IXMLListForRating_Objects objects = root.Objects();
+    QCOMPARE(objects.Buildings().Count(), 0);
+    QCOMPARE(objects.Constructions().Count(), 0);
+    QCOMPARE(objects.Uncompleteds().Count(), 0);
+    QCOMPARE(objects.Flats().Count(), 0);
+    QCOMPARE(objects.CarParkingSpaces().Count(), 0);
+    QCOMPARE(objects.UnifiedRealEstateComplex().Count(), 0);
+
+    // The comment between the plots is no item.
+    const IXMLListForRating_Objects_Parcels parcels = objects.Parcels();
+    QCOMPARE(parcels.Count(), 2);
+    QCOMPARE(parcels.Parcel(1).CadastralNumber(), QStringLiteral("52:18:0060201:13"));
+
+    const IXMLtParcel parcel = parcels.Parcel(0);
+    QCOMPARE(parcel.Name(), QStringLiteral("02"));
+    QCOMPARE(parcel.Area().Area(), QStringLiteral("1200,5"));
+    QCOMPARE(parcel.Area().Unit(), QStringLiteral("055"));
+    QCOMPARE(parcel.InnerCadastralNumbers().CadastralNumber(1), QStringLiteral("52:18:0060201:102"));
+    const IXMLtAddress address = parcel.Location().Address();
+    QCOMPARE(address.KLADR(), QStringLiteral("5201800000100"));
+    QCOMPARE(address.City().Name(), QStringLiteral("Бор"));
+    QCOMPARE(address.Street().Type(), QStringLiteral("ул"));
+    QCOMPARE(address.Note(), QStringLiteral("у реки"));
+    QCOMPARE(parcel.Utilization().ByDoc(), QStringLiteral("ИЖС"));
+    QCOMPARE(parcel.CadastralCost().Value(), QStringLiteral("350000.25"));
+    QCOMPARE(parcel.CadastralCost().DocDate(), QStringLiteral("2013-11-20"));
+    QCOMPARE(parcel.CadastralCost().DateValuation(), QString());
+}
+
+void TestXMLLoad::readsEveryEncodingAndNamespaceForm_data() {
+    QTest::addColumn<QByteArray>("data");
+    const QString name = QStringLiteral("Сад «Ёлка»");
+    const QString body =
+        QStringLiteral("<ListForRating><ListInfo><Region>52</Region></ListInfo><Objects><Parcels>"
+                       "<Parcel><Name>%1</Name></Parcel></Parcels></Objects></ListForRating>")
+            .arg(name);
+    auto withDeclaration = [&](const char* encoding) {
+        return QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n").arg(QLatin1String(encoding)) +
+               body;
+    };
+    auto utf16 = [](const QString& text, bool bigEndian) {
+        QByteArray bytes(bigEndian ? "\xFE\xFF" : "\xFF\xFE");
+        for (const QChar c : text) {
+            const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+            bytes.append(bigEndian ? hi : lo).append(bigEndian ? lo : hi);
+        }
+        return bytes;
+    };
+    const QByteArray cp1251Bytes = withDeclaration("Windows-1251")
+                                       .toUtf8()
+                                       .replace(name.toUtf8(), "\xD1\xE0\xE4 \xAB\xA8\xEB\xEA\xE0\xBB");
+
+    QTest::newRow("no declaration") << body.toUtf8();
+    QTest::newRow("utf-8 declared") << withDeclaration("utf-8").toUtf8();
+    QTest::newRow("utf-8 byte order mark") << QByteArray("\xEF\xBB\xBF") + withDeclaration("UTF-8").toUtf8();
+    QTest::newRow("windows-1251") << cp1251Bytes;
+    QTest::newRow("utf-16 little endian") << utf16(withDeclaration("UTF-16"), false);
+    QTest::newRow("utf-16 big endian") << utf16(withDeclaration("UTF-16"), true);
+    QTest::newRow("default namespace")
+        << QString(body)
+               .replace(QStringLiteral("<ListForRating>"),
+                        QStringLiteral("<ListForRating xmlns=\"urn://x-list-for-rating/4\">"))
+               .toUtf8();
+    QTest::newRow("prefixed") << QString(body)
+                                     .replace(QStringLiteral("<"), QStringLiteral("<n:"))
+                                     .replace(QStringLiteral("<n:/"), QStringLiteral("</n:"))
+                                     .replace(QStringLiteral("<n:ListForRating>"),
+                                              QStringLiteral(
+                                                  "<n:ListForRating xmlns:n=\"urn://x-list-for-rating/4\">"))
+                                     .toUtf8();
+}
+
+void TestXMLLoad::readsEveryEncodingAndNamespaceForm() {
+    QFETCH(QByteArray, data);
+    const IXMLListForRating root = LoadListForRatingFromData(data);
+    QVERIFY(!root.IsNull());
+    QCOMPARE(root.ListInfo().Region(), QStringLiteral("52"));
+    QCOMPARE(root.Objects().Parcels().Count(), 1);
+    QCOMPARE(root.Objects().Parcels().Parcel(0).Name(), QStringLiteral("Сад «Ёлка»"));
+}
+
+void TestXMLLoad::otherRootGivesNull() {
+    QVERIFY(LoadListForRatingFromData("<LandValuation><ListForRating/></LandValuation>").IsNull());
+    // Files on disk: a windows-1251 list and the two namespace forms.
+    for (const char* name : {"list_cp1251.xml", "list_prefixed.xml", "list_default_ns.xml"}) {
+        const IXMLListForRating root = LoadListForRating(fixture(name));
+        QVERIFY2(!root.IsNull(), name);
+        QCOMPARE(root.ListInfo().Region(), QStringLiteral("52"));
+    }
+    QCOMPARE(LoadListForRating(fixture("list_cp1251.xml"))
+                 .Objects()
+                 .Parcels()
+                 .Parcel(0)
+                 .Location()
+                 .Address()
+                 .Note(),
+             QStringLiteral("у реки"));
+    QCOMPARE(LoadListForRating(fixture("list_prefixed.xml")).Objects().Parcels().Parcel(0).Name(),
+             QStringLiteral("Сад"));
+}
+
+void TestXMLLoad::unreadableOrMalformedFileFails() {
+    const QString missing = QStringLiteral(TEST_BINARY_DIR "/no-such-list.xml");
+    const QString openError = failureOf([&] { LoadListForRating(missing); });
+    QVERIFY2(openError.startsWith(QStringLiteral("Не удалось открыть файл \"%1\"").arg(missing)),
+             qPrintable(openError));
+
+    QCOMPARE(failureOf([] { LoadListForRatingFromData("<ListForRating>\n  <ListInfo>\n</ListForRating>"); }),
+             QStringLiteral("Ошибка в XML-документе (строка 3, позиция 3): "
+                            "закрывающий тег не соответствует открывающему"));
+    QCOMPARE(failureOf([] { LoadListForRatingFromData(""); }),
+             QStringLiteral("Ошибка в XML-документе (строка 1, позиция 1): нет корневого элемента"));
+    // Columns count characters, not bytes, in a windows-1251 file as well.
+    QCOMPARE(failureOf([] {
+                 LoadListForRatingFromData(
+                     "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<a>\xC0\xC1<b</a>");
+             }),
+             QStringLiteral("Ошибка в XML-документе (строка 2, позиция 9): неверный открывающий тег"));
+}
+
+void TestXMLLoad::unsupportedEncodingFails() {
+    QCOMPARE(failureOf([] {
+                 LoadListForRatingFromData("<?xml version='1.0' encoding='KOI8-R'?><ListForRating/>");
+             }),
+             QStringLiteral("Кодировка XML-документа \"KOI8-R\" не поддерживается"));
+}
+
+void TestXMLLoad::externalEntityIsNeverFetched() {
+    QTemporaryDir dir;
+    QFile secret(dir.filePath(QStringLiteral("secret.txt")));
+    QVERIFY(secret.open(QIODevice::WriteOnly));
+    secret.write("SECRET");
+    secret.close();
+    const QByteArray data = "<?xml version=\"1.0\"?>\n<!DOCTYPE ListForRating [\n"
+                            "  <!ENTITY xxe SYSTEM \"file://" +
+                            secret.fileName().toUtf8() +
+                            "\">\n]>\n"
+                            "<ListForRating><ListInfo><Region>&xxe;</Region></ListInfo></ListForRating>";
+    const IXMLListForRating root = LoadListForRatingFromData(data);
+    QVERIFY(!root.IsNull());
+    QVERIFY(!root.ListInfo().Region().contains(QStringLiteral("SECRET")));
+}
+
+void TestXMLLoad::documentLivesWhileAnyNodeIsHeld() {
+    IXMLtAddressName city;
+    {
+        const IXMLListForRating root = LoadListForRating(fixture("list_utf8.xml"));
+        city = root.Objects().Parcels().Parcel(0).Location().Address().City();
+    }
+    QCOMPARE(city.Name(), QStringLiteral("Бор"));
+}
+
+QTEST_GUILESS_MAIN(TestXMLLoad)
+#include "tst_xmlload.moc"
