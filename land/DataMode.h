@@ -1,0 +1,152 @@
+#pragma once
+
+#include "common/db/Connection.h"
+#include "common/db/DataSet.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QSettings;
+
+// --- which database is open and with which accounts (GUI thread only) ----------------------
+
+// Folder of the connected project database, with a trailing '/', and its file name with the
+// extension. Both name the connected database at all times: they change only when an opening
+// succeeds and are empty while nothing is connected. A worker copies DBFolder + DBFileName when
+// it starts and opens its own connection.
+extern QString DBFolder;
+extern QString DBFileName;
+
+// Accounts of the open database. The names are in clear; a password is held as the database
+// keeps it (a salted hash, or the clear text of an older database): compare through
+// Accounts.h, never directly.
+extern QString AdminName;
+extern QString AdminPassword;
+extern QString UserName;
+extern QString UserPassword;
+// The last name that logged in successfully (settings value DefUser).
+extern QString DefUserName;
+
+// True while the logged-in account is the restricted user (and before the first login step):
+// no command that writes is offered.
+extern bool RestrictedMode;
+
+// Flags of the run that leave plots out of the tax potential: plots whose name begins
+// "Единое" (NoEdZem), "Обособленный" (NoObosUch), plots without a current cost (NoCost).
+extern bool NoEdZem;
+extern bool NoObosUch;
+extern bool NoCost;
+
+// --- per-user settings ---------------------------------------------------------------------
+
+// The program's settings key and its values.
+inline constexpr const char* kProgramSettingsKey = "SOFTWARE\\Pratina 2.1";
+inline constexpr const char* kRecentValuePrefix = "DBKadastrPath"; // DBKadastrPath1..20
+inline constexpr const char* kDefUserValue = "DefUser";
+inline constexpr int kRecentCount = 20;
+
+// The program's settings, opened under kProgramSettingsKey: the registry of the current user on
+// Windows, an INI file elsewhere; an INI file given by SetProgramSettingsFile when set.
+std::unique_ptr<QSettings> OpenProgramSettings();
+// Tests: keep the settings in this INI file (an empty path restores the default place).
+void SetProgramSettingsFile(const QString& iniPath);
+
+// The recent-database list of the settings (DBKadastrPath1..20, in order, without gaps).
+QStringList ReadRecentList();
+// Rewrites DBKadastrPath1..n and deletes the values beyond the list.
+void WriteRecentList(const QStringList& paths);
+
+// --- the data module -----------------------------------------------------------------------
+
+// The land program's data module: its one connection to the open project database and every
+// dataset the tab forms show. Created first at start-up; reads the settings and opens nothing.
+class Tdm : public QObject {
+    Q_OBJECT
+public:
+    explicit Tdm(QObject* owner = nullptr);
+    ~Tdm() override;
+
+    // Opens the project database at path: closes the current connection, connects, upgrades an
+    // older database (account columns, Parcels.Address), loads the accounts and opens every
+    // dataset whose tag is not 1. On success DBFolder and DBFileName name path. A missing file
+    // returns false without a message; any other failure is shown (error box) and leaves nothing
+    // connected. resetLogin: the opening starts a new login (open, recent list, new database)
+    // rather than keeping the login state (save as, compaction).
+    bool OpenDatabase(const QString& path, bool resetLogin);
+    // Closes the connection and every dataset; DBFolder and DBFileName become empty.
+    void CloseDatabase();
+    bool IsConnected() const { return ADOKadastrConnection.isOpen(); }
+    // DBFolder + DBFileName (empty while nothing is connected).
+    static QString DatabasePath();
+
+    // The upgrade's column additions: ALTER TABLE ... ADD COLUMN, then the default written to
+    // every existing row. A failure shows the database's message (error box) and returns false.
+    bool AddProjectDataColumn(const QString& name, const QVariant& defaultValue, const QString& type);
+    bool AddParcelsColumn(const QString& name, const QVariant& defaultValue, const QString& type);
+
+    // The project's region: the first two characters of ProjectData.KLADR ("" when not connected).
+    QString RegionCode() const;
+
+    // The first entry of the recent list as read at creation: where the open dialog starts
+    // while no database is connected.
+    QString InitialPath;
+
+    // Set by the row-validation rules of the datasets.
+    bool PostAborted = false;
+    bool ValidationFailed = false;
+
+    db::Connection ADOKadastrConnection;
+
+    // Datasets, in the order the opening visits them. Tag 1: the tab form sets its query and
+    // opens it; any other tag: OpenDatabase opens it with its stored query.
+    db::TDataSet* adtProjectData = nullptr;
+    db::TDataSet* adsParcels = nullptr;
+    db::TDataSet* adsRates = nullptr;
+    db::TDataSet* adsMOs = nullptr;
+    db::TDataSet* adsPosels = nullptr;
+    db::TDataSet* adsMaxRates = nullptr;
+    db::TDataSet* adsDictionary = nullptr;
+    db::TDataSet* adsRegPochvy = nullptr;
+    db::TDataSet* adtPochvy = nullptr;
+    db::TDataSet* adtLitology = nullptr;
+    db::TDataSet* adtPriznakiPrigodn = nullptr;
+    db::TDataSet* adtPriznakiDop = nullptr;
+    db::TDataSet* adsZors = nullptr;
+    db::TDataSet* adsZorPochvy = nullptr;
+
+    QList<db::TDataSet*> DataSets() const;
+    // A dataset by its component name ("adsParcels"), nullptr when unknown.
+    db::TDataSet* DataSetByName(const QString& name) const;
+    // A field by its component name ("adsParcelsCadastralNo", "adsParcelsPoselsKLADR"),
+    // nullptr when unknown.
+    db::TField* FieldByComponentName(const QString& componentName) const;
+
+    // The stored (design) query of a dataset; a tab may go back to it.
+    QString StoredCommandText(const db::TDataSet* dataSet) const;
+
+Q_SIGNALS:
+    // An opening begins: the main window disables itself; with resetLogin it also resets its
+    // login counters.
+    void OpeningStarted(bool resetLogin);
+    // An opening failed after it had begun: the main window enables itself again.
+    void OpeningFailed();
+    // An opening succeeded (caption: base caption + " [" + fileName + "]").
+    void DatabaseOpened(const QString& fileName);
+
+private:
+    bool UpgradeDatabase();
+    void LoadAccounts();
+    bool AddColumn(const QString& table, const QString& name, const QVariant& defaultValue,
+                   const QString& type);
+    void SetUpFieldEvents();
+
+    QHash<const db::TDataSet*, QString> storedTexts_;
+    QHash<QString, db::TField*> componentFields_; // lower-case component name -> field
+};
+
+extern Tdm* dm;

@@ -1,0 +1,81 @@
+#pragma once
+
+// Routines the land program's forms, data module and workers share. The pure rules live in
+// common/core and common/ui and are included here so that one include gives them all:
+// AppMessageBox, KLADRToLikeMask, SplitCadastralNo, GetValueFormats, ScrambleText,
+// GetXMLFileKind.
+#include "common/core/CadastralNo.h"
+#include "common/core/FloatFormat.h"
+#include "common/core/Kladr.h"
+#include "common/core/Scramble.h"
+#include "common/core/XmlFileKind.h"
+#include "common/ui/AppMessageBox.h"
+
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+
+class QComboBox;
+class TVantDBGrid;
+
+namespace db {
+class Connection;
+class TDataSet;
+} // namespace db
+
+// Name of the placeholder municipality.
+inline const QString UnspecifiedMOName = QStringLiteral("<Не указано>");
+
+// --- placeholders and rates (any thread; all SQL runs on the connection passed in) ----------
+
+// Inserts one Rates row per use kind for the municipality, category by category and by segment
+// number, with the use kind's maximum rates as its current and planned rates. SQL errors pass
+// to the caller.
+void CopyRatesToMO(int moId, db::Connection& connection);
+
+// Id of the placeholder municipality, or -1 when there is none (query errors count as none).
+int FindUnspecifiedMO(db::Connection& connection);
+// Id of the placeholder municipality, created with its rates when missing (in one transaction
+// of its own unless the connection is already in one). SQL errors pass to the caller.
+int GetUnspecifiedMO(db::Connection& connection);
+
+// Id of the region's placeholder settlement (KLADR = region + "00000000011"), or -1.
+// regionCode: the project's region (first two characters of ProjectData.KLADR); a worker passes
+// the region it took when it started. The overloads without it read the region of dm.
+int FindUnspecifiedPosel(db::Connection& connection, const QString& regionCode);
+int FindUnspecifiedPosel(db::Connection& connection);
+// Id of the placeholder settlement, created under municipality moId when missing.
+int GetUnspecifiedPosel(db::Connection& connection, int moId, const QString& regionCode);
+int GetUnspecifiedPosel(db::Connection& connection, int moId);
+
+// --- GUI thread ----------------------------------------------------------------------------
+
+// Closes and reopens an open dataset at the same record number (lowered to the new record
+// count); commandText, when not empty, replaces its query first. Nothing happens for a missing
+// or closed dataset.
+void ReopenDataSet(db::TDataSet* dataSet, const QString& commandText = {}, const QVariantList& params = {});
+
+// Marks the municipalities, tax rates, settlements and land plots tabs for reload; each reloads
+// when it is next shown. The tabs register their flags when they are created.
+void MarkTablesChanged();
+void RegisterReloadFlag(bool* needsReload);
+void UnregisterReloadFlag(bool* needsReload);
+
+// Refills the combo box with the land users under the KLADR code (ordered by name, each item
+// carrying the land user's ID as its data) and selects the item with the text that was
+// selected before. Nothing happens while no project database is connected.
+void FillZorsComboBox(QComboBox* comboBox, const QString& kladr);
+
+// --- grid helpers --------------------------------------------------------------------------
+
+// Switches the grid between editing and browsing. Editing off posts a pending edit first; when
+// that post fails the result is false and the grid stays in editing mode. No grid: true.
+bool SetGridEditMode(TVantDBGrid* grid, bool editing);
+// Writes the in-place editor's text and posts an edited row (an inserted row is left alone).
+// False when the row was rejected (a database error is shown first); a write-back's silent
+// abort counts as taken.
+bool PostGridEdit(TVantDBGrid* grid);
+// Writes "01", "02", ... into the header row's cells of the visible columns (hidden columns keep
+// their text and take no number). No grid: nothing happens.
+void NumberGridColumns(TVantDBGrid* grid, int headerRow);
