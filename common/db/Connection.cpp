@@ -53,6 +53,9 @@ void Connection::open(const QString& path, OpenMode mode) {
             exec(QStringLiteral("PRAGMA journal_mode = WAL"));
             exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
         }
+        // A larger page cache and sorter threads keep ORDER BY over a region's plots in memory.
+        exec(QStringLiteral("PRAGMA cache_size = -32768"));
+        exec(QStringLiteral("PRAGMA threads = 4"));
     } catch (...) {
         close();
         throw;

@@ -7,6 +7,8 @@
 #include "common/db/Statement.h"
 
 #include <QHash>
+#include <sqlite3.h>
+#include <string>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -292,15 +294,9 @@ void TDataSet::loadRecords() {
     const TField* sortField = m_sortOrder == SortOrder::None ? nullptr : findField(m_sortField);
 
     if (!d->whole) {
-        QString sql = QStringLiteral("SELECT ") + column(m_keyField) + QStringLiteral(" FROM (") +
-                      sourceSql(m_commandText, m_filter) + QStringLiteral(") AS q");
-        if (sortField) {
-            const QString dir = m_sortOrder == SortOrder::Ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
-            sql += QStringLiteral(" ORDER BY ") + column(sortField->fieldName()) +
-                   (isTextType(sortField->dataType()) ? QStringLiteral(" COLLATE RU_NOCASE") : QString()) + dir +
-                   QStringLiteral(", ") + column(m_keyField) + dir;
-        }
-        Statement st(*m_connection, sql);
+        if (sortField) return loadSortedKeys(sortField);
+        Statement st(*m_connection, QStringLiteral("SELECT ") + column(m_keyField) + QStringLiteral(" FROM (") +
+                                        sourceSql(m_commandText, m_filter) + QStringLiteral(") AS q"));
         st.bindAll(allParams);
         while (st.step())
             d->keys.push_back(st.columnInt64(0));
@@ -318,6 +314,66 @@ void TDataSet::loadRecords() {
     }
     if (!d->keyed) d->nextLocalKey = key;
     if (sortField) sortInMemory(sortField);
+}
+
+// Keys in the order of one column. The keys and that column are read in the query's order and
+// sorted here (a stable sort, so equal values keep the query's order): the database's own
+// ORDER BY over a joined query may walk the table through an index and cost seconds at a
+// region's size. Texts are held in one buffer and compared as RU_NOCASE compares them.
+void TDataSet::loadSortedKeys(const TField* field) {
+    Statement st(*m_connection, QStringLiteral("SELECT ") + column(m_keyField) + QStringLiteral(", ") +
+                                    column(field->fieldName()) + QStringLiteral(" FROM (") +
+                                    sourceSql(m_commandText, m_filter) + QStringLiteral(") AS q"));
+    st.bindAll(m_params + m_filterParams);
+    const bool text = isTextType(field->dataType());
+    std::vector<qint64> keys;
+    std::vector<double> numbers;
+    std::vector<std::pair<quint32, quint32>> spans; // offset and length in texts
+    std::string texts;
+    std::vector<char> nulls;
+    constexpr quint32 kNull = 0xFFFFFFFFu;
+    while (st.step()) {
+        keys.push_back(st.columnInt64(0));
+        const bool isNull = st.isNull(1);
+        if (text) {
+            if (isNull) {
+                spans.emplace_back(0, kNull);
+            } else {
+                const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), 1));
+                const int n = sqlite3_column_bytes(st.handle(), 1);
+                spans.emplace_back(quint32(texts.size()), quint32(n));
+                texts.append(bytes, size_t(n));
+            }
+        } else {
+            numbers.push_back(isNull ? 0.0 : st.columnDouble(1));
+            nulls.push_back(isNull);
+        }
+    }
+    std::vector<int> order(keys.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    const bool asc = m_sortOrder == SortOrder::Ascending;
+    auto compare = [&](int a, int b) -> int {
+        if (text) {
+            const auto& sa = spans[size_t(a)];
+            const auto& sb = spans[size_t(b)];
+            if (sa.second == kNull || sb.second == kNull)
+                return sa.second == sb.second ? 0 : (sa.second == kNull ? -1 : 1);
+            return compareRuNoCaseUtf8(texts.data() + sa.first, int(sa.second), texts.data() + sb.first,
+                                       int(sb.second));
+        }
+        if (nulls[size_t(a)] || nulls[size_t(b)])
+            return nulls[size_t(a)] == nulls[size_t(b)] ? 0 : (nulls[size_t(a)] ? -1 : 1);
+        const double x = numbers[size_t(a)], y = numbers[size_t(b)];
+        return x < y ? -1 : (x > y ? 1 : 0);
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const int c = compare(a, b);
+        return asc ? c < 0 : c > 0;
+    });
+    d->keys.resize(keys.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        d->keys[i] = keys[size_t(order[i])];
 }
 
 void TDataSet::sortInMemory(const TField* field) {

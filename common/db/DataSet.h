@@ -157,7 +157,7 @@ public:
     // --- sort and filter -----------------------------------------------------------------
     // Sorts by one data field (SortOrder::None restores the query's own order) and moves to the
     // first record. Text fields sort with RU_NOCASE; nulls come first in ascending order; equal
-    // values are ordered by key (keyed mode) or keep the query's order (rows read whole).
+    // values keep the query's order.
     void setSort(const QString& fieldName, SortOrder order);
     QString sortFieldName() const { return m_sortField; }
     SortOrder sortOrder() const { return m_sortOrder; }
@@ -206,6 +206,7 @@ private:
 
     void loadRecords();
     void sortInMemory(const TField* field);
+    void loadSortedKeys(const TField* field);
     void reloadKeepingLocalRows();
     Row rowFromStatement(const Statement& st);
     void calculate(Row& row) const;

@@ -50,9 +50,22 @@ inline char32_t nextCodePoint(const unsigned char*& p, const unsigned char* end)
 }
 
 int compareUtf8(const unsigned char* a, int na, const unsigned char* b, int nb) {
+    const unsigned char* const startA = a;
     const unsigned char* ea = a + na;
     const unsigned char* eb = b + nb;
     while (a < ea && b < eb) {
+        if (*a == *b) { // identical bytes are identical letters: skip the common run at once
+            while (a < ea && b < eb && *a == *b) {
+                ++a;
+                ++b;
+            }
+            if (a == ea || b == eb) break;
+            // Back to the first byte of the letter that differs (same offset in both texts).
+            while (a > startA && (*a & 0xC0) == 0x80) {
+                --a;
+                --b;
+            }
+        }
         if (*a < 0x80 && *b < 0x80) { // ASCII fast path
             const unsigned char ca = (*a >= 'A' && *a <= 'Z') ? *a + 32 : *a;
             const unsigned char cb = (*b >= 'A' && *b <= 'Z') ? *b + 32 : *b;
@@ -163,6 +176,11 @@ int compareRuNoCase(const QString& a, const QString& b) {
     const QByteArray ub = b.toUtf8();
     return compareUtf8(reinterpret_cast<const unsigned char*>(ua.constData()), int(ua.size()),
                        reinterpret_cast<const unsigned char*>(ub.constData()), int(ub.size()));
+}
+
+int compareRuNoCaseUtf8(const char* a, int aBytes, const char* b, int bBytes) {
+    return compareUtf8(reinterpret_cast<const unsigned char*>(a), aBytes, reinterpret_cast<const unsigned char*>(b),
+                       bBytes);
 }
 
 bool likeMatch(const QString& pattern, const QString& text, QChar escape) {

@@ -1,0 +1,205 @@
+#include "bench/RegionGenerator.h"
+
+#include "common/db/Connection.h"
+#include "common/db/SqlError.h"
+#include "common/db/Statement.h"
+#include "common/db/Transaction.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace bench {
+namespace {
+
+const char* const kStreets[] = {"Ленина", "Мира", "Советская", "Садовая", "Школьная", "Лесная", "Новая", "Заречная"};
+const char* const kLocalityKinds[] = {"с", "д", "п", "х"};
+const char* const kNameKinds[] = {"01", "02", "03", "04", "05"};
+const char* const kNameTexts[] = {"Землепользование", "Единое землепользование", "Обособленный участок",
+                                  "Условный участок", "Многоконтурный участок"};
+// Categories of the list as coded in documents, and the stored category (1..9) they stand for.
+const char* const kCategoryCodes[] = {"003001000000", "003002000000", "003003000000", "003004000000"};
+const int kStoredCategories[] = {1, 3, 4, 5};
+
+struct Plot {
+    int municipality;
+    int settlement;
+    int category; // index into kCategoryCodes
+    int nameKind;
+    int street;
+    int house;
+    double area;
+    double scCost;
+    double newScCost;
+};
+
+class PlotMaker {
+public:
+    explicit PlotMaker(const RegionSpec& spec) : m_spec(spec), m_rng(spec.seed) {}
+    Plot next() {
+        Plot p;
+        p.municipality = int(m_rng() % quint32(m_spec.municipalities));
+        p.settlement = int(m_rng() % quint32(m_spec.settlementsPerMunicipality));
+        p.category = int(m_rng() % 4);
+        p.nameKind = int(m_rng() % 5);
+        p.street = int(m_rng() % 8);
+        p.house = 1 + int(m_rng() % 120);
+        p.area = std::round((100.0 + double(m_rng() % 5000000) / 100.0) * 100.0) / 100.0;
+        p.scCost = std::round((5.0 + double(m_rng() % 200000) / 100.0) * 100.0) / 100.0;
+        p.newScCost = std::round(p.scCost * (0.8 + double(m_rng() % 80) / 100.0) * 100.0) / 100.0;
+        return p;
+    }
+
+private:
+    const RegionSpec& m_spec;
+    std::mt19937 m_rng;
+};
+
+QString settlementName(int municipality, int settlement) {
+    return QStringLiteral("Поселок %1-%2").arg(municipality + 1).arg(settlement + 1);
+}
+
+} // namespace
+
+QString SettlementCode(const RegionSpec& spec, int municipality, int settlement) {
+    return QStringLiteral("%1%2000%300")
+        .arg(spec.region)
+        .arg(municipality + 1, 3, 10, QChar(u'0'))
+        .arg(settlement + 1, 3, 10, QChar(u'0'));
+}
+
+QString PlotCadastralNo(const RegionSpec& spec, qint64 plot) {
+    // Ten plots of a block share it; blocks run through the districts.
+    const qint64 block = plot / 10 + 1;
+    return QStringLiteral("%1:%2:%3:%4")
+        .arg(spec.region.toInt(), 2, 10, QChar(u'0'))
+        .arg(int(block % 99) + 1, 2, 10, QChar(u'0'))
+        .arg(block, 7, 10, QChar(u'0'))
+        .arg(plot % 10 + 1, 4, 10, QChar(u'0'));
+}
+
+GeneratedRegion GenerateLandDatabase(const QString& path, const RegionSpec& spec) {
+    QFile::remove(path);
+    if (!QFile::copy(QStringLiteral(LAND_TEMPLATE_DB), path))
+        throw db::SqlError(0, QStringLiteral("Нет шаблона базы: %1").arg(QStringLiteral(LAND_TEMPLATE_DB)));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    db::Connection conn(path);
+    conn.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    GeneratedRegion out;
+    db::Transaction tr(conn);
+
+    conn.execute(QStringLiteral("UPDATE ProjectData SET KLADR = ?"), {spec.region + QStringLiteral("00000000000")});
+    std::vector<qint64> moIds, poselIds;
+    {
+        db::Statement mo(conn, QStringLiteral("INSERT INTO MOs(Name) VALUES (?)"));
+        db::Statement posel(conn, QStringLiteral("INSERT INTO Posels(MOsID, KLADR) VALUES (?, ?)"));
+        for (int m = 0; m < spec.municipalities; ++m) {
+            mo.reset();
+            mo.bind(1, QStringLiteral("Муниципальный район %1").arg(m + 1));
+            mo.exec();
+            moIds.push_back(conn.lastInsertId());
+            for (int s = 0; s < spec.settlementsPerMunicipality; ++s) {
+                posel.reset();
+                posel.bind(1, moIds.back());
+                posel.bind(2, SettlementCode(spec, m, s));
+                posel.exec();
+                poselIds.push_back(conn.lastInsertId());
+            }
+        }
+    }
+    out.municipalities = spec.municipalities;
+    out.settlements = int(poselIds.size());
+    out.rates = conn.execute(QStringLiteral("INSERT INTO Rates(VRIsID, MOsID, Rate, NewRate) "
+                                            "SELECT v.ID, m.ID, v.Rate, v.NewRate FROM VRIs v CROSS JOIN MOs m"));
+    // Use kind numbered 0 of each stored category.
+    std::vector<qint64> vriIds;
+    for (const int category : kStoredCategories)
+        vriIds.push_back(
+            conn.scalar(QStringLiteral("SELECT ID FROM VRIs WHERE CategoryID = ? ORDER BY \"No\" LIMIT 1"), {category})
+                .toLongLong());
+
+    db::Statement ins(conn, QStringLiteral(
+                                "INSERT INTO Parcels(CadastralNo, CadastralNo2, CadastralBlock, Name, VRIsID, Address, "
+                                "PoselsID, Area, SCCost, Cost, NewSCCost, NewCost, Payer, Note) "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    PlotMaker maker(spec);
+    for (qint64 i = 0; i < spec.plots; ++i) {
+        const Plot p = maker.next();
+        const QString no = PlotCadastralNo(spec, i);
+        ins.reset();
+        ins.bind(1, no);
+        ins.bind(2, no);
+        ins.bind(3, no.left(no.lastIndexOf(u':')));
+        ins.bind(4, QString::fromUtf8(kNameTexts[p.nameKind]));
+        ins.bind(5, vriIds[size_t(p.category)]);
+        ins.bind(6, QStringLiteral("%1, ул. %2, д. %3")
+                        .arg(settlementName(p.municipality, p.settlement), QString::fromUtf8(kStreets[p.street]))
+                        .arg(p.house));
+        ins.bind(7, poselIds[size_t(p.municipality * spec.settlementsPerMunicipality + p.settlement)]);
+        ins.bind(8, p.area);
+        ins.bind(9, p.scCost);
+        ins.bind(10, p.area * p.scCost);
+        ins.bind(11, p.newScCost);
+        ins.bind(12, p.area * p.newScCost);
+        ins.bind(13, qint64(i % 7 != 0));
+        ins.bind(14, (i % 5 == 0) ? QVariant(QStringLiteral("Примечание %1").arg(i)) : QVariant());
+        ins.exec();
+    }
+    out.plots = spec.plots;
+    tr.commit();
+    return out;
+}
+
+namespace {
+
+QByteArray escaped(const QString& text) { return text.toHtmlEscaped().toUtf8(); }
+
+} // namespace
+
+bool WriteValuationList(const QString& path, const RegionSpec& spec) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    QByteArray buf;
+    buf.reserve(1 << 20);
+    buf += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+           "<ListForRating Version=\"04\">\n"
+           " <ListInfo DateForm=\"2024-01-15\" GUID=\"6F9619FF-8B86-D011-B42D-00CF4FC964FF\">\n"
+           "  <Region>" + spec.region.toUtf8() + "</Region>\n"
+           "  <ObjectsType><ObjectType>002001001000</ObjectType></ObjectsType>\n"
+           "  <Categories>";
+    for (const char* code : kCategoryCodes)
+        buf += QByteArray("<Category>") + code + "</Category>";
+    buf += "</Categories>\n  <Quantity>" + QByteArray::number(spec.plots) + "</Quantity>\n </ListInfo>\n"
+           " <Objects>\n  <Parcels>\n";
+    PlotMaker maker(spec);
+    for (qint64 i = 0; i < spec.plots; ++i) {
+        const Plot p = maker.next();
+        const QString no = PlotCadastralNo(spec, i);
+        buf += "   <Parcel CadastralNumber=\"" + no.toUtf8() + "\" DateCreated=\"2015-03-1" +
+               QByteArray::number(i % 10) + "\">";
+        buf += "<CadastralBlock>" + no.left(no.lastIndexOf(u':')).toUtf8() + "</CadastralBlock>";
+        buf += QByteArray("<Name>") + kNameKinds[p.nameKind] + "</Name>";
+        buf += "<Area><Area>" + QByteArray::number(p.area, 'f', 2) + "</Area><Unit>055</Unit></Area>";
+        buf += "<Location><Address><KLADR>" + SettlementCode(spec, p.municipality, p.settlement).toUtf8() +
+               "</KLADR><District Name=\"Район " + QByteArray::number(p.municipality + 1) +
+               "\" Type=\"р-н\"/><Locality Name=\"" + escaped(settlementName(p.municipality, p.settlement)) +
+               "\" Type=\"" + kLocalityKinds[p.settlement % 4] + "\"/><Street Name=\"" + kStreets[p.street] +
+               "\" Type=\"ул\"/><Level1 Value=\"" + QByteArray::number(p.house) +
+               "\" Type=\"д\"/></Address></Location>";
+        buf += QByteArray("<Category>") + kCategoryCodes[p.category] + "</Category>";
+        buf += "<Utilization Utilization=\"142001010000\" ByDoc=\"Для индивидуального жилищного строительства\"/>";
+        buf += "<CadastralCost Value=\"" + QByteArray::number(p.area * p.scCost, 'f', 2) + "\" Unit=\"383\"/>";
+        buf += "</Parcel>\n";
+        if (buf.size() > (1 << 20)) {
+            if (file.write(buf) != buf.size()) return false;
+            buf.clear();
+        }
+    }
+    buf += "  </Parcels>\n </Objects>\n</ListForRating>\n";
+    if (file.write(buf) != buf.size()) return false;
+    return file.commit();
+}
+
+} // namespace bench

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+// A synthetic region of any size for benchmarks: municipalities, settlements with 13-digit
+// KLADR codes, rates of every municipality and use kind, N plots with costs and areas, and a
+// valuation list of N plots. The same seed gives the same region.
+namespace bench {
+
+struct RegionSpec {
+    QString region = QStringLiteral("09"); // two-digit region code
+    qint64 plots = 1000;
+    int municipalities = 20;
+    int settlementsPerMunicipality = 15;
+    quint32 seed = 20240601;
+};
+
+struct GeneratedRegion {
+    int municipalities = 0;
+    int settlements = 0;
+    int rates = 0;
+    qint64 plots = 0;
+};
+
+// Settlement s (0-based) of municipality m (0-based): region, district m + 1, city "000",
+// locality s + 1, actuality "00".
+QString SettlementCode(const RegionSpec& spec, int municipality, int settlement);
+
+// Normalised cadastral number of plot i (0-based), "%02d:%02d:%07d:%04d".
+QString PlotCadastralNo(const RegionSpec& spec, qint64 plot);
+
+// Writes a land project database at path (a copy of the land template filled with the region),
+// in one transaction with prepared inserts. Throws db::SqlError on failure.
+GeneratedRegion GenerateLandDatabase(const QString& path, const RegionSpec& spec);
+
+// Writes a valuation list of spec.plots plots (root "ListForRating", version "04", "ListInfo",
+// "Objects/Parcels/Parcel") to path, UTF-8. Returns false when the file cannot be written.
+bool WriteValuationList(const QString& path, const RegionSpec& spec);
+
+} // namespace bench
