@@ -64,10 +64,8 @@ QString settlementName(int municipality, int settlement) {
 } // namespace
 
 QString SettlementCode(const RegionSpec& spec, int municipality, int settlement) {
-    return QStringLiteral("%1%2000%300")
-        .arg(spec.region)
-        .arg(municipality + 1, 3, 10, QChar(u'0'))
-        .arg(settlement + 1, 3, 10, QChar(u'0'));
+    return spec.region + QStringLiteral("%1").arg(municipality + 1, 3, 10, QChar(u'0')) + QStringLiteral("000") +
+           QStringLiteral("%1").arg(settlement + 1, 3, 10, QChar(u'0')) + QStringLiteral("00");
 }
 
 QString PlotCadastralNo(const RegionSpec& spec, qint64 plot) {
@@ -120,6 +118,19 @@ GeneratedRegion GenerateLandDatabase(const QString& path, const RegionSpec& spec
             conn.scalar(QStringLiteral("SELECT ID FROM VRIs WHERE CategoryID = ? ORDER BY \"No\" LIMIT 1"), {category})
                 .toLongLong());
 
+    // Indexes are dropped for the bulk insert and built again afterwards (much faster).
+    QStringList indexSql;
+    {
+        db::Statement idx(conn, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND "
+                                               "tbl_name = 'Parcels' AND sql IS NOT NULL"));
+        QStringList names;
+        while (idx.step()) {
+            names << idx.columnText(0);
+            indexSql << idx.columnText(1);
+        }
+        for (const QString& name : names)
+            conn.exec(QStringLiteral("DROP INDEX \"%1\"").arg(name));
+    }
     db::Statement ins(conn, QStringLiteral(
                                 "INSERT INTO Parcels(CadastralNo, CadastralNo2, CadastralBlock, Name, VRIsID, Address, "
                                 "PoselsID, Area, SCCost, Cost, NewSCCost, NewCost, Payer, Note) "
@@ -148,6 +159,8 @@ GeneratedRegion GenerateLandDatabase(const QString& path, const RegionSpec& spec
         ins.exec();
     }
     out.plots = spec.plots;
+    for (const QString& sql : indexSql)
+        conn.exec(sql);
     tr.commit();
     return out;
 }

@@ -55,6 +55,15 @@ FieldType typeFromDecl(const QString& decl, const QVariant& sample) {
     }
 }
 
+// Width of a text column declared "TEXT(n)"; 255 when none is declared.
+int declaredTextSize(const QString& decl) {
+    const int open = decl.indexOf(u'(');
+    const int close = decl.indexOf(u')', open + 1);
+    bool ok = false;
+    const int n = open >= 0 && close > open ? decl.mid(open + 1, close - open - 1).trimmed().toInt(&ok) : 0;
+    return ok && n > 0 ? n : 255;
+}
+
 bool sameValue(const QVariant& a, const QVariant& b, FieldType type) {
     if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
     switch (type) {
@@ -246,7 +255,7 @@ void TDataSet::open() {
             TField& f = addField(name, typeFromDecl(shape.columnDeclType(c), hasRow ? sample.columnValue(c) : QVariant()),
                                  0);
             f.m_persistent = false;
-            if (f.dataType() == FieldType::String) f.m_size = 255;
+            if (f.dataType() == FieldType::String) f.m_size = declaredTextSize(shape.columnDeclType(c));
         }
     }
     d->columnOfField.assign(m_fields.size(), -1);

@@ -1,0 +1,73 @@
+#include "bench/RegionGenerator.h"
+#include "common/db/Connection.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <pugixml.hpp>
+
+using namespace bench;
+
+class TestRegionGenerator : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    RegionSpec m_spec;
+
+private Q_SLOTS:
+    void initTestCase() {
+        m_spec.plots = 57;
+        m_spec.municipalities = 3;
+        m_spec.settlementsPerMunicipality = 4;
+    }
+
+    void databaseHoldsTheRegion() {
+        const QString path = m_dir.filePath(QStringLiteral("region.mds"));
+        const GeneratedRegion region = GenerateLandDatabase(path, m_spec);
+        QCOMPARE(region.settlements, 12);
+        db::Connection conn(path);
+        QCOMPARE(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toLongLong(), 57);
+        QCOMPARE(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM MOs")).toInt(), 3);
+        QVERIFY(region.rates > 0);
+        QCOMPARE(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Rates")).toInt(), region.rates);
+        // Every plot points at a settlement of the region, numbers are unique and normalised.
+        QCOMPARE(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels p JOIN Posels s ON s.ID = p.PoselsID "
+                                            "WHERE s.KLADR GLOB '09[0-9][0-9][0-9]000[0-9][0-9][0-9]00'"))
+                     .toInt(),
+                 57);
+        QCOMPARE(conn.scalar(QStringLiteral("SELECT COUNT(DISTINCT CadastralNo) FROM Parcels")).toInt(), 57);
+        QCOMPARE(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels WHERE CadastralNo GLOB "
+                                            "'[0-9][0-9]:[0-9][0-9]:[0-9][0-9][0-9][0-9][0-9][0-9][0-9]:[0-9][0-9][0-9][0-9]' "
+                                            "AND Area > 0 AND ABS(Cost - Area * SCCost) < 0.01"))
+                     .toInt(),
+                 57);
+        // The indexes dropped for the bulk insert are back.
+        QVERIFY(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND "
+                                           "tbl_name = 'Parcels' AND sql IS NOT NULL"))
+                    .toInt() > 0);
+    }
+
+    void valuationListHasTheListShape() {
+        const QString path = m_dir.filePath(QStringLiteral("list.xml"));
+        QVERIFY(WriteValuationList(path, m_spec));
+        pugi::xml_document doc;
+        QVERIFY(doc.load_file(path.toLocal8Bit().constData()));
+        const pugi::xml_node root = doc.child("ListForRating");
+        QCOMPARE(QString::fromUtf8(root.attribute("Version").value()), QStringLiteral("04"));
+        QCOMPARE(QString::fromUtf8(root.child("ListInfo").child_value("Region")), QStringLiteral("09"));
+        QCOMPARE(root.child("ListInfo").child("Quantity").text().as_int(), 57);
+        int count = 0;
+        for (const pugi::xml_node parcel : root.child("Objects").child("Parcels").children("Parcel")) {
+            ++count;
+            QVERIFY(QString::fromUtf8(parcel.attribute("CadastralNumber").value()).count(u':') == 3);
+            QCOMPARE(QString::fromUtf8(parcel.child("Area").child_value("Unit")), QStringLiteral("055"));
+            QCOMPARE(QString::fromUtf8(parcel.child("Location").child("Address").child_value("KLADR")).size(), 13);
+            QVERIFY(parcel.child("CadastralCost").attribute("Value").as_double() > 0);
+        }
+        QCOMPARE(count, 57);
+        QCOMPARE(QString::fromUtf8(root.child("Objects").child("Parcels").first_child().attribute("CadastralNumber").value()),
+                 PlotCadastralNo(m_spec, 0));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRegionGenerator)
+#include "tst_region_generator.moc"
