@@ -14,7 +14,8 @@
 namespace bench {
 namespace {
 
-const char* const kStreets[] = {"Ленина", "Мира", "Советская", "Садовая", "Школьная", "Лесная", "Новая", "Заречная"};
+const char* const kStreets[] = {"Ленина",   "Мира",   "Советская", "Садовая",
+                                "Школьная", "Лесная", "Новая",     "Заречная"};
 const char* const kLocalityKinds[] = {"с", "д", "п", "х"};
 const char* const kNameKinds[] = {"01", "02", "03", "04", "05"};
 const char* const kNameTexts[] = {"Землепользование", "Единое землепользование", "Обособленный участок",
@@ -64,8 +65,9 @@ QString settlementName(int municipality, int settlement) {
 } // namespace
 
 QString SettlementCode(const RegionSpec& spec, int municipality, int settlement) {
-    return spec.region + QStringLiteral("%1").arg(municipality + 1, 3, 10, QChar(u'0')) + QStringLiteral("000") +
-           QStringLiteral("%1").arg(settlement + 1, 3, 10, QChar(u'0')) + QStringLiteral("00");
+    return spec.region + QStringLiteral("%1").arg(municipality + 1, 3, 10, QChar(u'0')) +
+           QStringLiteral("000") + QStringLiteral("%1").arg(settlement + 1, 3, 10, QChar(u'0')) +
+           QStringLiteral("00");
 }
 
 QString PlotCadastralNo(const RegionSpec& spec, qint64 plot) {
@@ -88,7 +90,8 @@ GeneratedRegion GenerateLandDatabase(const QString& path, const RegionSpec& spec
     GeneratedRegion out;
     db::Transaction tr(conn);
 
-    conn.execute(QStringLiteral("UPDATE ProjectData SET KLADR = ?"), {spec.region + QStringLiteral("00000000000")});
+    conn.execute(QStringLiteral("UPDATE ProjectData SET KLADR = ?"),
+                 {spec.region + QStringLiteral("00000000000")});
     std::vector<qint64> moIds, poselIds;
     {
         db::Statement mo(conn, QStringLiteral("INSERT INTO MOs(Name) VALUES (?)"));
@@ -109,13 +112,15 @@ GeneratedRegion GenerateLandDatabase(const QString& path, const RegionSpec& spec
     }
     out.municipalities = spec.municipalities;
     out.settlements = int(poselIds.size());
-    out.rates = conn.execute(QStringLiteral("INSERT INTO Rates(VRIsID, MOsID, Rate, NewRate) "
-                                            "SELECT v.ID, m.ID, v.Rate, v.NewRate FROM VRIs v CROSS JOIN MOs m"));
+    out.rates =
+        conn.execute(QStringLiteral("INSERT INTO Rates(VRIsID, MOsID, Rate, NewRate) "
+                                    "SELECT v.ID, m.ID, v.Rate, v.NewRate FROM VRIs v CROSS JOIN MOs m"));
     // Use kind numbered 0 of each stored category.
     std::vector<qint64> vriIds;
     for (const int category : kStoredCategories)
         vriIds.push_back(
-            conn.scalar(QStringLiteral("SELECT ID FROM VRIs WHERE CategoryID = ? ORDER BY \"No\" LIMIT 1"), {category})
+            conn.scalar(QStringLiteral("SELECT ID FROM VRIs WHERE CategoryID = ? ORDER BY \"No\" LIMIT 1"),
+                        {category})
                 .toLongLong());
 
     // Indexes are dropped for the bulk insert and built again afterwards (much faster).
@@ -131,10 +136,11 @@ GeneratedRegion GenerateLandDatabase(const QString& path, const RegionSpec& spec
         for (const QString& name : names)
             conn.exec(QStringLiteral("DROP INDEX \"%1\"").arg(name));
     }
-    db::Statement ins(conn, QStringLiteral(
-                                "INSERT INTO Parcels(CadastralNo, CadastralNo2, CadastralBlock, Name, VRIsID, Address, "
-                                "PoselsID, Area, SCCost, Cost, NewSCCost, NewCost, Payer, Note) "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    db::Statement ins(
+        conn, QStringLiteral(
+                  "INSERT INTO Parcels(CadastralNo, CadastralNo2, CadastralBlock, Name, VRIsID, Address, "
+                  "PoselsID, Area, SCCost, Cost, NewSCCost, NewCost, Payer, Note) "
+                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     PlotMaker maker(spec);
     for (qint64 i = 0; i < spec.plots; ++i) {
         const Plot p = maker.next();
@@ -145,9 +151,10 @@ GeneratedRegion GenerateLandDatabase(const QString& path, const RegionSpec& spec
         ins.bind(3, no.left(no.lastIndexOf(u':')));
         ins.bind(4, QString::fromUtf8(kNameTexts[p.nameKind]));
         ins.bind(5, vriIds[size_t(p.category)]);
-        ins.bind(6, QStringLiteral("%1, ул. %2, д. %3")
-                        .arg(settlementName(p.municipality, p.settlement), QString::fromUtf8(kStreets[p.street]))
-                        .arg(p.house));
+        ins.bind(6,
+                 QStringLiteral("%1, ул. %2, д. %3")
+                     .arg(settlementName(p.municipality, p.settlement), QString::fromUtf8(kStreets[p.street]))
+                     .arg(p.house));
         ins.bind(7, poselIds[size_t(p.municipality * spec.settlementsPerMunicipality + p.settlement)]);
         ins.bind(8, p.area);
         ins.bind(9, p.scCost);
@@ -167,7 +174,9 @@ GeneratedRegion GenerateLandDatabase(const QString& path, const RegionSpec& spec
 
 namespace {
 
-QByteArray escaped(const QString& text) { return text.toHtmlEscaped().toUtf8(); }
+QByteArray escaped(const QString& text) {
+    return text.toHtmlEscaped().toUtf8();
+}
 
 } // namespace
 
@@ -179,12 +188,15 @@ bool WriteValuationList(const QString& path, const RegionSpec& spec) {
     buf += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
            "<ListForRating Version=\"04\">\n"
            " <ListInfo DateForm=\"2024-01-15\" GUID=\"6F9619FF-8B86-D011-B42D-00CF4FC964FF\">\n"
-           "  <Region>" + spec.region.toUtf8() + "</Region>\n"
+           "  <Region>" +
+           spec.region.toUtf8() +
+           "</Region>\n"
            "  <ObjectsType><ObjectType>002001001000</ObjectType></ObjectsType>\n"
            "  <Categories>";
     for (const char* code : kCategoryCodes)
         buf += QByteArray("<Category>") + code + "</Category>";
-    buf += "</Categories>\n  <Quantity>" + QByteArray::number(spec.plots) + "</Quantity>\n </ListInfo>\n"
+    buf += "</Categories>\n  <Quantity>" + QByteArray::number(spec.plots) +
+           "</Quantity>\n </ListInfo>\n"
            " <Objects>\n  <Parcels>\n";
     PlotMaker maker(spec);
     for (qint64 i = 0; i < spec.plots; ++i) {
@@ -202,8 +214,10 @@ bool WriteValuationList(const QString& path, const RegionSpec& spec) {
                "\" Type=\"ул\"/><Level1 Value=\"" + QByteArray::number(p.house) +
                "\" Type=\"д\"/></Address></Location>";
         buf += QByteArray("<Category>") + kCategoryCodes[p.category] + "</Category>";
-        buf += "<Utilization Utilization=\"142001010000\" ByDoc=\"Для индивидуального жилищного строительства\"/>";
-        buf += "<CadastralCost Value=\"" + QByteArray::number(p.area * p.scCost, 'f', 2) + "\" Unit=\"383\"/>";
+        buf += "<Utilization Utilization=\"142001010000\" ByDoc=\"Для индивидуального жилищного "
+               "строительства\"/>";
+        buf +=
+            "<CadastralCost Value=\"" + QByteArray::number(p.area * p.scCost, 'f', 2) + "\" Unit=\"383\"/>";
         buf += "</Parcel>\n";
         if (buf.size() > (1 << 20)) {
             if (file.write(buf) != buf.size()) return false;

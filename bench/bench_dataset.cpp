@@ -17,7 +17,8 @@ namespace {
 // The plots tab's shape: plots with their settlement, municipality and use kind.
 const char* kPlotsQuery =
     "SELECT p.ID, p.CadastralNo, p.CadastralNo2, p.CadastralBlock, p.Name AS ParcelsName, p.Address, "
-    "p.Area, p.SCCost AS PSCCost, p.NewSCCost AS PNewSCCost, p.Cost AS PCost, p.NewCost AS PNewCost, p.Payer, "
+    "p.Area, p.SCCost AS PSCCost, p.NewSCCost AS PNewSCCost, p.Cost AS PCost, p.NewCost AS PNewCost, "
+    "p.Payer, "
     "p.Note, p.PoselsID, s.KLADR, s.MOsID, m.Name AS MOsName, v.\"No\" AS SegmentNo, v.CategoryID "
     "FROM Parcels p LEFT JOIN Posels s ON s.ID = p.PoselsID LEFT JOIN MOs m ON m.ID = s.MOsID "
     "LEFT JOIN VRIs v ON v.ID = p.VRIsID";
@@ -60,9 +61,8 @@ int main(int argc, char** argv) {
         // gives its record number).
         const QString wanted = bench::PlotCadastralNo(spec, spec.plots * 2 / 3);
         bool found = false;
-        bench::Report("locate_s", bench::Seconds([&] {
-                          found = plots.locate(QStringLiteral("CadastralNo"), {wanted});
-                      }));
+        bench::Report("locate_s",
+                      bench::Seconds([&] { found = plots.locate(QStringLiteral("CadastralNo"), {wanted}); }));
         if (!found || plots.fieldByName(QStringLiteral("CadastralNo"))->asString() != wanted) {
             std::fprintf(stderr, "locate did not find %s\n", qPrintable(wanted));
             return 1;

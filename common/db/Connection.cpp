@@ -10,9 +10,13 @@
 
 namespace db {
 
-Connection::Connection(const QString& path, OpenMode mode) { open(path, mode); }
+Connection::Connection(const QString& path, OpenMode mode) {
+    open(path, mode);
+}
 
-Connection::~Connection() { close(); }
+Connection::~Connection() {
+    close();
+}
 
 Connection::Connection(Connection&& other) noexcept
     : m_db(std::exchange(other.m_db, nullptr)), m_path(std::move(other.m_path)) {}
@@ -30,15 +34,22 @@ void Connection::open(const QString& path, OpenMode mode) {
     close();
     int flags = 0;
     switch (mode) {
-    case OpenMode::ReadWrite: flags = SQLITE_OPEN_READWRITE; break;
-    case OpenMode::Create: flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
-    case OpenMode::ReadOnly: flags = SQLITE_OPEN_READONLY; break;
+    case OpenMode::ReadWrite:
+        flags = SQLITE_OPEN_READWRITE;
+        break;
+    case OpenMode::Create:
+        flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        break;
+    case OpenMode::ReadOnly:
+        flags = SQLITE_OPEN_READONLY;
+        break;
     }
     sqlite3* handle = nullptr;
     const int rc = sqlite3_open_v2(QFileInfo(path).absoluteFilePath().toUtf8().constData(), &handle,
                                    flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString message =
+            handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(handle);
         throw SqlError(rc, message);
     }
@@ -95,11 +106,17 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
     return st.step() ? st.columnValue(0) : QVariant();
 }
 
-qint64 Connection::lastInsertId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
+qint64 Connection::lastInsertId() const {
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
 
-int Connection::changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
+int Connection::changes() const {
+    return m_db ? sqlite3_changes(m_db) : 0;
+}
 
-bool Connection::inTransaction() const { return m_db && !sqlite3_get_autocommit(m_db); }
+bool Connection::inTransaction() const {
+    return m_db && !sqlite3_get_autocommit(m_db);
+}
 
 void Connection::vacuumInto(const QString& targetPath) {
     if (QFileInfo::exists(targetPath))

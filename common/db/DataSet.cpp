@@ -7,12 +7,12 @@
 #include "common/db/Statement.h"
 
 #include <QHash>
-#include <sqlite3.h>
-#include <string>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <sqlite3.h>
+#include <string>
 
 namespace db {
 
@@ -22,19 +22,26 @@ namespace {
 
 constexpr int kMaxCachedRows = 20000;
 
-[[noreturn]] void fail(const QString& message) { throw SqlError(0, message); }
+[[noreturn]] void fail(const QString& message) {
+    throw SqlError(0, message);
+}
 
-bool isTextType(FieldType t) { return t == FieldType::String; }
+bool isTextType(FieldType t) {
+    return t == FieldType::String;
+}
 
 // Value of a column in the type of its field.
 QVariant normalise(const QVariant& raw, FieldType type) {
     if (raw.isNull()) return QVariant();
     switch (type) {
-    case FieldType::String: return raw.typeId() == QMetaType::QString ? raw : QVariant(raw.toString());
-    case FieldType::Boolean: return QVariant(raw.toLongLong() != 0);
+    case FieldType::String:
+        return raw.typeId() == QMetaType::QString ? raw : QVariant(raw.toString());
+    case FieldType::Boolean:
+        return QVariant(raw.toLongLong() != 0);
     case FieldType::Float:
     case FieldType::Currency:
-    case FieldType::DateTime: return raw.typeId() == QMetaType::Double ? raw : QVariant(raw.toDouble());
+    case FieldType::DateTime:
+        return raw.typeId() == QMetaType::Double ? raw : QVariant(raw.toDouble());
     default:
         if (raw.typeId() == QMetaType::LongLong) return raw;
         if (raw.typeId() == QMetaType::Double) return QVariant(qlonglong(std::llround(raw.toDouble())));
@@ -47,11 +54,15 @@ FieldType typeFromDecl(const QString& decl, const QVariant& sample) {
     const QString d = decl.toUpper();
     if (d.contains(u"INT")) return FieldType::Integer;
     if (d.contains(u"CHAR") || d.contains(u"TEXT") || d.contains(u"CLOB")) return FieldType::String;
-    if (d.contains(u"REAL") || d.contains(u"FLOA") || d.contains(u"DOUB") || d.contains(u"NUM")) return FieldType::Float;
+    if (d.contains(u"REAL") || d.contains(u"FLOA") || d.contains(u"DOUB") || d.contains(u"NUM"))
+        return FieldType::Float;
     switch (sample.typeId()) {
-    case QMetaType::LongLong: return FieldType::Integer;
-    case QMetaType::Double: return FieldType::Float;
-    default: return FieldType::String;
+    case QMetaType::LongLong:
+        return FieldType::Integer;
+    case QMetaType::Double:
+        return FieldType::Float;
+    default:
+        return FieldType::String;
     }
 }
 
@@ -67,11 +78,14 @@ int declaredTextSize(const QString& decl) {
 bool sameValue(const QVariant& a, const QVariant& b, FieldType type) {
     if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
     switch (type) {
-    case FieldType::String: return a.toString() == b.toString();
+    case FieldType::String:
+        return a.toString() == b.toString();
     case FieldType::Float:
     case FieldType::Currency:
-    case FieldType::DateTime: return a.toDouble() == b.toDouble();
-    default: return a.toLongLong() == b.toLongLong();
+    case FieldType::DateTime:
+        return a.toDouble() == b.toDouble();
+    default:
+        return a.toLongLong() == b.toLongLong();
     }
 }
 
@@ -106,18 +120,18 @@ QString escapeLike(const QString& text) {
 } // namespace
 
 struct TDataSet::Impl {
-    bool keyed = false;           // rows have real keys (a key field)
-    bool whole = false;           // every row is read at open
-    std::vector<qint64> keys;     // records in display order
-    QHash<qint64, Row> pinned;    // rows that are never evicted: rows read whole, local posts
+    bool keyed = false;               // rows have real keys (a key field)
+    bool whole = false;               // every row is read at open
+    std::vector<qint64> keys;         // records in display order
+    QHash<qint64, Row> pinned;        // rows that are never evicted: rows read whole, local posts
     mutable QHash<qint64, Row> cache; // rows fetched by key
-    std::vector<int> columnOfField; // result column of each data field, -1 for others
+    std::vector<int> columnOfField;   // result column of each data field, -1 for others
     int keyFieldIndex = -1;
-    int pos = -1;                 // current record (0-based), -1 when none
-    int insertPos = -1;           // view row of a record being inserted
+    int pos = -1;       // current record (0-based), -1 when none
+    int insertPos = -1; // view row of a record being inserted
     Row editBuffer;
     Row originalRow;
-    qint64 nextLocalKey = -1;     // keys of rows posted locally in keyed mode
+    qint64 nextLocalKey = -1; // keys of rows posted locally in keyed mode
     int pageSize = 200;
     std::optional<Statement> pageStatement;
     int commandParamCount = 0;
@@ -169,9 +183,13 @@ void TDataSet::mapColumns(const QStringList& fieldNames) {
         mapColumn(name);
 }
 
-QString TDataSet::mappedColumn(const QString& fieldName) const { return m_columnMap.value(fieldName.toLower()); }
+QString TDataSet::mappedColumn(const QString& fieldName) const {
+    return m_columnMap.value(fieldName.toLower());
+}
 
-void TDataSet::setPageSize(int rows) { m_pageSize = std::max(1, rows); }
+void TDataSet::setPageSize(int rows) {
+    m_pageSize = std::max(1, rows);
+}
 
 void TDataSet::setFetchAll(bool fetchAll) {
     if (active()) close();
@@ -206,7 +224,9 @@ QStringList TDataSet::fieldNames() const {
     return names;
 }
 
-bool TDataSet::canModify() const { return active() && !m_readOnly; }
+bool TDataSet::canModify() const {
+    return active() && !m_readOnly;
+}
 
 // ---------------------------------------------------------------------------------------------
 // SQL text of our own around the command
@@ -219,7 +239,9 @@ QString sourceSql(const QString& command, const QString& filter) {
     return sql;
 }
 
-QString column(const QString& name) { return QStringLiteral("q.") + quoteIdentifier(name); }
+QString column(const QString& name) {
+    return QStringLiteral("q.") + quoteIdentifier(name);
+}
 
 } // namespace
 
@@ -252,8 +274,8 @@ void TDataSet::open() {
         for (int c = 0; c < columns; ++c) {
             const QString name = shape.columnName(c);
             if (findField(name)) continue;
-            TField& f = addField(name, typeFromDecl(shape.columnDeclType(c), hasRow ? sample.columnValue(c) : QVariant()),
-                                 0);
+            TField& f = addField(
+                name, typeFromDecl(shape.columnDeclType(c), hasRow ? sample.columnValue(c) : QVariant()), 0);
             f.m_persistent = false;
             if (f.dataType() == FieldType::String) f.m_size = declaredTextSize(shape.columnDeclType(c));
         }
@@ -304,15 +326,17 @@ void TDataSet::loadRecords() {
 
     if (!d->whole) {
         if (sortField) return loadSortedKeys(sortField);
-        Statement st(*m_connection, QStringLiteral("SELECT ") + column(m_keyField) + QStringLiteral(" FROM (") +
-                                        sourceSql(m_commandText, m_filter) + QStringLiteral(") AS q"));
+        Statement st(*m_connection, QStringLiteral("SELECT ") + column(m_keyField) +
+                                        QStringLiteral(" FROM (") + sourceSql(m_commandText, m_filter) +
+                                        QStringLiteral(") AS q"));
         st.bindAll(allParams);
         while (st.step())
             d->keys.push_back(st.columnInt64(0));
         return;
     }
 
-    Statement st(*m_connection, m_filter.isEmpty() ? trimmedCommand(m_commandText) : sourceSql(m_commandText, m_filter));
+    Statement st(*m_connection,
+                 m_filter.isEmpty() ? trimmedCommand(m_commandText) : sourceSql(m_commandText, m_filter));
     st.bindAll(allParams);
     qint64 key = 0;
     while (st.step()) {
@@ -421,7 +445,8 @@ void TDataSet::calculate(Row& row) const {
             QVariantList values;
             for (const QString& name : f->keyFields().split(u';', Qt::SkipEmptyParts))
                 values << fieldByName(name.trimmed())->value();
-            row[f->index()] = f->lookupDataSet()->lookup(f->lookupKeyFields(), values, f->lookupResultField());
+            row[f->index()] =
+                f->lookupDataSet()->lookup(f->lookupKeyFields(), values, f->lookupResultField());
         }
         if (OnCalcFields) OnCalcFields(const_cast<TDataSet&>(*this));
     } catch (...) {
@@ -438,8 +463,9 @@ void TDataSet::close() {
     const bool wasActive = active();
     d->pageStatement.reset();
     if (d->dynamicFields) {
-        m_fields.erase(std::remove_if(m_fields.begin(), m_fields.end(), [](const auto& f) { return !f->m_persistent; }),
-                       m_fields.end());
+        m_fields.erase(
+            std::remove_if(m_fields.begin(), m_fields.end(), [](const auto& f) { return !f->m_persistent; }),
+            m_fields.end());
         for (size_t i = 0; i < m_fields.size(); ++i)
             m_fields[i]->m_index = int(i);
     }
@@ -453,7 +479,9 @@ void TDataSet::close() {
     }
 }
 
-void TDataSet::setActive(bool active) { active ? open() : close(); }
+void TDataSet::setActive(bool active) {
+    active ? open() : close();
+}
 
 void TDataSet::requery() {
     if (!active()) return open();
@@ -478,7 +506,9 @@ void TDataSet::requery() {
 // ---------------------------------------------------------------------------------------------
 // rows
 
-int TDataSet::recordCount() const { return active() ? int(d->keys.size()) : 0; }
+int TDataSet::recordCount() const {
+    return active() ? int(d->keys.size()) : 0;
+}
 
 const Row& TDataSet::recordRow(int index) const {
     const qint64 key = d->keys.at(size_t(index));
@@ -514,9 +544,9 @@ void TDataSet::fetchKeys(const std::vector<qint64>& keys) const {
         QString placeholders;
         for (int i = 0; i < d->pageSize; ++i)
             placeholders += i ? QStringLiteral(",?") : QStringLiteral("?");
-        d->pageStatement.emplace(*m_connection, sourceSql(m_commandText, QString()) + QStringLiteral(" WHERE ") +
-                                                    column(m_keyField) + QStringLiteral(" IN (") + placeholders +
-                                                    u')');
+        d->pageStatement.emplace(*m_connection, sourceSql(m_commandText, QString()) +
+                                                    QStringLiteral(" WHERE ") + column(m_keyField) +
+                                                    QStringLiteral(" IN (") + placeholders + u')');
     }
     Statement& st = *d->pageStatement;
     for (size_t from = 0; from < keys.size(); from += size_t(d->pageSize)) {
@@ -589,9 +619,13 @@ bool TDataSet::setContextValue(int fieldIndex, const QVariant& value) {
 // ---------------------------------------------------------------------------------------------
 // views
 
-int TDataSet::viewRowCount() const { return recordCount() + (m_state == State::Insert ? 1 : 0); }
+int TDataSet::viewRowCount() const {
+    return recordCount() + (m_state == State::Insert ? 1 : 0);
+}
 
-int TDataSet::pendingInsertRow() const { return m_state == State::Insert ? d->insertPos : -1; }
+int TDataSet::pendingInsertRow() const {
+    return m_state == State::Insert ? d->insertPos : -1;
+}
 
 int TDataSet::currentViewRow() const {
     if (!active()) return -1;
@@ -608,7 +642,7 @@ void TDataSet::withRow(int row, const std::function<void()>& fn) const {
         const int index = (m_state == State::Insert && row > d->insertPos) ? row - 1 : row;
         if (index < 0 || index >= recordCount()) return;
         rowPtr = (m_state == State::Edit && index == d->pos) ? &d->editBuffer
-                                                              : const_cast<Row*>(&recordRow(index));
+                                                             : const_cast<Row*>(&recordRow(index));
         recNo = index + 1;
     }
     Row* savedRow = d->contextRow;
@@ -679,7 +713,9 @@ bool TDataSet::moveTo(int index) {
     return true;
 }
 
-bool TDataSet::setRecNo(int n) { return moveTo(n - 1); }
+bool TDataSet::setRecNo(int n) {
+    return moveTo(n - 1);
+}
 
 bool TDataSet::first() {
     const bool ok = moveTo(0);
@@ -693,11 +729,17 @@ bool TDataSet::last() {
     return ok;
 }
 
-bool TDataSet::next() { return moveBy(1); }
+bool TDataSet::next() {
+    return moveBy(1);
+}
 
-bool TDataSet::prior() { return moveBy(-1); }
+bool TDataSet::prior() {
+    return moveBy(-1);
+}
 
-bool TDataSet::moveBy(int distance) { return moveTo(d->pos + distance); }
+bool TDataSet::moveBy(int distance) {
+    return moveTo(d->pos + distance);
+}
 
 // ---------------------------------------------------------------------------------------------
 // locate and lookup
@@ -717,7 +759,8 @@ bool matches(const Condition& c, const QVariant& v, int options) {
         if (options & TDataSet::PartialKey) {
             if (have.size() < want.size()) return false;
             const QString prefix = have.left(want.size());
-            return (options & TDataSet::CaseInsensitive) ? compareRuNoCase(prefix, want) == 0 : prefix == want;
+            return (options & TDataSet::CaseInsensitive) ? compareRuNoCase(prefix, want) == 0
+                                                         : prefix == want;
         }
         return (options & TDataSet::CaseInsensitive) ? compareRuNoCase(have, want) == 0 : have == want;
     }
@@ -771,7 +814,8 @@ std::vector<qint64> TDataSet::matchingKeys(const QString& fieldNames, const QVar
                 params << c.value.toString().size() << c.value.toString();
             }
         } else if (isTextType(c.field->dataType())) {
-            where += col + ((options & CaseInsensitive) ? QStringLiteral(" = ? COLLATE RU_NOCASE") : QStringLiteral(" = ?"));
+            where += col + ((options & CaseInsensitive) ? QStringLiteral(" = ? COLLATE RU_NOCASE")
+                                                        : QStringLiteral(" = ?"));
             params << c.value.toString();
         } else {
             where += col + QStringLiteral(" = ?");
@@ -779,7 +823,8 @@ std::vector<qint64> TDataSet::matchingKeys(const QString& fieldNames, const QVar
         }
     }
     Statement st(*m_connection, QStringLiteral("SELECT ") + column(m_keyField) + QStringLiteral(" FROM (") +
-                                    sourceSql(m_commandText, m_filter) + QStringLiteral(") AS q WHERE ") + where);
+                                    sourceSql(m_commandText, m_filter) + QStringLiteral(") AS q WHERE ") +
+                                    where);
     st.bindAll(params);
     QSet<qint64> hits;
     while (st.step())
@@ -802,8 +847,8 @@ std::vector<qint64> TDataSet::matchingKeys(const QString& fieldNames, const QVar
 
 bool TDataSet::locate(const QString& fieldNames, const QVariantList& values, int options) {
     if (!active() || !checkBrowseMode()) return false;
-    if (d->keyed && values.size() == 1 && fieldNames.trimmed().compare(m_keyField, Qt::CaseInsensitive) == 0 &&
-        !values.first().isNull())
+    if (d->keyed && values.size() == 1 &&
+        fieldNames.trimmed().compare(m_keyField, Qt::CaseInsensitive) == 0 && !values.first().isNull())
         return locateKey(values.first().toLongLong());
     const std::vector<qint64> found = matchingKeys(fieldNames, values, options, true);
     if (found.empty()) return false;
@@ -817,7 +862,8 @@ bool TDataSet::locateKey(qint64 key) {
     return moveTo(int(it - d->keys.begin()));
 }
 
-QVariant TDataSet::lookup(const QString& keyFields, const QVariantList& keyValues, const QString& resultField) {
+QVariant TDataSet::lookup(const QString& keyFields, const QVariantList& keyValues,
+                          const QString& resultField) {
     if (!active()) return QVariant();
     const TField* result = fieldByName(resultField);
     const std::vector<qint64> found = matchingKeys(keyFields, keyValues, 0, true);
@@ -879,8 +925,10 @@ TDataSet::Outcome TDataSet::cancel() {
     m_modified = false;
     m_state = State::Browse;
     emitStateChanged();
-    if (wasInsert) emitChanged();
-    else emitRowChanged(d->pos);
+    if (wasInsert)
+        emitChanged();
+    else
+        emitRowChanged(d->pos);
     return Outcome::Done;
 }
 
@@ -912,8 +960,10 @@ TDataSet::Outcome TDataSet::post() {
     d->editBuffer.clear();
     d->originalRow.clear();
     emitStateChanged();
-    if (inserting) emitChanged();
-    else emitRowChanged(d->pos);
+    if (inserting)
+        emitChanged();
+    else
+        emitRowChanged(d->pos);
     if (AfterPost) AfterPost(*this);
     return Outcome::Done;
 }
@@ -921,7 +971,8 @@ TDataSet::Outcome TDataSet::post() {
 // Writes the changed, mapped fields of the edited record to the base table, or keeps them in
 // the dataset when it has none; returns the record's key.
 qint64 TDataSet::writeUpdate() {
-    const qint64 key = d->keyed ? d->originalRow.at(d->keyFieldIndex).toLongLong() : d->keys.at(size_t(d->pos));
+    const qint64 key =
+        d->keyed ? d->originalRow.at(d->keyFieldIndex).toLongLong() : d->keys.at(size_t(d->pos));
     if (m_baseTable.isEmpty() || !d->keyed) {
         keepLocally(key);
         return key;
@@ -937,9 +988,10 @@ qint64 TDataSet::writeUpdate() {
     }
     if (!sets.isEmpty()) {
         params << key;
-        m_connection->execute(QStringLiteral("UPDATE ") + quoteIdentifier(m_baseTable) + QStringLiteral(" SET ") +
-                                  sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
-                                  quoteIdentifier(m_baseKeyColumn) + QStringLiteral(" = ?"),
+        m_connection->execute(QStringLiteral("UPDATE ") + quoteIdentifier(m_baseTable) +
+                                  QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
+                                  QStringLiteral(" WHERE ") + quoteIdentifier(m_baseKeyColumn) +
+                                  QStringLiteral(" = ?"),
                               params);
     }
     if (!reloadRow(key)) keepLocally(key);
@@ -958,7 +1010,8 @@ qint64 TDataSet::writeInsert() {
     QVariantList params;
     for (const auto& f : m_fields) {
         const QString col = mappedColumn(f->fieldName());
-        if (col.isEmpty() || f->fieldKind() != FieldKind::Data || d->editBuffer.at(f->index()).isNull()) continue;
+        if (col.isEmpty() || f->fieldKind() != FieldKind::Data || d->editBuffer.at(f->index()).isNull())
+            continue;
         columns << quoteIdentifier(col);
         params << d->editBuffer.at(f->index());
     }
@@ -997,8 +1050,9 @@ TDataSet::Outcome TDataSet::deleteRecord() {
     const qint64 key = d->keys.at(size_t(d->pos));
     // Rows kept only in the dataset (negative keys) have nothing to delete in the table.
     if (!m_baseTable.isEmpty() && d->keyed && key >= 0)
-        m_connection->execute(QStringLiteral("DELETE FROM ") + quoteIdentifier(m_baseTable) + QStringLiteral(" WHERE ") +
-                                  quoteIdentifier(m_baseKeyColumn) + QStringLiteral(" = ?"),
+        m_connection->execute(QStringLiteral("DELETE FROM ") + quoteIdentifier(m_baseTable) +
+                                  QStringLiteral(" WHERE ") + quoteIdentifier(m_baseKeyColumn) +
+                                  QStringLiteral(" = ?"),
                               {key});
     d->keys.erase(d->keys.begin() + d->pos);
     d->cache.remove(key);
@@ -1025,15 +1079,19 @@ TDataSet::Outcome TDataSet::deleteRecord() {
 void TDataSet::setSort(const QString& fieldName, SortOrder order) {
     if (order != SortOrder::None) {
         const TField* f = fieldByName(fieldName);
-        if (f->fieldKind() != FieldKind::Data) fail(QStringLiteral("Нельзя сортировать по полю \"%1\"").arg(fieldName));
+        if (f->fieldKind() != FieldKind::Data)
+            fail(QStringLiteral("Нельзя сортировать по полю \"%1\"").arg(fieldName));
     }
     if (active() && !checkBrowseMode()) return;
     m_sortField = order == SortOrder::None ? QString() : fieldByName(fieldName)->fieldName();
     m_sortOrder = order;
     if (!active()) return;
-    if (!d->keyed && order == SortOrder::None) std::sort(d->keys.begin(), d->keys.end()); // query order
-    else if (!d->keyed) sortInMemory(findField(m_sortField));
-    else reloadKeepingLocalRows();
+    if (!d->keyed && order == SortOrder::None)
+        std::sort(d->keys.begin(), d->keys.end()); // query order
+    else if (!d->keyed)
+        sortInMemory(findField(m_sortField));
+    else
+        reloadKeepingLocalRows();
     d->pos = d->keys.empty() ? -1 : 0;
     m_bof = true;
     m_eof = d->keys.empty();
@@ -1044,13 +1102,15 @@ void TDataSet::setSort(const QString& fieldName, SortOrder order) {
 void TDataSet::setIndexFieldNames(const QString& spec) {
     const QStringList parts = spec.simplified().split(u' ', Qt::SkipEmptyParts);
     if (parts.isEmpty()) return setSort(QString(), SortOrder::None);
-    const bool desc = parts.size() > 1 && parts.at(1).compare(QStringLiteral("DESC"), Qt::CaseInsensitive) == 0;
+    const bool desc =
+        parts.size() > 1 && parts.at(1).compare(QStringLiteral("DESC"), Qt::CaseInsensitive) == 0;
     setSort(parts.at(0), desc ? SortOrder::Descending : SortOrder::Ascending);
 }
 
 QString TDataSet::indexFieldNames() const {
     if (m_sortOrder == SortOrder::None) return QString();
-    return m_sortField + (m_sortOrder == SortOrder::Ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+    return m_sortField +
+           (m_sortOrder == SortOrder::Ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
 }
 
 // Reads the keys (or rows) again; rows kept only in the dataset stay, at the end.
@@ -1086,7 +1146,9 @@ void TDataSet::setState(State state) {
     emitStateChanged();
 }
 
-void TDataSet::disableControls() { ++m_disableCount; }
+void TDataSet::disableControls() {
+    ++m_disableCount;
+}
 
 void TDataSet::enableControls() {
     if (m_disableCount == 0) return;

@@ -86,7 +86,7 @@ public:
                      FieldKind kind = FieldKind::Data);
     int fieldCount() const { return int(m_fields.size()); }
     TField* field(int index) const { return m_fields.at(index).get(); }
-    TField* findField(const QString& fieldName) const; // nullptr when absent (case-insensitive)
+    TField* findField(const QString& fieldName) const;   // nullptr when absent (case-insensitive)
     TField* fieldByName(const QString& fieldName) const; // throws SqlError when absent
     QStringList fieldNames() const;
 
@@ -143,11 +143,11 @@ public:
     QVariant lookup(const QString& keyFields, const QVariantList& keyValues, const QString& resultField);
 
     // --- editing -------------------------------------------------------------------------
-    void edit();    // Browse -> Edit on the current record (throws when there is none)
-    void insert();  // new record before the current one
-    void append();  // new record at the end
-    Outcome post(); // Edit/Insert -> Browse; BeforePost may abort
-    Outcome cancel(); // Edit/Insert -> Browse; BeforeCancel may abort
+    void edit();            // Browse -> Edit on the current record (throws when there is none)
+    void insert();          // new record before the current one
+    void append();          // new record at the end
+    Outcome post();         // Edit/Insert -> Browse; BeforePost may abort
+    Outcome cancel();       // Edit/Insert -> Browse; BeforeCancel may abort
     Outcome deleteRecord(); // BeforeDelete may abort; moves to the next record (or the last)
     // Posts a pending edit; false when the post was aborted.
     bool checkBrowseMode();
@@ -175,7 +175,7 @@ public:
     // edited values. While a value is read, the fields' context is that row, so OnGetText,
     // OnCalcFields and recNo() see it.
     int viewRowCount() const;
-    int currentViewRow() const; // -1 when there is no current record
+    int currentViewRow() const;   // -1 when there is no current record
     int pendingInsertRow() const; // -1 when not inserting
     QVariant fieldValueAt(int row, int fieldIndex) const;
     QString displayTextAt(int row, int fieldIndex) const;

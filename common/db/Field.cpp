@@ -25,7 +25,8 @@ QString formatDays(const QString& picture, double days) {
         while (i + run < picture.size() && picture.at(i + run).toLower() == c)
             ++run;
         if (c == u'd') {
-            out += run >= 2 ? QStringLiteral("%1").arg(date.day(), 2, 10, QChar(u'0')) : QString::number(date.day());
+            out += run >= 2 ? QStringLiteral("%1").arg(date.day(), 2, 10, QChar(u'0'))
+                            : QString::number(date.day());
         } else if (c == u'm') {
             out += run >= 2 ? QStringLiteral("%1").arg(date.month(), 2, 10, QChar(u'0'))
                             : QString::number(date.month());
@@ -41,7 +42,8 @@ QString formatDays(const QString& picture, double days) {
 }
 
 [[noreturn]] void conversionError(const TField& field, const QString& text, const QString& what) {
-    throw SqlError(0, QStringLiteral("\"%1\" не является %2 (поле \"%3\")").arg(text, what, field.displayName()));
+    throw SqlError(
+        0, QStringLiteral("\"%1\" не является %2 (поле \"%3\")").arg(text, what, field.displayName()));
 }
 
 } // namespace
@@ -54,19 +56,58 @@ bool TField::isNumeric() const {
     return m_type != FieldType::String && m_type != FieldType::Boolean && m_type != FieldType::DateTime;
 }
 
-TField& TField::setDisplayLabel(const QString& label) { m_displayLabel = label; return *this; }
-TField& TField::setDisplayWidth(int characters) { m_displayWidth = characters; return *this; }
-TField& TField::setDisplayFormat(const QString& format) { m_displayFormat = format; return *this; }
-TField& TField::setEditFormat(const QString& format) { m_editFormat = format; return *this; }
-TField& TField::setAlignment(Alignment alignment) { m_alignment = int(alignment); return *this; }
-TField& TField::setTag(int tag) { m_tag = tag; return *this; }
-TField& TField::setVisible(bool visible) { m_visible = visible; return *this; }
-TField& TField::setReadOnly(bool readOnly) { m_readOnly = readOnly; return *this; }
-TField& TField::setRequired(bool required) { m_required = required; return *this; }
-TField& TField::setSize(int size) { m_size = size; return *this; }
-TField& TField::setDisplayValues(const QString& values) { m_displayValues = values; return *this; }
-TField& TField::setOnGetText(GetTextHandler handler) { m_onGetText = std::move(handler); return *this; }
-TField& TField::setOnSetText(SetTextHandler handler) { m_onSetText = std::move(handler); return *this; }
+TField& TField::setDisplayLabel(const QString& label) {
+    m_displayLabel = label;
+    return *this;
+}
+TField& TField::setDisplayWidth(int characters) {
+    m_displayWidth = characters;
+    return *this;
+}
+TField& TField::setDisplayFormat(const QString& format) {
+    m_displayFormat = format;
+    return *this;
+}
+TField& TField::setEditFormat(const QString& format) {
+    m_editFormat = format;
+    return *this;
+}
+TField& TField::setAlignment(Alignment alignment) {
+    m_alignment = int(alignment);
+    return *this;
+}
+TField& TField::setTag(int tag) {
+    m_tag = tag;
+    return *this;
+}
+TField& TField::setVisible(bool visible) {
+    m_visible = visible;
+    return *this;
+}
+TField& TField::setReadOnly(bool readOnly) {
+    m_readOnly = readOnly;
+    return *this;
+}
+TField& TField::setRequired(bool required) {
+    m_required = required;
+    return *this;
+}
+TField& TField::setSize(int size) {
+    m_size = size;
+    return *this;
+}
+TField& TField::setDisplayValues(const QString& values) {
+    m_displayValues = values;
+    return *this;
+}
+TField& TField::setOnGetText(GetTextHandler handler) {
+    m_onGetText = std::move(handler);
+    return *this;
+}
+TField& TField::setOnSetText(SetTextHandler handler) {
+    m_onSetText = std::move(handler);
+    return *this;
+}
 
 TField& TField::setLookup(TDataSet* lookupDataSet, const QString& keyFields, const QString& lookupKeyFields,
                           const QString& lookupResultField) {
@@ -78,19 +119,29 @@ TField& TField::setLookup(TDataSet* lookupDataSet, const QString& keyFields, con
     return *this;
 }
 
-QString TField::displayName() const { return m_displayLabel.isEmpty() ? m_fieldName : m_displayLabel; }
+QString TField::displayName() const {
+    return m_displayLabel.isEmpty() ? m_fieldName : m_displayLabel;
+}
 
-QString TField::displayLabelOneLine() const { return displayName().replace(QStringLiteral("||"), QStringLiteral(" ")); }
+QString TField::displayLabelOneLine() const {
+    return displayName().replace(QStringLiteral("||"), QStringLiteral(" "));
+}
 
 int TField::displayWidth() const {
     if (m_displayWidth > 0) return m_displayWidth;
     switch (m_type) {
-    case FieldType::String: return m_size > 0 ? m_size : 20;
-    case FieldType::Boolean: return 5;
-    case FieldType::DateTime: return 18;
-    case FieldType::SmallInt: return 6;
-    case FieldType::Byte: return 4;
-    default: return 10;
+    case FieldType::String:
+        return m_size > 0 ? m_size : 20;
+    case FieldType::Boolean:
+        return 5;
+    case FieldType::DateTime:
+        return 18;
+    case FieldType::SmallInt:
+        return 6;
+    case FieldType::Byte:
+        return 4;
+    default:
+        return 10;
     }
 }
 
@@ -99,29 +150,45 @@ Alignment TField::alignment() const {
     return (isNumeric() ? Alignment::Right : Alignment::Left);
 }
 
-QVariant TField::value() const { return m_dataSet->contextValue(m_index); }
-QVariant TField::oldValue() const { return m_dataSet->contextOldValue(m_index); }
-bool TField::isNull() const { return value().isNull(); }
-QString TField::asString() const { return isNull() ? QString() : formatValue(value(), false); }
-int TField::asInteger() const { return int(asLargeInt()); }
+QVariant TField::value() const {
+    return m_dataSet->contextValue(m_index);
+}
+QVariant TField::oldValue() const {
+    return m_dataSet->contextOldValue(m_index);
+}
+bool TField::isNull() const {
+    return value().isNull();
+}
+QString TField::asString() const {
+    return isNull() ? QString() : formatValue(value(), false);
+}
+int TField::asInteger() const {
+    return int(asLargeInt());
+}
 qint64 TField::asLargeInt() const {
     const QVariant v = value();
     if (v.typeId() == QMetaType::Double) return qint64(std::llround(v.toDouble()));
     return v.toLongLong();
 }
-double TField::asFloat() const { return value().toDouble(); }
+double TField::asFloat() const {
+    return value().toDouble();
+}
 bool TField::asBoolean() const {
     const QVariant v = value();
-    return v.typeId() == QMetaType::QString ? v.toString().compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0
-                                             : v.toLongLong() != 0;
+    return v.typeId() == QMetaType::QString
+               ? v.toString().compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0
+               : v.toLongLong() != 0;
 }
 
-bool TField::setValue(const QVariant& value) { return m_dataSet->setContextValue(m_index, value); }
+bool TField::setValue(const QVariant& value) {
+    return m_dataSet->setContextValue(m_index, value);
+}
 
 QString TField::formatValue(const QVariant& value, bool display) const {
     if (value.isNull() || !value.isValid()) return QString();
     switch (m_type) {
-    case FieldType::String: return value.toString();
+    case FieldType::String:
+        return value.toString();
     case FieldType::Boolean: {
         const bool b = value.toLongLong() != 0;
         const QStringList parts = m_displayValues.split(u';');
@@ -129,7 +196,8 @@ QString TField::formatValue(const QVariant& value, bool display) const {
         return b ? QStringLiteral("True") : QStringLiteral("False");
     }
     case FieldType::DateTime:
-        return formatDays(display && !m_displayFormat.isEmpty() ? m_displayFormat : QStringLiteral("dd.mm.yyyy"),
+        return formatDays(display && !m_displayFormat.isEmpty() ? m_displayFormat
+                                                                : QStringLiteral("dd.mm.yyyy"),
                           value.toDouble());
     case FieldType::Float:
     case FieldType::Currency:
@@ -140,7 +208,9 @@ QString TField::formatValue(const QVariant& value, bool display) const {
     }
 }
 
-QString TField::defaultDisplayText(const QVariant& value) const { return formatValue(value, true); }
+QString TField::defaultDisplayText(const QVariant& value) const {
+    return formatValue(value, true);
+}
 
 QString TField::displayText() const {
     QString text = formatValue(value(), true);
@@ -171,10 +241,14 @@ void TField::setText(const QString& text) {
     switch (m_type) {
     case FieldType::Boolean: {
         const QStringList parts = m_displayValues.split(u';');
-        if (parts.size() == 2 && t.compare(parts.at(0), Qt::CaseInsensitive) == 0) return void(setValue(true));
-        if (parts.size() == 2 && t.compare(parts.at(1), Qt::CaseInsensitive) == 0) return void(setValue(false));
-        if (t.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0 || t == u"1") return void(setValue(true));
-        if (t.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0 || t == u"0") return void(setValue(false));
+        if (parts.size() == 2 && t.compare(parts.at(0), Qt::CaseInsensitive) == 0)
+            return void(setValue(true));
+        if (parts.size() == 2 && t.compare(parts.at(1), Qt::CaseInsensitive) == 0)
+            return void(setValue(false));
+        if (t.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0 || t == u"1")
+            return void(setValue(true));
+        if (t.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0 || t == u"0")
+            return void(setValue(false));
         conversionError(*this, text, QStringLiteral("логическим значением"));
     }
     case FieldType::DateTime: {

@@ -23,7 +23,7 @@ enum class FieldType {
 enum class FieldKind {
     Data,       // a column of the dataset's query
     Calculated, // filled by the dataset's OnCalcFields for each row
-    Lookup,     // looked up in another dataset: lookupDataSet / keyFields / lookupKeyFields / lookupResultField
+    Lookup, // looked up in another dataset: lookupDataSet / keyFields / lookupKeyFields / lookupResultField
 };
 
 // Alignment numbering is the class library's: 0 left, 1 right, 2 centre.

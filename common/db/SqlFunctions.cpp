@@ -179,16 +179,17 @@ int compareRuNoCase(const QString& a, const QString& b) {
 }
 
 int compareRuNoCaseUtf8(const char* a, int aBytes, const char* b, int bBytes) {
-    return compareUtf8(reinterpret_cast<const unsigned char*>(a), aBytes, reinterpret_cast<const unsigned char*>(b),
-                       bBytes);
+    return compareUtf8(reinterpret_cast<const unsigned char*>(a), aBytes,
+                       reinterpret_cast<const unsigned char*>(b), bBytes);
 }
 
 bool likeMatch(const QString& pattern, const QString& text, QChar escape) {
     const QByteArray up = pattern.toUtf8();
     const QByteArray ut = text.toUtf8();
-    return likeFolded(foldedCodePoints(reinterpret_cast<const unsigned char*>(up.constData()), int(up.size())),
-                      foldedCodePoints(reinterpret_cast<const unsigned char*>(ut.constData()), int(ut.size())),
-                      escape.isNull() ? 0 : fold(escape.unicode()));
+    return likeFolded(
+        foldedCodePoints(reinterpret_cast<const unsigned char*>(up.constData()), int(up.size())),
+        foldedCodePoints(reinterpret_cast<const unsigned char*>(ut.constData()), int(ut.size())),
+        escape.isNull() ? 0 : fold(escape.unicode()));
 }
 
 } // namespace db

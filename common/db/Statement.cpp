@@ -12,13 +12,15 @@ Statement::Statement(Connection& connection, const QString& sql) : m_db(connecti
     if (!m_db) throw SqlError(SQLITE_MISUSE, QStringLiteral("Нет соединения с базой данных"), sql);
     const QByteArray text = sql.toUtf8();
     const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &m_stmt,
-                                      &tail);
+    const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
+                                      &m_stmt, &tail);
     if (rc != SQLITE_OK) throw SqlError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)), sql);
     if (!m_stmt) throw SqlError(SQLITE_MISUSE, QStringLiteral("Пустой SQL-запрос"), sql);
 }
 
-Statement::~Statement() { sqlite3_finalize(m_stmt); }
+Statement::~Statement() {
+    sqlite3_finalize(m_stmt);
+}
 
 Statement::Statement(Statement&& other) noexcept
     : m_db(std::exchange(other.m_db, nullptr)), m_stmt(std::exchange(other.m_stmt, nullptr)) {}
@@ -39,7 +41,8 @@ void Statement::check(int rc) const {
 void Statement::bind(int index, const QVariant& value) {
     if (value.isNull() || !value.isValid()) return bindNull(index);
     switch (value.typeId()) {
-    case QMetaType::Bool: return bind(index, qint64(value.toBool() ? 1 : 0));
+    case QMetaType::Bool:
+        return bind(index, qint64(value.toBool() ? 1 : 0));
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
@@ -48,29 +51,40 @@ void Statement::bind(int index, const QVariant& value) {
     case QMetaType::UShort:
     case QMetaType::UChar:
     case QMetaType::Char:
-    case QMetaType::SChar: return bind(index, value.toLongLong());
+    case QMetaType::SChar:
+        return bind(index, value.toLongLong());
     case QMetaType::ULong:
-    case QMetaType::ULongLong: return bind(index, qint64(value.toULongLong()));
+    case QMetaType::ULongLong:
+        return bind(index, qint64(value.toULongLong()));
     case QMetaType::Double:
-    case QMetaType::Float: return bind(index, value.toDouble());
+    case QMetaType::Float:
+        return bind(index, value.toDouble());
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
-        check(sqlite3_bind_blob64(m_stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT));
+        check(sqlite3_bind_blob64(m_stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                  SQLITE_TRANSIENT));
         return;
     }
     case QMetaType::QDate:
     case QMetaType::QDateTime:
     case QMetaType::QTime:
         throw SqlError(SQLITE_MISMATCH, QStringLiteral("Дата передается в базу числом дней"), sql());
-    default: return bind(index, value.toString());
+    default:
+        return bind(index, value.toString());
     }
 }
 
-void Statement::bind(int index, double value) { check(sqlite3_bind_double(m_stmt, index, value)); }
+void Statement::bind(int index, double value) {
+    check(sqlite3_bind_double(m_stmt, index, value));
+}
 
-void Statement::bind(int index, qint64 value) { check(sqlite3_bind_int64(m_stmt, index, value)); }
+void Statement::bind(int index, qint64 value) {
+    check(sqlite3_bind_int64(m_stmt, index, value));
+}
 
-void Statement::bind(int index, int value) { check(sqlite3_bind_int64(m_stmt, index, value)); }
+void Statement::bind(int index, int value) {
+    check(sqlite3_bind_int64(m_stmt, index, value));
+}
 
 void Statement::bind(int index, const QString& value) {
     if (value.isNull()) return bindNull(index);
@@ -79,7 +93,9 @@ void Statement::bind(int index, const QString& value) {
                               SQLITE_UTF8));
 }
 
-void Statement::bindNull(int index) { check(sqlite3_bind_null(m_stmt, index)); }
+void Statement::bindNull(int index) {
+    check(sqlite3_bind_null(m_stmt, index));
+}
 
 void Statement::bind(const QString& name, const QVariant& value) {
     const int index = parameterIndex(name);
@@ -92,7 +108,9 @@ void Statement::bindAll(const QVariantList& values) {
         bind(i + 1, values.at(i));
 }
 
-int Statement::parameterCount() const { return sqlite3_bind_parameter_count(m_stmt); }
+int Statement::parameterCount() const {
+    return sqlite3_bind_parameter_count(m_stmt);
+}
 
 int Statement::parameterIndex(const QString& name) const {
     return sqlite3_bind_parameter_index(m_stmt, name.toUtf8().constData());
@@ -113,13 +131,21 @@ int Statement::exec() {
     return sqlite3_changes(m_db);
 }
 
-void Statement::reset() { sqlite3_reset(m_stmt); }
+void Statement::reset() {
+    sqlite3_reset(m_stmt);
+}
 
-void Statement::clearBindings() { sqlite3_clear_bindings(m_stmt); }
+void Statement::clearBindings() {
+    sqlite3_clear_bindings(m_stmt);
+}
 
-int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
+int Statement::columnCount() const {
+    return sqlite3_column_count(m_stmt);
+}
 
-QString Statement::columnName(int column) const { return QString::fromUtf8(sqlite3_column_name(m_stmt, column)); }
+QString Statement::columnName(int column) const {
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, column));
+}
 
 QString Statement::columnDeclType(int column) const {
     const char* type = sqlite3_column_decltype(m_stmt, column);
@@ -133,13 +159,21 @@ int Statement::columnIndex(const QString& name) const {
     return -1;
 }
 
-bool Statement::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+bool Statement::isNull(int column) const {
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
 
-qint64 Statement::columnInt64(int column) const { return sqlite3_column_int64(m_stmt, column); }
+qint64 Statement::columnInt64(int column) const {
+    return sqlite3_column_int64(m_stmt, column);
+}
 
-int Statement::columnInt(int column) const { return sqlite3_column_int(m_stmt, column); }
+int Statement::columnInt(int column) const {
+    return sqlite3_column_int(m_stmt, column);
+}
 
-double Statement::columnDouble(int column) const { return sqlite3_column_double(m_stmt, column); }
+double Statement::columnDouble(int column) const {
+    return sqlite3_column_double(m_stmt, column);
+}
 
 QString Statement::columnText(int column) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
@@ -149,17 +183,23 @@ QString Statement::columnText(int column) const {
 
 QVariant Statement::columnValue(int column) const {
     switch (sqlite3_column_type(m_stmt, column)) {
-    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(m_stmt, column)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(m_stmt, column));
-    case SQLITE_TEXT: return QVariant(columnText(column));
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(m_stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_stmt, column));
+    case SQLITE_TEXT:
+        return QVariant(columnText(column));
     case SQLITE_BLOB: {
         const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, column));
         return QVariant(QByteArray(data, sqlite3_column_bytes(m_stmt, column)));
     }
-    default: return QVariant();
+    default:
+        return QVariant();
     }
 }
 
-QString Statement::sql() const { return m_stmt ? QString::fromUtf8(sqlite3_sql(m_stmt)) : QString(); }
+QString Statement::sql() const {
+    return m_stmt ? QString::fromUtf8(sqlite3_sql(m_stmt)) : QString();
+}
 
 } // namespace db

@@ -23,8 +23,9 @@ struct Plot {
 
 // Notes mix case and Cyrillic so that the text sort is not plain byte order.
 const Plot kPlots[] = {
-    {"09:01:0000001:0005", 500, "яблоня"}, {"09:01:0000001:0001", 1200, "Береза"}, {"09:01:0000002:0003", 75.5, "ель"},
-    {"09:01:0000001:0002", 1200, "Ёлка"},  {"09:01:0000002:0001", 10, "АКАЦИЯ"},   {"09:01:0000001:0004", 330, nullptr},
+    {"09:01:0000001:0005", 500, "яблоня"}, {"09:01:0000001:0001", 1200, "Береза"},
+    {"09:01:0000002:0003", 75.5, "ель"},   {"09:01:0000001:0002", 1200, "Ёлка"},
+    {"09:01:0000002:0001", 10, "АКАЦИЯ"},  {"09:01:0000001:0004", 330, nullptr},
 };
 
 } // namespace
@@ -42,8 +43,10 @@ class TestDataSet : public QObject {
             .setOnGetText([](TField& f, QString& text, bool) {
                 if (f.dataSet()->recNo() > 0) text = QString::number(f.dataSet()->recNo());
             });
-        ds.addField(QStringLiteral("CadastralNo"), FieldType::String, 40).setDisplayLabel(QStringLiteral("Кадастровый номер"));
-        ds.addField(QStringLiteral("Area"), FieldType::Float).setDisplayFormat(QStringLiteral("0.00;-0.00;#"));
+        ds.addField(QStringLiteral("CadastralNo"), FieldType::String, 40)
+            .setDisplayLabel(QStringLiteral("Кадастровый номер"));
+        ds.addField(QStringLiteral("Area"), FieldType::Float)
+            .setDisplayFormat(QStringLiteral("0.00;-0.00;#"));
         ds.addField(QStringLiteral("Note"), FieldType::String, 255);
         ds.addField(QStringLiteral("PoselsID"), FieldType::Integer);
         ds.addField(QStringLiteral("PoselName"), FieldType::String, 150).setReadOnly(true);
@@ -75,20 +78,22 @@ private Q_SLOTS:
     void init() {
         static int run = 0;
         m_db.open(m_dir.filePath(QStringLiteral("plots%1.mds").arg(++run)), OpenMode::Create);
-        m_db.exec(QStringLiteral(
-            "CREATE TABLE Posels(ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT);"
-            "CREATE TABLE Parcels(ID INTEGER PRIMARY KEY AUTOINCREMENT, CadastralNo TEXT, Area REAL, Note TEXT,"
-            " PoselsID INTEGER REFERENCES Posels(ID));"
-            "CREATE TABLE UpdateLog(Col TEXT);"
-            "INSERT INTO Posels(Name) VALUES ('Ивановка'), ('Петровка');"));
+        m_db.exec(QStringLiteral("CREATE TABLE Posels(ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT);"
+                                 "CREATE TABLE Parcels(ID INTEGER PRIMARY KEY AUTOINCREMENT, CadastralNo "
+                                 "TEXT, Area REAL, Note TEXT,"
+                                 " PoselsID INTEGER REFERENCES Posels(ID));"
+                                 "CREATE TABLE UpdateLog(Col TEXT);"
+                                 "INSERT INTO Posels(Name) VALUES ('Ивановка'), ('Петровка');"));
         // Which columns every UPDATE names in its SET list.
         for (const char* col : {"CadastralNo", "Area", "Note", "PoselsID"})
             m_db.exec(QStringLiteral("CREATE TRIGGER log_%1 AFTER UPDATE OF %1 ON Parcels "
                                      "BEGIN INSERT INTO UpdateLog VALUES ('%1'); END")
                           .arg(QString::fromLatin1(col)));
         for (const Plot& p : kPlots)
-            m_db.execute(QStringLiteral("INSERT INTO Parcels(CadastralNo, Area, Note, PoselsID) VALUES (?, ?, ?, 1)"),
-                         {QString::fromLatin1(p.no), p.area, p.note ? QVariant(QString::fromUtf8(p.note)) : QVariant()});
+            m_db.execute(
+                QStringLiteral("INSERT INTO Parcels(CadastralNo, Area, Note, PoselsID) VALUES (?, ?, ?, 1)"),
+                {QString::fromLatin1(p.no), p.area,
+                 p.note ? QVariant(QString::fromUtf8(p.note)) : QVariant()});
     }
     void cleanup() { m_db.close(); }
 
@@ -98,16 +103,19 @@ private Q_SLOTS:
         ds.open();
         QVERIFY(ds.locate(QStringLiteral("CadastralNo"), {QStringLiteral("09:01:0000001:0001")}));
         // Someone else changes the area after the row was read: it must survive our post.
-        m_db.execute(QStringLiteral("UPDATE Parcels SET Area = 999 WHERE CadastralNo = '09:01:0000001:0001'"));
+        m_db.execute(
+            QStringLiteral("UPDATE Parcels SET Area = 999 WHERE CadastralNo = '09:01:0000001:0001'"));
         m_db.execute(QStringLiteral("DELETE FROM UpdateLog"));
 
         ds.edit();
         ds.fieldByName(QStringLiteral("Note"))->setAsString(QStringLiteral("новая"));
-        ds.fieldByName(QStringLiteral("CadastralNo"))->setAsString(QStringLiteral("09:01:0000001:0001")); // same
+        ds.fieldByName(QStringLiteral("CadastralNo"))
+            ->setAsString(QStringLiteral("09:01:0000001:0001")); // same
         QCOMPARE(ds.post(), TDataSet::Outcome::Done);
 
         QCOMPARE(updatedColumns(), QStringList{QStringLiteral("Note")});
-        QCOMPARE(m_db.scalar(QStringLiteral("SELECT Area FROM Parcels WHERE Note = 'новая'")).toDouble(), 999.0);
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT Area FROM Parcels WHERE Note = 'новая'")).toDouble(),
+                 999.0);
         // The posted row was re-read: it shows the other writer's area and the joined name.
         QCOMPARE(ds.fieldByName(QStringLiteral("Area"))->asFloat(), 999.0);
         QCOMPARE(ds.fieldByName(QStringLiteral("PoselName"))->asString(), QStringLiteral("Ивановка"));
@@ -123,7 +131,8 @@ private Q_SLOTS:
         // A joined column can't be edited; nothing changed means nothing written.
         m_db.execute(QStringLiteral("DELETE FROM UpdateLog"));
         ds.edit();
-        QVERIFY_THROWS_EXCEPTION(SqlError, ds.fieldByName(QStringLiteral("PoselName"))->setAsString(QStringLiteral("x")));
+        QVERIFY_THROWS_EXCEPTION(
+            SqlError, ds.fieldByName(QStringLiteral("PoselName"))->setAsString(QStringLiteral("x")));
         QCOMPARE(ds.post(), TDataSet::Outcome::Done);
         QVERIFY(updatedColumns().isEmpty());
     }
@@ -136,7 +145,8 @@ private Q_SLOTS:
         ds.BeforeCancel = [&](TDataSet&) { ++cancelled; };
         ds.BeforeDelete = [](TDataSet&) { Abort(); };
         ds.open();
-        const QString before = m_db.scalar(QStringLiteral("SELECT group_concat(Note, '|') FROM Parcels")).toString();
+        const QString before =
+            m_db.scalar(QStringLiteral("SELECT group_concat(Note, '|') FROM Parcels")).toString();
 
         ds.edit();
         ds.fieldByName(QStringLiteral("Note"))->setAsString(QStringLiteral("изменено"));
@@ -157,13 +167,15 @@ private Q_SLOTS:
         QCOMPARE(ds.deleteRecord(), TDataSet::Outcome::Aborted);
         QCOMPARE(ds.recordCount(), 6);
 
-        QCOMPARE(m_db.scalar(QStringLiteral("SELECT group_concat(Note, '|') FROM Parcels")).toString(), before);
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT group_concat(Note, '|') FROM Parcels")).toString(),
+                 before);
         QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), 6);
 
         // A hook that writes the row itself, cancels and aborts: the dataset is back in browse.
         ds.BeforePost = [&](TDataSet& set) {
             m_db.execute(QStringLiteral("UPDATE Parcels SET Note = ? WHERE ID = ?"),
-                         {set.fieldByName(QStringLiteral("Note"))->value(), set.fieldByName(QStringLiteral("ID"))->value()});
+                         {set.fieldByName(QStringLiteral("Note"))->value(),
+                          set.fieldByName(QStringLiteral("ID"))->value()});
             set.cancel();
             Abort();
         };
@@ -193,9 +205,11 @@ private Q_SLOTS:
 
         QVERIFY(ds.locate(QStringLiteral("Note"), {QStringLiteral("ЁЛКА")}, TDataSet::CaseInsensitive));
         QCOMPARE(ds.recNo(), 5);
-        QVERIFY(!ds.locate(QStringLiteral("Note"), {QStringLiteral("ЁЛКА")})); // case matters without the option
+        QVERIFY(
+            !ds.locate(QStringLiteral("Note"), {QStringLiteral("ЁЛКА")})); // case matters without the option
         QCOMPARE(ds.recNo(), 5);
-        QVERIFY(ds.locate(QStringLiteral("Note"), {QStringLiteral("бер")}, TDataSet::CaseInsensitive | TDataSet::PartialKey));
+        QVERIFY(ds.locate(QStringLiteral("Note"), {QStringLiteral("бер")},
+                          TDataSet::CaseInsensitive | TDataSet::PartialKey));
         QCOMPARE(ds.recNo(), 3);
 
         // Insert in the middle, then delete another row: numbers follow the list.
@@ -217,13 +231,15 @@ private Q_SLOTS:
         QCOMPARE(ds.recordCount(), 6);
         QCOMPARE(ds.fieldByName(QStringLiteral("Note"))->asString(), QStringLiteral("вяз")); // the next one
         QCOMPARE(ds.recNo(), 2);
-        QCOMPARE(column(ds, QStringLiteral("Note")), (QStringList{"", "вяз", "Береза", "ель", "Ёлка", "яблоня"}));
+        QCOMPARE(column(ds, QStringLiteral("Note")),
+                 (QStringList{"", "вяз", "Береза", "ель", "Ёлка", "яблоня"}));
         QVERIFY(ds.locate(QStringLiteral("ID"), {newId}));
         QCOMPARE(ds.recNo(), 2);
 
         // Sorting again puts the new row in its place; locate and the numbers agree.
         ds.setSort(QStringLiteral("Note"), TDataSet::SortOrder::Descending);
-        QCOMPARE(column(ds, QStringLiteral("Note")), (QStringList{"яблоня", "Ёлка", "ель", "вяз", "Береза", ""}));
+        QCOMPARE(column(ds, QStringLiteral("Note")),
+                 (QStringList{"яблоня", "Ёлка", "ель", "вяз", "Береза", ""}));
         QVERIFY(ds.locate(QStringLiteral("ID"), {newId}));
         QCOMPARE(ds.recNo(), 4);
         QVERIFY(ds.last());
@@ -234,7 +250,8 @@ private Q_SLOTS:
         QCOMPARE(ds.recNo(), 1);
 
         ds.setSort(QStringLiteral("Area"), TDataSet::SortOrder::Ascending);
-        QCOMPARE(column(ds, QStringLiteral("Area")), (QStringList{"", "75,50", "330,00", "500,00", "1200,00", "1200,00"}));
+        QCOMPARE(column(ds, QStringLiteral("Area")),
+                 (QStringList{"", "75,50", "330,00", "500,00", "1200,00", "1200,00"}));
         ds.setIndexFieldNames(QString());
         QCOMPARE(ds.sortOrder(), TDataSet::SortOrder::None);
 
@@ -242,9 +259,11 @@ private Q_SLOTS:
         QCOMPARE(ds.recordCount(), 3);
         QVERIFY(!ds.locate(QStringLiteral("Note"), {QStringLiteral("ель")}));
 
-        QCOMPARE(m_db.scalar(QStringLiteral("SELECT group_concat(Note, '|') FROM (SELECT Note FROM Parcels ORDER BY ID)"))
-                     .toString(),
-                 QStringLiteral("яблоня|Береза|ель|Ёлка|вяз"));
+        QCOMPARE(
+            m_db.scalar(QStringLiteral(
+                            "SELECT group_concat(Note, '|') FROM (SELECT Note FROM Parcels ORDER BY ID)"))
+                .toString(),
+            QStringLiteral("яблоня|Береза|ель|Ёлка|вяз"));
     }
 
     void oddTextIsStoredAsItIs() {
@@ -260,14 +279,16 @@ private Q_SLOTS:
         ds.edit();
         ds.fieldByName(QStringLiteral("CadastralNo"))->setAsString(oddNo);
         QCOMPARE(ds.post(), TDataSet::Outcome::Done);
-        QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels WHERE Note = ? AND CadastralNo = ?"),
-                             {odd, oddNo})
-                     .toInt(),
-                 1);
+        QCOMPARE(
+            m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels WHERE Note = ? AND CadastralNo = ?"),
+                        {odd, oddNo})
+                .toInt(),
+            1);
         ds.first();
         QVERIFY(ds.locate(QStringLiteral("Note"), {odd}));
         QCOMPARE(ds.fieldByName(QStringLiteral("CadastralNo"))->asString(), oddNo);
-        QVERIFY(ds.locate(QStringLiteral("Note"), {QStringLiteral("Д'АРТ")}, TDataSet::CaseInsensitive | TDataSet::PartialKey));
+        QVERIFY(ds.locate(QStringLiteral("Note"), {QStringLiteral("Д'АРТ")},
+                          TDataSet::CaseInsensitive | TDataSet::PartialKey));
     }
 
     void fieldsOutliveTheQueryAndTextIsCut() {
@@ -285,7 +306,8 @@ private Q_SLOTS:
         ds.edit();
         QVERIFY(!note->setAsString(QStringLiteral("длинный текст")));
         QCOMPARE(note->asString(), QStringLiteral("длинн"));
-        QVERIFY_THROWS_EXCEPTION(SqlError, ds.fieldByName(QStringLiteral("Area"))->setText(QStringLiteral("12a")));
+        QVERIFY_THROWS_EXCEPTION(SqlError,
+                                 ds.fieldByName(QStringLiteral("Area"))->setText(QStringLiteral("12a")));
         ds.fieldByName(QStringLiteral("Area"))->setText(QStringLiteral("12,5"));
         QCOMPARE(ds.fieldByName(QStringLiteral("Area"))->asFloat(), 12.5);
         QCOMPARE(ds.fieldByName(QStringLiteral("Area"))->oldValue().toDouble(), 500.0);

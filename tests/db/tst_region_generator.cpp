@@ -30,14 +30,17 @@ private Q_SLOTS:
         QVERIFY(region.rates > 0);
         QCOMPARE(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Rates")).toInt(), region.rates);
         // Every plot points at a settlement of the region, numbers are unique and normalised.
-        QCOMPARE(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels p JOIN Posels s ON s.ID = p.PoselsID "
-                                            "WHERE s.KLADR GLOB '09[0-9][0-9][0-9]000[0-9][0-9][0-9]00'"))
-                     .toInt(),
-                 57);
+        QCOMPARE(
+            conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels p JOIN Posels s ON s.ID = p.PoselsID "
+                                       "WHERE s.KLADR GLOB '09[0-9][0-9][0-9]000[0-9][0-9][0-9]00'"))
+                .toInt(),
+            57);
         QCOMPARE(conn.scalar(QStringLiteral("SELECT COUNT(DISTINCT CadastralNo) FROM Parcels")).toInt(), 57);
-        QCOMPARE(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels WHERE CadastralNo GLOB "
-                                            "'[0-9][0-9]:[0-9][0-9]:[0-9][0-9][0-9][0-9][0-9][0-9][0-9]:[0-9][0-9][0-9][0-9]' "
-                                            "AND Area > 0 AND ABS(Cost - Area * SCCost) < 0.01"))
+        QCOMPARE(conn
+                     .scalar(QStringLiteral(
+                         "SELECT COUNT(*) FROM Parcels WHERE CadastralNo GLOB "
+                         "'[0-9][0-9]:[0-9][0-9]:[0-9][0-9][0-9][0-9][0-9][0-9][0-9]:[0-9][0-9][0-9][0-9]' "
+                         "AND Area > 0 AND ABS(Cost - Area * SCCost) < 0.01"))
                      .toInt(),
                  57);
         // The indexes dropped for the bulk insert are back.
@@ -60,12 +63,15 @@ private Q_SLOTS:
             ++count;
             QVERIFY(QString::fromUtf8(parcel.attribute("CadastralNumber").value()).count(u':') == 3);
             QCOMPARE(QString::fromUtf8(parcel.child("Area").child_value("Unit")), QStringLiteral("055"));
-            QCOMPARE(QString::fromUtf8(parcel.child("Location").child("Address").child_value("KLADR")).size(), 13);
+            QCOMPARE(QString::fromUtf8(parcel.child("Location").child("Address").child_value("KLADR")).size(),
+                     13);
             QVERIFY(parcel.child("CadastralCost").attribute("Value").as_double() > 0);
         }
         QCOMPARE(count, 57);
-        QCOMPARE(QString::fromUtf8(root.child("Objects").child("Parcels").first_child().attribute("CadastralNumber").value()),
-                 PlotCadastralNo(m_spec, 0));
+        QCOMPARE(
+            QString::fromUtf8(
+                root.child("Objects").child("Parcels").first_child().attribute("CadastralNumber").value()),
+            PlotCadastralNo(m_spec, 0));
     }
 };
 

@@ -17,16 +17,19 @@ class TestSqlite : public QObject {
 
 private Q_SLOTS:
     void init() {
-        m_db.open(m_dir.filePath(QStringLiteral("%1.mds").arg(QTest::currentTestFunction())), OpenMode::Create);
+        m_db.open(m_dir.filePath(QStringLiteral("%1.mds").arg(QTest::currentTestFunction())),
+                  OpenMode::Create);
     }
     void cleanup() { m_db.close(); }
 
     void connectionSettings() {
         QCOMPARE(m_db.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
         QCOMPARE(m_db.scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
-        m_db.exec(QStringLiteral("CREATE TABLE MOs(ID INTEGER PRIMARY KEY);"
-                                 "CREATE TABLE Posels(ID INTEGER PRIMARY KEY, MOsID INTEGER REFERENCES MOs(ID))"));
-        QVERIFY_THROWS_EXCEPTION(SqlError, m_db.execute(QStringLiteral("INSERT INTO Posels(MOsID) VALUES (?)"), {7}));
+        m_db.exec(
+            QStringLiteral("CREATE TABLE MOs(ID INTEGER PRIMARY KEY);"
+                           "CREATE TABLE Posels(ID INTEGER PRIMARY KEY, MOsID INTEGER REFERENCES MOs(ID))"));
+        QVERIFY_THROWS_EXCEPTION(SqlError,
+                                 m_db.execute(QStringLiteral("INSERT INTO Posels(MOsID) VALUES (?)"), {7}));
 
         Connection missing;
         QVERIFY_THROWS_EXCEPTION(SqlError, missing.open(m_dir.filePath(QStringLiteral("none.mds"))));
@@ -57,14 +60,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<bool>("matches");
-        QTest::newRow("cyrillic prefix") << "Москва" << "моск%" << true;
-        QTest::newRow("upper vs lower") << "ГОРОД" << "город" << true;
-        QTest::newRow("yo") << "ЁЛКА" << "ёл_а" << true;
-        QTest::newRow("ye is not yo") << "елка" << "ёлка" << false;
-        QTest::newRow("middle") << "Сельское поселение Ивановское" << "%поселение%" << true;
-        QTest::newRow("no match") << "Тверь" << "твер" << false;
-        QTest::newRow("latin") << "ABC" << "a_c" << true;
-        QTest::newRow("backtracking") << "аааб" << "%аб" << true;
+        QTest::newRow("cyrillic prefix") << "Москва"
+                                         << "моск%" << true;
+        QTest::newRow("upper vs lower") << "ГОРОД"
+                                        << "город" << true;
+        QTest::newRow("yo") << "ЁЛКА"
+                            << "ёл_а" << true;
+        QTest::newRow("ye is not yo") << "елка"
+                                      << "ёлка" << false;
+        QTest::newRow("middle") << "Сельское поселение Ивановское"
+                                << "%поселение%" << true;
+        QTest::newRow("no match") << "Тверь"
+                                  << "твер" << false;
+        QTest::newRow("latin") << "ABC"
+                               << "a_c" << true;
+        QTest::newRow("backtracking") << "аааб"
+                                      << "%аб" << true;
     }
     void likeIsUnicodeCaseInsensitive() {
         QFETCH(QString, text);
@@ -88,10 +99,12 @@ private Q_SLOTS:
         QStringList sorted;
         while (st.step())
             sorted << st.columnText(0);
-        QCOMPARE(sorted, (QStringList{"apple", "Zebra", "Арбуз", "банан", "Еда", "ЕЛЬ", "ёж", "жук", "яблоко"}));
-        QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM Names WHERE Name = ? COLLATE RU_NOCASE"), {"ЁЖ"})
-                     .toInt(),
-                 1);
+        QCOMPARE(sorted,
+                 (QStringList{"apple", "Zebra", "Арбуз", "банан", "Еда", "ЕЛЬ", "ёж", "жук", "яблоко"}));
+        QCOMPARE(
+            m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM Names WHERE Name = ? COLLATE RU_NOCASE"), {"ЁЖ"})
+                .toInt(),
+            1);
         QVERIFY(compareRuNoCase(QStringLiteral("МОСКВА"), QStringLiteral("москва")) == 0);
         QVERIFY(compareRuNoCase(QStringLiteral("Москва"), QStringLiteral("Москвa")) != 0); // latin a
     }
@@ -119,7 +132,8 @@ private Q_SLOTS:
             m_db.execute(QStringLiteral("INSERT INTO T VALUES (4)"));
             tr.rollback();
         }
-        QCOMPARE(m_db.scalar(QStringLiteral("SELECT group_concat(V) FROM T")).toString(), QStringLiteral("1"));
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT group_concat(V) FROM T")).toString(),
+                 QStringLiteral("1"));
         QVERIFY(!m_db.inTransaction());
     }
 
@@ -130,8 +144,8 @@ private Q_SLOTS:
         QVERIFY(!columnExists(m_db, QStringLiteral("ProjectData"), QStringLiteral("sAdmin")));
         addColumn(m_db, QStringLiteral("ProjectData"), QStringLiteral("sAdmin"), QStringLiteral("TEXT"));
         QVERIFY(columnExists(m_db, QStringLiteral("ProjectData"), QStringLiteral("SADMIN")));
-        QVERIFY_THROWS_EXCEPTION(SqlError, addColumn(m_db, QStringLiteral("ProjectData"), QStringLiteral("sAdmin"),
-                                                     QStringLiteral("TEXT")));
+        QVERIFY_THROWS_EXCEPTION(SqlError, addColumn(m_db, QStringLiteral("ProjectData"),
+                                                     QStringLiteral("sAdmin"), QStringLiteral("TEXT")));
         QVERIFY_THROWS_EXCEPTION(SqlError, addColumn(m_db, QStringLiteral("ProjectData"),
                                                      QStringLiteral("x\" TEXT; DROP TABLE ProjectData; --"),
                                                      QStringLiteral("TEXT")));
