@@ -1,0 +1,40 @@
+// The region's address tree built from a classifier of N entries, as after every database
+// opening.
+//   bench_kladr_tree <work folder> [entries = 20000]
+
+#include "bench/BenchReport.h"
+#include "common/kladr/KladrSynthetic.h"
+#include "common/kladr/formTreeKLADR.h"
+
+#include <QApplication>
+#include <QDir>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_kladr_tree <work folder> [entries]\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    const int entries = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 20000;
+    if (entries <= 0) {
+        std::fprintf(stderr, "the number of entries must be positive\n");
+        return 2;
+    }
+    const QString path = QDir(folder).filePath(QStringLiteral("KLADR.mdb"));
+    const QString region = QStringLiteral("7600000000000");
+    if (!WriteSyntheticClassifier(path, region, entries)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return 1;
+    }
+    int nodes = 0;
+    bench::Report("tree_s", bench::Seconds([&] { nodes = BuildRegionTreeFromFile(path, region); }));
+    if (nodes < 0) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        return 1;
+    }
+    bench::Report("nodes", nodes, 0);
+    bench::Report("peak_rss_mb", bench::PeakRssMb(), 1);
+    return 0;
+}
