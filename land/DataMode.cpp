@@ -1,6 +1,22 @@
 #include "land/DataMode.h"
 
+#include "common/core/DateFormat.h"
+#include "common/core/FloatFormat.h"
+#include "common/core/Kladr.h"
+#include "common/core/Scramble.h"
+#include "common/db/Schema.h"
+#include "common/db/SqlError.h"
+#include "common/db/Statement.h"
+#include "common/db/Transaction.h"
+#include "common/kladr/formTreeKLADR.h"
+#include "common/ui/AppMessageBox.h"
+#include "land/Accounts.h"
+#include "land/DataModeFields.h"
+
+#include <QFileInfo>
 #include <QSettings>
+
+#include <cmath>
 
 QString DBFolder;
 QString DBFileName;
@@ -17,34 +33,423 @@ bool NoCost = true;
 Tdm* dm = nullptr;
 
 namespace {
+
 QString& settingsFile() {
     static QString path;
     return path;
 }
+
+QString recentValueName(int number) {
+    return QString::fromLatin1(kRecentValuePrefix) + QString::number(number);
+}
+
+const QString kUnspecified = QStringLiteral("<Не указано>");
+const QString kConnectError = QStringLiteral("Ошибка при соединении с базой кадастровой оценки.");
+
+// The columns an older database may lack, added at opening in this order, with the value
+// written into the existing rows.
+struct UpgradeColumn {
+    const char* table;
+    const char* name;
+    const char* type;
+    const char* defaultValue;
+};
+constexpr UpgradeColumn kAccountColumns[] = {
+    {"ProjectData", "sAdmin", "TEXT(25)", "chief"},
+    {"ProjectData", "sAdmPass", "TEXT(25)", ""},
+    {"ProjectData", "sUser", "TEXT(25)", ""},
+    {"ProjectData", "sUserPass", "TEXT(25)", ""},
+};
+constexpr UpgradeColumn kParcelsColumns[] = {
+    {"Parcels", "Address", "TEXT(255)", ""},
+};
+
+// Which fields get which of the project's four display formats.
+enum class Decimals { SCCost, Cost, Rate, Sbor };
+struct FormatTarget {
+    Decimals decimals;
+    const char* dataSet;
+    QStringList fields;
+};
+
+QStringList dictionaryIndicatorFields() {
+    QStringList names;
+    for (int n = 1; n <= 17; ++n)
+        for (const char* kind : {"Min", "Av", "Max"})
+            names << QString::fromLatin1(kind) + QString::number(n);
+    return names;
+}
+
+const std::vector<FormatTarget>& formatTargets() {
+    static const QStringList costRange{"MinSCCost",    "MaxSCCost",    "AVSCCost",
+                                       "MinNewSCCost", "MaxNewSCCost", "AVNewSCCost"};
+    static const QStringList levies{"Sbor", "NewSbor", "ChangeRub"};
+    static const std::vector<FormatTarget> targets{
+        {Decimals::Cost, "adsParcels", {"PCost", "PNewCost"}},
+        {Decimals::SCCost, "adsParcels", {"PSCCost", "PNewSCCost"}},
+        {Decimals::SCCost, "adsMOs", costRange},
+        {Decimals::SCCost, "adsPosels", costRange},
+        {Decimals::SCCost, "adsRates", costRange},
+        {Decimals::SCCost, "adsDictionary", dictionaryIndicatorFields()},
+        {Decimals::Rate, "adsParcels", {"PRate", "PNewRate"}},
+        {Decimals::Rate, "adsRates", {"Rate", "NewRate"}},
+        {Decimals::Rate, "adsMaxRates", {"Rate", "NewRate"}},
+        {Decimals::Sbor, "adsParcels", {"PSbor", "PNewSbor", "ChangeRub"}},
+        {Decimals::Sbor, "adsMOs", levies},
+        {Decimals::Sbor, "adsPosels", levies},
+        {Decimals::Sbor, "adsRates", levies},
+    };
+    return targets;
+}
+
+// The address text of a settlement code: "<Не указано>" for none and for the region's
+// placeholder settlement.
+QString settlementAddress(const QString& code, int size) {
+    const QString trimmed = code.trimmed();
+    if (trimmed.isEmpty() || IsPlaceholderSettlementCode(trimmed)) return kUnspecified;
+    return frmTreeKLADR->GetAddressByKLADR(trimmed).left(size);
+}
+
+void setCalculated(db::TDataSet& ds, const char* field, const QVariant& value) {
+    ds.fieldByName(QString::fromLatin1(field))->setValue(value);
+}
+
 } // namespace
 
 std::unique_ptr<QSettings> OpenProgramSettings() {
-    if (!settingsFile().isEmpty())
-        return std::make_unique<QSettings>(settingsFile(), QSettings::IniFormat);
+    if (!settingsFile().isEmpty()) {
+        auto settings = std::make_unique<QSettings>(settingsFile(), QSettings::IniFormat);
+        settings->beginGroup(QString::fromLatin1(kProgramSettingsKey));
+        return settings;
+    }
     return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                        QString::fromLatin1(kProgramSettingsKey));
 }
 
-void SetProgramSettingsFile(const QString& iniPath) { settingsFile() = iniPath; }
+void SetProgramSettingsFile(const QString& iniPath) {
+    settingsFile() = iniPath;
+}
 
-QStringList ReadRecentList() { return {}; }
-void WriteRecentList(const QStringList&) {}
+QStringList ReadRecentList() {
+    const auto settings = OpenProgramSettings();
+    QStringList paths;
+    for (int n = 1; n <= kRecentCount; ++n) {
+        const QVariant value = settings->value(recentValueName(n));
+        if (!value.isValid()) break;
+        paths << value.toString();
+    }
+    return paths;
+}
 
-Tdm::Tdm(QObject* owner) : QObject(owner) {}
-Tdm::~Tdm() = default;
+void WriteRecentList(const QStringList& paths) {
+    const auto settings = OpenProgramSettings();
+    const int count = std::min(int(paths.size()), kRecentCount);
+    for (int n = 1; n <= count; ++n)
+        settings->setValue(recentValueName(n), paths.at(n - 1));
+    for (int n = count + 1; n <= kRecentCount; ++n)
+        settings->remove(recentValueName(n));
+}
 
-bool Tdm::OpenDatabase(const QString&, bool) { return false; }
-void Tdm::CloseDatabase() {}
-QString Tdm::DatabasePath() { return DBFolder + DBFileName; }
-bool Tdm::AddProjectDataColumn(const QString&, const QVariant&, const QString&) { return false; }
-bool Tdm::AddParcelsColumn(const QString&, const QVariant&, const QString&) { return false; }
-QString Tdm::RegionCode() const { return {}; }
-QList<db::TDataSet*> Tdm::DataSets() const { return {}; }
-db::TDataSet* Tdm::DataSetByName(const QString&) const { return nullptr; }
-db::TField* Tdm::FieldByComponentName(const QString&) const { return nullptr; }
-QString Tdm::StoredCommandText(const db::TDataSet*) const { return {}; }
+// --- Tdm -----------------------------------------------------------------------------------
+
+Tdm::Tdm(QObject* owner) : QObject(owner) {
+    if (!dm) dm = this;
+    for (const LandDataSetDef& def : LandDataSetDefs()) {
+        auto* ds = new db::TDataSet(this);
+        ds->setObjectName(def.component);
+        ds->tag = def.tag;
+        ds->setConnection(&ADOKadastrConnection);
+        ds->setCommandText(def.commandText);
+        storedTexts_.insert(ds, def.commandText);
+        if (!def.keyField.isEmpty()) ds->setKeyField(def.keyField);
+        ds->setFetchAll(def.fetchAll);
+        if (!def.baseTable.isEmpty()) ds->setBaseTable(def.baseTable, def.baseKey);
+        for (const LandFieldDef& f : def.fields) {
+            const auto kind = (f.flags & kCalculated) ? db::FieldKind::Calculated : db::FieldKind::Data;
+            db::TField& field = ds->addField(f.name, f.type, f.size, kind);
+            if (!f.label.isEmpty()) field.setDisplayLabel(f.label);
+            if (f.width > 0) field.setDisplayWidth(f.width);
+            if (!f.format.isEmpty()) field.setDisplayFormat(f.format);
+            if (!f.editFormat.isEmpty()) field.setEditFormat(f.editFormat);
+            if (f.align >= 0) field.setAlignment(db::Alignment(f.align));
+            if (!f.displayValues.isEmpty()) field.setDisplayValues(f.displayValues);
+            field.setTag(f.tag);
+            field.setVisible(!(f.flags & kHidden));
+            field.setReadOnly(f.flags & kReadOnly);
+            field.setRequired(f.flags & kRequired);
+            if (!f.column.isEmpty())
+                ds->mapColumn(f.name, f.column == QLatin1String("=") ? QString() : f.column);
+            const QString component = f.component.isEmpty() ? def.component + f.name : f.component;
+            componentFields_.insert(component.toLower(), &field);
+        }
+        // Set the members by name: the table and the members list the same datasets.
+        db::TDataSet** member = nullptr;
+        for (auto [name, slot] : std::initializer_list<std::pair<const char*, db::TDataSet**>>{
+                 {"adtProjectData", &adtProjectData},
+                 {"adsParcels", &adsParcels},
+                 {"adsRates", &adsRates},
+                 {"adsMOs", &adsMOs},
+                 {"adsPosels", &adsPosels},
+                 {"adsMaxRates", &adsMaxRates},
+                 {"adsDictionary", &adsDictionary},
+                 {"adsRegPochvy", &adsRegPochvy},
+                 {"adtPochvy", &adtPochvy},
+                 {"adtLitology", &adtLitology},
+                 {"adtPriznakiPrigodn", &adtPriznakiPrigodn},
+                 {"adtPriznakiDop", &adtPriznakiDop},
+                 {"adsZors", &adsZors},
+                 {"adsZorPochvy", &adsZorPochvy},
+             })
+            if (def.component == QLatin1String(name)) member = slot;
+        if (member) *member = ds;
+    }
+    SetUpFieldEvents();
+
+    const auto settings = OpenProgramSettings();
+    InitialPath = settings->value(recentValueName(1)).toString();
+    const QVariant defUser = settings->value(QString::fromLatin1(kDefUserValue));
+    if (defUser.isValid()) DefUserName = defUser.toString();
+}
+
+Tdm::~Tdm() {
+    CloseDatabase();
+    if (dm == this) dm = nullptr;
+}
+
+QList<db::TDataSet*> Tdm::DataSets() const {
+    QList<db::TDataSet*> list;
+    for (QObject* child : children())
+        if (auto* ds = qobject_cast<db::TDataSet*>(child)) list << ds;
+    return list;
+}
+
+db::TDataSet* Tdm::DataSetByName(const QString& name) const {
+    for (db::TDataSet* ds : DataSets())
+        if (ds->objectName().compare(name, Qt::CaseInsensitive) == 0) return ds;
+    return nullptr;
+}
+
+db::TField* Tdm::FieldByComponentName(const QString& componentName) const {
+    return componentFields_.value(componentName.toLower(), nullptr);
+}
+
+QString Tdm::StoredCommandText(const db::TDataSet* dataSet) const {
+    return storedTexts_.value(dataSet);
+}
+
+QString Tdm::DatabasePath() {
+    return DBFolder + DBFileName;
+}
+
+QString Tdm::RegionCode() const {
+    if (!adtProjectData->active() || adtProjectData->recordCount() == 0) return {};
+    return adtProjectData->fieldByName(QStringLiteral("KLADR"))->asString().left(2);
+}
+
+void Tdm::CloseDatabase() {
+    for (db::TDataSet* ds : DataSets())
+        ds->close();
+    ADOKadastrConnection.close();
+    DBFolder.clear();
+    DBFileName.clear();
+}
+
+bool Tdm::OpenDatabase(const QString& path, bool resetLogin) {
+    Q_EMIT OpeningStarted(resetLogin);
+    CloseDatabase();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        Q_EMIT OpeningFailed();
+        return false;
+    }
+    try {
+        ADOKadastrConnection.open(path, db::OpenMode::ReadWrite);
+        if (!UpgradeDatabase()) {
+            CloseDatabase();
+            Q_EMIT OpeningFailed();
+            return false;
+        }
+        for (db::TDataSet* ds : DataSets())
+            if (ds->tag != 1) ds->open();
+        adtProjectData->first();
+    } catch (const db::SqlError&) {
+        CloseDatabase();
+        AppMessageBox(kConnectError, AppMsg::Error);
+        Q_EMIT OpeningFailed();
+        return false;
+    }
+    const QFileInfo info(path);
+    DBFolder = info.absolutePath() + QLatin1Char('/');
+    DBFileName = info.fileName();
+    Q_EMIT DatabaseOpened(DBFileName);
+    return true;
+}
+
+bool Tdm::UpgradeDatabase() {
+    // Reading ProjectData first fails on a file that is no project database.
+    const QStringList projectColumns = db::columnNames(ADOKadastrConnection, QStringLiteral("ProjectData"));
+    if (projectColumns.isEmpty()) throw db::SqlError(0, QStringLiteral("no such table: ProjectData"));
+    auto addMissing = [this](const UpgradeColumn& c) {
+        const QString table = QString::fromLatin1(c.table);
+        const QString name = QString::fromLatin1(c.name);
+        if (db::columnExists(ADOKadastrConnection, table, name)) return true;
+        if (AddColumn(table, name, QString::fromUtf8(c.defaultValue), QString::fromLatin1(c.type)))
+            return true;
+        AppMessageBox(QStringLiteral("Ошибка при создании нового поля \"") + name +
+                          QStringLiteral("\" в таблице \"") + table + QStringLiteral("\"."),
+                      AppMsg::Error);
+        return false;
+    };
+    for (const UpgradeColumn& c : kAccountColumns)
+        if (!addMissing(c)) return false;
+    LoadAccounts();
+    for (const UpgradeColumn& c : kParcelsColumns)
+        if (!addMissing(c)) return false;
+    return true;
+}
+
+void Tdm::LoadAccounts() {
+    db::Statement st(ADOKadastrConnection,
+                     QStringLiteral("SELECT sAdmin, sAdmPass, sUser, sUserPass FROM ProjectData LIMIT 1"));
+    const bool hasRow = st.step();
+    auto read = [&](int column) { return hasRow ? DecodeAccountText(st.columnText(column)) : QString(); };
+    AdminName = read(0);
+    AdminPassword = read(1);
+    UserName = read(2);
+    UserPassword = read(3);
+}
+
+bool Tdm::AddColumn(const QString& table, const QString& name, const QVariant& defaultValue,
+                    const QString& type) {
+    try {
+        db::Savepoint savepoint(ADOKadastrConnection);
+        db::addColumn(ADOKadastrConnection, table, name, type);
+        ADOKadastrConnection.execute(QStringLiteral("UPDATE ") + db::quoteIdentifier(table) +
+                                         QStringLiteral(" SET ") + db::quoteIdentifier(name) +
+                                         QStringLiteral(" = ?"),
+                                     {defaultValue});
+        savepoint.release();
+        return true;
+    } catch (const db::SqlError& e) {
+        AppMessageBox(e.message(), AppMsg::Error);
+        return false;
+    }
+}
+
+bool Tdm::AddProjectDataColumn(const QString& name, const QVariant& defaultValue, const QString& type) {
+    return AddColumn(QStringLiteral("ProjectData"), name, defaultValue, type);
+}
+
+bool Tdm::AddParcelsColumn(const QString& name, const QVariant& defaultValue, const QString& type) {
+    return AddColumn(QStringLiteral("Parcels"), name, defaultValue, type);
+}
+
+void Tdm::SetDisplayFormats() {
+    if (!IsConnected() || !adtProjectData->active()) return;
+    auto len = [this](const char* name) {
+        return adtProjectData->fieldByName(QString::fromLatin1(name))->asInteger();
+    };
+    const ValueFormats formats = GetValueFormats(len("LenSCCost"), len("LenCost"), len("LenRate"),
+                                                 len("LenSbor"), QStringLiteral("#"));
+    for (const FormatTarget& target : formatTargets()) {
+        const QString& format = target.decimals == Decimals::SCCost ? formats.specificCost
+                                : target.decimals == Decimals::Cost ? formats.cost
+                                : target.decimals == Decimals::Rate ? formats.rate
+                                                                    : formats.sbor;
+        db::TDataSet* ds = DataSetByName(QString::fromLatin1(target.dataSet));
+        for (const QString& name : target.fields)
+            if (db::TField* f = ds->findField(name)) f->setDisplayFormat(format);
+    }
+}
+
+// --- field events --------------------------------------------------------------------------
+
+void Tdm::SetUpFieldEvents() {
+    // Running numbers: the record number of the row shown.
+    for (db::TDataSet* ds : {adsParcels, adsMOs, adsPosels, adsRegPochvy, adsZors, adsZorPochvy}) {
+        ds->fieldByName(QStringLiteral("No"))->setOnGetText([](db::TField& sender, QString& text, bool) {
+            const db::TDataSet* owner = sender.dataSet();
+            if (owner->recordCount() > 0 && owner->recNo() != -1) text = QString::number(owner->recNo());
+        });
+    }
+
+    // The placeholder settlement's code shows as an empty text.
+    auto hidePlaceholderCode = [](db::TField& sender, QString& text, bool) {
+        if (IsPlaceholderSettlementCode(sender.asString())) text.clear();
+    };
+    adsPosels->fieldByName(QStringLiteral("KLADR"))->setOnGetText(hidePlaceholderCode);
+    adsParcels->fieldByName(QStringLiteral("KLADR"))->setOnGetText(hidePlaceholderCode);
+
+    // Categories 1 and 2 both show as 1; the others one lower.
+    adsParcels->fieldByName(QStringLiteral("CategoryID"))
+        ->setOnGetText([](db::TField& sender, QString& text, bool) {
+            if (sender.isNull()) return;
+            const int category = sender.asInteger();
+            text = QString::number(category > 1 ? category - 1 : category);
+        });
+
+    db::TField* dateSaveXML = adsParcels->fieldByName(QStringLiteral("DateSaveXML"));
+    dateSaveXML->setOnGetText([](db::TField& sender, QString& text, bool) {
+        const double days = sender.asFloat();
+        text = sender.isNull() || days < 4 ? QString() : FormatDate(QStringLiteral("dd.mm.yyyy"), days);
+    });
+    dateSaveXML->setOnSetText(
+        [this](db::TField& sender, const QString& text) { DateSaveXMLSetText(sender, text); });
+
+    adsParcels->OnCalcFields = [](db::TDataSet& ds) {
+        if (!frmTreeKLADR) return;
+        setCalculated(ds, "AddrPosel",
+                      settlementAddress(ds.fieldByName(QStringLiteral("KLADR"))->asString(), 52));
+    };
+    adsPosels->OnCalcFields = [](db::TDataSet& ds) {
+        if (!frmTreeKLADR) return;
+        setCalculated(ds, "KLADRAddress",
+                      settlementAddress(ds.fieldByName(QStringLiteral("KLADR"))->asString(), 60));
+    };
+    auto landUserAddress = [](int size) {
+        return [size](db::TDataSet& ds) {
+            if (!frmTreeKLADR) return;
+            const QString code = ds.fieldByName(QStringLiteral("KLADR"))->asString();
+            if (!code.isEmpty())
+                setCalculated(ds, "KLADRAddress", frmTreeKLADR->GetAddressByKLADR(code).left(size));
+        };
+    };
+    adsZors->OnCalcFields = landUserAddress(100);
+    adsZorPochvy->OnCalcFields = landUserAddress(150);
+    adsRates->OnCalcFields = [this](db::TDataSet& ds) {
+        if (RatesTotalSbor > 0)
+            setCalculated(ds, "Dolya",
+                          ds.fieldByName(QStringLiteral("Sbor"))->asFloat() / RatesTotalSbor * 100);
+        if (RatesTotalNewSbor > 0)
+            setCalculated(ds, "NewDolya",
+                          ds.fieldByName(QStringLiteral("NewSbor"))->asFloat() / RatesTotalNewSbor * 100);
+    };
+
+    // A restricted user deletes nothing; rates and use kinds are never deleted row by row.
+    auto restrictedGuard = [](db::TDataSet&) {
+        if (RestrictedMode) db::Abort();
+    };
+    for (db::TDataSet* ds : {adsParcels, adsPosels, adsMOs})
+        ds->BeforeDelete = restrictedGuard;
+    for (db::TDataSet* ds : {adsRates, adsMaxRates})
+        ds->BeforeDelete = [](db::TDataSet&) { db::Abort(); };
+}
+
+void Tdm::DateSaveXMLSetText(db::TField& sender, const QString& text) {
+    const std::optional<double> entered = ParseDateText(text);
+    if (!entered) return;
+    // The pair of cadastral number and export date is the key of imports: refuse a date within
+    // 0.1 day of one the number already has (the edited row's own date included).
+    db::Statement st(ADOKadastrConnection,
+                     QStringLiteral("SELECT DateSaveXML FROM Parcels WHERE CadastralNo = ?"));
+    st.bind(1, sender.dataSet()->fieldByName(QStringLiteral("CadastralNo"))->asString());
+    while (st.step()) {
+        if (st.isNull(0)) continue;
+        const double existing = st.columnDouble(0);
+        if (existing > *entered - 0.1 && existing < *entered + 0.1) {
+            AppMessageBox(QStringLiteral("Такой кадастровый номер и дата выхрузки в XML уже существуют!"),
+                          AppMsg::Error);
+            return;
+        }
+    }
+    sender.setValue(*entered);
+}

@@ -92,6 +92,15 @@ public:
     // The project's region: the first two characters of ProjectData.KLADR ("" when not connected).
     QString RegionCode() const;
 
+    // Applies the project's decimals (LenSCCost, LenCost, LenRate, LenSbor of ProjectData) to the
+    // display formats of the cost, rate and levy fields. Only while connected.
+    void SetDisplayFormats();
+
+    // Totals of the current and planned tax potential of the rates tab; the shares Dolya and
+    // NewDolya of adsRates are computed from them.
+    double RatesTotalSbor = 0;
+    double RatesTotalNewSbor = 0;
+
     // The first entry of the recent list as read at creation: where the open dialog starts
     // while no database is connected.
     QString InitialPath;
@@ -144,6 +153,7 @@ private:
     bool AddColumn(const QString& table, const QString& name, const QVariant& defaultValue,
                    const QString& type);
     void SetUpFieldEvents();
+    void DateSaveXMLSetText(db::TField& sender, const QString& text);
 
     QHash<const db::TDataSet*, QString> storedTexts_;
     QHash<QString, db::TField*> componentFields_; // lower-case component name -> field

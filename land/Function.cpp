@@ -1,1 +1,139 @@
 #include "land/Function.h"
+
+#include "common/db/Connection.h"
+#include "common/db/DataSet.h"
+#include "common/db/SqlError.h"
+#include "common/db/Statement.h"
+#include "common/db/Transaction.h"
+#include "land/DataMode.h"
+
+#include <QComboBox>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+std::vector<bool*>& reloadFlags() {
+    static std::vector<bool*> flags;
+    return flags;
+}
+
+// The id of the first row a one-column query returns, or -1; query errors count as none.
+int firstId(db::Connection& connection, const QString& sql, const QVariant& value) {
+    try {
+        const QVariant id = connection.scalar(sql, {value});
+        return id.isNull() ? -1 : id.toInt();
+    } catch (const db::SqlError&) {
+        return -1;
+    }
+}
+
+} // namespace
+
+void CopyRatesToMO(int moId, db::Connection& connection) {
+    // Category by category in their stored order, each category's use kinds by segment number;
+    // the use kind's maximum rates become the municipality's first rates.
+    connection.execute(QStringLiteral("INSERT INTO Rates (VRIsID, MOsID, Rate, NewRate)\n"
+                                      "SELECT VRIs.ID, ?, IFNULL(VRIs.Rate, 0), IFNULL(VRIs.NewRate, 0)\n"
+                                      "FROM Categories JOIN VRIs ON VRIs.CategoryID = Categories.ID\n"
+                                      "ORDER BY Categories.ID, VRIs.\"No\""),
+                       {moId});
+}
+
+int FindUnspecifiedMO(db::Connection& connection) {
+    return firstId(connection, QStringLiteral("SELECT ID FROM MOs WHERE Name = ? ORDER BY ID LIMIT 1"),
+                   UnspecifiedMOName);
+}
+
+int GetUnspecifiedMO(db::Connection& connection) {
+    const int found = FindUnspecifiedMO(connection);
+    if (found >= 0) return found;
+    // The municipality and its rates go in together or not at all.
+    db::Savepoint savepoint(connection);
+    connection.execute(QStringLiteral("INSERT INTO MOs (Name) VALUES (?)"), {UnspecifiedMOName});
+    const int id = int(connection.lastInsertId());
+    CopyRatesToMO(id, connection);
+    savepoint.release();
+    return id;
+}
+
+int FindUnspecifiedPosel(db::Connection& connection, const QString& regionCode) {
+    return firstId(connection, QStringLiteral("SELECT ID FROM Posels WHERE KLADR = ? ORDER BY ID LIMIT 1"),
+                   PlaceholderSettlementCode(regionCode));
+}
+
+int FindUnspecifiedPosel(db::Connection& connection) {
+    return FindUnspecifiedPosel(connection, dm ? dm->RegionCode() : QString());
+}
+
+int GetUnspecifiedPosel(db::Connection& connection, int moId, const QString& regionCode) {
+    const int found = FindUnspecifiedPosel(connection, regionCode);
+    if (found >= 0) return found;
+    connection.execute(QStringLiteral("INSERT INTO Posels (MOsID, KLADR) VALUES (?, ?)"),
+                       {moId, PlaceholderSettlementCode(regionCode)});
+    return int(connection.lastInsertId());
+}
+
+int GetUnspecifiedPosel(db::Connection& connection, int moId) {
+    return GetUnspecifiedPosel(connection, moId, dm ? dm->RegionCode() : QString());
+}
+
+void ReopenDataSet(db::TDataSet* dataSet, const QString& commandText, const QVariantList& params) {
+    if (!dataSet || !dataSet->active()) return;
+    int recNo = dataSet->recNo();
+    dataSet->close();
+    if (!commandText.isEmpty()) dataSet->setCommandText(commandText, params);
+    dataSet->open();
+    recNo = std::min(recNo, dataSet->recordCount());
+    if (recNo > 0) dataSet->setRecNo(recNo);
+}
+
+void RegisterReloadFlag(bool* needsReload) {
+    if (needsReload &&
+        std::find(reloadFlags().begin(), reloadFlags().end(), needsReload) == reloadFlags().end())
+        reloadFlags().push_back(needsReload);
+}
+
+void UnregisterReloadFlag(bool* needsReload) {
+    std::erase(reloadFlags(), needsReload);
+}
+
+void MarkTablesChanged() {
+    for (bool* flag : reloadFlags())
+        *flag = true;
+}
+
+void FillZorsComboBox(QComboBox* comboBox, const QString& kladr) {
+    if (!comboBox || !dm || !dm->IsConnected()) return;
+    const QString selected = comboBox->currentIndex() >= 0 ? comboBox->currentText() : QString();
+    comboBox->clear();
+
+    // The land users under the code, selected so that the index on Zors.KLADR serves.
+    const KLADRRange range = KLADRToRange(kladr);
+    QString where;
+    QVariantList params;
+    switch (range.kind) {
+    case KLADRRange::Kind::Any:
+        break;
+    case KLADRRange::Kind::Exact:
+        where = QStringLiteral(" WHERE KLADR = ?");
+        params << range.value;
+        break;
+    case KLADRRange::Kind::Prefix:
+        where = QStringLiteral(" WHERE KLADR >= ?");
+        params << range.lowerBound();
+        if (!range.upperBound().isEmpty()) {
+            where += QStringLiteral(" AND KLADR < ?");
+            params << range.upperBound();
+        }
+        break;
+    }
+    db::Statement st(dm->ADOKadastrConnection, QStringLiteral("SELECT ID, Name FROM Zors") + where +
+                                                   QStringLiteral(" ORDER BY Name COLLATE ") +
+                                                   QString::fromLatin1(db::kRuNoCase));
+    st.bindAll(params);
+    while (st.step())
+        comboBox->addItem(st.columnText(1), st.columnInt(0));
+    comboBox->setCurrentIndex(comboBox->findText(selected, Qt::MatchExactly));
+}

@@ -1,0 +1,95 @@
+#include "land/Accounts.h"
+
+#include "common/core/Scramble.h"
+#include "common/db/DataSet.h"
+#include "common/db/SqlError.h"
+#include "land/DataMode.h"
+
+#include <QSettings>
+
+#include <sodium.h>
+
+namespace {
+
+bool sodiumReady() {
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+// Moderate limits: a login stays well under a second and tests stay fast.
+constexpr unsigned long long kOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
+constexpr size_t kMemLimit = crypto_pwhash_MEMLIMIT_INTERACTIVE;
+
+} // namespace
+
+QString DecodeAccountText(const QString& stored) {
+    if (stored.startsWith(kScrambleMarker))
+        return ScrambleText(stored.mid(kScrambleMarker.size(), kAccountTextLength));
+    return stored;
+}
+
+QString EncodeAccountName(const QString& name) {
+    return kScrambleMarker + ScrambleText(name.left(kAccountTextLength));
+}
+
+QString HashPassword(const QString& password) {
+    if (!sodiumReady()) throw db::SqlError(0, QStringLiteral("Не удалось инициализировать libsodium"));
+    const QByteArray clear = password.left(kAccountTextLength).toUtf8();
+    char hash[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(hash, clear.constData(), quint64(clear.size()), kOpsLimit, kMemLimit) != 0)
+        throw db::SqlError(0, QStringLiteral("Недостаточно памяти для хеширования пароля"));
+    return kPasswordHashMarker + QString::fromLatin1(hash);
+}
+
+bool IsPasswordHash(const QString& held) {
+    return held.startsWith(kPasswordHashMarker);
+}
+
+bool PasswordMatches(const QString& held, const QString& typed) {
+    if (!IsPasswordHash(held)) return held == typed;
+    if (!sodiumReady()) return false;
+    const QByteArray hash = held.mid(kPasswordHashMarker.size()).toLatin1();
+    const QByteArray clear = typed.toUtf8();
+    // A typed text longer than a stored password can never match it.
+    if (typed.size() > kAccountTextLength) return false;
+    return crypto_pwhash_str_verify(hash.constData(), clear.constData(), quint64(clear.size())) == 0;
+}
+
+LoginKind CheckLogin(const QString& name, const QString& password) {
+    if (name == AdminName && PasswordMatches(AdminPassword, password)) return LoginKind::Administrator;
+    if (name == UserName && PasswordMatches(UserPassword, password)) return LoginKind::User;
+    return LoginKind::Refused;
+}
+
+LoginKind Login(const QString& name, const QString& password) {
+    const LoginKind kind = CheckLogin(name, password);
+    if (kind == LoginKind::Refused) return kind;
+    RestrictedMode = kind == LoginKind::User;
+    DefUserName = name;
+    OpenProgramSettings()->setValue(QString::fromLatin1(kDefUserValue), name);
+    return kind;
+}
+
+bool IsReferencePassword(const QString& typed) {
+    return PasswordMatches(RestrictedMode ? UserPassword : AdminPassword, typed);
+}
+
+bool CanChangeAccounts() {
+    return !RestrictedMode;
+}
+
+bool StoreAccount(db::TDataSet& projectData, bool administrator, const QString& name,
+                  const QString& password) {
+    if (!CanChangeAccounts()) return false;
+    const QString clearName = name.left(kAccountTextLength);
+    const QString hashed = HashPassword(password);
+    if (!projectData.isEditing()) projectData.edit();
+    projectData.fieldByName(administrator ? QStringLiteral("sAdmin") : QStringLiteral("sUser"))
+        ->setValue(EncodeAccountName(clearName));
+    projectData.fieldByName(administrator ? QStringLiteral("sAdmPass") : QStringLiteral("sUserPass"))
+        ->setValue(hashed);
+    if (projectData.post() != db::TDataSet::Outcome::Done) return false;
+    (administrator ? AdminName : UserName) = clearName;
+    (administrator ? AdminPassword : UserPassword) = hashed;
+    return true;
+}
