@@ -1,45 +1,15 @@
 #include "common/db/Field.h"
 
+#include "common/core/DateFormat.h"
 #include "common/core/FloatFormat.h"
 #include "common/core/Rounding.h"
 #include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
 
-#include <QDate>
-#include <QRegularExpression>
 #include <cmath>
 
 namespace db {
 namespace {
-
-const QDate kDateEpoch(1899, 12, 30);
-
-// Days since 1899-12-30 as a date picture of the class library ("dd.mm.yyyy", "yyyy-mm-dd",
-// "d.m.yy"); letters other than d, m and y are copied.
-QString formatDays(const QString& picture, double days) {
-    const QDate date = kDateEpoch.addDays(qint64(std::floor(days)));
-    QString out;
-    for (int i = 0; i < picture.size();) {
-        const QChar c = picture.at(i).toLower();
-        int run = 1;
-        while (i + run < picture.size() && picture.at(i + run).toLower() == c)
-            ++run;
-        if (c == u'd') {
-            out += run >= 2 ? QStringLiteral("%1").arg(date.day(), 2, 10, QChar(u'0'))
-                            : QString::number(date.day());
-        } else if (c == u'm') {
-            out += run >= 2 ? QStringLiteral("%1").arg(date.month(), 2, 10, QChar(u'0'))
-                            : QString::number(date.month());
-        } else if (c == u'y') {
-            out += run <= 2 ? QStringLiteral("%1").arg(date.year() % 100, 2, 10, QChar(u'0'))
-                            : QString::number(date.year());
-        } else {
-            out += picture.mid(i, run);
-        }
-        i += run;
-    }
-    return out;
-}
 
 [[noreturn]] void conversionError(const TField& field, const QString& text, const QString& what) {
     throw SqlError(
@@ -196,7 +166,7 @@ QString TField::formatValue(const QVariant& value, bool display) const {
         return b ? QStringLiteral("True") : QStringLiteral("False");
     }
     case FieldType::DateTime:
-        return formatDays(display && !m_displayFormat.isEmpty() ? m_displayFormat
+        return FormatDate(display && !m_displayFormat.isEmpty() ? m_displayFormat
                                                                 : QStringLiteral("dd.mm.yyyy"),
                           value.toDouble());
     case FieldType::Float:
@@ -252,14 +222,7 @@ void TField::setText(const QString& text) {
         conversionError(*this, text, QStringLiteral("логическим значением"));
     }
     case FieldType::DateTime: {
-        static const QRegularExpression re(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{2,4})$"));
-        const auto m = re.match(t);
-        if (m.hasMatch()) {
-            int year = m.captured(3).toInt();
-            if (m.captured(3).size() <= 2) year += year < 50 ? 2000 : 1900;
-            const QDate date(year, m.captured(2).toInt(), m.captured(1).toInt());
-            if (date.isValid()) return void(setValue(double(kDateEpoch.daysTo(date))));
-        }
+        if (const auto days = ParseDateText(t)) return void(setValue(*days));
         conversionError(*this, text, QStringLiteral("датой"));
     }
     case FieldType::Float:
