@@ -1,0 +1,41 @@
+#include "common/dialogs/formLogin.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfrmLogin* frmLogin = nullptr;
+
+TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Вход в программу"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    edUser = new QLineEdit(this);
+    edPassword = new QLineEdit(this);
+    edPassword->setEchoMode(QLineEdit::Password);
+
+    auto* buttons = new QDialogButtonBox(this);
+    bbOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    bbCancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    bbOk->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* fields = new QFormLayout;
+    fields->addRow(QStringLiteral("Пользователь"), edUser);
+    fields->addRow(QStringLiteral("Пароль"), edPassword);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addWidget(buttons);
+    setMinimumWidth(320);
+}
+
+void TfrmLogin::Prepare(const QString& userName) {
+    if (edUser->text() != userName) edUser->setText(userName);
+    if (edUser->text().isEmpty())
+        edUser->setFocus();
+    else
+        edPassword->setFocus();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+// "Вход в программу": a user name and a password. The dialog only asks; the program compares
+// the pair with the accounts of the open database.
+class TfrmLogin : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmLogin(QWidget* parent = nullptr);
+
+    QLineEdit* edUser = nullptr;
+    QLineEdit* edPassword = nullptr;
+    QPushButton* bbOk = nullptr;
+    QPushButton* bbCancel = nullptr;
+
+    // Puts `userName` into the name field when it differs, and gives the password field the
+    // focus when the name field is not empty. The password field keeps what it held.
+    void Prepare(const QString& userName);
+};
+
+extern TfrmLogin* frmLogin;

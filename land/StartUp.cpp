@@ -1,0 +1,93 @@
+#include "land/StartUp.h"
+
+#include "common/dialogs/formABOUT.h"
+#include "common/dialogs/formLogin.h"
+#include "common/dialogs/formNewDB.h"
+#include "common/dialogs/formPass.h"
+#include "common/dialogs/formSplash.h"
+#include "common/kladr/DataModeKLADR.h"
+#include "common/kladr/formKLADRs.h"
+#include "common/kladr/formTreeKLADR.h"
+#include "common/ui/AppMessageBox.h"
+#include "common/ui/formProgress.h"
+#include "land/Accounts.h"
+#include "land/DataMode.h"
+#include "land/WndMain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <exception>
+
+void SetUpLandApplication(QApplication& app) {
+    app.setApplicationName(QStringLiteral("Pratina"));
+    app.setApplicationDisplayName(LandProgramTitle);
+    app.setApplicationVersion(QStringLiteral(PRATINA_VERSION));
+    auto* translator = new QTranslator(&app);
+    if (translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
+namespace {
+void WirePasswordDialog() {
+    frmPass->accounts.accountName = [](bool admin) { return admin ? AdminName : UserName; };
+    frmPass->accounts.isCurrentPassword = IsReferencePassword;
+    frmPass->accounts.storePair = [](bool admin, const QString& name, const QString& password) {
+        StoreAccount(*dm->adtProjectData, admin, name, password);
+    };
+}
+} // namespace
+
+bool CreateLandProgram(const QString& programFolder) {
+    dm = new Tdm(qApp);
+    // Without the classifier the program ends here, before its main window.
+    if (!CreateKLADRModule(programFolder, qApp)) return false;
+    WndMain = new TWndMain;
+    WndMain->TemplateFile = QDir(programFolder).filePath(QStringLiteral("Base.mdb"));
+    frmTreeKLADR = new TfrmTreeKLADR(WndMain);
+    frmNewDB = new TfrmNewDB(WndMain);
+    frmProgress = new TfrmProgress(WndMain);
+    frmLogin = new TfrmLogin(WndMain);
+    AboutBox = new TAboutBox(LandProgramTitle, QStringLiteral(PRATINA_VERSION), WndMain);
+    frmKLADRs = new TfrmKLADRs(WndMain);
+    frmPass = new TfrmPass(WndMain);
+    WirePasswordDialog();
+    return true;
+}
+
+void DestroyLandProgram() {
+    CloseSplash();
+    delete WndMain; // its dialogs and the region tree go with it
+    WndMain = nullptr;
+    frmTreeKLADR = nullptr;
+    frmNewDB = nullptr;
+    frmProgress = nullptr;
+    frmLogin = nullptr;
+    AboutBox = nullptr;
+    frmKLADRs = nullptr;
+    frmPass = nullptr;
+    delete dmk;
+    dmk = nullptr;
+    delete dm;
+    dm = nullptr;
+}
+
+int RunLandProgram(QApplication& app) {
+    try {
+        SetUpLandApplication(app);
+        if (CreateLandProgram(QCoreApplication::applicationDirPath())) {
+            WndMain->showMaximized();
+            app.exec();
+        }
+    } catch (const std::exception& error) {
+        AppMessageBox(QString::fromUtf8(error.what()), AppMsg::Error);
+    } catch (...) {
+        AppMessageBox(QString(), AppMsg::Error);
+    }
+    DestroyLandProgram();
+    return 0;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "common/ui/Worker.h"
+
+// Writes a compacted copy of a database (the worker's own connection to DatabasePath()) into
+// Target, which must not exist. The work can be stopped from the progress dialog; a stopped or
+// failed copy may leave a partial Target, which the starter removes.
+class TThreadCompact : public Worker {
+    Q_OBJECT
+public:
+    explicit TThreadCompact(QObject* owner = nullptr) : Worker(owner) {}
+
+    QString Target;
+
+    // True when the run ended because it was stopped.
+    bool WasCancelled() const { return wasCancelled_; }
+
+protected:
+    void Execute() override;
+    // The starter reports the failure in its own words.
+    void OnFailure(const QString& message) override;
+
+private:
+    std::atomic<bool> wasCancelled_{false};
+};

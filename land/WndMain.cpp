@@ -1,0 +1,794 @@
+#include "land/WndMain.h"
+
+#include "common/db/DataSet.h"
+#include "common/db/Field.h"
+#include "common/db/SqlError.h"
+#include "common/dialogs/formABOUT.h"
+#include "common/dialogs/formLogin.h"
+#include "common/dialogs/formNewDB.h"
+#include "common/dialogs/formSplash.h"
+#include "common/kladr/DataModeKLADR.h"
+#include "common/kladr/formKLADRs.h"
+#include "common/kladr/formTreeKLADR.h"
+#include "common/ui/AppMessageBox.h"
+#include "common/ui/FileChooser.h"
+#include "common/ui/IdleTimer.h"
+#include "common/ui/formProgress.h"
+#include "land/Accounts.h"
+#include "land/DataMode.h"
+#include "land/Function.h"
+#include "land/ThreadCompact.h"
+#include "land/frameCategory.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollArea>
+#include <QSettings>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TWndMain* WndMain = nullptr;
+
+namespace {
+const QString kDatabaseFilter = QStringLiteral("Базы кадастровой оценки (*.mds)|*.mds");
+const QString kBackupExtension = QStringLiteral(".~mds");
+const QString kTemporarySuffix = QStringLiteral(".~tmp");
+constexpr int kTimerIntervalMs = 500;
+constexpr int kSizeEveryPasses = 100;
+constexpr int kLoginAttempts = 3;
+constexpr int kPropertyWidth = 355;
+
+// Captions of the tab sheets, in order.
+struct SheetSpec {
+    const char* name;
+    const char* caption;
+};
+constexpr SheetSpec kSheets[] = {
+    {"tsProperty", "Настройки"},
+    {"tsMOs", "Муниципальные образования"},
+    {"tsRates", "Ставки налога"},
+    {"tsPosels", "Населенные пункты"},
+    {"tsRegPochvy", "Почвенные разности по региону"},
+    {"tsZors", "Землепользования"},
+    {"tsZorPochvy", "Почвенные разности по землепользованиям"},
+    {"tsParcels", "Земельные участки"},
+    {"tsDictionary", "Показатели"},
+};
+
+// The forms that work only on a connected database (the soil forms stay enabled).
+constexpr LandForm kConnectedForms[] = {LandForm::Property, LandForm::MaxRates, LandForm::MOs,
+                                        LandForm::Rates,    LandForm::Posels,   LandForm::Parcels,
+                                        LandForm::Dictionary};
+
+// The forms whose category chooser the main window fills after an opening, in order.
+constexpr LandForm kCategoryForms[] = {LandForm::Property, LandForm::Parcels, LandForm::MOs,
+                                       LandForm::Posels,   LandForm::MaxRates, LandForm::Rates,
+                                       LandForm::Dictionary};
+
+// The forms that receive the project's KLADR code and category after an opening.
+constexpr LandForm kProjectDataForms[] = {LandForm::Parcels,  LandForm::MOs,      LandForm::Rates,
+                                          LandForm::Posels,   LandForm::MaxRates, LandForm::Property,
+                                          LandForm::Dictionary};
+
+// The forms loaded after the splash lines, in order.
+constexpr LandForm kLaterLoadedForms[] = {LandForm::Posels,    LandForm::MaxRates, LandForm::Rates,
+                                          LandForm::Dictionary, LandForm::RegPochvy, LandForm::Zors,
+                                          LandForm::ZorPochvy};
+
+// Which project fields take which of the display formats built from the project's decimals.
+enum class FormatKind { SpecificCost, Cost, Rate, Sbor };
+struct FormatTarget {
+    FormatKind kind;
+    const char* dataSet;
+    const char* fields; // blank-separated
+};
+const FormatTarget kFormatTargets[] = {
+    {FormatKind::Cost, "adsParcels", "PCost PNewCost"},
+    {FormatKind::SpecificCost, "adsParcels", "PSCCost PNewSCCost"},
+    {FormatKind::SpecificCost, "adsMOs", "MinSCCost MaxSCCost AVSCCost MinNewSCCost MaxNewSCCost AVNewSCCost"},
+    {FormatKind::SpecificCost, "adsPosels", "MinSCCost MaxSCCost AVSCCost MinNewSCCost MaxNewSCCost AVNewSCCost"},
+    {FormatKind::SpecificCost, "adsRates", "MinSCCost MaxSCCost AVSCCost MinNewSCCost MaxNewSCCost AVNewSCCost"},
+    {FormatKind::Rate, "adsParcels", "PRate PNewRate"},
+    {FormatKind::Rate, "adsRates", "Rate NewRate"},
+    {FormatKind::Rate, "adsMaxRates", "Rate NewRate"},
+    {FormatKind::Sbor, "adsParcels", "PSbor PNewSbor ChangeRub"},
+    {FormatKind::Sbor, "adsMOs", "Sbor NewSbor ChangeRub"},
+    {FormatKind::Sbor, "adsPosels", "Sbor NewSbor ChangeRub"},
+    {FormatKind::Sbor, "adsRates", "Sbor NewSbor ChangeRub"},
+};
+constexpr int kDictionaryIndicators = 17; // Min1..Max17 of adsDictionary, three fields each
+
+QString BackupPathOf(const QString& path) {
+    const QFileInfo info(path);
+    return info.dir().filePath(info.completeBaseName() + kBackupExtension);
+}
+
+void RemoveDatabaseFiles(const QString& path) {
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+}
+
+QString NativePath(const QString& path) { return QDir::toNativeSeparators(path); }
+
+void ShowCompactionError(const QString& text) {
+    // The message form of the compaction: a code (always 0 here), a blank and the text.
+    AppMessageBox(QStringLiteral("%1 %2").arg(0).arg(text), AppMsg::Information);
+}
+} // namespace
+
+bool SameFilePath(const QString& a, const QString& b) {
+#ifdef Q_OS_WIN
+    constexpr Qt::CaseSensitivity kPathCase = Qt::CaseInsensitive;
+#else
+    constexpr Qt::CaseSensitivity kPathCase = Qt::CaseSensitive;
+#endif
+    const QString left = QDir::cleanPath(QDir::fromNativeSeparators(a));
+    const QString right = QDir::cleanPath(QDir::fromNativeSeparators(b));
+    return left.compare(right, kPathCase) == 0;
+}
+
+void MoveToFrontOfRecent(QStringList& list, const QString& path) {
+    if (path.isEmpty()) return;
+    if (!list.isEmpty() && SameFilePath(list.first(), path)) return;
+    for (int i = 1; i < list.size(); ++i) {
+        if (SameFilePath(list[i], path)) {
+            list.removeAt(i);
+            break;
+        }
+    }
+    list.prepend(path);
+}
+
+// --- creation --------------------------------------------------------------------------------
+
+TWndMain::TWndMain(QWidget* parent) : QMainWindow(parent) {
+    TemplateFile = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Base.mdb"));
+    BaseCaption = QGuiApplication::applicationDisplayName();
+    setWindowTitle(BaseCaption);
+    resize(1100, 750);
+
+    CreateToolBar();
+    CreatePages();
+    CreateStatusBar();
+
+    Timer = new QTimer(this);
+    Timer->setInterval(kTimerIntervalMs);
+    connect(Timer, &QTimer::timeout, this, &TWndMain::TimerTimer);
+    StartIdleTimer(this, [this] { IdleUpdate(); });
+
+    if (dm) {
+        connect(dm, &Tdm::OpeningStarted, this, [this](bool resetLogin) {
+            WindowEnabled = false;
+            if (resetLogin) {
+                TimerTicks = 0;
+                LoginFailures = 0;
+            }
+        });
+        connect(dm, &Tdm::OpeningFailed, this, [this] { WindowEnabled = true; });
+        connect(dm, &Tdm::DatabaseOpened, this, [this](const QString&) { UpdateCaption(); });
+    }
+    RecentFiles = ReadRecentList();
+    BuildOpenMenu();
+    // Disabled until the first login step has run.
+    centralWidget()->setEnabled(false);
+}
+
+TWndMain::~TWndMain() {
+    if (WndMain == this) WndMain = nullptr;
+}
+
+QToolButton* TWndMain::AddToolButton(const QString& name, const QString& hint, int icon) {
+    auto* button = new QToolButton(ToolBar);
+    button->setObjectName(name);
+    button->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
+    button->setToolTip(hint);
+    button->setStatusTip(hint);
+    button->setIconSize(QSize(24, 24));
+    ToolBar->addWidget(button);
+    return button;
+}
+
+void TWndMain::CreateToolBar() {
+    ToolBar = addToolBar(QStringLiteral("ToolBar"));
+    ToolBar->setMovable(false);
+    ToolBar->setIconSize(QSize(24, 24));
+    tbNewBase = AddToolButton(QStringLiteral("tbNewBase"), QStringLiteral("Создать новую базу данных"),
+                              QStyle::SP_FileIcon);
+    tbOpen = AddToolButton(QStringLiteral("tbOpen"), QStringLiteral("Открыть базу данных"),
+                           QStyle::SP_DialogOpenButton);
+    pmOpen = new QMenu(tbOpen);
+    tbOpen->setMenu(pmOpen);
+    tbOpen->setPopupMode(QToolButton::MenuButtonPopup);
+    tbSave = AddToolButton(QStringLiteral("tbSave"), QStringLiteral("Сохранить базу данных с другим именем"),
+                           QStyle::SP_DialogSaveButton);
+    ToolBar->addSeparator();
+    tbSaveKLADR = AddToolButton(QStringLiteral("tbSaveKLADR"), QStringLiteral("Сохранить КЛАДР"),
+                                QStyle::SP_FileDialogDetailedView);
+    tbCompress = AddToolButton(QStringLiteral("tbCompress"), QStringLiteral("Сжать базу данных"),
+                               QStyle::SP_BrowserReload);
+    ToolBar->addSeparator();
+    tbAbout = AddToolButton(QStringLiteral("tbAbout"), QStringLiteral("О Программе"),
+                            QStyle::SP_MessageBoxInformation);
+    ToolBar->addSeparator();
+    tbExit = AddToolButton(QStringLiteral("tbExit"), QStringLiteral("Выход из программы"),
+                           QStyle::SP_DialogCloseButton);
+
+    connect(tbNewBase, &QToolButton::clicked, this, &TWndMain::tbNewBaseClick);
+    connect(tbOpen, &QToolButton::clicked, this, &TWndMain::tbOpenClick);
+    connect(tbSave, &QToolButton::clicked, this, &TWndMain::tbSaveClick);
+    connect(tbSaveKLADR, &QToolButton::clicked, this, &TWndMain::tbSaveKLADRClick);
+    connect(tbCompress, &QToolButton::clicked, this, &TWndMain::tbCompressClick);
+    connect(tbAbout, &QToolButton::clicked, this, &TWndMain::tbAboutClick);
+    connect(tbExit, &QToolButton::clicked, this, &TWndMain::tbExitClick);
+}
+
+void TWndMain::CreatePages() {
+    PageControl = new QTabWidget(this);
+    PageControl->setUsesScrollButtons(true);
+    PageControl->setElideMode(Qt::ElideNone);
+    setCentralWidget(PageControl);
+
+    QWidget** sheets[] = {&tsProperty, &tsMOs,       &tsRates,   &tsPosels,    &tsRegPochvy,
+                          &tsZors,     &tsZorPochvy, &tsParcels, &tsDictionary};
+    for (std::size_t i = 0; i < std::size(kSheets); ++i) {
+        auto* sheet = new QWidget(PageControl);
+        sheet->setObjectName(QString::fromLatin1(kSheets[i].name));
+        PageControl->addTab(sheet, QString::fromUtf8(kSheets[i].caption));
+        *sheets[i] = sheet;
+    }
+
+    // The settings sheet: the properties page in a scroll box on the left, the maximum rates in
+    // the rest.
+    spProperty = new QSplitter(Qt::Horizontal, tsProperty);
+    sbProperty = new QScrollArea(spProperty);
+    sbProperty->setWidgetResizable(true);
+    sbProperty->setMinimumWidth(kPropertyWidth);
+    auto* propertyHolder = new QWidget;
+    sbProperty->setWidget(propertyHolder);
+    auto* maxRatesHolder = new QWidget(spProperty);
+    spProperty->addWidget(sbProperty);
+    spProperty->addWidget(maxRatesHolder);
+    spProperty->setSizes({kPropertyWidth, 800});
+    auto* settingsLayout = new QVBoxLayout(tsProperty);
+    settingsLayout->setContentsMargins(0, 0, 0, 0);
+    settingsLayout->addWidget(spProperty);
+
+    const std::array<QWidget*, kLandFormCount> holders = {
+        propertyHolder, maxRatesHolder, tsMOs,     tsRates,   tsPosels,
+        tsRegPochvy,    tsZors,         tsZorPochvy, tsParcels, tsDictionary};
+    for (int i = 0; i < kLandFormCount; ++i) {
+        holders_[std::size_t(i)] = holders[std::size_t(i)];
+        auto* layout = new QVBoxLayout(holders[std::size_t(i)]);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* placeholder = new TTabForm(holders[std::size_t(i)]);
+        layout->addWidget(placeholder);
+        forms_[std::size_t(i)] = placeholder;
+    }
+
+    PageControl->setCurrentIndex(0);
+    currentIndex_ = 0;
+    connect(PageControl, &QTabWidget::currentChanged, this, &TWndMain::OnCurrentChanged);
+}
+
+void TWndMain::CreateStatusBar() {
+    StatusSize = new QLabel(this);
+    StatusSize->setMinimumWidth(200);
+    StatusCount = new QLabel(this);
+    StatusCount->setMinimumWidth(50);
+    statusBar()->addPermanentWidget(StatusSize);
+    statusBar()->addPermanentWidget(StatusCount);
+}
+
+void TWndMain::DockForm(LandForm which, TTabForm* form) {
+    const auto i = std::size_t(which);
+    TTabForm* old = forms_[i];
+    if (old == form || form == nullptr) return;
+    QLayout* layout = holders_[i]->layout();
+    layout->addWidget(form);
+    forms_[i] = form;
+    if (old) {
+        layout->removeWidget(old);
+        delete old;
+    }
+}
+
+QWidget* TWndMain::SheetOf(LandForm form) const {
+    switch (form) {
+    case LandForm::Property:
+    case LandForm::MaxRates: return tsProperty;
+    case LandForm::MOs: return tsMOs;
+    case LandForm::Rates: return tsRates;
+    case LandForm::Posels: return tsPosels;
+    case LandForm::RegPochvy: return tsRegPochvy;
+    case LandForm::Zors: return tsZors;
+    case LandForm::ZorPochvy: return tsZorPochvy;
+    case LandForm::Parcels: return tsParcels;
+    case LandForm::Dictionary: return tsDictionary;
+    }
+    return nullptr;
+}
+
+// --- loading ---------------------------------------------------------------------------------
+
+void TWndMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    PageControl->setCurrentIndex(0);
+    LoadTabs();
+    Form(LandForm::Property)->FormShow();
+}
+
+void TWndMain::LoadTabs() {
+    const bool connected = dm && dm->IsConnected();
+    QString projectKLADR;
+    int projectCategory = -1;
+    try {
+        if (connected) {
+            dm->adtProjectData->close();
+            dm->adtProjectData->open();
+            dm->adtProjectData->first();
+            SetDisplayFormats();
+            MarkTablesChanged();
+            projectKLADR = dm->adtProjectData->fieldByName(QStringLiteral("KLADR"))->asString();
+            const db::TField* category = dm->adtProjectData->fieldByName(QStringLiteral("Category"));
+            projectCategory = category->isNull() ? -1 : category->asInteger();
+        }
+        frmTreeKLADR->SplashLine = ShowSplashLine;
+        frmTreeKLADR->BuildTree(connected, projectKLADR, dmk);
+
+        for (LandForm form : kCategoryForms) {
+            if (TfrmCategory* frame = Form(form)->CategoryFrame()) {
+                frame->FillList();
+                if (form == LandForm::Parcels && connected)
+                    frame->AddItem(QStringLiteral("Все категории"), -1);
+            }
+        }
+        if (connected)
+            for (LandForm form : kProjectDataForms) Form(form)->ApplyProjectData(projectKLADR, projectCategory);
+
+        const auto splashLine = [](int line, const QString& text) {
+            if (!frmSplash) return;
+            frmSplash->SetLine(line, text);
+            PumpMessages();
+        };
+        splashLine(2, QStringLiteral("Загрузка земельных участков..."));
+        Form(LandForm::Parcels)->LoadTable();
+        splashLine(3, QStringLiteral("Загрузка муниципальных образований..."));
+        Form(LandForm::MOs)->LoadTable();
+        splashLine(4, QStringLiteral("Загрузка населенных пунктов..."));
+        Timer->start();
+        for (LandForm form : kLaterLoadedForms) Form(form)->LoadTable();
+    } catch (const std::exception& error) {
+        AppMessageBox(QString::fromUtf8(error.what()), AppMsg::Error);
+    }
+    // The splash closes and the login follows whatever happened above.
+    if (!Timer->isActive()) Timer->start();
+    UpdateCaption();
+}
+
+void TWndMain::UpdateCaption() {
+    if (dm && dm->IsConnected())
+        setWindowTitle(BaseCaption + QStringLiteral(" [") + DBFileName + QStringLiteral("]"));
+    else
+        setWindowTitle(BaseCaption);
+}
+
+void TWndMain::SetDisplayFormats() {
+    if (!dm || !dm->IsConnected()) return;
+    const auto setting = [](const char* name) {
+        const db::TField* field = dm->adtProjectData->findField(QString::fromLatin1(name));
+        return field ? field->asInteger() : 0;
+    };
+    const ValueFormats formats = GetValueFormats(setting("LenSCCost"), setting("LenCost"), setting("LenRate"),
+                                                 setting("LenSbor"), QStringLiteral("#"));
+    const auto formatOf = [&](FormatKind kind) -> const QString& {
+        switch (kind) {
+        case FormatKind::SpecificCost: return formats.specificCost;
+        case FormatKind::Cost: return formats.cost;
+        case FormatKind::Rate: return formats.rate;
+        case FormatKind::Sbor: break;
+        }
+        return formats.sbor;
+    };
+    const auto apply = [](db::TDataSet* dataSet, const QString& fieldName, const QString& format) {
+        if (!dataSet) return;
+        if (db::TField* field = dataSet->findField(fieldName)) field->setDisplayFormat(format);
+    };
+    for (const FormatTarget& target : kFormatTargets) {
+        db::TDataSet* dataSet = dm->DataSetByName(QString::fromLatin1(target.dataSet));
+        for (const QString& name : QString::fromLatin1(target.fields).split(QLatin1Char(' ')))
+            apply(dataSet, name, formatOf(target.kind));
+    }
+    for (int i = 1; i <= kDictionaryIndicators; ++i)
+        for (const char* prefix : {"Min", "Max", "AV"})
+            apply(dm->adsDictionary, QString::fromLatin1(prefix) + QString::number(i), formats.specificCost);
+}
+
+// --- tab protocol ----------------------------------------------------------------------------
+
+void TWndMain::OnCurrentChanged(int index) {
+    QWidget* leaving = PageControl->widget(currentIndex_);
+    if (leaving && !PageControlChanging(leaving)) {
+        const QSignalBlocker blocker(PageControl);
+        PageControl->setCurrentIndex(currentIndex_);
+        return;
+    }
+    currentIndex_ = index;
+    PageControlChange(PageControl->widget(index));
+}
+
+bool TWndMain::PageControlChanging(QWidget* leaving) {
+    if (leaving == tsProperty) {
+        Form(LandForm::Property)->FormHide();
+        return true;
+    }
+    if (leaving == tsParcels) return Form(LandForm::Parcels)->CanLeave();
+    if (leaving == tsPosels) return Form(LandForm::Posels)->CanLeave();
+    if (leaving == tsMOs) return Form(LandForm::MOs)->CanLeave();
+    if (leaving == tsRates) return Form(LandForm::Rates)->CanLeave();
+    // The soil sheets hide their forms themselves.
+    if (leaving == tsRegPochvy) Form(LandForm::RegPochvy)->FormHide();
+    if (leaving == tsZors) Form(LandForm::Zors)->FormHide();
+    if (leaving == tsZorPochvy) Form(LandForm::ZorPochvy)->FormHide();
+    return true;
+}
+
+void TWndMain::PageControlChange(QWidget* entering) {
+    if (entering == tsProperty) {
+        Form(LandForm::Property)->FormShow();
+        Form(LandForm::MaxRates)->FormShow();
+        StatusDataSet = nullptr;
+    } else if (entering == tsMOs) {
+        Form(LandForm::MOs)->FormShow();
+        StatusDataSet = dm ? dm->adsMOs : nullptr;
+    } else if (entering == tsPosels) {
+        Form(LandForm::Posels)->FormShow();
+        StatusDataSet = dm ? dm->adsPosels : nullptr;
+    } else if (entering == tsParcels) {
+        Form(LandForm::Parcels)->FormShow();
+        StatusDataSet = dm ? dm->adsParcels : nullptr;
+    } else if (entering == tsRates) {
+        Form(LandForm::Rates)->FormShow();
+        StatusDataSet = nullptr;
+    } else if (entering == tsZorPochvy) {
+        Form(LandForm::ZorPochvy)->FormShow();
+    }
+}
+
+void TWndMain::closeEvent(QCloseEvent* event) {
+    // A pending edit that cannot be posted keeps the program open.
+    QWidget* active = PageControl->currentWidget();
+    const bool canClose = !active || active == tsProperty || PageControlChanging(active);
+    if (active == tsProperty) Form(LandForm::Property)->FormHide();
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    Timer->stop();
+    event->accept();
+}
+
+// --- idle routine, timer and login ------------------------------------------------------------
+
+void TWndMain::IdleUpdate() {
+    // The window's contents follow WindowEnabled; the frame stays enabled so that the dialogs it
+    // owns can be answered while an opening runs.
+    centralWidget()->setEnabled(WindowEnabled);
+    ToolBar->setEnabled(WindowEnabled);
+
+    StatusCount->setText(StatusDataSet && StatusDataSet->active()
+                             ? QString::number(StatusDataSet->recordCount()) + QStringLiteral(" записей")
+                             : QString());
+    if (IdlePasses % kSizeEveryPasses == 0) {
+        const qint64 bytes = DBFileName.isEmpty() ? 0 : QFileInfo(DBFolder + DBFileName).size();
+        StatusSize->setText(QStringLiteral("Размер базы данных: ") + QString::number(bytes / 1024 / 1000) +
+                            QStringLiteral(" МБ"));
+    }
+    ++IdlePasses;
+
+    const bool connected = dm && dm->IsConnected();
+    for (LandForm form : kConnectedForms) Form(form)->setEnabled(connected);
+    tbSave->setEnabled(connected);
+    tbCompress->setEnabled(connected);
+
+    QWidget* active = PageControl->currentWidget();
+    if (active == tsRates) {
+        Form(LandForm::Rates)->IdleUpdate();
+    } else if (active == tsProperty) {
+        Form(LandForm::MaxRates)->IdleUpdate();
+        Form(LandForm::Property)->IdleUpdate();
+    } else if (active == tsPosels) {
+        Form(LandForm::Posels)->IdleUpdate();
+    } else if (active == tsMOs) {
+        Form(LandForm::MOs)->IdleUpdate();
+    } else if (active == tsParcels) {
+        Form(LandForm::Parcels)->IdleUpdate();
+    } else if (active == tsDictionary) {
+        Form(LandForm::Dictionary)->IdleUpdate();
+    }
+}
+
+void TWndMain::TimerTimer() {
+    ++TimerTicks;
+    if (TimerTicks < 2) return;
+    if (CloseSplash()) {
+        raise();
+        activateWindow();
+        return;
+    }
+    LoginStep();
+}
+
+void TWndMain::LoginStep() {
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    Timer->stop();
+    TimerTicks = 0;
+    RestrictedMode = false;
+    WindowEnabled = true;
+    IdleUpdate();
+    if (!dm || !dm->IsConnected()) return;
+
+    frmLogin->Prepare(DefUserName);
+    if (frmLogin->exec() != QDialog::Accepted) {
+        EndProgram();
+        return;
+    }
+    // The name is remembered (DefUser) only when the pair is accepted.
+    if (Login(frmLogin->edUser->text(), frmLogin->edPassword->text()) != LoginKind::Refused) return;
+    ++LoginFailures;
+    if (LoginFailures >= kLoginAttempts) {
+        EndProgram();
+        return;
+    }
+    TimerTicks = 1;
+    Timer->start();
+}
+
+void TWndMain::EndProgram() {
+    Timer->stop();
+    if (EndProgramHandler)
+        EndProgramHandler();
+    else
+        close();
+}
+
+// --- recent list -----------------------------------------------------------------------------
+
+void TWndMain::BuildOpenMenu() {
+    pmOpen->clear();
+    for (int i = 0; i < RecentFiles.size(); ++i) {
+        QAction* item = pmOpen->addAction(QString::number(i + 1) + QLatin1Char(' ') + NativePath(RecentFiles[i]));
+        item->setData(i);
+        connect(item, &QAction::triggered, this, [this, i] { RecentItemClick(i); });
+    }
+}
+
+void TWndMain::SaveRecentList() {
+    WriteRecentList(RecentFiles.mid(0, kRecentCount));
+    BuildOpenMenu();
+}
+
+void TWndMain::UpdateRecentList() {
+    // Entries beyond the twentieth stay in this run's menu; only twenty reach the settings.
+    if (dm && dm->IsConnected()) MoveToFrontOfRecent(RecentFiles, dm->DatabasePath());
+    SaveRecentList();
+}
+
+void TWndMain::RecentItemClick(int index) {
+    if (index < 0 || index >= RecentFiles.size()) return;
+    const QString path = RecentFiles[index];
+    if (!QFileInfo(path).fileName().isEmpty() && QFileInfo::exists(path)) {
+        OpenAndLoad(path);
+        return;
+    }
+    if (AppMessageBox(QStringLiteral("Файл \"") + NativePath(path) +
+                          QStringLiteral("\" отсутствует на компьютере!!! Удалить его запись из истории файлов?"),
+                      AppMsg::Question) == AppMsg::No)
+        return;
+    RecentFiles.removeAt(index);
+    SaveRecentList();
+}
+
+// --- opening ---------------------------------------------------------------------------------
+
+void TWndMain::ShowPropertyUnconnected() {
+    UpdateCaption();
+    Form(LandForm::Property)->FormShow();
+}
+
+void TWndMain::OpenAndLoad(const QString& path) {
+    repaint();
+    if (!dm->OpenDatabase(path, true)) {
+        ShowPropertyUnconnected();
+        return;
+    }
+    UpdateRecentList();
+    LoadTabs();
+    PageControl->setCurrentIndex(0);
+}
+
+void TWndMain::tbOpenClick() {
+    const QString start = dm->IsConnected() ? dm->DatabasePath() : dm->InitialPath;
+    const QString path =
+        ChooseOpenFile(QStringLiteral("Открыть базу данных"), start, kDatabaseFilter, this);
+    if (!path.isEmpty()) OpenAndLoad(path);
+}
+
+bool TWndMain::CreateFromTemplate(const QString& path) {
+    const QString temporary = path + kTemporarySuffix;
+    QFile::remove(temporary);
+    bool created = QFile::copy(TemplateFile, temporary);
+    if (created) {
+        // The template may be installed read-only; the new database must be writable.
+        QFile::setPermissions(temporary, QFile::permissions(temporary) | QFileDevice::WriteOwner |
+                                             QFileDevice::ReadOwner | QFileDevice::WriteUser |
+                                             QFileDevice::ReadUser);
+        // An old journal beside the replaced file would be read into the new database.
+        if (QFileInfo::exists(path)) RemoveDatabaseFiles(path);
+        created = !QFileInfo::exists(path) && QFile::rename(temporary, path);
+    }
+    if (!created) {
+        QFile::remove(temporary);
+        AppMessageBox(QStringLiteral("Ошибка при создании файла ") + NativePath(path), AppMsg::Error);
+    }
+    return created;
+}
+
+void TWndMain::tbNewBaseClick() {
+    frmNewDB->StartFolder = dm->IsConnected() ? DBFolder : QFileInfo(dm->InitialPath).path();
+    frmNewDB->OpenDatabasePath = dm->DatabasePath();
+    if (frmNewDB->exec() != QDialog::Accepted) return;
+    const QString path = frmNewDB->DatabasePath();
+    if (dm->IsConnected() && SameFilePath(path, dm->DatabasePath())) return; // the dialog refuses it
+    if (!CreateFromTemplate(path)) return;
+
+    repaint();
+    if (!dm->OpenDatabase(path, true)) {
+        ShowPropertyUnconnected();
+        return;
+    }
+    try {
+        db::TDataSet& project = *dm->adtProjectData;
+        project.first();
+        project.edit();
+        project.fieldByName(QStringLiteral("KLADR"))->setAsString(frmNewDB->RegionCode());
+        project.fieldByName(QStringLiteral("sUser"))->setAsString(QString());
+        project.fieldByName(QStringLiteral("sUserPass"))->setAsString(QString());
+        project.post();
+        UserName.clear();
+        UserPassword.clear();
+        // Whoever creates a database is its administrator; the login that follows the opening
+        // decides the mode of the session.
+        RestrictedMode = false;
+        StoreAccount(project, true, frmNewDB->AdminName(), frmNewDB->AdminPassword());
+        DefUserName = AdminName;
+    } catch (const std::exception& error) {
+        AppMessageBox(QString::fromUtf8(error.what()), AppMsg::Error);
+    }
+    UpdateRecentList();
+    LoadTabs();
+    PageControl->setCurrentIndex(0);
+}
+
+bool TWndMain::VacuumUnderProgress(const QString& source, const QString& target, bool* cancelled) {
+    *cancelled = false;
+    QFile::remove(target);
+    TThreadCompact worker;
+    worker.SetDatabasePath(source);
+    worker.Target = target;
+    if (frmProgress) {
+        worker.SetProgressDialog(frmProgress);
+        frmProgress->setWindowTitle(QStringLiteral("Сжатие базы данных"));
+        frmProgress->Label->setText(NativePath(QFileInfo(source).fileName()));
+    }
+    worker.start();
+    if (frmProgress) frmProgress->exec();
+    worker.wait();
+    QCoreApplication::removePostedEvents(&worker);
+    *cancelled = worker.WasCancelled();
+    const bool ok = worker.ErrorText().isEmpty() && !*cancelled && QFileInfo::exists(target);
+    if (!ok) {
+        if (!*cancelled) ShowCompactionError(worker.ErrorText());
+        RemoveDatabaseFiles(target);
+    }
+    return ok;
+}
+
+void TWndMain::tbSaveClick() {
+    if (!dm->IsConnected()) return;
+    const QString target = ChooseSaveFile(QStringLiteral("Сохранить базу данных с другим именем"), DBFolder,
+                                          kDatabaseFilter, QStringLiteral("mds"), this);
+    if (target.isEmpty()) return;
+    const QString failure = QStringLiteral("Ошибка при создании файла ") + NativePath(target);
+    // An existing file is never overwritten.
+    if (QFileInfo::exists(target)) {
+        AppMessageBox(failure, AppMsg::Error);
+        return;
+    }
+    // A copy through the database engine holds every committed change, also those still in the
+    // journal; it is written under a temporary name and renamed into place.
+    const QString temporary = target + kTemporarySuffix;
+    bool cancelled = false;
+    if (!VacuumUnderProgress(dm->DatabasePath(), temporary, &cancelled)) return;
+    if (!QFile::rename(temporary, target)) {
+        RemoveDatabaseFiles(temporary);
+        AppMessageBox(failure, AppMsg::Error);
+        return;
+    }
+    repaint();
+    if (dm->OpenDatabase(target, false)) {
+        UpdateRecentList();
+        LoadTabs();
+    } else {
+        ShowPropertyUnconnected();
+    }
+}
+
+bool TWndMain::CompactOpenDatabase() {
+    if (!dm->IsConnected()) return false;
+    const QString path = dm->DatabasePath();
+    dm->CloseDatabase();
+
+    const QString temporary = path + kTemporarySuffix;
+    bool cancelled = false;
+    if (!VacuumUnderProgress(path, temporary, &cancelled)) return false;
+
+    // The former file is kept as the backup; on any failure it goes back under its own name.
+    const QString backup = BackupPathOf(path);
+    QString failure;
+    if (QFileInfo::exists(backup) && !QFile::remove(backup)) {
+        failure = QStringLiteral("Не удалось удалить файл ") + NativePath(backup);
+    } else if (QFile original(path); !original.rename(backup)) {
+        failure = original.errorString();
+    } else if (QFile compacted(temporary); !compacted.rename(path)) {
+        failure = compacted.errorString();
+        QFile::rename(backup, path);
+    }
+    if (failure.isEmpty()) return true;
+    RemoveDatabaseFiles(temporary);
+    ShowCompactionError(failure);
+    return false;
+}
+
+void TWndMain::tbCompressClick() {
+    if (!dm->IsConnected()) return;
+    const QString path = dm->DatabasePath();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CompactOpenDatabase();
+    // The database is opened again whether or not the compaction went through: its file is
+    // then either the compacted copy or the untouched original.
+    repaint();
+    if (dm->OpenDatabase(path, false)) {
+        UpdateRecentList();
+        LoadTabs();
+    } else {
+        ShowPropertyUnconnected();
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+// --- other commands --------------------------------------------------------------------------
+
+void TWndMain::tbSaveKLADRClick() {
+    if (frmKLADRs) frmKLADRs->exec();
+}
+
+void TWndMain::tbAboutClick() {
+    if (AboutBox) AboutBox->exec();
+}
+
+void TWndMain::tbExitClick() { close(); }

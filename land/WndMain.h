@@ -1,0 +1,156 @@
+#pragma once
+
+#include "land/TabForm.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QSplitter;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class QToolButton;
+
+namespace db {
+class TDataSet;
+}
+
+// Puts `path` at the front of a recent-database list: an entry naming the same file further down
+// moves to the front (written as `path` gives it); a path not yet listed is inserted first. The
+// comparison follows the file system: case-sensitive where paths are (Linux). An empty path
+// changes nothing.
+void MoveToFrontOfRecent(QStringList& list, const QString& path);
+
+// True when the two texts name the same file path (letter case counts where the file system's
+// does).
+bool SameFilePath(const QString& a, const QString& b);
+
+// The land program's main window: the tool bar of database commands, one tab sheet per table with
+// the tab forms docked into them, the status bar, the idle routine that keeps the window current,
+// and the timer that closes the splash and runs the login after each loading.
+class TWndMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TWndMain(QWidget* parent = nullptr);
+    ~TWndMain() override;
+
+    // --- visual parts ---
+    QToolBar* ToolBar = nullptr;
+    QToolButton* tbNewBase = nullptr;
+    QToolButton* tbOpen = nullptr;
+    QMenu* pmOpen = nullptr;
+    QToolButton* tbSave = nullptr;
+    QToolButton* tbSaveKLADR = nullptr;
+    QToolButton* tbCompress = nullptr;
+    QToolButton* tbAbout = nullptr;
+    QToolButton* tbExit = nullptr;
+
+    QTabWidget* PageControl = nullptr;
+    QWidget* tsProperty = nullptr;
+    QWidget* tsMOs = nullptr;
+    QWidget* tsRates = nullptr;
+    QWidget* tsPosels = nullptr;
+    QWidget* tsRegPochvy = nullptr;
+    QWidget* tsZors = nullptr;
+    QWidget* tsZorPochvy = nullptr;
+    QWidget* tsParcels = nullptr;
+    QWidget* tsDictionary = nullptr;
+    QScrollArea* sbProperty = nullptr;
+    QSplitter* spProperty = nullptr;
+
+    // Status panels: 0 hints (the status bar's message), 1 database size, 2 record count.
+    QLabel* StatusSize = nullptr;
+    QLabel* StatusCount = nullptr;
+
+    QTimer* Timer = nullptr;
+
+    // --- state ---
+    QStringList RecentFiles; // index 0 the latest
+    bool WindowEnabled = false;
+    int TimerTicks = 0;
+    int LoginFailures = 0;
+    QString BaseCaption;
+    db::TDataSet* StatusDataSet = nullptr;
+    int IdlePasses = 1; // the database size is read on every 100th pass
+
+    // The template copied by the new-database command; Base.mdb beside the program unless set.
+    QString TemplateFile;
+    // How the program ends (cancelled login, third wrong login); closes the window unless set.
+    std::function<void()> EndProgramHandler;
+
+    // --- tab forms ---
+    TTabForm* Form(LandForm form) const { return forms_[std::size_t(form)]; }
+    // Puts `form` in the place of `which`, freeing the form that held it. Tab forms call it from
+    // their constructors.
+    void DockForm(LandForm which, TTabForm* form);
+    QWidget* SheetOf(LandForm form) const;
+
+    // --- routines used by others ---
+    void LoadTabs();
+    void UpdateCaption();
+    // Moves the connected database to the front of the list, saves the list, rebuilds the menu.
+    void UpdateRecentList();
+    void BuildOpenMenu();
+    void SetDisplayFormats();
+
+    // --- commands ---
+    void tbNewBaseClick();
+    void tbOpenClick();
+    void RecentItemClick(int index);
+    void tbSaveClick();
+    void tbCompressClick();
+    void tbSaveKLADRClick();
+    void tbAboutClick();
+    void tbExitClick();
+
+    // Compacts the connected database into a temporary file and swaps it in, keeping the former
+    // file as ".~mds". False when nothing is connected or the compaction failed or was cancelled;
+    // the database file is then as it was. The connection is closed either way.
+    bool CompactOpenDatabase();
+
+    // --- the loop ---
+    void IdleUpdate();
+    void TimerTimer();
+    void LoginStep();
+    void EndProgram();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateToolBar();
+    void CreatePages();
+    void CreateStatusBar();
+    QToolButton* AddToolButton(const QString& name, const QString& hint, int icon);
+
+    // The tab protocol around a change of the active sheet.
+    bool PageControlChanging(QWidget* leaving);
+    void PageControlChange(QWidget* entering);
+    void OnCurrentChanged(int index);
+
+    // Opens path (the open and recent commands): then reloads everything, or shows the
+    // unconnected settings page after a failure.
+    void OpenAndLoad(const QString& path);
+    // Saves the recent list (first 20) and rebuilds the menu.
+    void SaveRecentList();
+    // Copies the template to path; false (with the error shown) when it cannot.
+    bool CreateFromTemplate(const QString& path);
+    // Writes a compacted copy of the database at source to target (must not exist) under the
+    // progress dialog; false when it failed or was cancelled (failure shown).
+    bool VacuumUnderProgress(const QString& source, const QString& target, bool* cancelled);
+    void ShowPropertyUnconnected();
+
+    std::array<TTabForm*, kLandFormCount> forms_{};
+    std::array<QWidget*, kLandFormCount> holders_{};
+    int currentIndex_ = 0;
+    bool shown_ = false;
+};
+
+extern TWndMain* WndMain;
