@@ -1,7 +1,9 @@
 #include "common/core/Scramble.h"
 #include "common/db/Connection.h"
 #include "common/db/Schema.h"
+#include "common/db/SqlError.h"
 #include "common/db/Statement.h"
+#include "common/grid/VantDBGrid.h"
 #include "common/kladr/formTreeKLADR.h"
 #include "common/ui/AppMessageBox.h"
 #include "land/Accounts.h"
@@ -431,6 +433,71 @@ private Q_SLOTS:
         QCOMPARE(combo.currentText(), QStringLiteral("Колхоз"));
         FillZorsComboBox(&combo, "7600200000000");
         QCOMPARE(combo.currentIndex(), -1);
+    }
+
+    // --- grid routines -----------------------------------------------------------------------
+
+    void numberGridColumnsSkipsHiddenOnes() {
+        TVantDBGrid grid;
+        grid.SetColCount(4);
+        grid.SetFixedRows(2);
+        grid.GetHeaderCell(1, 1)->Text = "kept";
+        grid.SetColWidth(1, -1);
+        NumberGridColumns(&grid, 1);
+        NumberGridColumns(nullptr, 1);
+        QStringList texts;
+        for (int col = 0; col < 4; ++col)
+            texts << grid.GetHeaderCell(col, 1)->Text;
+        QCOMPARE(texts, QStringList({"01", "kept", "02", "03"}));
+    }
+
+    void postingAGridEdit() {
+        const QString path = copyTemplate(dir_);
+        execOn(path, "INSERT INTO MOs (Name) VALUES ('a'), ('b')");
+        QVERIFY(dm_->OpenDatabase(path, true));
+        db::TDataSet* ds = dm_->adsMOs;
+        ds->open();
+        TVantDBGrid grid;
+        grid.SetColCount(1);
+        grid.SetDataSource(ds);
+        QVERIFY(PostGridEdit(nullptr));
+        QVERIFY(SetGridEditMode(&grid, true));
+        QVERIFY(grid.OptionsCopy.testFlag(goEditing));
+
+        // An edited row is posted.
+        ds->edit();
+        ds->fieldByName("Name")->setValue("renamed");
+        QVERIFY(PostGridEdit(&grid));
+        QCOMPARE(ds->state(), db::TDataSet::State::Browse);
+        QCOMPARE(scalarOf(path, "SELECT Name FROM MOs WHERE ID = 1").toString(), QStringLiteral("renamed"));
+
+        // A silent abort counts as taken unless the row was rejected.
+        ds->BeforePost = [](db::TDataSet& d) {
+            d.cancel();
+            db::Abort();
+        };
+        dm_->ValidationFailed = false;
+        ds->edit();
+        ds->fieldByName("Name")->setValue("x");
+        QVERIFY(PostGridEdit(&grid));
+        ds->BeforePost = [](db::TDataSet&) { db::Abort(); };
+        dm_->ValidationFailed = true;
+        ds->edit();
+        ds->fieldByName("Name")->setValue("y");
+        QVERIFY(!PostGridEdit(&grid));
+        QVERIFY(!SetGridEditMode(&grid, false)); // the pending post fails: editing stays on
+        QVERIFY(grid.OptionsCopy.testFlag(goEditing));
+
+        // A database error is shown and refuses the edit.
+        ds->BeforePost = nullptr;
+        dm_->ValidationFailed = false;
+        execOn(path, "CREATE TRIGGER NoNames BEFORE UPDATE ON MOs BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        ScriptedMessageBoxes boxes;
+        QVERIFY(!PostGridEdit(&grid));
+        QCOMPARE(boxes.texts(), QStringList{"refused"});
+        ds->cancel();
+        QVERIFY(SetGridEditMode(&grid, false));
+        QVERIFY(!grid.OptionsCopy.testFlag(goEditing));
     }
 
     void recentListIsRewrittenWithoutGaps() {
