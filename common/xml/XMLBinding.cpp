@@ -84,10 +84,14 @@ const XMLTypeInfo& TXMLNode::XMLType() {
 }
 
 TXMLNode TXMLNode::DocumentElement(std::shared_ptr<XMLDocumentData> doc) {
+    return DocumentElement(std::move(doc), XMLType());
+}
+
+TXMLNode TXMLNode::DocumentElement(std::shared_ptr<XMLDocumentData> doc, const XMLTypeInfo& type) {
     TXMLNode node;
     node.m_node = doc->document.document_element();
     node.m_doc = std::move(doc);
-    node.m_type = &XMLType();
+    node.m_type = &type;
     return node;
 }
 

@@ -105,6 +105,9 @@ public:
 
     // The document element of a loaded document, as a plain node.
     static TXMLNode DocumentElement(std::shared_ptr<XMLDocumentData> doc);
+    // The same, bound to the model class `type` (for an element read on its
+    // own, away from the parent that would register its class).
+    static TXMLNode DocumentElement(std::shared_ptr<XMLDocumentData> doc, const XMLTypeInfo& type);
 
 protected:
     template <class T> static T Rebound(const TXMLNode& node) {

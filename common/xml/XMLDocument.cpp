@@ -43,29 +43,26 @@ QString parseErrorMessage(const pugi::xml_parse_result& result, const QByteArray
     const qsizetype lineStart = before.lastIndexOf('\n') + 1;
     const qsizetype line = before.count('\n') + 1;
     const qsizetype column = QString::fromUtf8(before.sliced(lineStart)).size() + 1;
-    return QStringLiteral("Ошибка в XML-документе (строка %1, позиция %2): %3")
-        .arg(line)
-        .arg(column)
-        .arg(statusText(result.status));
+    return XMLParseErrorMessage(line, column, result.status);
 }
-
-// Whitespace between elements is dropped; the text of a leaf element is kept
-// in the element itself rather than in a node of its own. Doctype contents,
-// comments and processing instructions are skipped, and only the predefined
-// and numeric character references are expanded.
-constexpr unsigned kParseOptions = (pugi::parse_default | pugi::parse_embed_pcdata) &
-                                   ~(pugi::parse_doctype | pugi::parse_comments | pugi::parse_pi);
 
 template <class Reread> std::shared_ptr<XMLDocumentData> parse(QByteArray utf8, Reread reread) {
     auto doc = std::make_shared<XMLDocumentData>();
     doc->buffer = std::move(utf8);
     const pugi::xml_parse_result result = doc->document.load_buffer_inplace(
-        doc->buffer.data(), size_t(doc->buffer.size()), kParseOptions, pugi::encoding_utf8);
+        doc->buffer.data(), size_t(doc->buffer.size()), kXMLParseOptions, pugi::encoding_utf8);
     if (!result) throw EXMLDocError(parseErrorMessage(result, reread()));
     return doc;
 }
 
 } // namespace
+
+QString XMLParseErrorMessage(qint64 line, qint64 column, pugi::xml_parse_status status) {
+    return QStringLiteral("Ошибка в XML-документе (строка %1, позиция %2): %3")
+        .arg(line)
+        .arg(column)
+        .arg(statusText(status));
+}
 
 std::shared_ptr<const std::vector<pugi::xml_node>> XMLDocumentData::Children(pugi::xml_node parent,
                                                                              const char* itemTag) {

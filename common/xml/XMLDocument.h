@@ -50,6 +50,18 @@ inline bool XMLNameMatches(const char* name, const char* tag) {
     return std::strcmp(XMLLocalName(name), tag) == 0;
 }
 
+// How every document is parsed: whitespace between elements is dropped; the
+// text of a leaf element is kept in the element itself rather than in a node
+// of its own. Doctype contents, comments and processing instructions are
+// skipped, and only the predefined and numeric character references are
+// expanded.
+inline constexpr unsigned kXMLParseOptions = (pugi::parse_default | pugi::parse_embed_pcdata) &
+                                             ~(pugi::parse_doctype | pugi::parse_comments | pugi::parse_pi);
+
+// The message of a parse failure at a line and a column (both counted from 1,
+// the column in characters).
+QString XMLParseErrorMessage(qint64 line, qint64 column, pugi::xml_parse_status status);
+
 // Reads and parses an XML file: the encoding comes from a byte order mark or
 // the XML declaration (UTF-8 when none is named; windows-1251 is supported).
 // No DTD is processed and no external entity is fetched. Throws EXMLDocError

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -142,6 +143,50 @@ QByteArray readCp1251File(QFile& file) {
 }
 
 } // namespace
+
+XMLChunkDecoder::XMLChunkDecoder(QByteArrayView head)
+    : m_encoding(int(detectEncoding(head.first(std::min<qsizetype>(head.size(), kHeadSize))))) {
+    switch (SourceEncoding(m_encoding)) {
+    case SourceEncoding::Utf8Bom:
+        m_bomLeft = 3;
+        break;
+    case SourceEncoding::Utf16LE:
+        m_utf16 = QStringDecoder(QStringDecoder::Utf16LE);
+        break;
+    case SourceEncoding::Utf16BE:
+        m_utf16 = QStringDecoder(QStringDecoder::Utf16BE);
+        break;
+    default:
+        break;
+    }
+}
+
+void XMLChunkDecoder::Append(QByteArrayView bytes, QByteArray& out) {
+    if (m_bomLeft > 0) {
+        const qsizetype skip = std::min(m_bomLeft, bytes.size());
+        bytes = bytes.sliced(skip);
+        m_bomLeft -= skip;
+    }
+    switch (SourceEncoding(m_encoding)) {
+    case SourceEncoding::Utf8:
+    case SourceEncoding::Utf8Bom:
+        out.append(bytes);
+        return;
+    case SourceEncoding::Utf16LE:
+    case SourceEncoding::Utf16BE:
+        out.append(QString(m_utf16.decode(bytes)).toUtf8());
+        return;
+    case SourceEncoding::Latin1:
+        out.append(QString::fromLatin1(bytes).toUtf8());
+        return;
+    case SourceEncoding::Cp1251: {
+        const qsizetype at = out.size();
+        out.resize(at + cp1251Utf8Size(bytes));
+        cp1251ToUtf8(bytes, out.data() + at);
+        return;
+    }
+    }
+}
 
 QByteArray XMLDataAsUtf8(QByteArray data) {
     switch (detectEncoding(QByteArrayView(data).first(std::min<qsizetype>(data.size(), kHeadSize)))) {

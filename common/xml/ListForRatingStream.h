@@ -1,0 +1,150 @@
+#pragma once
+
+#include "common/xml/ListForRating.h"
+#include "common/xml/XMLEncoding.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QLatin1StringView>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// One object of a valuation list read by ListForRatingStream: the local name
+// of its list ("Parcels", "Buildings", ...) and its element, bound to the
+// list's item class (IXMLtParcel for "Parcel", IXMLtBuilding for "Building").
+struct ListForRatingObject {
+    QLatin1StringView List;
+    TXMLNode Item;
+
+    template <class T> T As() const { return Item.As<T>(); }
+};
+
+// Reads a valuation list of any size with bounded memory: the file is read in
+// chunks and transcoded to UTF-8 as LoadXMLDocument does (byte order mark,
+// declared encoding, windows-1251, UTF-16), and each object of the lists of
+// "Objects" is parsed as a small document of its own. At most a chunk and one
+// object are held at a time.
+//
+// Elements are matched by local name. As with LoadListForRating, only the
+// first "Objects" of the root and the first list of each name count, and only
+// the children of a list with its item tag are objects. No DTD is processed
+// and no external entity is fetched.
+//
+// A file that cannot be read or is not well-formed XML throws EXMLDocError
+// with the messages of LoadXMLDocument, from the constructor or, for a fault
+// further on, from NextObject. Used by one thread at a time.
+class ListForRatingStream {
+public:
+    static constexpr qint64 kDefaultChunkSize = 4 << 20;
+
+    // Opens the file and reads it up to its first object (or its end).
+    explicit ListForRatingStream(const QString& fileName, qint64 chunkSize = kDefaultChunkSize);
+    ~ListForRatingStream();
+    ListForRatingStream(const ListForRatingStream&) = delete;
+    ListForRatingStream& operator=(const ListForRatingStream&) = delete;
+
+    // The head of the document as a small document of its own: the root with
+    // its attributes, every child of the root before the objects (so
+    // "ListInfo" whole) and "Objects" with the lists opened before the first
+    // object, all without their objects. Null when the root is not
+    // "ListForRating"; such a document yields no objects.
+    IXMLListForRating Head() const { return m_head; }
+
+    // The next object in document order; false at the end of the document,
+    // which is read to its end (and checked) first.
+    bool NextObject(ListForRatingObject& object);
+
+    // Progress: the bytes of the file read so far and its size.
+    qint64 BytesRead() const;
+    qint64 FileSize() const;
+
+private:
+    enum class TokenKind { Text, StartTag, EmptyTag, EndTag, Markup };
+    struct Token {
+        TokenKind kind;
+        qsizetype begin;
+        qsizetype end;
+    };
+    // Namespace declarations in scope, carried into each object's document.
+    struct Namespaces {
+        struct Declaration {
+            QByteArray name; // "xmlns" or "xmlns:prefix"
+            QByteArray text; // the whole attribute
+        };
+        std::vector<Declaration> declarations;
+        QByteArray text; // " " before each declaration's text
+
+        Namespaces Inside(QByteArrayView startTag) const;
+        QByteArray MissingFrom(QByteArrayView element) const;
+    };
+    // What an open element is to the walk: the root, copied to the head,
+    // the container of the lists, a list of objects, or skipped.
+    enum class Role { Root, Copied, Objects, List, Skipped };
+    struct Open {
+        Role role = Role::Skipped;
+        QByteArray name;
+        Namespaces namespaces; // for the root, the container and the lists
+        const char* listTag = nullptr;
+        const char* itemTag = nullptr;
+        const XMLTypeInfo* itemType = nullptr;
+    };
+    struct Position {
+        qint64 line = 1;
+        qint64 column = 0; // characters since the line's start
+
+        void Advance(QByteArrayView passed);
+    };
+    struct HeadSegment {
+        qsizetype headOffset;
+        Position source;
+    };
+    enum class Step { Continue, Item, HeadDone, End };
+
+    enum class Scan { Token, More, Malformed };
+    Scan ScanToken(qsizetype at, Token& token) const;
+    [[noreturn]] void FailByParsing(qsizetype from);
+    bool Refill();
+    void Compact(qsizetype keepFrom);
+    Step Walk();
+    Step OnRootLevel(const Token& token);
+    Step OnElementLevel(const Token& token);
+    void PushStart(const Token& token, Role role);
+    void PopEnd(const Token& token);
+    qsizetype ScanItemEnd();
+    ListForRatingObject ParseItem(qsizetype itemEnd);
+    void CopyToHead(qsizetype begin, qsizetype end);
+    void AddToHead(const QByteArray& text);
+    void FinishHead();
+
+    Position PositionAt(qsizetype at);
+    [[noreturn]] void Fail(qsizetype at, pugi::xml_parse_status status);
+    [[noreturn]] void FailAtPosition(Position position, pugi::xml_parse_status status);
+
+    QFile m_file;
+    qint64 m_chunkSize;
+    std::unique_ptr<XMLChunkDecoder> m_decoder;
+    QByteArray m_raw;
+    QByteArray m_buf;      // decoded UTF-8; m_buf[0] is at m_bufStart of the text
+    qint64 m_bufStart = 0; // offset of m_buf[0] in the whole UTF-8 text
+    qsizetype m_pos = 0;   // next unread byte of m_buf
+    bool m_eof = false;
+    qsizetype m_trackedAt = 0; // m_buf offset whose position m_tracked holds
+    Position m_tracked;
+
+    std::vector<Open> m_open;
+    bool m_rootSeen = false;
+    bool m_objectsSeen = false;
+    std::vector<const char*> m_listsSeen;
+    bool m_done = false;
+
+    bool m_headDone = false;
+    QByteArray m_headText;
+    std::vector<HeadSegment> m_headSegments;
+    qint64 m_headCopiedUpTo = -1; // text offset where the last copy to the head ended
+    IXMLListForRating m_head;
+
+    qsizetype m_itemStart = -1; // start of the object being read, kept across refills
+    bool m_itemSelfClosed = false;
+};

@@ -1,0 +1,370 @@
+#include "common/core/Cp1251.h"
+#include "common/xml/ListForRatingStream.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+// A list with a building and three plots: nested members, lists of text
+// items, a self-closing plot and Cyrillic text.
+const char* const kList = R"(<ListForRating Version="04">
+  <ListInfo DateForm="2024-01-15" GUID="6F9619FF-8B86-D011-B42D-00CF4FC964FF">
+    <Region>52</Region>
+    <ObjectsType><ObjectType>002001001000</ObjectType><ObjectType>002001002000</ObjectType></ObjectsType>
+    <Categories><Category>003001000000</Category><Category>003002000000</Category></Categories>
+    <Quantity>4</Quantity>
+  </ListInfo>
+  <Objects>
+    <Buildings>
+      <Building CadastralNumber="52:18:0060201:500" DateCreated="2011-05-06">
+        <ObjectType>002001002000</ObjectType><Name>Жилой дом</Name><Area>84.2</Area>
+        <Floors><Floors>2</Floors></Floors>
+        <Location><KLADR>5201800000100</KLADR><City Name="Бор" Type="г"/></Location>
+      </Building>
+    </Buildings>
+    <Parcels>
+      <Parcel CadastralNumber="52:18:0060201:12" DateCreated="2009-03-04">
+        <CadastralBlock>52:18:0060201</CadastralBlock>
+        <Name>Сад «Ёлка»</Name>
+        <InnerCadastralNumbers>
+          <CadastralNumber>52:18:0060201:101</CadastralNumber>
+          <CadastralNumber>52:18:0060201:102</CadastralNumber>
+        </InnerCadastralNumbers>
+        <Area><Area>1200,5</Area><Unit>055</Unit></Area>
+        <Location><Address><KLADR>5201800000100</KLADR><City Name="Бор" Type="г"/><Note>у реки</Note></Address></Location>
+        <Category>003001000000</Category>
+        <Utilization Utilization="142001010000" ByDoc="ИЖС"/>
+        <CadastralCost Value="350000.25" Unit="383"><DocDate>2013-11-20</DocDate></CadastralCost>
+      </Parcel>
+      <Parcel CadastralNumber="52:18:0060201:13"/>
+      <Parcel CadastralNumber="52:18:0060201:14"><Name>третий</Name></Parcel>
+    </Parcels>
+  </Objects>
+</ListForRating>
+)";
+
+QString listText(const char* declaration = R"(<?xml version="1.0" encoding="UTF-8"?>)") {
+    return QString::fromUtf8(declaration) + u'\n' + QString::fromUtf8(kList);
+}
+
+QByteArray utf16le(const QString& text) {
+    QByteArray bytes("\xFF\xFE");
+    for (const QChar c : text)
+        bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    return bytes;
+}
+
+// Every element name prefixed, the prefix declared on the root.
+QByteArray prefixed(QString text) {
+    text.replace(QStringLiteral("</"), QStringLiteral("\x01"))
+        .replace(QStringLiteral("<"), QStringLiteral("<n:"));
+    text.replace(QStringLiteral("\x01"), QStringLiteral("</n:"))
+        .replace(QStringLiteral("<n:?"), QStringLiteral("<?"));
+    return text
+        .replace(QStringLiteral("<n:ListForRating "),
+                 QStringLiteral("<n:ListForRating xmlns:n=\"urn://x-list-for-rating/4\" "))
+        .toUtf8();
+}
+
+// Markup a reader has to step over: doctype, comments, processing
+// instructions, CDATA, '>' in attribute values, foreign lists and elements,
+// a second list of a name already read.
+QByteArray withMarkup() {
+    QString text = listText();
+    text.replace(QStringLiteral("<ListForRating "),
+                 QStringLiteral("<!DOCTYPE ListForRating [ <!ELEMENT ListForRating ANY> <!-- ]> --> ]>\n"
+                                "<?app note=\"<Objects>\"?><!-- <Objects><Buildings><Building/> -->\n"
+                                "<ListForRating "));
+    text.replace(QStringLiteral("<Parcels>"),
+                 QStringLiteral("<Parcels><!-- <Parcel> --><Remark><Parcel/></Remark>"));
+    text.replace(QStringLiteral("<Name>третий</Name>"),
+                 QStringLiteral("<Name><![CDATA[a <b> & </Parcel>]]></Name><?pi </Parcel>?>"));
+    text.replace(QStringLiteral("ByDoc=\"ИЖС\""), QStringLiteral("ByDoc=\"a > b </Parcel> '\""));
+    text.replace(
+        QStringLiteral("</Objects>"),
+        QStringLiteral("<Garages><Garage/></Garages><Parcels><Parcel CadastralNumber=\"x\"/></Parcels>"
+                       "</Objects><Objects><Parcels><Parcel/></Parcels></Objects>"));
+    return text.toUtf8();
+}
+
+// Namespaces declared on the way down: a default one on the container, a
+// prefixed one on the list, one that a plot redeclares.
+QByteArray withScopedNamespaces() {
+    QString text = listText();
+    text.replace(QStringLiteral("<Objects>"),
+                 QStringLiteral("<Objects xmlns=\"urn://objects\" xmlns:m=\"urn://m\">"));
+    text.replace(QStringLiteral("<Parcels>"), QStringLiteral("<m:Parcels xmlns:p='urn://p'>"));
+    text.replace(QStringLiteral("</Parcels>"), QStringLiteral("</m:Parcels>"));
+    text.replace(QStringLiteral("<Parcel CadastralNumber=\"52:18:0060201:13\"/>"),
+                 QStringLiteral("<p:Parcel xmlns:m=\"urn://other\" CadastralNumber=\"52:18:0060201:13\"/>"));
+    return text.toUtf8();
+}
+
+QString writeFile(const QTemporaryDir& dir, const QByteArray& bytes) {
+    static int serial = 0;
+    const QString path = dir.filePath(QStringLiteral("list%1.xml").arg(++serial));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return {};
+    return path;
+}
+
+// Everything the model reads of a node: its class, its attributes, its text
+// or its child elements, recursively.
+void dumpInto(const TXMLNode& node, const QString& path, QStringList& out) {
+    out << path + QStringLiteral(" : ") + QLatin1String(node.BoundType().name);
+    for (const XMLTypeInfo* type = &node.BoundType(); type; type = type->base)
+        for (const XMLMemberInfo& member : type->members)
+            if (member.kind == XMLMemberKind::Attribute && node.HasAttribute(member.tag))
+                out << path + u'@' + QLatin1String(member.tag) + u'=' + node.AttributeText(member.tag);
+    const TXMLNodeList children = node.ChildNodes();
+    if (children.Count() == 0) out << path + u'=' + node.Text();
+    for (int i = 0; i < children.Count(); ++i)
+        dumpInto(children[i], path + u'/' + children[i].LocalName() + u'[' + QString::number(i) + u']', out);
+}
+
+QStringList dump(const TXMLNode& node) {
+    QStringList out;
+    dumpInto(node, node.LocalName(), out);
+    return out;
+}
+
+using Objects = std::vector<std::pair<QString, QStringList>>;
+
+// The objects of a list as the whole-document model reads them.
+Objects objectsOf(const IXMLListForRating& root) {
+    Objects objects;
+    const IXMLListForRating_Objects_Buildings buildings = root.Objects().Buildings();
+    for (int i = 0; i < buildings.Count(); ++i)
+        objects.emplace_back(QStringLiteral("Buildings"), dump(buildings.Building(i)));
+    const IXMLListForRating_Objects_Parcels parcels = root.Objects().Parcels();
+    for (int i = 0; i < parcels.Count(); ++i)
+        objects.emplace_back(QStringLiteral("Parcels"), dump(parcels.Parcel(i)));
+    return objects;
+}
+
+Objects streamedObjects(ListForRatingStream& stream) {
+    Objects objects;
+    ListForRatingObject object;
+    while (stream.NextObject(object))
+        objects.emplace_back(object.List, dump(object.Item));
+    return objects;
+}
+
+template <class F> QString failureOf(F f) {
+    try {
+        f();
+    } catch (const EXMLDocError& e) {
+        return e.Message();
+    }
+    return {};
+}
+
+QString streamFailure(const QString& path, qint64 chunkSize) {
+    return failureOf([&] {
+        ListForRatingStream stream(path, chunkSize);
+        streamedObjects(stream);
+    });
+}
+
+const qint64 kChunkSizes[] = {1, 7, 4096, ListForRatingStream::kDefaultChunkSize};
+
+} // namespace
+
+class TestXMLStream : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void yieldsWhatTheWholeDocumentHolds_data();
+    void yieldsWhatTheWholeDocumentHolds();
+    void headOnlyAndOtherDocuments_data();
+    void headOnlyAndOtherDocuments();
+    void malformedFileFailsAsTheWholeDocumentDoes_data();
+    void malformedFileFailsAsTheWholeDocumentDoes();
+    void externalEntityIsNeverFetched();
+    void reportsProgressAndReadsAheadOnlyAChunk();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestXMLStream::yieldsWhatTheWholeDocumentHolds_data() {
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<qint64>("chunkSize");
+    const QString text = listText();
+    const QString cp1251 = listText(R"(<?xml version="1.0" encoding="windows-1251"?>)");
+    const std::pair<const char*, QByteArray> variants[] = {
+        {"utf-8", text.toUtf8()},
+        {"utf-8 byte order mark", "\xEF\xBB\xBF" + text.toUtf8()},
+        {"windows-1251", EncodeCp1251(cp1251)},
+        {"utf-16", utf16le(listText(R"(<?xml version="1.0" encoding="UTF-16"?>)"))},
+        {"prefixed", prefixed(text)},
+        {"scoped namespaces", withScopedNamespaces()},
+        {"markup", withMarkup()},
+        {"one line, no declaration", QString::fromUtf8(kList).remove(u'\n').toUtf8()},
+    };
+    for (const auto& [name, data] : variants)
+        for (const qint64 chunkSize : kChunkSizes)
+            QTest::addRow("%s, chunk %lld", name, chunkSize) << data << chunkSize;
+}
+
+void TestXMLStream::yieldsWhatTheWholeDocumentHolds() {
+    QFETCH(QByteArray, data);
+    QFETCH(qint64, chunkSize);
+    const QString path = writeFile(m_dir, data);
+    const IXMLListForRating whole = LoadListForRating(path);
+    QVERIFY(!whole.IsNull());
+    const Objects expected = objectsOf(whole);
+    QCOMPARE(expected.size(), size_t(4));
+
+    ListForRatingStream stream(path, chunkSize);
+    const IXMLListForRating head = stream.Head();
+    QVERIFY(!head.IsNull());
+    QCOMPARE(head.Version(), QStringLiteral("04"));
+    QCOMPARE(head.ListInfo().Region(), QStringLiteral("52"));
+    QCOMPARE(head.ListInfo().Quantity(), 4u);
+    QCOMPARE(dump(head.ListInfo()), dump(whole.ListInfo()));
+    // The lists are there, their objects are not.
+    QVERIFY(head.Objects().Buildings().Exists());
+    QCOMPARE(head.Objects().Buildings().Count(), 0);
+
+    const Objects streamed = streamedObjects(stream);
+    QCOMPARE(streamed, expected);
+    QCOMPARE(stream.BytesRead(), stream.FileSize());
+    // The typed interface of an object works on its own document.
+    ListForRatingStream again(path, chunkSize);
+    ListForRatingObject object;
+    QVERIFY(again.NextObject(object) && again.NextObject(object));
+    QCOMPARE(object.List, QLatin1String("Parcels"));
+    const IXMLtParcel parcel = object.As<IXMLtParcel>();
+    QCOMPARE(parcel.Location().Address().Note(), QStringLiteral("у реки"));
+    QCOMPARE(parcel.Area().Area(), QStringLiteral("1200,5"));
+    QVERIFY(object.As<IXMLtBuilding>().IsNull());
+}
+
+void TestXMLStream::headOnlyAndOtherDocuments_data() {
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("region"); // null: the document is no valuation list
+    QTest::addColumn<bool>("hasParcels");
+    QTest::newRow("no objects") << QByteArray("<ListForRating Version='04'><ListInfo><Region>52</Region>"
+                                              "</ListInfo></ListForRating>")
+                                << QStringLiteral("52") << false;
+    QTest::newRow("empty lists") << QByteArray("<ListForRating><ListInfo><Region>77</Region></ListInfo>"
+                                               "<Objects><Buildings></Buildings><Parcels/></Objects>"
+                                               "</ListForRating><!-- end -->")
+                                 << QStringLiteral("77") << true;
+    QTest::newRow("empty root") << QByteArray("<?xml version='1.0'?><ListForRating/>") << QString("")
+                                << false;
+    QTest::newRow("other root") << QByteArray("<LandValuation><ListForRating/></LandValuation>") << QString()
+                                << false;
+}
+
+void TestXMLStream::headOnlyAndOtherDocuments() {
+    QFETCH(QByteArray, data);
+    QFETCH(QString, region);
+    QFETCH(bool, hasParcels);
+    const QString path = writeFile(m_dir, data);
+    for (const qint64 chunkSize : {qint64(3), ListForRatingStream::kDefaultChunkSize}) {
+        ListForRatingStream stream(path, chunkSize);
+        QCOMPARE(stream.Head().IsNull(), region.isNull());
+        if (!region.isNull()) {
+            QCOMPARE(stream.Head().ListInfo().Region(), region);
+            QCOMPARE(stream.Head().Objects().Parcels().Exists(), hasParcels);
+        }
+        ListForRatingObject object;
+        QVERIFY(!stream.NextObject(object));
+        QVERIFY(!stream.NextObject(object));
+    }
+}
+
+void TestXMLStream::malformedFileFailsAsTheWholeDocumentDoes_data() {
+    QTest::addColumn<QByteArray>("data");
+    const QByteArray head = "<ListForRating>\n<ListInfo><Region>52</Region></ListInfo>\n<Objects><Parcels>\n";
+    QTest::newRow("mismatch in an object")
+        << head + "<Parcel><Name>Сад</Nmae></Parcel></Parcels></Objects></ListForRating>";
+    QTest::newRow("bad attribute in an object") << head + "<Parcel A=1/></Parcels></Objects></ListForRating>";
+    QTest::newRow("bad markup in an object")
+        << head + "<Parcel><!x></Parcel></Parcels></Objects></ListForRating>";
+    QTest::newRow("mismatch in the head")
+        << QByteArray("<ListForRating><ListInfo><Region>52</Regoin></ListInfo>"
+                      "<Objects><Parcels><Parcel/></Parcels></Objects>"
+                      "</ListForRating>");
+    QTest::newRow("mismatch between objects") << head + "<Parcel/></Buildings></Objects></ListForRating>";
+    QTest::newRow("unclosed root") << head + "<Parcel/></Parcels></Objects>\n";
+    QTest::newRow("cut inside an object") << head + "<Parcel><Name>Сад</Name>";
+    QTest::newRow("cut inside a tag") << head + "<Parcel><Name a=\"1";
+    QTest::newRow("cut inside a comment") << head + "<Parcel/><!-- the end";
+    QTest::newRow("no root") << QByteArray("<?xml version='1.0'?>\n<!-- nothing -->\n");
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("windows-1251 column") << QByteArray(
+        "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<ListForRating><Objects><Parcels>"
+        "<Parcel>\xC0\xC1</Parcel>\n<Parcel>\xC0\xC1</Parcl></Parcels></Objects></ListForRating>");
+    QTest::newRow("unsupported encoding")
+        << QByteArray("<?xml version='1.0' encoding='KOI8-R'?><ListForRating/>");
+}
+
+void TestXMLStream::malformedFileFailsAsTheWholeDocumentDoes() {
+    QFETCH(QByteArray, data);
+    const QString path = writeFile(m_dir, data);
+    const QString expected = failureOf([&] { LoadListForRating(path); });
+    QVERIFY(!expected.isEmpty());
+    for (const qint64 chunkSize : {qint64(1), qint64(5), ListForRatingStream::kDefaultChunkSize})
+        QCOMPARE(streamFailure(path, chunkSize), expected);
+
+    const QString missing = m_dir.filePath(QStringLiteral("no-such-list.xml"));
+    QVERIFY(
+        streamFailure(missing, 16).startsWith(QStringLiteral("Не удалось открыть файл \"%1\"").arg(missing)));
+}
+
+void TestXMLStream::externalEntityIsNeverFetched() {
+    QFile secret(m_dir.filePath(QStringLiteral("secret.txt")));
+    QVERIFY(secret.open(QIODevice::WriteOnly));
+    secret.write("SECRET");
+    secret.close();
+    const QByteArray data = "<?xml version=\"1.0\"?>\n<!DOCTYPE ListForRating [\n"
+                            "  <!ENTITY xxe SYSTEM \"file://" +
+                            secret.fileName().toUtf8() +
+                            "\">\n]>\n"
+                            "<ListForRating><ListInfo><Region>&xxe;</Region></ListInfo>"
+                            "<Objects><Parcels><Parcel><Name>&xxe;</Name></Parcel></Parcels></Objects>"
+                            "</ListForRating>";
+    const QString path = writeFile(m_dir, data);
+    ListForRatingStream stream(path, 8);
+    QCOMPARE(stream.Head().ListInfo().Region(), LoadListForRating(path).ListInfo().Region());
+    QVERIFY(!stream.Head().ListInfo().Region().contains(QStringLiteral("SECRET")));
+    ListForRatingObject object;
+    QVERIFY(stream.NextObject(object));
+    QVERIFY(!object.As<IXMLtParcel>().Name().contains(QStringLiteral("SECRET")));
+}
+
+void TestXMLStream::reportsProgressAndReadsAheadOnlyAChunk() {
+    QByteArray data = "<ListForRating><ListInfo><Region>52</Region></ListInfo><Objects><Parcels>\n";
+    for (int i = 0; i < 2000; ++i)
+        data += "<Parcel CadastralNumber=\"52:18:0060201:" + QByteArray::number(i) +
+                "\"><Name>Сад</Name></Parcel>\n";
+    data += "</Parcels></Objects></ListForRating>\n";
+    const QString path = writeFile(m_dir, data);
+
+    const qint64 chunkSize = 4096;
+    ListForRatingStream stream(path, chunkSize);
+    QCOMPARE(stream.FileSize(), qint64(data.size()));
+    QVERIFY(stream.BytesRead() > 0 && stream.BytesRead() <= chunkSize);
+    ListForRatingObject object;
+    qint64 last = stream.BytesRead();
+    for (int i = 0; stream.NextObject(object); ++i) {
+        QCOMPARE(object.As<IXMLtParcel>().CadastralNumber(), QStringLiteral("52:18:0060201:%1").arg(i));
+        // Never more than a chunk beyond the object just read.
+        const qint64 objectEnd =
+            data.indexOf("</Parcel>", data.indexOf("0060201:" + QByteArray::number(i) + '"'));
+        QVERIFY(stream.BytesRead() >= last && stream.BytesRead() <= objectEnd + chunkSize + 16);
+        last = stream.BytesRead();
+    }
+    QCOMPARE(stream.BytesRead(), stream.FileSize());
+}
+
+QTEST_GUILESS_MAIN(TestXMLStream)
+#include "tst_xmlstream.moc"
