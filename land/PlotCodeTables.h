@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <span>
+
+// The fixed code tables of the valuation-list import: units of area and cost with their factors,
+// the kinds of plot that a "Name" may give as a code, and the classifier texts of land
+// utilization and permitted-use codes. Each table is searched in its order, first match winning.
+
+struct UnitFactor {
+    const char* code;
+    double factor;
+};
+
+struct CodeText {
+    const char* code;
+    const char* text;
+};
+
+// OKEI area units and their factors to square metres.
+std::span<const UnitFactor> AreaUnits();
+// OKEI cost units and their factors to roubles.
+std::span<const UnitFactor> CostUnits();
+// Kinds of plot given by code in "Name".
+std::span<const CodeText> ParcelNameKinds();
+// Land utilization codes (twelve digits) and their texts.
+std::span<const CodeText> UtilizationKinds();
+// Permitted-use codes (twelve digits) and their texts.
+std::span<const CodeText> PermittedUseKinds();
+
+// The factor of a unit code (exact text), none when the table does not hold it.
+std::optional<double> FindUnitFactor(std::span<const UnitFactor> table, QStringView code);
+// The text of a code (exact text), none when the table does not hold it.
+std::optional<QString> FindCodeText(std::span<const CodeText> table, QStringView code);

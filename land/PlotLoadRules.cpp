@@ -1,0 +1,136 @@
+#include "land/PlotLoadRules.h"
+
+#include "land/PlotCodeTables.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+bool IsDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+bool IsBlank(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+// Reads the digits at `pos` into `value` (saturating at `limit + 1`); false when there are none.
+bool ReadDigits(QStringView text, qsizetype& pos, qint64& value, qint64 limit) {
+    const qsizetype start = pos;
+    value = 0;
+    while (pos < text.size() && IsDigit(text[pos])) {
+        if (value <= limit) value = value * 10 + (text[pos].unicode() - u'0');
+        ++pos;
+    }
+    return pos > start;
+}
+
+} // namespace
+
+QString CutToColumn(const QString& text, int size) {
+    return text.size() > size ? text.left(size) : text;
+}
+
+double ReadListNumber(QStringView text) {
+    qsizetype pos = 0;
+    while (pos < text.size() && IsBlank(text[pos]))
+        ++pos;
+    QByteArray number;
+    if (pos < text.size() && (text[pos] == u'+' || text[pos] == u'-')) number += char(text[pos++].unicode());
+    bool digits = false;
+    while (pos < text.size() && IsDigit(text[pos])) {
+        number += char(text[pos++].unicode());
+        digits = true;
+    }
+    if (pos < text.size() && (text[pos] == u'.' || text[pos] == u',')) {
+        qsizetype after = pos + 1;
+        QByteArray fraction;
+        while (after < text.size() && IsDigit(text[after]))
+            fraction += char(text[after++].unicode());
+        if (digits || !fraction.isEmpty()) {
+            number += '.';
+            number += fraction;
+            digits = true;
+            pos = after;
+        }
+    }
+    if (!digits) return 0;
+    if (pos < text.size() && (text[pos] == u'e' || text[pos] == u'E')) {
+        qsizetype after = pos + 1;
+        QByteArray exponent = "e";
+        if (after < text.size() && (text[after] == u'+' || text[after] == u'-'))
+            exponent += char(text[after++].unicode());
+        const qsizetype first = after;
+        while (after < text.size() && IsDigit(text[after]))
+            exponent += char(text[after++].unicode());
+        if (after > first) number += exponent;
+    }
+    bool ok = false;
+    const double value = number.toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0;
+}
+
+int ReadListInteger(QStringView text) {
+    qsizetype pos = 0;
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == u'+' || text[pos] == u'-')) negative = text[pos++] == u'-';
+    qint64 value = 0;
+    constexpr qint64 limit = std::numeric_limits<int>::max();
+    if (!ReadDigits(text, pos, value, limit)) return 0;
+    if (negative) return value > limit ? std::numeric_limits<int>::min() : int(-value);
+    return value > limit ? std::numeric_limits<int>::max() : int(value);
+}
+
+std::optional<CadastralNumber> ReadListCadastralNo(QStringView text) {
+    // The widest value of each part that still fits the normal form "%02d:%02d:%07d:%04d" in its
+    // 20-character column (the plot number may take up to 6 digits).
+    static constexpr qint64 kLimits[4] = {99, 99, 9999999, 999999};
+    qint64 parts[4] = {};
+    qsizetype pos = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            if (pos >= text.size() || text[pos] != u':') return std::nullopt;
+            ++pos;
+        }
+        while (pos < text.size() && IsBlank(text[pos]))
+            ++pos;
+        if (pos < text.size() && text[pos] == u'-') return std::nullopt;
+        if (pos < text.size() && text[pos] == u'+') ++pos;
+        if (!ReadDigits(text, pos, parts[i], kLimits[i]) || parts[i] > kLimits[i]) return std::nullopt;
+    }
+    return CadastralNumber{int(parts[0]), int(parts[1]), int(parts[2]), int(parts[3])};
+}
+
+int CategoryIdOfCode(QStringView categoryCode) {
+    const int n = ReadListInteger(categoryCode.mid(3, 3));
+    if (n == 1) return 1;
+    if (n >= 2 && n <= 8) return n + 1;
+    return -1;
+}
+
+QString ParcelNameText(QStringView name) {
+    const QStringView trimmed = name.trimmed();
+    if (const auto kind = FindCodeText(ParcelNameKinds(), trimmed)) return *kind;
+    return trimmed.toString();
+}
+
+QString JoinInnerNumbers(const QStringList& texts) {
+    QStringList kept;
+    for (const QString& text : texts) {
+        const QString trimmed = text.trimmed();
+        if (!trimmed.isEmpty()) kept << trimmed;
+    }
+    return kept.join(QStringLiteral("; "));
+}
+
+QString AddressPartText(QStringView type, QStringView name, bool blankOnly) {
+    const QString separator = blankOnly || type.contains(u'-') ? QStringLiteral(" ") : QStringLiteral(". ");
+    return (type.toString() + separator + name.toString()).trimmed();
+}
+
+void AppendAddressPart(QString& address, const QString& part) {
+    if (part.isEmpty()) return;
+    if (!address.isEmpty()) address += QStringLiteral(", ");
+    address += part;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "common/core/CadastralNo.h"
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <optional>
+
+// The text rules of loading one plot of a valuation list: how numbers, cadastral numbers, land
+// categories, plot names, inner numbers and address parts are read from the document's texts.
+// Pure functions; the loader (PlotLoader.h) applies them to the document and the database.
+
+// Width of the text columns the import cuts to (RazrIsp, RazrIspDoc, InnerCadastralNos, Address,
+// Elaboration, Other).
+inline constexpr int kPlotTextColumnSize = 255;
+
+// The first `size` characters of a text.
+QString CutToColumn(const QString& text, int size = kPlotTextColumnSize);
+
+// A decimal number at the start of a text: leading blanks skipped, then the longest part that
+// forms a number (sign, digits, a decimal point or comma, digits, an exponent). A text without
+// one reads as 0. The comma is read as the decimal separator, so "12,5" is 12.5, not 12.
+double ReadListNumber(QStringView text);
+
+// An integer at the start of a text: optional sign and decimal digits; anything else ends it,
+// none reads as 0. Values beyond the 32-bit range are clamped to it.
+int ReadListInteger(QStringView text);
+
+// A plot's cadastral number as a valuation list writes it: four integers separated by colons,
+// blanks allowed before each integer, anything behind the fourth integer ignored (so "1:2:3:4a"
+// reads 1, 2, 3, 4). A negative part, or a part beyond the width of its place in the normal form
+// (2, 2, 7 and 6 digits), refuses the number, as do fewer than four integers.
+std::optional<CadastralNumber> ReadListCadastralNo(QStringView text);
+
+// The land category id of a "Category" code: the integer n read from its characters 4 to 6 gives
+// category 1 for n = 1, n + 1 for n = 2 to 8, and -1 (none) otherwise.
+int CategoryIdOfCode(QStringView categoryCode);
+
+// The text stored for a plot's "Name": trimmed; a kind code ("01" to "06") is replaced by the
+// kind's text.
+QString ParcelNameText(QStringView name);
+
+// Inner cadastral numbers: the trimmed texts that are not empty, joined by "; ".
+QString JoinInnerNumbers(const QStringList& texts);
+
+// One part of an address text: "type separator name", trimmed. The separator is " " when
+// `blankOnly` is set or the type contains "-", ". " otherwise.
+QString AddressPartText(QStringView type, QStringView name, bool blankOnly);
+
+// Appends a part to an address text, with ", " between two texts that are not empty.
+void AppendAddressPart(QString& address, const QString& part);

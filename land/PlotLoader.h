@@ -1,0 +1,83 @@
+#pragma once
+
+#include "land/PlotRow.h"
+#include "land/PlotSettlement.h"
+
+#include "common/db/Statement.h"
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class TXMLNode;
+namespace db {
+class Connection;
+}
+
+// The project's plots that an import may update: normalised cadastral number -> row id, for the
+// rows without an export date. Built once per import run and extended with every inserted plot,
+// so a plot found in two files of one run is inserted by the first and updated by the second.
+class TExistingParcels {
+public:
+    // Reads the plots of the project database whose DateSaveXML is empty or before 2 January 1900.
+    static TExistingParcels Read(db::Connection& connection);
+
+    std::optional<qint64> Find(const QString& cadastralNo) const;
+    // A number already listed keeps its first row.
+    void Add(const QString& cadastralNo, qint64 id);
+    int Count() const { return int(ids_.size()); }
+
+private:
+    QHash<QString, qint64> ids_;
+};
+
+// Loads one "Parcel" element of a valuation list into Parcels: chooses between updating the row
+// listed for its number and appending a new one, fills the columns from the element, and writes
+// the row with one statement. Warnings and skips go to the protocol.
+class TPlotLoader {
+public:
+    using Protocol = std::function<void(const QString&)>;
+
+    TPlotLoader(db::Connection& connection, TExistingParcels& existing, TPlotSettlements& settlements,
+                Protocol protocol);
+
+    enum class Outcome { Posted, Skipped };
+
+    // `written`: the number as the document gives it; `normalised`: its normal form. Throws on an
+    // error of the plot's steps; nothing of the plot is written then (a settlement created on the
+    // way stays).
+    Outcome LoadPlot(const TXMLNode& plot, const QString& written, const QString& normalised);
+
+    // The plot's number in messages: the normalised number while the plot updates a listed row,
+    // the number as written when it makes a new row.
+    const QString& PlotNumber() const { return number_; }
+
+private:
+    PlotRow ChooseRow(const QString& written, const QString& normalised);
+    bool ReadArea(const TXMLNode& plot, PlotRow& row);
+    void ReadCategory(const TXMLNode& plot, PlotRow& row);
+    void ReadUtilization(const TXMLNode& plot, PlotRow& row);
+    void ReadCost(const TXMLNode& plot, PlotRow& row);
+    void Post(PlotRow& row, const QString& normalised);
+    void Warn(const QString& text) {
+        protocol_(QStringLiteral("Участок ") + number_ + QStringLiteral(" -> ") + text);
+    }
+    void Skip(const QString& text) {
+        protocol_(QStringLiteral("Участок ") + number_ + QStringLiteral(" пропущен: ") + text);
+    }
+
+    db::Connection& connection_;
+    TExistingParcels& existing_;
+    TPlotSettlements& settlements_;
+    Protocol protocol_;
+    QHash<int, int> useKindOfCategory_; // category id -> ID of its use kind numbered 0
+    db::Statement select_;
+    db::Statement insert_;
+    db::Statement update_;
+    QString number_;
+};
+
+// The use kind of a plot whose category is unknown.
+inline constexpr int kUnknownCategoryUseKind = 60;

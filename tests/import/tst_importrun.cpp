@@ -1,0 +1,463 @@
+// The valuation-list import as the user runs it: the dialog loads fixture lists with the real
+// worker into a copy of the land template, with the sample address classifier; each run's whole
+// protocol is compared as text and the written rows are read back.
+#include "common/core/Cp1251.h"
+#include "common/db/Connection.h"
+#include "common/db/Statement.h"
+#include "common/kladr/DataModeKLADR.h"
+#include "common/kladr/formTreeKLADR.h"
+#include "common/ui/AppMessageBox.h"
+#include "common/ui/FileChooser.h"
+#include "common/ui/formProgress.h"
+#include "land/DataMode.h"
+#include "land/ThreadLoadXML.h"
+#include "land/formLoadXML.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString Fixture(const QString& name) {
+    return QStringLiteral(TEST_SOURCE_DIR "/fixtures/") + name;
+}
+
+const QString kYaroslavl = QStringLiteral("7600000100000");
+const QString kPlaceholderCode = QStringLiteral("7600000000011");
+
+// A plot of a generated list, settled in Yaroslavl so that it writes no protocol line.
+QByteArray PlotXml(int plot) {
+    return QStringLiteral("<Parcel CadastralNumber=\"76:09:0000009:%1\"><Category>003001000000</Category>"
+                          "<Area><Area>100</Area><Unit>055</Unit></Area><Location><Address><KLADR>%2</KLADR>"
+                          "</Address></Location><CadastralCost Value=\"5\" Unit=\"383\"/></Parcel>\n")
+        .arg(plot)
+        .arg(kYaroslavl)
+        .toUtf8();
+}
+
+bool WriteGeneratedList(const QString& path, int plots) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ListForRating Version=\"04\">\n"
+               "<ListInfo><Region>76</Region></ListInfo><Objects><Parcels>\n");
+    for (int i = 1; i <= plots; ++i)
+        file.write(PlotXml(i));
+    file.write("</Parcels></Objects></ListForRating>\n");
+    return true;
+}
+
+} // namespace
+
+class TestImportRun : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir tmp_;
+    db::Connection project_;
+
+    QString ProjectPath() const { return tmp_.filePath(QStringLiteral("Project.mds")); }
+
+    QStringList Run(const QString& path, bool folder = false) {
+        frmLoadXML->edPath->setText(path);
+        (folder ? frmLoadXML->RadioButton2 : frmLoadXML->rbFile)->setChecked(true);
+        frmLoadXML->btFormLoadClick();
+        return frmLoadXML->ProtocolLines();
+    }
+
+    QVariant Scalar(const QString& sql, const QVariantList& params = {}) {
+        return project_.scalar(sql, params);
+    }
+
+    // The written columns of the first row of a cadastral number.
+    QVariantMap Plot(const QString& cadastralNo) {
+        db::Statement st(project_, QStringLiteral("SELECT * FROM Parcels WHERE CadastralNo = ? ORDER BY ID"));
+        st.bind(1, cadastralNo);
+        QVariantMap row;
+        if (st.step())
+            for (int i = 0; i < st.columnCount(); ++i)
+                row.insert(st.columnName(i), st.columnValue(i));
+        return row;
+    }
+
+    int PoselOf(const QString& kladr) {
+        const QVariant id = Scalar(QStringLiteral("SELECT ID FROM Posels WHERE KLADR = ?"), {kladr});
+        return id.isNull() ? -1 : id.toInt();
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(tmp_.isValid());
+        // The sample classifier with a few more replaced codes: one that leads into the region's
+        // tree, one whose new code is too short.
+        const QString kladr = tmp_.filePath(QStringLiteral("KLADR.mdb"));
+        QVERIFY(QFile::copy(QStringLiteral(KLADR_SAMPLE_DB), kladr));
+        {
+            db::Connection c(kladr);
+            c.execute(QStringLiteral("INSERT INTO ALTNAMES (OLDCODE, NEWCODE, \"LEVEL\") VALUES (?, ?, '4')"),
+                      {QStringLiteral("7601300000400"), QStringLiteral("7601300200300")});
+            c.execute(QStringLiteral("INSERT INTO ALTNAMES (OLDCODE, NEWCODE, \"LEVEL\") VALUES (?, ?, '4')"),
+                      {QStringLiteral("7601300000500"), QStringLiteral("76013")});
+        }
+        dmk = new Tdmk(this);
+        QCOMPARE(dmk->OpenFile(kladr), Tdmk::OpenResult::Opened);
+        frmTreeKLADR = new TfrmTreeKLADR();
+        frmTreeKLADR->BuildTree(dmk->ReadRegionEntries(QStringLiteral("76")));
+        QVERIFY(frmTreeKLADR->Codes().contains(QStringLiteral("7601600100000")));
+        frmProgress = new TfrmProgress();
+        frmLoadXML = new TfrmLoadXML();
+    }
+
+    void cleanupTestCase() {
+        delete frmLoadXML;
+        frmLoadXML = nullptr;
+        delete frmProgress;
+        frmProgress = nullptr;
+        delete frmTreeKLADR;
+        frmTreeKLADR = nullptr;
+    }
+
+    // A fresh project of region 76 with one settlement, Yaroslavl, in its municipality.
+    void init() {
+        project_.close();
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(ProjectPath() + suffix);
+        QVERIFY(QFile::copy(QStringLiteral(LAND_TEMPLATE_DB), ProjectPath()));
+        QFile::setPermissions(ProjectPath(), QFile::ReadOwner | QFile::WriteOwner);
+        project_.open(ProjectPath());
+        project_.execute(QStringLiteral("UPDATE ProjectData SET KLADR = '7600000000000'"));
+        project_.execute(QStringLiteral("INSERT INTO MOs (Name) VALUES ('Ярославль')"));
+        project_.execute(QStringLiteral("INSERT INTO Posels (MOsID, KLADR) VALUES (?, ?)"),
+                         {project_.lastInsertId(), kYaroslavl});
+        DBFolder = tmp_.path() + u'/';
+        DBFileName = QStringLiteral("Project.mds");
+    }
+
+    void everyColumnAndLine() {
+        const QStringList protocol = Run(Fixture(QStringLiteral("columns.xml")));
+        QCOMPARE(protocol, QStringList({
+                               "*** Загрузка файла: columns.xml",
+                               "Участок 76:01:0101001:2 -> неверный код категории земель",
+                               "Участок 76:01:0101001:2 -> Неопределена единица измерения площади",
+                               "Участок 76:01:0101001:2 -> Отсутствует элемент \"CadastralCost\"",
+                               "Участок 2:3:45:6 пропущен: не указана площадь",
+                               "!!! Участок  пропущен: неверный кадастровый номер",
+                               "!!! Участок 76:01:0101001 пропущен: неверный кадастровый номер",
+                               "Участок 76:01:0101001:7a -> Отсутствует элемент \"Location\"",
+                               "Участок 76:01:0101001:8 -> неверный код категории земель",
+                               "Участок 76:01:0101001:8 пропущен: не указана площадь",
+                               "Участок 76:01:0101001:9 -> неверный код категории земель",
+                               "Участок 76:01:0101001:9 -> Отсутствует элемент \"Location\"",
+                               "Участок 76:01:0101001:9 -> Неопределена единица измерения стоимости участка",
+                               "!!! Участок 76:01:0101001:10 пропущен: Element \"CadastralBlock\" does not "
+                               "contain a single text node",
+                               "!!! Участок 76:-1:0101001:11 пропущен: неверный кадастровый номер",
+                               "!!! Участок 76:01:123456789:12 пропущен: неверный кадастровый номер",
+                               "Загружено 4 участков из 11",
+                           }));
+        QVERIFY(frmLoadXML->Loaded);
+        QCOMPARE(frmProgress->Label->text(), QStringLiteral("Всего загружено: 4 участков"));
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), 4);
+
+        const QVariantMap first = Plot(QStringLiteral("76:01:0101001:0001"));
+        QCOMPARE(first.value("CadastralNo2").toString(), QStringLiteral("76:01:0101001:1"));
+        QCOMPARE(first.value("Payer").toInt(), 1);
+        QCOMPARE(first.value("CadastralBlock").toString(), QStringLiteral("76:01:0101001"));
+        QCOMPARE(first.value("Name").toString(), QStringLiteral("Единое землепользование"));
+        QCOMPARE(first.value("VRIsID").toInt(), 12);        // category 3, segment 0
+        QCOMPARE(first.value("Area").toDouble(), 125000.0); // 12,5 ha
+        QCOMPARE(first.value("RazrIsp").toString(), QStringLiteral("Для индивидуальной жилой застройки"));
+        QCOMPARE(first.value("RazrIspDoc").toString(), QStringLiteral("Жилая застройка"));
+        QCOMPARE(first.value("InnerCadastralNos").toString(),
+                 QStringLiteral("76:01:0101001:101; 76:01:0101001:102"));
+        QCOMPARE(first.value("PoselsID").toInt(), PoselOf(kYaroslavl));
+        QCOMPARE(first.value("Address").toString(),
+                 QStringLiteral("р-н Ярославский, г. Ярославль, ул-ца Свободы, д. 5"));
+        QCOMPARE(first.value("Elaboration").toString(), QStringLiteral("у реки"));
+        QCOMPARE(first.value("Other").toString(), QStringLiteral("прочее"));
+        QCOMPARE(first.value("Cost").toDouble(), 1500500.0);
+        QCOMPARE(first.value("SCCost").toDouble(), 1500500.0 / 125000.0);
+
+        const QVariantMap second = Plot(QStringLiteral("76:01:0101001:0002"));
+        QCOMPARE(second.value("Name").toString(), QStringLiteral("Участок у дороги"));
+        QCOMPARE(second.value("VRIsID").toInt(), 60);
+        QCOMPARE(second.value("Area").toDouble(), 300.0);
+        QCOMPARE(second.value("RazrIsp").toString(), QStringLiteral("199999999999"));
+        QVERIFY(second.value("RazrIspDoc").isNull());
+        QVERIFY(second.value("CadastralBlock").isNull());
+        QVERIFY(second.value("PoselsID").isNull()); // a Location without Address
+        QVERIFY(second.value("Cost").isNull());
+        QVERIFY(second.value("SCCost").isNull());
+
+        const QVariantMap seventh = Plot(QStringLiteral("76:01:0101001:0007"));
+        QCOMPARE(seventh.value("VRIsID").toInt(), 60);   // category 9
+        QCOMPARE(seventh.value("Cost").toDouble(), 0.0); // no unit: no cost
+        QCOMPARE(seventh.value("SCCost").toDouble(), 0.0);
+        QCOMPARE(seventh.value("Name").toString(), QString());
+        QVERIFY(!seventh.value("Name").isNull());
+
+        const QVariantMap ninth = Plot(QStringLiteral("76:01:0101001:0009"));
+        QCOMPARE(ninth.value("Area").toDouble(), 0.0002);
+        QCOMPARE(ninth.value("Cost").toDouble(), 50.0); // unknown unit: kept as read
+        QCOMPARE(ninth.value("SCCost").toDouble(), 50.0 / 0.0002);
+    }
+
+    // A second run updates the rows of the first (named by their normalised numbers), keeping what
+    // the user entered; an exported row is not updated but gets a sibling.
+    void reimportUpdatesRows() {
+        Run(Fixture(QStringLiteral("columns.xml")));
+        project_.execute(
+            QStringLiteral("UPDATE Parcels SET Payer = 0, ZorID = 5, Note = 'пометка', NewCost = 7, "
+                           "Name = 'правка', Cost = 1 WHERE CadastralNo = '76:01:0101001:0001'"));
+        project_.execute(QStringLiteral(
+            "UPDATE Parcels SET DateSaveXML = 45000 WHERE CadastralNo = '76:01:0101001:0002'"));
+
+        const QStringList protocol = Run(Fixture(QStringLiteral("columns.xml")));
+        QCOMPARE(protocol.mid(1, 3), QStringList({
+                                         "Участок 76:01:0101001:2 -> неверный код категории земель",
+                                         "Участок 76:01:0101001:2 -> Неопределена единица измерения площади",
+                                         "Участок 76:01:0101001:2 -> Отсутствует элемент \"CadastralCost\"",
+                                     }));
+        QCOMPARE(protocol.mid(7),
+                 QStringList({
+                     "Участок 76:01:0101001:0007 -> Отсутствует элемент \"Location\"",
+                     "Участок 76:01:0101001:8 -> неверный код категории земель",
+                     "Участок 76:01:0101001:8 пропущен: не указана площадь",
+                     "Участок 76:01:0101001:0009 -> неверный код категории земель",
+                     "Участок 76:01:0101001:0009 -> Отсутствует элемент \"Location\"",
+                     "Участок 76:01:0101001:0009 -> Неопределена единица измерения стоимости участка",
+                     "!!! Участок 76:01:0101001:10 пропущен: Element \"CadastralBlock\" does not contain a "
+                     "single text node",
+                     "!!! Участок 76:-1:0101001:11 пропущен: неверный кадастровый номер",
+                     "!!! Участок 76:01:123456789:12 пропущен: неверный кадастровый номер",
+                     "Загружено 4 участков из 11",
+                 }));
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), 5);
+        QCOMPARE(
+            Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels WHERE CadastralNo = '76:01:0101001:0002'"))
+                .toInt(),
+            2);
+
+        const QVariantMap first = Plot(QStringLiteral("76:01:0101001:0001"));
+        QCOMPARE(first.value("Payer").toInt(), 0); // the user's choice stays
+        QCOMPARE(first.value("ZorID").toInt(), 5);
+        QCOMPARE(first.value("Note").toString(), QStringLiteral("пометка"));
+        QCOMPARE(first.value("NewCost").toDouble(), 7.0);
+        QCOMPARE(first.value("Name").toString(), QStringLiteral("Единое землепользование"));
+        QCOMPARE(first.value("Cost").toDouble(), 1500500.0);
+    }
+
+    void settlements() {
+        const QStringList protocol = Run(Fixture(QStringLiteral("settlements.xml")));
+        QCOMPARE(protocol, QStringList({
+                               "*** Загрузка файла: settlements.xml",
+                               "Участок 76:17:0000001:5 -> неверный KLADR населенного пункта (76000001000)",
+                               "Участок 76:17:0000001:6 -> отсутствует KLADR населенного пункта",
+                               "Участок 76:17:0000001:7 -> неверный KLADR населенного пункта (7699900000000)",
+                               "Участок 76:17:0000001:8 -> неверный KLADR населенного пункта (7601300000500)",
+                               "Загружено 8 участков из 8",
+                           }));
+        auto settlementOf = [&](int plot) {
+            return Plot(QStringLiteral("76:17:0000001:%1").arg(plot, 4, 10, QLatin1Char('0')))
+                .value("PoselsID")
+                .toInt();
+        };
+        // Found by its code (an 11-digit text completed with "00").
+        QCOMPARE(settlementOf(1), PoselOf(kYaroslavl));
+        // A code of the region's tree: created once, under the placeholder municipality; the
+        // actuality digits do not matter.
+        const int uglich = PoselOf(QStringLiteral("7601600100000"));
+        QVERIFY(uglich > 0);
+        QCOMPARE(settlementOf(2), uglich);
+        QCOMPARE(settlementOf(3), uglich);
+        const int placeholderMO =
+            Scalar(QStringLiteral("SELECT ID FROM MOs WHERE Name = '<Не указано>'")).toInt();
+        QCOMPARE(Scalar(QStringLiteral("SELECT MOsID FROM Posels WHERE ID = ?"), {uglich}).toInt(),
+                 placeholderMO);
+        // An old code replaced by one of the tree.
+        QCOMPARE(settlementOf(4), PoselOf(QStringLiteral("7601300200300")));
+        // The region's placeholder settlement, made once.
+        const int placeholder = PoselOf(kPlaceholderCode);
+        QVERIFY(placeholder > 0);
+        for (int plot : {5, 6, 7, 8})
+            QCOMPARE(settlementOf(plot), placeholder);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Posels")).toInt(), 4);
+        // The placeholder municipality has its rates.
+        QVERIFY(
+            Scalar(QStringLiteral("SELECT COUNT(*) FROM Rates WHERE MOsID = ?"), {placeholderMO}).toInt() >
+            0);
+    }
+
+    void refusedDocuments_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("other region")
+            << "otherregion.xml"
+            << "Загрузка прервана: Регион в базе данных отличается от региона в загружаемом файле!!!";
+        QTest::newRow("other root")
+            << "otherroot.xml"
+            << "Загрузка прервана: !!! Документ не соответствует XML схеме \"ListForRating\"";
+        QTest::newRow("version not loaded")
+            << "version01.xml"
+            << "Загрузка прервана: !!! Документ этой версии не загружается в базу земельных участков";
+        QTest::newRow("no objects") << "noobjects.xml"
+                                    << "Загружено 0 участков из 0";
+    }
+    void refusedDocuments() {
+        QFETCH(QString, file);
+        QFETCH(QString, line);
+        QCOMPARE(Run(Fixture(file)), QStringList({"*** Загрузка файла: " + file, line}));
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), 0);
+        if (file != QStringLiteral("noobjects.xml")) // nothing at all is written for a refused document
+            QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM MOs")).toInt(), 1);
+    }
+
+    // windows-1251 text is read; a namespaced document is matched by local names and its
+    // external entity is never fetched.
+    void encodingsNamespacesEntities() {
+        QCOMPARE(Run(Fixture(QStringLiteral("cp1251.xml"))),
+                 QStringList({
+                     "*** Загрузка файла: cp1251.xml",
+                     "Участок 76:01:0303003:3 -> Отсутствует элемент \"Location\"",
+                     "Загружено 1 участков из 1",
+                 }));
+        const QVariantMap plot = Plot(QStringLiteral("76:01:0303003:0003"));
+        QCOMPARE(plot.value("Name").toString(), QStringLiteral("Пашня за деревней"));
+        QCOMPARE(plot.value("Area").toDouble(), 10000.0);
+        QCOMPARE(plot.value("Cost").toDouble(), 2000000.0);
+
+        QCOMPARE(Run(Fixture(QStringLiteral("namespaced.xml"))),
+                 QStringList({
+                     "*** Загрузка файла: namespaced.xml",
+                     "Участок 76:01:0202002:5 -> Отсутствует элемент \"Location\"",
+                     "Загружено 1 участков из 1",
+                 }));
+        const QVariantMap spaced = Plot(QStringLiteral("76:01:0202002:0005"));
+        QCOMPARE(spaced.value("Area").toDouble(), 40.5);
+        QCOMPARE(spaced.value("VRIsID").toInt(), 1);
+        QCOMPARE(spaced.value("Cost").toDouble(), 81.0);
+        QVERIFY(!spaced.value("Name").toString().contains(QStringLiteral("TOP SECRET")));
+        QCOMPARE(
+            Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels WHERE Name LIKE '%TOP SECRET%'")).toInt(), 0);
+    }
+
+    // Every file of the folder in turn; a plot of two files is inserted by the first and updated by
+    // the second; a version this program does not load and a file that cannot be read are reported
+    // and the run goes on; the run ends with its total.
+    void folderRun() {
+        const QString folder = tmp_.filePath(QStringLiteral("folder"));
+        QDir().mkpath(folder);
+        for (const QString& name : QDir(Fixture(QStringLiteral("folder"))).entryList(QDir::Files))
+            QVERIFY(QFile::copy(Fixture(QStringLiteral("folder/")) + name, folder + u'/' + name));
+        QVERIFY(QFile::link(folder + QStringLiteral("/missing"), folder + QStringLiteral("/d.xml")));
+        QFile broken(folder + QStringLiteral("/d.xml"));
+        QVERIFY(!broken.open(QIODevice::ReadOnly));
+
+        const QStringList protocol = Run(folder + QStringLiteral("/a.xml"), true);
+        QCOMPARE(protocol,
+                 QStringList({
+                     "*** Загрузка файла: a.xml",
+                     "Участок 76:05:0000005:1 -> Отсутствует элемент \"Location\"",
+                     "Участок 76:05:0000005:2 -> Отсутствует элемент \"Location\"",
+                     "Загружено 2 участков из 2",
+                     "*** Загрузка файла: b.xml",
+                     "Участок 76:05:0000005:0002 -> Отсутствует элемент \"Location\"",
+                     "Участок 76:05:0000005:3 -> Отсутствует элемент \"Location\"",
+                     "Загружено 2 участков из 2",
+                     "*** Загрузка файла: c.xml",
+                     "Загрузка прервана: !!! Документ этой версии не загружается в базу земельных участков",
+                     "*** Загрузка файла: d.xml",
+                     "Загрузка прервана: !!! Не удалось открыть файл: " + broken.errorString(),
+                     "**** Всего загружено 4 участков из 4 ****",
+                 }));
+        QVERIFY(frmLoadXML->Loaded);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), 3);
+        QCOMPARE(Plot(QStringLiteral("76:05:0000005:0002")).value("Cost").toDouble(), 250.0);
+        QVERIFY(!ExistingParcels); // freed with the run
+    }
+
+    // A file of a kind the program does not know stops the run with a message; the files before it
+    // stay loaded, and since they wrote the plots tab still reloads.
+    void unknownKindStopsRun() {
+        ScriptedMessageBoxes boxes;
+        const QStringList protocol = Run(Fixture(QStringLiteral("stop/a.xml")), true);
+        QCOMPARE(protocol, QStringList({
+                               "*** Загрузка файла: a.xml",
+                               "Участок 76:05:0000005:1 -> Отсутствует элемент \"Location\"",
+                               "Загружено 1 участков из 1",
+                               "*** Загрузка файла: b.xml",
+                           }));
+        QCOMPARE(boxes.texts(), QStringList({"Формат загружаемого файла неизвестен!!!"}));
+        QCOMPARE(boxes.shown().first().flags, 16);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), 1);
+        QVERIFY(frmLoadXML->Loaded);
+    }
+
+    // Cancel keeps the plots loaded so far, ends the file with its count and loads no further file;
+    // the run's total is written.
+    void cancelKeepsWhatWasLoaded() {
+        const QString folder = tmp_.filePath(QStringLiteral("cancel"));
+        QDir().mkpath(folder);
+        const int plots = 200000;
+        QVERIFY(QFile::copy(Fixture(QStringLiteral("folder/a.xml")), folder + QStringLiteral("/a.xml")));
+        QVERIFY(WriteGeneratedList(folder + QStringLiteral("/b.xml"), plots));
+        QVERIFY(QFile::copy(Fixture(QStringLiteral("folder/b.xml")), folder + QStringLiteral("/c.xml")));
+        // Cancel as soon as the second file reports loaded plots.
+        auto cancelOnProgress =
+            connect(frmProgress->pb, &QProgressBar::valueChanged, frmProgress, [](int value) {
+                if (value > 10 && !frmProgress->Cancelled) frmProgress->btClick();
+            });
+        const QStringList protocol = Run(folder + QStringLiteral("/a.xml"), true);
+        disconnect(cancelOnProgress);
+
+        const int loaded =
+            Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels WHERE CadastralNo LIKE '76:09:%'")).toInt();
+        QVERIFY2(loaded > 0 && loaded < plots, qPrintable(QString::number(loaded)));
+        QCOMPARE(
+            protocol,
+            QStringList({
+                "*** Загрузка файла: a.xml",
+                "Участок 76:05:0000005:1 -> Отсутствует элемент \"Location\"",
+                "Участок 76:05:0000005:2 -> Отсутствует элемент \"Location\"",
+                "Загружено 2 участков из 2",
+                "*** Загрузка файла: b.xml",
+                QStringLiteral("Загружено %1 участков из %2").arg(loaded).arg(plots),
+                QStringLiteral("**** Всего загружено %1 участков из %2 ****").arg(loaded + 2).arg(plots + 2),
+            }));
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), loaded + 2);
+        QVERIFY(frmLoadXML->Loaded);
+    }
+
+    void dialogStateAndProtocolFile() {
+        frmLoadXML->edPath->setText(Fixture(QStringLiteral("noobjects.xml")));
+        frmLoadXML->show();
+        QVERIFY(frmLoadXML->lbProtocol->count() == 0);
+        QVERIFY(frmLoadXML->btFormLoad->isEnabled());
+        QVERIFY(!frmLoadXML->bbSaveProtocol->isEnabled());
+        QCOMPARE(frmLoadXML->height(), TfrmLoadXML::kChoiceHeight);
+
+        frmLoadXML->rbFile->setChecked(true);
+        frmLoadXML->btFormLoadClick();
+        QCOMPARE(frmLoadXML->height(), TfrmLoadXML::kProtocolHeight);
+        QTRY_VERIFY(frmLoadXML->bbSaveProtocol->isEnabled());
+
+        const QString typed = tmp_.filePath(QStringLiteral("protocol"));
+        auto previous = SetFileChooserHandler([&](const FileDialogRequest&) { return QStringList{typed}; });
+        frmLoadXML->bbSaveProtocolClick();
+        SetFileChooserHandler(previous);
+        frmLoadXML->hide();
+        QFile saved(typed + QStringLiteral(".txt"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(),
+                 EncodeCp1251(u"*** Загрузка файла: noobjects.xml\r\nЗагружено 0 участков из 0\r\n"));
+    }
+};
+
+QTEST_MAIN(TestImportRun)
+#include "tst_importrun.moc"

@@ -1,0 +1,115 @@
+// The text rules of the valuation-list import: numbers, cadastral numbers, categories, names and
+// the code tables.
+#include "land/PlotCodeTables.h"
+#include "land/PlotLoadRules.h"
+
+#include <QtTest>
+
+class TestPlotRules : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void numbers_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");
+        QTest::newRow("decimal comma") << "12,5" << 12.5;
+        QTest::newRow("decimal point") << " 12.5 га" << 12.5;
+        QTest::newRow("fraction only") << ".5" << 0.5;
+        QTest::newRow("trailing point") << "5." << 5.0;
+        QTest::newRow("exponent") << "1.5e3" << 1500.0;
+        QTest::newRow("bare exponent letter") << "7e" << 7.0;
+        QTest::newRow("negative") << "-3" << -3.0;
+        QTest::newRow("no number") << "abc" << 0.0;
+        QTest::newRow("empty") << "" << 0.0;
+        QTest::newRow("sign only") << "-" << 0.0;
+    }
+    void numbers() {
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        QCOMPARE(ReadListNumber(text), value);
+    }
+
+    void cadastralNumbers_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("normalised"); // empty: refused
+        QTest::newRow("padded") << "2:3:45:6"
+                                << "02:03:0000045:0006";
+        QTest::newRow("blanks before parts") << " 76: 01: 0101001: 12"
+                                             << "76:01:0101001:0012";
+        QTest::newRow("letters after the plot") << "76:01:0101001:7a"
+                                                << "76:01:0101001:0007";
+        QTest::newRow("fifth part ignored") << "76:01:0101001:7:9"
+                                            << "76:01:0101001:0007";
+        QTest::newRow("six-digit plot") << "76:01:0101001:123456"
+                                        << "76:01:0101001:123456";
+        QTest::newRow("three parts") << "76:01:0101001"
+                                     << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("blank before colon") << "76 :01:0101001:1"
+                                            << "";
+        QTest::newRow("negative part") << "76:-1:0101001:1"
+                                       << "";
+        QTest::newRow("district too wide") << "100:01:0101001:1"
+                                           << "";
+        QTest::newRow("block too wide") << "76:01:12345678:1"
+                                        << "";
+        QTest::newRow("plot too wide") << "76:01:0101001:1234567"
+                                       << "";
+        QTest::newRow("huge part") << "76:01:99999999999999999999:1"
+                                   << "";
+    }
+    void cadastralNumbers() {
+        QFETCH(QString, text);
+        QFETCH(QString, normalised);
+        const auto number = ReadListCadastralNo(text);
+        QCOMPARE(number ? FormatCadastralNo(*number) : QString(), normalised);
+    }
+
+    void categories_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("category");
+        QTest::newRow("1") << "003001000000" << 1;
+        QTest::newRow("2 -> 3") << "003002000000" << 3;
+        QTest::newRow("8 -> 9") << "003008000000" << 9;
+        QTest::newRow("9") << "003009000000" << -1;
+        QTest::newRow("three characters") << "003" << -1;
+        QTest::newRow("empty") << "" << -1;
+    }
+    void categories() {
+        QFETCH(QString, code);
+        QFETCH(int, category);
+        QCOMPARE(CategoryIdOfCode(code), category);
+    }
+
+    void names() {
+        QCOMPARE(ParcelNameText(u" 02 "), QStringLiteral("Единое землепользование"));
+        QCOMPARE(ParcelNameText(u" 07 "), QStringLiteral("07"));
+        QCOMPARE(ParcelNameText(u"  Пашня  "), QStringLiteral("Пашня"));
+        QCOMPARE(JoinInnerNumbers({QStringLiteral(" a "), QString(), QStringLiteral("b")}),
+                 QStringLiteral("a; b"));
+        QCOMPARE(JoinInnerNumbers({QStringLiteral(" ")}), QString());
+    }
+
+    void codeTables() {
+        QCOMPARE(FindUnitFactor(AreaUnits(), u"059"), std::optional<double>(10000));
+        QCOMPARE(FindUnitFactor(CostUnits(), u"386"), std::optional<double>(1e9));
+        QVERIFY(!FindUnitFactor(AreaUnits(), u"05").has_value());
+        QCOMPARE(FindCodeText(UtilizationKinds(), u"142001010000"),
+                 std::optional<QString>(QStringLiteral("Для индивидуальной жилой застройки")));
+        QCOMPARE(FindCodeText(PermittedUseKinds(), u"214027003000"),
+                 std::optional<QString>(QStringLiteral("Ведение дачного хозяйства")));
+        QVERIFY(!FindCodeText(PermittedUseKinds(), u"214002000000 ").has_value());
+        // Every code of the classifiers is twelve digits and stands once.
+        for (const auto table : {UtilizationKinds(), PermittedUseKinds()}) {
+            QSet<QString> seen;
+            for (const CodeText& row : table) {
+                const QString code = QString::fromLatin1(row.code);
+                QVERIFY2(code.size() == 12 && !seen.contains(code), row.code);
+                seen.insert(code);
+            }
+        }
+    }
+};
+
+QTEST_APPLESS_MAIN(TestPlotRules)
+#include "tst_plotrules.moc"
