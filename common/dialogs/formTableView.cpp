@@ -1,0 +1,69 @@
+#include "common/dialogs/formTableView.h"
+
+#include "common/grid/VantDBGrid.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfrmTableView* frmTableView = nullptr;
+
+TfrmTableView::TfrmTableView(QWidget* parent)
+    : QDialog(parent), clbColumns(new QListWidget(this)),
+      btSelectAll(new QPushButton(QStringLiteral("Выделить все"), this)),
+      btOk(new QPushButton(QStringLiteral("OK"), this)),
+      btCancel(new QPushButton(QStringLiteral("Отмена"), this)) {
+    setWindowTitle(QStringLiteral("Отображение столбцов в таблице"));
+    resize(336, 348);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btSelectAll);
+    buttons->addStretch();
+    buttons->addWidget(btOk);
+    buttons->addWidget(btCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(clbColumns);
+    layout->addLayout(buttons);
+    btOk->setDefault(true);
+    connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btSelectAll, &QPushButton::clicked, this, &TfrmTableView::btSelectAllClick);
+}
+
+void TfrmTableView::btSelectAllClick() {
+    for (int i = 0; i < clbColumns->count(); ++i)
+        clbColumns->item(i)->setCheckState(Qt::Checked);
+}
+
+void TfrmTableView::AddColumn(const QString& text, int col, bool checked) {
+    auto* item = new QListWidgetItem(text, clbColumns);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+    item->setData(Qt::UserRole, col);
+    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+void TfrmTableView::FillFromGrid(const TVantDBGrid& grid, int firstCol) {
+    clbColumns->clear();
+    for (int c = std::max(0, firstCol); c < grid.GetColCount(); ++c) {
+        QString title = grid.Column(c).Field.GetTitle();
+        title.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        AddColumn(title, c, grid.GetColWidth(c) != -1);
+    }
+}
+
+bool TfrmTableView::IsChecked(int item) const {
+    return clbColumns->item(item)->checkState() == Qt::Checked;
+}
+
+int TfrmTableView::ColumnOf(int item) const {
+    return clbColumns->item(item)->data(Qt::UserRole).toInt();
+}
+
+void TfrmTableView::ApplyToGrid(TVantDBGrid& grid) const {
+    for (int i = 0; i < clbColumns->count(); ++i) {
+        const int col = ColumnOf(i);
+        if (col < 0 || col >= grid.GetColCount()) continue;
+        grid.SetColWidth(col,
+                         IsChecked(i) ? grid.CharWidth() * grid.Column(col).Field.GetDisplayWidth() : -1);
+    }
+}

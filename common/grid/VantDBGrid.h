@@ -1,0 +1,214 @@
+#pragma once
+
+#include "common/grid/VantField.h"
+#include "common/grid/VantGridLayout.h"
+#include "common/grid/VantGridOptions.h"
+
+#include <QFrame>
+#include <QHash>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QScrollBar;
+class QTableView;
+class TVantDataLink;
+class TVantFooterView;
+class TVantGridModel;
+class TVantGridView;
+class TVantHeaderView;
+class TVantInplaceEdit;
+
+// The data grid of every table: the records of one dataset (or, without a dataset, texts of its
+// own, as in the Excel preview) under a header of several rows with merged and turned cells,
+// above footer rows for totals. Grid rows are numbered as in a string grid: header rows
+// 0..FixedRows-1, then one row per record (the row of record n is FixedRows + n - 1), then the
+// footer rows. Rows are read a page at a time; the grid never reads every row.
+class TVantDBGrid : public QFrame {
+    Q_OBJECT
+public:
+    explicit TVantDBGrid(QWidget* owner = nullptr,
+                         const TVantGridProfile& profile = TVantGridProfile::Land());
+    ~TVantDBGrid() override;
+
+    // --- layout --------------------------------------------------------------------------
+    TVantHeader Header;
+    TVantFooter Footer;
+
+    // A change discards every column setting, the header cells and the footer cells.
+    void SetColCount(int count);
+    int GetColCount() const { return int(m_columns.size()); }
+    void SetFixedRows(int count); // header rows; a change rebuilds the header
+    int GetFixedRows() const { return Header.RowCount(); }
+    void SetFixedCols(int count);
+    int GetFixedCols() const { return m_fixedCols; }
+    void SetFooterRowCount(int count); // footer rows; a change rebuilds the footer cells
+    TVantHeaderColumn* GetHeaderCell(int col, int row) { return Header.Cell(col, row); }
+    TVantDataColumn& Column(int col) { return *m_columns.at(size_t(col)); }
+    const TVantDataColumn& Column(int col) const { return *m_columns.at(size_t(col)); }
+    TVantDataColumn* GetSelectedColumn();
+    TVantField& GetSelectedField();
+
+    void SetDefaultRowHeight(int height);
+    int DefaultRowHeight() const { return m_defaultRowHeight; }
+    // Heights of the header rows (row < FixedRows).
+    void SetRowHeight(int row, int height);
+    int RowHeight(int row) const;
+    // Width in pixels; -1 hides the column (any width of 0 or less counts as hidden).
+    void SetColWidth(int col, int width);
+    int GetColWidth(int col) const;
+    // Width of "0" in the grid's font: a column is DisplayWidth of these wide.
+    int CharWidth() const;
+    // Rectangle of a cell in the grid's coordinates (empty when not on screen).
+    QRect CellRect(int col, int row) const;
+
+    // A copy of the header, footer and columns for an export or preview.
+    TVantGridLayout Layout() const;
+    // Repaints header, cells and footer (after texts were changed).
+    void Refresh();
+
+    // --- options ---------------------------------------------------------------------------
+    void SetOptions(TGridOptions options);
+    TGridOptions GetOptions() const { return m_options; } // in force for the current column
+    TGridOptions OptionsCopy;
+    // A restricted user: nothing is inserted or deleted through the keys.
+    void SetRestricted(bool restricted) { m_restricted = restricted; }
+    const TVantGridProfile& Profile() const { return m_profile; }
+
+    // --- data --------------------------------------------------------------------------------
+    void SetDataSource(db::TDataSet* dataSet);
+    db::TDataSet* GetDataSource() const;
+    // Texts of a grid without a dataset; rows counted as grid rows.
+    void SetRowCount(int rows); // all rows: header + data + footer
+    int GetRowCount() const;
+    QString Cells(int col, int row) const;
+    void SetCells(int col, int row, const QString& text);
+
+    // Painting from a picture of the grid, e.g. while an export walks the dataset.
+    void SetFrozen(bool frozen);
+    bool Frozen() const { return m_frozen; }
+    // No cell is painted and no hint given while suspended.
+    void SetDrawingSuspended(bool suspended);
+    bool DrawingSuspended() const { return m_drawingSuspended; }
+
+    // --- position ----------------------------------------------------------------------------
+    int GetRow() const;
+    void SetRow(int row);
+    int Col() const { return m_col; }
+    void SetCol(int col);
+    void MoveColRow(int col, int row, bool moveAnchor, bool show);
+    int RecordIndex = 0; // 0-based record painted or edited
+    int LastRecNo = 0;   // where the last key or mouse move lands; -1 when it gives no position
+    int LastCol = 0;
+    QString SortFieldName;
+    bool SortAscending = false;
+
+    // --- editing -------------------------------------------------------------------------
+    // Writes the editor's text into the current column's field; false (with a message shown)
+    // when the field refuses it: the editor stays open with the text.
+    bool UpdateData();
+    void FillPickList();
+    void EditButtonClick();
+    void ShowEditor();
+    void HideEditor();
+    bool EditorVisible() const;
+    TVantInplaceEdit* Editor() const { return m_editor; }
+    QString EditText;
+    // The key filter of a typed character on the current column; false refuses it.
+    bool EditorKeyPress(QChar key);
+    // The text the editor starts from: the current cell's shown text.
+    QString EditorStartText() const;
+    // A pick-list item or a lookup key chosen in the drop-down list.
+    void PickListText(const QString& text, int item);
+    void PickLookupKey(const QVariant& key);
+
+    // --- user actions (public so that tests and the editor can drive them) -----------------
+    void FixedCellClick(int col, int row);
+    bool KeyDown(int key, Qt::KeyboardModifiers shift);
+    QString HintAt(const QPoint& viewportPos);
+    QTableView* View() const;
+    TVantGridModel* Model() const { return m_model; }
+
+    // --- events --------------------------------------------------------------------------
+    std::function<void(TVantDBGrid*)> OnEditButtonClick;
+    std::function<void(TVantDBGrid*)> OnFillPickList;
+    std::function<void(TVantDBGrid*)> OnSorted;
+    std::function<void(TVantDBGrid*, int col, int& dy, int& dx, QString& hintText, int row)> OnCellHint;
+    std::function<void(TVantDBGrid*, int col, bool& allow, bool ascending, QString& sortFieldName)> OnSort;
+    std::function<void(TVantDBGrid*, int col, bool& deny, int row)> OnCellSelect;
+    std::function<void(TVantDBGrid*)> OnClick;
+    std::function<void(TVantDBGrid*)> OnDblClick;
+
+    // --- internal, used by the grid's parts ----------------------------------------------
+    void ApplyColumnVisible(int col, bool show);
+    bool IsMarkedRow(int col, int dataRow) const;
+    QString SortNameOf(int col) const;
+    int DataRowCount() const;
+    void DataChanged();
+    void DataScrolled();
+    void EditingChanged();
+    void RecordChanged(db::TField* field);
+    void PlaceEditor();
+    void EditorModified();
+    void EditorLeft();
+    void MousePress(QMouseEvent* event);
+    void MouseRelease(QMouseEvent* event);
+    void MouseDoubleClick(QMouseEvent* event);
+    bool EnterPressed();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    friend class TVantInplaceEdit;
+    void rebuildColumns();
+    void layoutChanged();
+    void applyColumnEditRule(int col);
+    void syncRecordIndex();
+    void updateActiveRow();
+    bool nextRow();
+    bool priorRow();
+    void moveRecord(int distance);
+    void selectColumn(int index, int step);
+    int nextVisibleColumn() const;
+    int priorVisibleColumn() const;
+    int firstVisibleColumn() const;
+    int lastVisibleColumn() const;
+    void tabMove(bool forward);
+    bool columnShown(int col) const { return GetColWidth(col) > 0; }
+    int visibleRows() const;
+    int topDataRow() const;
+    bool selectCell(int col, int dataRow);
+    bool writePickedText(TVantDataColumn& column, const QString& text, int& key, QString& error);
+    void syncSharedKeyColumns(const TVantDataColumn& source, int key);
+    void deleteCurrentRecord();
+    bool columnCountsReadOnly(int col) const;
+
+    TVantGridProfile m_profile;
+    std::vector<std::unique_ptr<TVantDataColumn>> m_columns;
+    std::vector<int> m_headerRowHeights;
+    std::vector<int> m_colWidths; // pixels; -1 hidden
+    QHash<quint64, QString> m_cells;
+    int m_stringRows = 1; // data rows of a grid without a dataset
+    int m_fixedCols = 0;
+    int m_defaultRowHeight = 20;
+    int m_col = 0;
+    int m_stringRow = 0; // current data row without a dataset
+    TGridOptions m_options = kDefaultGridOptions;
+    bool m_restricted = false;
+    bool m_frozen = false;
+    bool m_drawingSuspended = false;
+    bool m_updatingData = false;
+    QPoint m_pressPos;
+    TVantGridView* m_view = nullptr;
+    TVantGridModel* m_model = nullptr;
+    TVantHeaderView* m_header = nullptr;
+    TVantFooterView* m_footer = nullptr;
+    QScrollBar* m_hbar = nullptr;
+    QLabel* m_snapshot = nullptr;
+    TVantDataLink* m_link = nullptr;
+    TVantInplaceEdit* m_editor = nullptr;
+};

@@ -1,0 +1,311 @@
+// The grid's in-place editing: writing the edited text, pick lists, lookups and the key filter.
+#include "common/core/FloatFormat.h"
+#include "common/db/Connection.h"
+#include "common/db/DataSet.h"
+#include "common/db/Field.h"
+#include "common/db/SqlError.h"
+#include "common/db/Statement.h"
+#include "common/grid/VantDBGrid.h"
+#include "common/grid/VantDataLink.h"
+#include "common/grid/VantGridModel.h"
+#include "common/grid/VantGridView.h"
+#include "common/grid/VantInplaceEdit.h"
+#include "common/ui/AppMessageBox.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QScopedValueRollback>
+#include <QTableView>
+
+namespace {
+
+bool isIntegerType(db::FieldType t) {
+    return t == db::FieldType::Integer || t == db::FieldType::SmallInt || t == db::FieldType::Byte ||
+           t == db::FieldType::AutoInc;
+}
+
+bool isFloatType(db::FieldType t) {
+    return t == db::FieldType::Float || t == db::FieldType::Currency;
+}
+
+QString notANumber(const QString& text) {
+    return QStringLiteral("\"%1\" не является числом").arg(text);
+}
+
+// The edit format's sign rule and length; false refuses the text.
+bool signAllowed(QString& format, const QString& text, double value) {
+    if (format.startsWith(u'+') && (value < 0 || text == u"+")) return false;
+    if (format.startsWith(u'-') && (value > 0 || text == u"-")) return false;
+    if (!format.startsWith(u'#')) format.remove(0, 1);
+    return true;
+}
+
+} // namespace
+
+QString TVantDBGrid::EditorStartText() const {
+    db::TDataSet* ds = GetDataSource();
+    if (ds && (!ds->active() || ds->currentViewRow() < 0)) return QString();
+    const int row = ds ? ds->currentViewRow() : m_stringRow;
+    return m_model->CellText(m_col, row);
+}
+
+bool TVantDBGrid::EditorVisible() const {
+    return m_editor && m_editor->isVisible();
+}
+
+void TVantDBGrid::ShowEditor() {
+    if (!m_options.testFlag(goEditing) || m_drawingSuspended || m_frozen) return;
+    db::TDataSet* ds = GetDataSource();
+    if (ds && (!ds->active() || ds->currentViewRow() < 0)) return;
+    if (m_col < m_fixedCols || m_col >= GetColCount()) return;
+    if (!m_editor) m_editor = new TVantInplaceEdit(this, m_view->viewport());
+    if (!m_editor->isVisible()) m_editor->UpdateContents();
+    m_editor->show();
+    PlaceEditor();
+    m_editor->setFocus();
+}
+
+void TVantDBGrid::HideEditor() {
+    if (!EditorVisible()) return;
+    const bool hadFocus = m_editor->isAncestorOf(QApplication::focusWidget());
+    m_editor->CloseUp(false);
+    m_editor->hide();
+    if (hadFocus) m_view->setFocus();
+}
+
+void TVantDBGrid::PlaceEditor() {
+    if (!EditorVisible()) return;
+    const QModelIndex index = m_view->currentIndex();
+    const QRect r = m_view->visualRect(index);
+    if (!index.isValid() || r.isEmpty()) return m_editor->setGeometry(QRect(-1000, -1000, 10, 10));
+    m_editor->setGeometry(r.adjusted(0, 0, -1, -1));
+}
+
+// EditCanModify: the first change of the text puts the record into edit state.
+void TVantDBGrid::EditorModified() {
+    db::TDataSet* ds = GetDataSource();
+    if (!ds || ds->isEditing()) return;
+    try {
+        ds->edit();
+    } catch (const db::SqlError&) {
+        // A record that cannot be edited: UpdateData reports it when the text is written.
+    }
+}
+
+// Focus leaving the grid: a new record nobody typed into is dropped, an edit is written.
+void TVantDBGrid::EditorLeft() {
+    db::TDataSet* ds = GetDataSource();
+    if (!ds || !ds->active() || m_updatingData) return;
+    if (ds->state() == db::TDataSet::State::Insert && !ds->modified() &&
+        !(m_editor && m_editor->Modified())) {
+        ds->cancel();
+        return;
+    }
+    if (!UpdateData()) m_view->setFocus();
+}
+
+void TVantDBGrid::FillPickList() {
+    if (OnFillPickList) OnFillPickList(this);
+    TVantDataColumn* column = GetSelectedColumn();
+    db::TDataSet* ds = GetDataSource();
+    if (!column || column->PickListSQL.isEmpty() || !ds || !ds->connection()) return;
+    TVantPickList& list = column->EnsurePickList();
+    list.Clear();
+    try {
+        db::Statement st(*ds->connection(), column->PickListSQL);
+        while (st.step())
+            list.Add(st.columnText(1), st.columnInt(0));
+    } catch (const db::SqlError& e) {
+        AppMessageBox(e.message(), AppMsg::Error);
+    }
+}
+
+void TVantDBGrid::EditButtonClick() {
+    // Only the tab knows what the button picks; without its handler there is nothing to show.
+    if (OnEditButtonClick) OnEditButtonClick(this);
+}
+
+// Every other column that writes the same key field shows the text of the new key.
+void TVantDBGrid::syncSharedKeyColumns(const TVantDataColumn& source, int key) {
+    for (const auto& column : m_columns) {
+        if (column.get() == &source ||
+            column->KeyFieldName.compare(source.KeyFieldName, Qt::CaseInsensitive) != 0)
+            continue;
+        db::TField* f = column->Field.GetField();
+        const int at = key && column->PickList ? column->PickList->IndexOfKey(key) : -1;
+        if (f) {
+            if (at >= 0)
+                f->setAsString(column->PickList->Items[size_t(at)].Text);
+            else if (key == 0 || column->PickList)
+                f->clear();
+        } else if (key == 0 || at < 0) {
+            column->Field.SetText(QStringLiteral("0"));
+        }
+    }
+}
+
+bool TVantDBGrid::UpdateData() {
+    if (!m_editor || !m_editor->Modified() || m_updatingData) return true;
+    TVantDataColumn* column = GetSelectedColumn();
+    if (!column) return true;
+    QScopedValueRollback guard(m_updatingData, true);
+    const QString text = m_editor->Text();
+    EditText = text;
+    db::TDataSet* ds = GetDataSource();
+    TVantField& field = column->Field;
+    if (!ds) {
+        SetCells(m_col, GetRow(), text);
+        m_editor->SetModified(false);
+        return true;
+    }
+    QString refusal;
+    try {
+        if (!ds->isEditing()) ds->edit();
+        db::TField* keyField = column->KeyFieldName.isEmpty() ? nullptr : ds->findField(column->KeyFieldName);
+        int key = 0;
+        if (column->PickList) {
+            if (column->PickList->IsEmpty()) FillPickList();
+            const int at = column->PickList->IndexOf(text);
+            if (at < 0 && !text.trimmed().isEmpty()) {
+                refusal = QStringLiteral("Значение \"%1\" отсутствует в списке").arg(text);
+            } else if (at < 0) {
+                if (field.GetField())
+                    field.GetField()->clear();
+                else
+                    field.SetText(QStringLiteral("0"));
+            } else {
+                key = column->PickList->Items[size_t(at)].Key;
+                field.SetText(column->PickList->Items[size_t(at)].Text);
+            }
+        } else if (field.GetKind() == VantKind::Lookup) {
+            db::TDataSet* lookup = field.GetLookupDataSet();
+            db::TField* ownKey = ds->findField(field.GetKeyFields());
+            if (text.isEmpty()) {
+                if (ownKey && !ownKey->required()) ownKey->clear();
+            } else if (lookup && ownKey) {
+                const QVariant found =
+                    lookup->lookup(field.GetLookupResultField(), {text}, field.GetLookupKeyFields());
+                if (found.isNull())
+                    refusal = QStringLiteral("Значение \"%1\" отсутствует в списке").arg(text);
+                else
+                    ownKey->setValue(found);
+            }
+        } else {
+            field.SetText(text);
+        }
+        if (refusal.isEmpty() && keyField) {
+            if (key)
+                keyField->setAsInteger(key);
+            else
+                keyField->clear();
+            syncSharedKeyColumns(*column, key);
+        }
+    } catch (const db::SqlError& e) {
+        refusal = e.message();
+    }
+    if (!refusal.isEmpty()) {
+        // The text stays in the editor so that the user can correct it.
+        AppMessageBox(refusal, AppMsg::Error);
+        if (EditorVisible()) m_editor->setFocus();
+        return false;
+    }
+    m_editor->SetModified(false);
+    return true;
+}
+
+void TVantDBGrid::PickListText(const QString& text, int item) {
+    TVantDataColumn* column = GetSelectedColumn();
+    db::TDataSet* ds = GetDataSource();
+    if (!column || !column->PickList || item < 0 || item >= column->PickList->Count() ||
+        column->Field.GetReadOnly())
+        return;
+    QScopedValueRollback guard(m_updatingData, true);
+    try {
+        if (ds && !ds->isEditing()) ds->edit();
+        EditText = text;
+        column->Field.SetText(text);
+        const int key = column->PickList->Items[size_t(item)].Key;
+        if (!column->KeyFieldName.isEmpty() && ds) {
+            if (db::TField* keyField = ds->findField(column->KeyFieldName)) {
+                if (key)
+                    keyField->setAsInteger(key);
+                else
+                    keyField->clear();
+            }
+            syncSharedKeyColumns(*column, key);
+        }
+    } catch (const db::SqlError& e) {
+        AppMessageBox(e.message(), AppMsg::Error);
+        return;
+    }
+    m_editor->SetText(text);
+}
+
+void TVantDBGrid::PickLookupKey(const QVariant& key) {
+    TVantDataColumn* column = GetSelectedColumn();
+    db::TDataSet* ds = GetDataSource();
+    if (!column || !ds || !column->Field.GetField()) return;
+    db::TField* ownKey = ds->findField(column->Field.GetKeyFields());
+    if (!ownKey || ownKey->readOnly()) return;
+    {
+        QScopedValueRollback guard(m_updatingData, true);
+        try {
+            if (!ds->isEditing()) ds->edit();
+            ownKey->setValue(key);
+        } catch (const db::SqlError& e) {
+            AppMessageBox(e.message(), AppMsg::Error);
+            return;
+        }
+    }
+    m_editor->UpdateContents();
+}
+
+// The key filter: texts longer than the field, numbers outside the edit format.
+bool TVantDBGrid::EditorKeyPress(QChar key) {
+    TVantDataColumn* column = GetSelectedColumn();
+    db::TField* f = column ? column->Field.GetField() : nullptr;
+    if (!f || !m_editor || key == u'\b' || key == u'\n' || key == u'\r') return true;
+    const QLineEdit* edit = m_editor->LineEdit();
+    QString text = edit->text();
+    int caret = edit->cursorPosition();
+    if (edit->hasSelectedText()) {
+        caret = edit->selectionStart();
+        text.remove(caret, edit->selectedText().size());
+    }
+    text.insert(caret, key);
+    const db::FieldType type = f->dataType();
+    if (type == db::FieldType::String) return f->size() <= 0 || text.size() <= f->size();
+    QString format = f->editFormat().trimmed();
+    if (isIntegerType(type)) {
+        qint64 value = 0;
+        if (text != u"-" && text != u"+") {
+            bool ok = false;
+            value = text.toLongLong(&ok);
+            if (!ok) {
+                AppMessageBox(notANumber(text), AppMsg::Error);
+                return false;
+            }
+        }
+        if (format.isEmpty()) return true;
+        if (!signAllowed(format, text, double(value))) return false;
+        return text.size() <= format.size();
+    }
+    if (isFloatType(type)) {
+        const auto value = ParseFloatText(text);
+        if (!value) {
+            AppMessageBox(notANumber(text), AppMsg::Error);
+            return false;
+        }
+        if (format.isEmpty()) return true;
+        if (!signAllowed(format, text, *value)) return false;
+        const int formatPoint = format.indexOf(u'.');
+        const QString formatInt = formatPoint < 0 ? format : format.left(formatPoint);
+        const QString formatFrac = formatPoint < 0 ? QString() : format.mid(formatPoint + 1, 20);
+        int point = text.indexOf(u',');
+        if (point < 0) point = text.indexOf(u'.');
+        const QString textInt = point < 0 ? text : text.left(point);
+        const QString textFrac = point < 0 ? QString() : text.mid(point + 1);
+        return textInt.size() <= formatInt.size() && textFrac.size() <= formatFrac.size();
+    }
+    return true;
+}

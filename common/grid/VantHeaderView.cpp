@@ -1,0 +1,155 @@
+#include "common/grid/VantHeaderView.h"
+
+#include "common/grid/VantDBGrid.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSet>
+
+QPair<int, int> SpanColumnsX(const QHeaderView& header, int left, int right) {
+    int x1 = INT_MAX, x2 = INT_MIN;
+    for (int c = std::max(0, left); c <= right && c < header.count(); ++c) {
+        if (header.isSectionHidden(c)) continue;
+        const int x = header.sectionViewportPosition(c);
+        x1 = std::min(x1, x);
+        x2 = std::max(x2, x + header.sectionSize(c));
+    }
+    return x1 < x2 ? qMakePair(x1, x2) : qMakePair(0, 0);
+}
+
+TVantHeaderView::TVantHeaderView(TVantDBGrid* grid) : QHeaderView(Qt::Horizontal), m_grid(grid) {
+    setSectionsClickable(false);
+    setSectionsMovable(false);
+    setHighlightSections(false);
+    setSectionResizeMode(QHeaderView::Interactive);
+    setMinimumSectionSize(1);
+    setDefaultSectionSize(64);
+}
+
+QSize TVantHeaderView::sizeHint() const {
+    // Never measured from the texts: the rows have the heights the grid gives them.
+    return QSize(length(), RowTop(m_grid->GetFixedRows()));
+}
+
+void TVantHeaderView::UpdateHeight() {
+    const int h = RowTop(m_grid->GetFixedRows());
+    setFixedHeight(h);
+    updateGeometry();
+    viewport()->update();
+}
+
+int TVantHeaderView::RowTop(int row) const {
+    int y = 0;
+    for (int r = 0; r < row && r < m_grid->GetFixedRows(); ++r)
+        y += m_grid->RowHeight(r);
+    return y;
+}
+
+int TVantHeaderView::RowAt(int y) const {
+    int top = 0;
+    for (int r = 0; r < m_grid->GetFixedRows(); ++r) {
+        const int h = m_grid->RowHeight(r);
+        if (y >= top && y < top + h) return r;
+        top += h;
+    }
+    return -1;
+}
+
+QRect TVantHeaderView::SpanRect(int left, int right, int top, int bottom) const {
+    const auto [x1, x2] = SpanColumnsX(*this, left, right);
+    if (x1 >= x2) return QRect();
+    const int y1 = RowTop(top);
+    const int y2 = RowTop(bottom) + m_grid->RowHeight(bottom);
+    return QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1));
+}
+
+void TVantHeaderView::paintEvent(QPaintEvent* event) {
+    QPainter p(viewport());
+    p.fillRect(event->rect(), palette().button());
+    if (m_grid->DrawingSuspended()) return;
+    QSet<quint64> painted;
+    const int first = std::max(0, logicalIndexAt(event->rect().left()));
+    int last = logicalIndexAt(event->rect().right());
+    if (last < 0) last = count() - 1;
+    for (int r = 0; r < m_grid->GetFixedRows(); ++r) {
+        for (int c = first; c <= last; ++c) {
+            const TVantHeaderColumn* cell = m_grid->Header.Cell(c, r);
+            if (!cell || isSectionHidden(c)) continue;
+            const int ac = cell->Left, ar = cell->Bottom;
+            if (!m_grid->Header.Cell(ac, ar)) continue;
+            const quint64 key = (quint64(quint32(ar)) << 32) | quint32(ac);
+            if (painted.contains(key)) continue;
+            painted.insert(key);
+            const TVantHeaderColumn& anchor = *m_grid->Header.Cell(ac, ar);
+            const QRect rect = SpanRect(ac, anchor.Right, anchor.Top, ar);
+            if (!rect.isEmpty()) paintCell(p, rect, anchor, ac, ar);
+        }
+    }
+}
+
+void TVantHeaderView::paintCell(QPainter& p, const QRect& rect, const TVantHeaderColumn& anchor, int col,
+                                int row) const {
+    p.save();
+    p.fillRect(rect, palette().button());
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawLine(rect.topRight(), rect.bottomRight());
+    p.drawLine(rect.bottomLeft(), rect.bottomRight());
+    p.setPen(palette().color(QPalette::Light));
+    p.drawLine(rect.topLeft(), rect.topRight() - QPoint(1, 0));
+    p.drawLine(rect.topLeft(), rect.bottomLeft() - QPoint(0, 1));
+
+    QString text = anchor.Text;
+    if (text.isEmpty() && row == m_grid->Header.TitleRow) text = m_grid->Column(col).Field.GetTitle();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    static const Qt::Alignment kAlign[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter};
+    static const Qt::Alignment kLayout[] = {Qt::AlignTop, Qt::AlignBottom, Qt::AlignVCenter};
+    const Qt::Alignment flags =
+        kAlign[std::clamp(anchor.Alignment, 0, 2)] | kLayout[std::clamp(anchor.Layout, 0, 2)];
+    p.setPen(QColor::fromRgb(anchor.FontColor & 0xFFFFFF));
+    p.setClipRect(rect.adjusted(1, 1, -1, -1));
+    if (!text.isEmpty()) {
+        if (anchor.Vertical) {
+            // Rising from bottom to top: the rotated frame's top is the cell's left side.
+            p.translate(rect.left(), rect.bottom() + 1);
+            p.rotate(-90);
+            const QRect turned(0, 0, rect.height(), rect.width());
+            p.drawText(turned.adjusted(4, 2, -4, -2), int(flags), text);
+        } else {
+            p.drawText(rect.adjusted(3, 2, -3, -2), int(flags), text);
+        }
+    }
+    p.restore();
+    if (row == m_grid->Header.TitleRow && !m_grid->SortFieldName.isEmpty() &&
+        m_grid->SortNameOf(col) == m_grid->SortFieldName)
+        paintSortMark(p, rect, m_grid->SortAscending);
+}
+
+void TVantHeaderView::paintSortMark(QPainter& p, const QRect& rect, bool ascending) const {
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(palette().color(QPalette::Shadow));
+    const int x = rect.right() - 9, y = rect.bottom() - 9;
+    QPolygon mark;
+    if (ascending)
+        mark << QPoint(x, y + 5) << QPoint(x + 7, y + 5) << QPoint(x + 3, y) << QPoint(x + 4, y);
+    else
+        mark << QPoint(x, y) << QPoint(x + 7, y) << QPoint(x + 4, y + 5) << QPoint(x + 3, y + 5);
+    p.drawPolygon(mark);
+    p.restore();
+}
+
+void TVantHeaderView::mousePressEvent(QMouseEvent* event) {
+    m_pressPos = event->position().toPoint();
+    m_pressOnBorder = cursor().shape() == Qt::SplitHCursor;
+    QHeaderView::mousePressEvent(event);
+}
+
+void TVantHeaderView::mouseReleaseEvent(QMouseEvent* event) {
+    QHeaderView::mouseReleaseEvent(event);
+    const QPoint pos = event->position().toPoint();
+    if (event->button() != Qt::LeftButton || m_pressOnBorder || (pos - m_pressPos).manhattanLength() > 4)
+        return;
+    const int col = logicalIndexAt(pos.x());
+    const int row = RowAt(pos.y());
+    if (col >= 0 && row >= 0) m_grid->FixedCellClick(col, row);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QHeaderView>
+
+class TVantDBGrid;
+struct TVantHeaderColumn;
+
+// The grid's header rows, painted over the columns of the view: merged spans, turned texts,
+// column titles in the title row and the sort mark. A click on a cell (not a drag of a column
+// border) is handed to TVantDBGrid::FixedCellClick with its column and header row.
+class TVantHeaderView : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit TVantHeaderView(TVantDBGrid* grid);
+
+    QSize sizeHint() const override;
+    // Header row at a y position; -1 below the header.
+    int RowAt(int y) const;
+    int RowTop(int row) const;
+    // The on-screen rectangle of a span (columns left..right, rows top..bottom); empty when hidden.
+    QRect SpanRect(int left, int right, int top, int bottom) const;
+    void UpdateHeight();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void paintCell(QPainter& p, const QRect& rect, const TVantHeaderColumn& anchor, int col, int row) const;
+    void paintSortMark(QPainter& p, const QRect& rect, bool ascending) const;
+
+    TVantDBGrid* m_grid;
+    QPoint m_pressPos;
+    bool m_pressOnBorder = false;
+};
+
+// Horizontal position of a column span in a view's viewport: [x1, x2), empty when all hidden.
+QPair<int, int> SpanColumnsX(const QHeaderView& header, int left, int right);

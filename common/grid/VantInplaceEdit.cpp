@@ -1,0 +1,234 @@
+#include "common/grid/VantInplaceEdit.h"
+
+#include "common/db/DataSet.h"
+#include "common/db/Field.h"
+#include "common/grid/VantDBGrid.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableView>
+#include <QToolButton>
+
+TVantInplaceEdit::TVantInplaceEdit(TVantDBGrid* grid, QWidget* parent)
+    : QFrame(parent), m_grid(grid), m_edit(new QLineEdit(this)), m_button(new QToolButton(this)),
+      m_list(new QListWidget(this)) {
+    setFrameShape(QFrame::NoFrame);
+    setAutoFillBackground(true);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_edit);
+    layout->addWidget(m_button);
+    m_edit->setFrame(false);
+    m_edit->installEventFilter(this);
+    m_button->setFocusPolicy(Qt::NoFocus);
+    m_button->hide();
+    setFocusProxy(m_edit);
+    m_list->setWindowFlags(Qt::Popup);
+    m_list->setFocusPolicy(Qt::StrongFocus);
+    m_list->installEventFilter(this);
+    connect(m_button, &QToolButton::clicked, this, &TVantInplaceEdit::buttonClicked);
+    connect(m_edit, &QLineEdit::textEdited, this, [this] { m_grid->EditorModified(); });
+    connect(m_list, &QListWidget::itemClicked, this, [this] { CloseUp(true); });
+    hide();
+}
+
+QString TVantInplaceEdit::Text() const {
+    return m_edit->text();
+}
+
+void TVantInplaceEdit::SetText(const QString& text) {
+    m_edit->setText(text);
+    m_edit->setModified(false);
+}
+
+bool TVantInplaceEdit::Modified() const {
+    return m_edit->isModified();
+}
+
+void TVantInplaceEdit::SetModified(bool modified) {
+    m_edit->setModified(modified);
+}
+
+bool TVantInplaceEdit::ListVisible() const {
+    return m_list->isVisible();
+}
+
+void TVantInplaceEdit::UpdateContents() {
+    UseLookupList = false;
+    TVantDataColumn* column = m_grid->GetSelectedColumn();
+    m_style = Style::Simple;
+    if (column) {
+        const TVantField& f = column->Field;
+        db::TDataSet* ds = m_grid->GetDataSource();
+        if (column->ButtonStyle == 0 && f.GetKind() == VantKind::Lookup) {
+            const db::TField* key = ds ? ds->findField(f.GetKeyFields()) : nullptr;
+            if (key && !key->readOnly() && ds->canModify()) {
+                m_style = Style::PickList;
+                UseLookupList = true;
+            }
+        } else if (column->ButtonStyle == 0) {
+            if (column->PickList && !f.GetReadOnly()) m_style = Style::PickList;
+        } else if (column->ButtonStyle == 1) {
+            m_style = Style::Ellipsis;
+        }
+        static const Qt::Alignment kAlign[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter};
+        m_edit->setAlignment(kAlign[std::clamp(f.GetAlignment(), 0, 2)] | Qt::AlignVCenter);
+        m_edit->setReadOnly(f.GetReadOnly());
+    }
+    m_button->setVisible(m_style != Style::Simple);
+    m_button->setText(m_style == Style::Ellipsis ? QStringLiteral("...") : QString());
+    m_button->setArrowType(m_style == Style::PickList ? Qt::DownArrow : Qt::NoArrow);
+    const QString text = column ? m_grid->EditorStartText() : QString();
+    m_grid->EditText = text;
+    SetText(text);
+}
+
+void TVantInplaceEdit::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    m_button->setFixedSize(std::max(12, height()), height());
+}
+
+void TVantInplaceEdit::buttonClicked() {
+    if (m_style == Style::Ellipsis)
+        m_grid->EditButtonClick();
+    else if (m_style == Style::PickList)
+        ListVisible() ? CloseUp(false) : DropDown();
+}
+
+void TVantInplaceEdit::prepareList() {
+    m_list->clear();
+    m_lookupKeys.clear();
+    TVantDataColumn* column = m_grid->GetSelectedColumn();
+    if (!column) return;
+    int rows = column->DropDownRows;
+    if (UseLookupList) {
+        const TVantField& f = column->Field;
+        db::TDataSet* lookup = f.GetLookupDataSet();
+        db::TDataSet* ds = m_grid->GetDataSource();
+        if (!lookup || !lookup->active() || !ds) return;
+        const db::TField* keyField = lookup->findField(f.GetLookupKeyFields());
+        const db::TField* textField = lookup->findField(f.GetLookupResultField());
+        const db::TField* ownKey = ds->findField(f.GetKeyFields());
+        if (!keyField || !textField) return;
+        const QVariant current = ownKey ? ownKey->value() : QVariant();
+        for (int r = 0; r < lookup->viewRowCount(); ++r) {
+            QVariant key;
+            QString text;
+            lookup->withRow(r, [&] {
+                key = keyField->value();
+                text = textField->displayText();
+            });
+            m_list->addItem(text);
+            m_lookupKeys.push_back(key);
+            if (!current.isNull() && key == current) m_list->setCurrentRow(r);
+        }
+    } else {
+        m_grid->FillPickList();
+        if (column->PickList) {
+            m_list->addItems(column->PickList->Texts());
+            const int at = column->PickList->IndexOf(m_edit->text());
+            if (at >= 0) m_list->setCurrentRow(at);
+        }
+    }
+    rows = std::max(1, std::min(rows, m_list->count()));
+    const int rowHeight = std::max(m_list->sizeHintForRow(0), fontMetrics().height() + 2);
+    const int width = std::max(m_grid->View()->columnWidth(m_grid->Col()), this->width());
+    m_list->resize(width, rows * rowHeight + 2 * m_list->frameWidth() + 2);
+}
+
+void TVantInplaceEdit::DropDown() {
+    if (ListVisible() || m_style != Style::PickList) return;
+    prepareList();
+    m_list->move(mapToGlobal(QPoint(0, height())));
+    m_list->show();
+    m_list->setFocus();
+}
+
+void TVantInplaceEdit::CloseUp(bool accept) {
+    if (!ListVisible()) return;
+    const int row = m_list->currentRow();
+    m_list->hide();
+    m_edit->setFocus();
+    if (!accept || row < 0) return;
+    if (UseLookupList) {
+        if (size_t(row) < m_lookupKeys.size()) m_grid->PickLookupKey(m_lookupKeys[size_t(row)]);
+    } else {
+        m_grid->PickListText(m_list->item(row)->text(), row);
+    }
+}
+
+void TVantInplaceEdit::StartTyping(QKeyEvent* event) {
+    m_edit->setFocus();
+    m_edit->selectAll();
+    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text());
+    QApplication::sendEvent(m_edit, &copy);
+}
+
+// Keys that move in the grid leave the editor for the grid.
+bool TVantInplaceEdit::forwardToGrid(QKeyEvent* event) {
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const bool ctrl = mods & Qt::ControlModifier;
+    bool toGrid = false;
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Escape:
+    case Qt::Key_Insert:
+        toGrid = true;
+        break;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Delete:
+        toGrid = ctrl;
+        break;
+    case Qt::Key_Left:
+        toGrid = ctrl || (m_edit->cursorPosition() == 0 && !m_edit->hasSelectedText());
+        break;
+    case Qt::Key_Right:
+        toGrid = ctrl || (m_edit->cursorPosition() == m_edit->text().size() && !m_edit->hasSelectedText());
+        break;
+    default:
+        break;
+    }
+    if (!toGrid) return false;
+    m_grid->KeyDown(key, mods);
+    return true;
+}
+
+bool TVantInplaceEdit::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QFrame::eventFilter(watched, event);
+    auto* ke = static_cast<QKeyEvent*>(event);
+    if (watched == m_list) {
+        if (ke->key() == Qt::Key_Escape) return CloseUp(false), true;
+        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) return CloseUp(true), true;
+        return false;
+    }
+    if ((ke->key() == Qt::Key_Down && (ke->modifiers() & Qt::AltModifier)) || ke->key() == Qt::Key_F4) {
+        DropDown();
+        return true;
+    }
+    if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+        m_grid->EnterPressed();
+        return true;
+    }
+    if (forwardToGrid(ke)) return true;
+    const QString text = ke->text();
+    if (!text.isEmpty() && text.at(0).isPrint() &&
+        !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        if (m_edit->isReadOnly()) return false;
+        if (!m_grid->EditorKeyPress(text.at(0))) {
+            QApplication::beep();
+            return true;
+        }
+    }
+    return false;
+}

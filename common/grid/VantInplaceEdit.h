@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QFrame>
+#include <QVariant>
+#include <vector>
+
+class QKeyEvent;
+class QLineEdit;
+class QListWidget;
+class QToolButton;
+class TVantDBGrid;
+
+// The grid's in-place editor: a line edit over the current cell, with a drop-down button for a
+// pick list or a lookup list, or an ellipsis button handed to the tab (OnEditButtonClick).
+class TVantInplaceEdit : public QFrame {
+    Q_OBJECT
+public:
+    enum class Style { Simple, PickList, Ellipsis };
+
+    explicit TVantInplaceEdit(TVantDBGrid* grid, QWidget* parent);
+
+    // Takes the current column's style, alignment, read-only flag and display text.
+    void UpdateContents();
+    Style EditStyle() const { return m_style; }
+    bool UseLookupList = false;
+
+    QString Text() const;
+    void SetText(const QString& text);
+    bool Modified() const;
+    void SetModified(bool modified);
+    QLineEdit* LineEdit() const { return m_edit; }
+    QToolButton* Button() const { return m_button; }
+
+    // The drop-down list (pick list or lookup list).
+    void DropDown();
+    void CloseUp(bool accept);
+    bool ListVisible() const;
+    QListWidget* List() const { return m_list; }
+    // Shows the editor's text replaced by a typed key.
+    void StartTyping(QKeyEvent* event);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buttonClicked();
+    void prepareList();
+    bool forwardToGrid(QKeyEvent* event);
+
+    TVantDBGrid* m_grid;
+    QLineEdit* m_edit;
+    QToolButton* m_button;
+    QListWidget* m_list;
+    std::vector<QVariant> m_lookupKeys;
+    Style m_style = Style::Simple;
+};

@@ -1,0 +1,645 @@
+#include "GridFixture.h"
+
+#include "common/db/SqlError.h"
+#include "common/dialogs/formTableView.h"
+#include "common/grid/VantGridModel.h"
+#include "common/grid/VantInplaceEdit.h"
+#include "common/ui/AppMessageBox.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// Types a text of any script into a widget, one key event per character.
+void typeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+QString fieldText(db::TDataSet& ds, const char* name) {
+    return ds.fieldByName(QString::fromLatin1(name))->asString();
+}
+
+// Dark pixels in one row of an image segment.
+int darkPixels(const QImage& img, int y, int x1, int x2) {
+    int n = 0;
+    for (int x = x1; x <= x2; ++x)
+        n += qGray(img.pixel(x, y)) < 128;
+    return n;
+}
+
+} // namespace
+
+class TestGrid : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<GridFixture> f;
+    TVantDBGrid& grid() { return *f->grid; }
+
+    void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(grid().View(), Qt::Key(k), mods);
+    }
+    QPoint cellCenter(int col, int dataRow) {
+        return grid().View()->visualRect(grid().Model()->index(dataRow, col)).center();
+    }
+    void clickCell(int col, int dataRow) {
+        QTest::mouseClick(grid().View()->viewport(), Qt::LeftButton, {}, cellCenter(col, dataRow));
+    }
+    // Clicks the header cell (col, header row) in the middle of its own rectangle.
+    void clickHeader(int col, int row) {
+        auto* header = grid().View()->horizontalHeader();
+        int y = 0;
+        for (int r = 0; r < row; ++r)
+            y += grid().RowHeight(r);
+        const QPoint p(header->sectionViewportPosition(col) + header->sectionSize(col) / 2,
+                       y + grid().RowHeight(row) / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, p);
+    }
+    // Opens the editor on a column of the current record and replaces its text.
+    void typeInto(int col, const QString& text) {
+        grid().SetCol(col);
+        grid().ShowEditor();
+        QVERIFY(grid().EditorVisible());
+        QLineEdit* edit = grid().Editor()->LineEdit();
+        edit->selectAll();
+        typeText(edit, text);
+    }
+
+private Q_SLOTS:
+    void init() {
+        f = std::make_unique<GridFixture>();
+        grid().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid()));
+    }
+    void cleanup() { f.reset(); }
+
+    // --- columns, header and footer ------------------------------------------------------
+
+    void headerMergesRecordAnchorAndSpan() {
+        TVantHeader h;
+        h.Rebuild(3, 6);
+        QCOMPARE(h.TitleRow, 2);
+        h.MergeCells(0, 1, 0, 1);
+        for (int row : {0, 1}) {
+            const TVantHeaderColumn* c = h.Cell(0, row);
+            QCOMPARE(c->Left, 0);
+            QCOMPARE(c->Top, 0);
+            QCOMPARE(c->Right, 0);
+            QCOMPARE(c->Bottom, 1);
+            QCOMPARE(h.GetCellSpan(0, row), std::make_pair(0, 1));
+            QCOMPARE(h.Anchor(0, row), h.Cell(0, 1));
+        }
+        // Over columns 2..4, rows 0..1: every covered cell leads to the anchor.
+        h.MergeCells(2, 1, 2, 1);
+        QCOMPARE(h.GetCellSpan(2, 1), std::make_pair(2, 1));
+        for (int c = 2; c <= 4; ++c)
+            for (int r = 0; r <= 1; ++r)
+                QCOMPARE(h.Anchor(c, r), h.Cell(2, 1));
+        // Merging the anchor again with other extents dissolves the old span first.
+        h.MergeCells(2, 1, 0, 0);
+        QCOMPARE(h.Anchor(4, 0), h.Cell(4, 0));
+        QCOMPARE(h.GetCellSpan(2, 1), std::make_pair(0, 0));
+        // A span reaching out of the header is clipped.
+        h.MergeCells(5, 0, 3, 2);
+        QCOMPARE(h.GetCellSpan(5, 0), std::make_pair(0, 0));
+    }
+
+    void columnCountAndHeaderRowChangesRebuild() {
+        QCOMPARE(grid().Header.TitleRow, 2);
+        QCOMPARE(grid().Column(GridFixture::cCode).Field.GetTitle(),
+                 QStringLiteral("КЛАДР\r\nнаселенного\r\nпункта"));
+        grid().SetColCount(GridFixture::cCount); // unchanged: settings stay
+        QVERIFY(grid().Column(GridFixture::cUse).PickList);
+        QCOMPARE(grid().Column(GridFixture::cArea).Field.FieldName, QStringLiteral("Area"));
+        QCOMPARE(grid().Header.GetCellSpan(GridFixture::cArea, 1), std::make_pair(1, 1));
+        grid().SetColCount(4);
+        QVERIFY(!grid().Column(1).Field.GetField());
+        QVERIFY(!grid().Column(1).PickList);
+        QCOMPARE(grid().Column(1).Field.GetKind(), VantKind::Text);
+        QCOMPARE(grid().Header.ColCount(), 4);
+        QCOMPARE(grid().Footer.ColCount(), 4);
+        grid().SetFixedRows(2);
+        QCOMPARE(grid().Header.TitleRow, 1);
+        QCOMPARE(grid().Header.RowCount(), 2);
+        grid().SetColCount(0);
+        const TVantField& empty = grid().GetSelectedField();
+        QVERIFY(!empty.GetField());
+        QCOMPARE(empty.GetKind(), 0);
+        QCOMPARE(empty.GetAlignment(), 2);
+    }
+
+    void mergedHeaderSpanIsPaintedAsOneCell() {
+        auto* header = grid().View()->horizontalHeader();
+        QCOMPARE(header->height(), grid().RowHeight(0) + grid().RowHeight(1) + 60);
+        const QImage img = header->viewport()->grab().toImage();
+        const int lineY = grid().RowHeight(0) - 1; // border under header row 0
+        // The unmerged column of the code has its own border under row 0; the merged group and the
+        // number column do not.
+        const auto borderAt = [&](int col) {
+            const int x = header->sectionViewportPosition(col) + 4;
+            return img.pixel(x, lineY) != img.pixel(x, lineY + 3);
+        };
+        QVERIFY(borderAt(GridFixture::cCode));
+        QVERIFY(!borderAt(GridFixture::cArea));
+        QVERIFY(!borderAt(GridFixture::cNo));
+        // The turned title is taller than wide: its ink spans more rows than columns.
+        const int x0 = header->sectionViewportPosition(GridFixture::cCode);
+        const int w = header->sectionSize(GridFixture::cCode);
+        const int top = grid().RowHeight(0) + grid().RowHeight(1);
+        int minX = INT_MAX, maxX = -1, minY = INT_MAX, maxY = -1;
+        for (int y = top + 2; y < top + 58; ++y)
+            for (int x = x0 + 2; x < x0 + w - 2; ++x)
+                if (qGray(img.pixel(x, y)) < 100) {
+                    minX = std::min(minX, x), maxX = std::max(maxX, x);
+                    minY = std::min(minY, y), maxY = std::max(maxY, y);
+                }
+        QVERIFY(maxX >= 0);
+        QVERIFY2(maxY - minY > maxX - minX, "the vertical title is drawn turned");
+    }
+
+    void footerSpansAndIsNeverCurrent() {
+        QCOMPARE(grid().Footer.GetCellSpan(1, 0), std::make_pair(1, 0));
+        QCOMPARE(grid().Footer.Anchor(1, 0)->Text, QStringLiteral("Итого"));
+        const QRect merged = grid().CellRect(0, grid().GetRowCount() - 1);
+        QVERIFY(!merged.isEmpty());
+        // A click on the footer leaves the record and the editor alone.
+        f->plots.setRecNo(3);
+        QWidget* footer = grid().childAt(merged.center());
+        QVERIFY(footer);
+        QTest::mouseClick(footer, Qt::LeftButton, {}, footer->mapFrom(&grid(), merged.center()));
+        QCOMPARE(f->plots.recNo(), 3);
+        QVERIFY(!grid().EditorVisible());
+        // The keys stop on the last record: the footer is not a row.
+        f->plots.last();
+        key(Qt::Key_Down);
+        QCOMPARE(f->plots.recNo(), 30);
+        QCOMPARE(grid().GetRow(), grid().GetFixedRows() + 29);
+        // The layout copy an export reads has the footer and the header spans.
+        const TVantGridLayout layout = grid().Layout();
+        QCOMPARE(layout.Footer.Anchor(1, 0)->Text, QStringLiteral("Итого"));
+        QCOMPARE(layout.Header.GetCellSpan(GridFixture::cArea, 1), std::make_pair(1, 1));
+        QCOMPARE(layout.Columns[GridFixture::cArea].DisplayFormat, QStringLiteral("0.00"));
+        QCOMPARE(layout.Columns[GridFixture::cArea].Width, grid().CharWidth() * 10);
+    }
+
+    void rowNumbersAreRecordNumbers() {
+        f->plots.setRecNo(25);
+        QCOMPARE(grid().Model()->CellText(GridFixture::cNo, 24), QStringLiteral("25"));
+        QCOMPARE(grid().Model()->CellText(GridFixture::cArea, 24), QStringLiteral("737,50"));
+        QCOMPARE(grid().RecordIndex, 24);
+        QCOMPARE(grid().Column(GridFixture::cNo).Field.GetText(), QStringLiteral("25"));
+    }
+
+    // --- sorting --------------------------------------------------------------------------
+
+    void headerClicksCycleThroughThreeSortStates() {
+        QImage img;
+        auto markRows = [&]() {
+            auto* header = grid().View()->horizontalHeader();
+            img = header->viewport()->grab().toImage();
+            const int right = header->sectionViewportPosition(GridFixture::cArea) +
+                              header->sectionSize(GridFixture::cArea) - 1;
+            const int bottom = header->height() - 1;
+            return std::make_pair(darkPixels(img, bottom - 8, right - 9, right - 2),
+                                  darkPixels(img, bottom - 5, right - 9, right - 2));
+        };
+        QCOMPARE(markRows(), std::make_pair(0, 0));
+        clickHeader(GridFixture::cArea, 2);
+        QCOMPARE(grid().SortFieldName, QStringLiteral("Area"));
+        QVERIFY(grid().SortAscending);
+        QCOMPARE(f->plots.indexFieldNames(), QStringLiteral("Area ASC"));
+        QCOMPARE(fieldText(f->plots, "Area"), QStringLiteral("685"));
+        auto up = markRows();
+        QVERIFY2(up.first < up.second, "ascending mark points up");
+        clickHeader(GridFixture::cArea, 1); // any header row of the column
+        QVERIFY(!grid().SortAscending);
+        QCOMPARE(fieldText(f->plots, "Area"), QStringLiteral("989,5"));
+        auto down = markRows();
+        QVERIFY2(down.first > down.second, "descending mark points down");
+        clickHeader(GridFixture::cArea, 2);
+        QVERIFY(grid().SortFieldName.isEmpty());
+        QVERIFY(f->plots.indexFieldNames().isEmpty());
+        QCOMPARE(markRows(), std::make_pair(0, 0));
+        // Another column after a sort starts ascending there.
+        clickHeader(GridFixture::cArea, 2);
+        clickHeader(GridFixture::cFloors, 2);
+        QCOMPARE(grid().SortFieldName, QStringLiteral("Floors"));
+        QVERIFY(grid().SortAscending);
+    }
+
+    void sortFieldFollowsKeyFieldsAndAliases_data() {
+        QTest::addColumn<bool>("building");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("keyField");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("number sorts by normalised number")
+            << false << int(GridFixture::cCadNo) << QString() << "CadastralNo";
+        QTest::newRow("lookup without key field") << false << int(GridFixture::cUseKind) << QString() << "";
+        QTest::newRow("lookup with key field") << false << int(GridFixture::cUseKind) << "UseID"
+                                               << "UseID";
+        QTest::newRow("row numbers") << false << int(GridFixture::cNo) << QString() << "";
+        QTest::newRow("building: number") << true << int(GridFixture::cCadNo) << QString() << "CadastralNo";
+    }
+    void sortFieldFollowsKeyFieldsAndAliases() {
+        QFETCH(bool, building);
+        QFETCH(int, col);
+        QFETCH(QString, keyField);
+        QFETCH(QString, expected);
+        if (building) {
+            f = std::make_unique<GridFixture>(30, TVantGridProfile::Building());
+            grid().show();
+        }
+        grid().Column(col).KeyFieldName = keyField;
+        grid().FixedCellClick(col, 2);
+        QCOMPARE(grid().SortFieldName, expected);
+        QCOMPARE(f->plots.sortFieldName(), expected);
+    }
+
+    void buildingSortsObjectTypeNameByItsId() {
+        TVantGridProfile p = TVantGridProfile::Building();
+        QCOMPARE(p.SortName(QStringLiteral("ObjectTypeName")), QStringLiteral("ObjectTypeID"));
+        QVERIFY(!p.MarkDuplicateNumbers);
+        QVERIFY(TVantGridProfile::Land().MarkDuplicateNumbers);
+    }
+
+    void sortPostsTheEditedRowAndAsksOnSort() {
+        typeInto(GridFixture::cNote, QStringLiteral("правка"));
+        bool sorted = false;
+        grid().OnSort = [](TVantDBGrid*, int, bool& allow, bool, QString&) { allow = false; };
+        grid().OnSorted = [&](TVantDBGrid*) { sorted = true; };
+        grid().FixedCellClick(GridFixture::cArea, 2);
+        QCOMPARE(f->plots.state(), db::TDataSet::State::Browse);
+        QCOMPARE(f->conn.scalar(QStringLiteral("SELECT Note FROM Parcels WHERE ID = 1")).toString(),
+                 QStringLiteral("правка"));
+        QVERIFY(sorted);
+        QCOMPARE(grid().SortFieldName, QStringLiteral("Area")); // the tab sorts by itself
+        QVERIFY(f->plots.indexFieldNames().isEmpty());
+    }
+
+    void duplicateNumbersAreMarked() {
+        QVERIFY(grid().Model()->index(4, GridFixture::cCadNo).data(TVantGridModel::MarkRole).toBool());
+        QVERIFY(!grid().Model()->index(3, GridFixture::cCadNo).data(TVantGridModel::MarkRole).toBool());
+        QVERIFY(!grid().Model()->index(4, GridFixture::cArea).data(TVantGridModel::MarkRole).toBool());
+    }
+
+    // --- editing --------------------------------------------------------------------------
+
+    void pickListWritesTextAndKey() {
+        typeInto(GridFixture::cUse, QStringLiteral("промышленность"));
+        QVERIFY(grid().UpdateData());
+        QCOMPARE(fieldText(f->plots, "UseName"), QStringLiteral("Промышленность"));
+        QCOMPARE(fieldText(f->plots, "UseID"), QStringLiteral("3"));
+        QCOMPARE(fieldText(f->plots, "UseKind"), QStringLiteral("Промышленность"));
+        // Emptied: text and key are cleared.
+        typeInto(GridFixture::cUse, QString());
+        grid().Editor()->LineEdit()->clear();
+        grid().Editor()->SetModified(true);
+        QVERIFY(grid().UpdateData());
+        QVERIFY(f->plots.fieldByName(QStringLiteral("UseID"))->isNull());
+        QVERIFY(f->plots.fieldByName(QStringLiteral("UseName"))->isNull());
+    }
+
+    void pickListDropDownChoosesItem() {
+        grid().SetCol(GridFixture::cUse);
+        grid().ShowEditor();
+        TVantInplaceEdit* editor = grid().Editor();
+        QCOMPARE(editor->EditStyle(), TVantInplaceEdit::Style::PickList);
+        editor->DropDown();
+        QVERIFY(editor->ListVisible());
+        QCOMPARE(editor->List()->count(), 3);
+        editor->List()->setCurrentRow(1);
+        editor->CloseUp(true);
+        QCOMPARE(fieldText(f->plots, "UseID"), QStringLiteral("2"));
+        QCOMPARE(fieldText(f->plots, "UseName"), QStringLiteral("Сельхозугодья"));
+        QCOMPARE(editor->Text(), QStringLiteral("Сельхозугодья"));
+    }
+
+    void refusedEditKeepsEditorAndSaysWhy_data() {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("not in the pick list") << int(GridFixture::cUse) << "Лес"
+                                              << "UseName";
+        QTest::newRow("not a number") << int(GridFixture::cArea) << "12,5,1"
+                                      << "Area";
+        QTest::newRow("not in the lookup") << int(GridFixture::cUseKind) << "Лес"
+                                           << "UseKind";
+    }
+    void refusedEditKeepsEditorAndSaysWhy() {
+        QFETCH(int, col);
+        QFETCH(QString, text);
+        QFETCH(QString, field);
+        const QString before = f->plots.fieldByName(field)->asString();
+        ScriptedMessageBoxes boxes;
+        grid().SetCol(col);
+        grid().ShowEditor();
+        grid().Editor()->LineEdit()->setText(text); // pasted: no key filter
+        grid().Editor()->SetModified(true);
+        key(Qt::Key_Down);
+        QCOMPARE(boxes.shown().size(), 1);
+        QCOMPARE(boxes.shown().first().flags, AppMsg::Error);
+        QVERIFY(boxes.shown().first().text.contains(text.left(3)));
+        QVERIFY(grid().EditorVisible());
+        QCOMPARE(grid().Editor()->Text(), text);
+        QCOMPARE(f->plots.recNo(), 1);
+        QCOMPARE(f->plots.fieldByName(field)->asString(), before);
+    }
+
+    void lookupColumnResolvesTextAndListKey() {
+        typeInto(GridFixture::cUseKind, QStringLiteral("Сельхозугодья"));
+        QCOMPARE(grid().Editor()->EditStyle(), TVantInplaceEdit::Style::PickList);
+        QVERIFY(grid().Editor()->UseLookupList);
+        QVERIFY(grid().UpdateData());
+        QCOMPARE(fieldText(f->plots, "UseID"), QStringLiteral("2"));
+        grid().Editor()->DropDown();
+        QCOMPARE(grid().Editor()->List()->count(), 3);
+        QCOMPARE(grid().Editor()->List()->currentRow(), 1);
+        grid().Editor()->List()->setCurrentRow(0);
+        grid().Editor()->CloseUp(true);
+        QCOMPARE(fieldText(f->plots, "UseID"), QStringLiteral("1"));
+        QCOMPARE(grid().Editor()->Text(), QStringLiteral("Жилая застройка"));
+        // An emptied lookup clears its key unless the key is required.
+        f->plots.fieldByName(QStringLiteral("UseID"))->setRequired(true);
+        grid().Editor()->LineEdit()->clear();
+        grid().Editor()->SetModified(true);
+        QVERIFY(grid().UpdateData());
+        QCOMPARE(fieldText(f->plots, "UseID"), QStringLiteral("1"));
+        f->plots.fieldByName(QStringLiteral("UseID"))->setRequired(false);
+        grid().Editor()->SetModified(true);
+        QVERIFY(grid().UpdateData());
+        QVERIFY(f->plots.fieldByName(QStringLiteral("UseID"))->isNull());
+    }
+
+    void readOnlyColumnsOpenOnlyWithAnEditButton() {
+        int clicks = 0;
+        grid().OnEditButtonClick = [&](TVantDBGrid*) { ++clicks; };
+        grid().Column(GridFixture::cCode).Field.SetReadOnly(true);
+        grid().SetCol(GridFixture::cCode);
+        key(Qt::Key_F2);
+        QVERIFY(!grid().EditorVisible());
+        grid().Column(GridFixture::cCode).ButtonStyle = 1;
+        grid().SetCol(GridFixture::cArea);
+        grid().SetCol(GridFixture::cCode);
+        key(Qt::Key_F2);
+        QVERIFY(grid().EditorVisible());
+        QCOMPARE(grid().Editor()->EditStyle(), TVantInplaceEdit::Style::Ellipsis);
+        QVERIFY(grid().Editor()->LineEdit()->isReadOnly());
+        QTest::mouseClick(grid().Editor()->Button(), Qt::LeftButton);
+        QCOMPARE(clicks, 1);
+    }
+
+    void keyFilterFollowsSizeAndEditFormat_data() {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("messages");
+        QTest::newRow("text of size 13") << int(GridFixture::cCode) << "12345678901234"
+                                         << "1234567890123" << 0;
+        QTest::newRow("plus format: lone minus") << int(GridFixture::cFloors) << "-"
+                                                 << "-" << 0;
+        QTest::newRow("plus format: negative") << int(GridFixture::cFloors) << "-5"
+                                               << "-" << 0;
+        QTest::newRow("plus format: four digits") << int(GridFixture::cFloors) << "1234"
+                                                  << "123" << 0;
+        QTest::newRow("integer: letter") << int(GridFixture::cFloors) << "1a"
+                                         << "1" << 1;
+        QTest::newRow("float: places") << int(GridFixture::cArea) << "123456,123"
+                                       << "123456,12" << 0;
+        QTest::newRow("float: seventh digit") << int(GridFixture::cArea) << "1234567"
+                                              << "123456" << 0;
+        QTest::newRow("float: lone minus") << int(GridFixture::cArea) << "-"
+                                           << "" << 1;
+    }
+    void keyFilterFollowsSizeAndEditFormat() {
+        QFETCH(int, col);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        QFETCH(int, messages);
+        ScriptedMessageBoxes boxes;
+        grid().SetCol(col);
+        grid().ShowEditor();
+        QLineEdit* edit = grid().Editor()->LineEdit();
+        edit->clear();
+        typeText(edit, typed);
+        QCOMPARE(edit->text(), expected);
+        QCOMPARE(boxes.shown().size(), messages);
+        if (messages) QCOMPARE(boxes.shown().first().flags, AppMsg::Error);
+    }
+
+    void typingStartsTheEditorAndEnterWrites() {
+        grid().SetCol(GridFixture::cNote);
+        typeText(grid().View(), QStringLiteral("н"));
+        QVERIFY(grid().EditorVisible());
+        typeText(grid().Editor()->LineEdit(), QStringLiteral("овое"));
+        QCOMPARE(grid().Editor()->Text(), QStringLiteral("новое"));
+        QCOMPARE(f->plots.state(), db::TDataSet::State::Edit);
+        QTest::keyClick(grid().Editor()->LineEdit(), Qt::Key_Return);
+        QCOMPARE(fieldText(f->plots, "Note"), QStringLiteral("новое"));
+        QVERIFY(!grid().EditorVisible());
+        key(Qt::Key_Down); // posts
+        QCOMPARE(f->conn.scalar(QStringLiteral("SELECT Note FROM Parcels WHERE ID = 1")).toString(),
+                 QStringLiteral("новое"));
+    }
+
+    // --- keys and mouse -------------------------------------------------------------------
+
+    void keysMoveAndRememberWhereTheyLand_data() {
+        QTest::addColumn<int>("startRec");
+        QTest::addColumn<int>("startCol");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<int>("recNo");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<int>("lastRecNo");
+        QTest::addColumn<int>("lastCol");
+        const int ctrl = int(Qt::ControlModifier);
+        const int area = GridFixture::cArea, floors = GridFixture::cFloors, code = GridFixture::cCode;
+        const int last = GridFixture::cNote, first = GridFixture::cCadNo;
+        // Floors is hidden in this table.
+        QTest::newRow("down") << 5 << area << int(Qt::Key_Down) << 0 << 6 << area << 6 << area;
+        QTest::newRow("up") << 5 << area << int(Qt::Key_Up) << 0 << 4 << area << 4 << area;
+        QTest::newRow("down at the last record")
+            << 30 << area << int(Qt::Key_Down) << 0 << 30 << area << 31 << area;
+        QTest::newRow("right skips hidden") << 5 << area << int(Qt::Key_Right) << 0 << 5 << code << 5 << code;
+        QTest::newRow("left skips hidden") << 5 << code << int(Qt::Key_Left) << 0 << 5 << area << 5 << area;
+        QTest::newRow("tab at last visible stays")
+            << 5 << last << int(Qt::Key_Tab) << 0 << 5 << last << -1 << 0;
+        QTest::newRow("end") << 5 << area << int(Qt::Key_End) << 0 << 5 << last << 30 << last;
+        QTest::newRow("home") << 5 << area << int(Qt::Key_Home) << 0 << 5 << first << 1 << first;
+        QTest::newRow("ctrl+end") << 5 << area << int(Qt::Key_End) << ctrl << 30 << area << -1 << 0;
+        QTest::newRow("ctrl+home") << 5 << area << int(Qt::Key_Home) << ctrl << 1 << area << -1 << 0;
+        QTest::newRow("ctrl+right") << 5 << area << int(Qt::Key_Right) << ctrl << 5 << last << -1 << 0;
+        QTest::newRow("ctrl+left") << 5 << code << int(Qt::Key_Left) << ctrl << 5 << first << -1 << 0;
+        QTest::newRow("page down") << 1 << area << int(Qt::Key_PageDown) << 0 << -2 << area << -1 << 0;
+        Q_UNUSED(floors);
+    }
+    void keysMoveAndRememberWhereTheyLand() {
+        QFETCH(int, startRec);
+        QFETCH(int, startCol);
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        QFETCH(int, recNo);
+        QFETCH(int, col);
+        QFETCH(int, lastRecNo);
+        QFETCH(int, lastCol);
+        grid().SetColWidth(GridFixture::cFloors, -1);
+        f->plots.setRecNo(startRec);
+        grid().SetCol(startCol);
+        grid().LastCol = 0;
+        this->key(key, Qt::KeyboardModifiers(mods));
+        const int visible = grid().View()->viewport()->height() / grid().DefaultRowHeight();
+        QCOMPARE(f->plots.recNo(), recNo == -2 ? 1 + visible : recNo);
+        QCOMPARE(grid().Col(), col);
+        QCOMPARE(grid().LastRecNo, lastRecNo);
+        if (lastRecNo != -1) QCOMPARE(grid().LastCol, lastCol);
+        QCOMPARE(grid().View()->currentIndex().row(), f->plots.recNo() - 1);
+    }
+
+    void downOnAnUntouchedNewRecordCancelsIt() {
+        f->plots.setRecNo(3);
+        key(Qt::Key_Insert);
+        QCOMPARE(f->plots.state(), db::TDataSet::State::Insert);
+        QCOMPARE(grid().Model()->rowCount(), 31);
+        key(Qt::Key_Down);
+        QCOMPARE(f->plots.state(), db::TDataSet::State::Browse);
+        QCOMPARE(grid().Model()->rowCount(), 30);
+        QCOMPARE(f->conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), 30);
+    }
+
+    void ctrlDeleteAsksOnlyInEditModeAndNeverRestricted() {
+        const auto count = [&] {
+            return f->conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt();
+        };
+        ScriptedMessageBoxes boxes;
+        f->plots.setRecNo(4);
+        grid().SetOptions(grid().OptionsCopy & ~TGridOptions(goEditing));
+        key(Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(count(), 30);
+        QVERIFY(boxes.shown().isEmpty());
+        grid().SetOptions(grid().OptionsCopy | goEditing);
+        grid().SetRestricted(true);
+        key(Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(count(), 30);
+        QVERIFY(boxes.shown().isEmpty());
+        grid().SetRestricted(false);
+        boxes.Answer(AppMsg::No);
+        key(Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(count(), 30);
+        QCOMPARE(boxes.shown().size(), 1);
+        QCOMPARE(boxes.shown().first().flags, AppMsg::Question);
+        boxes.Answer(AppMsg::Yes);
+        key(Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(count(), 29);
+        QCOMPARE(f->conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels WHERE ID = 4")).toInt(), 0);
+    }
+
+    void clicksMoveTheRecordAndOpenTheEditorOnTheCurrentCell() {
+        clickCell(GridFixture::cNote, 3);
+        QCOMPARE(f->plots.recNo(), 4);
+        QCOMPARE(grid().Col(), int(GridFixture::cNote));
+        QCOMPARE(grid().LastRecNo, 4);
+        QCOMPARE(grid().LastCol, int(GridFixture::cNote));
+        QVERIFY(!grid().EditorVisible());
+        clickCell(GridFixture::cNote, 3);
+        QVERIFY(grid().EditorVisible());
+        // A refused move (the before-post hook aborts) leaves the grid on the record.
+        grid().Editor()->LineEdit()->setText(QStringLiteral("x"));
+        grid().Editor()->SetModified(true);
+        f->plots.BeforePost = [](db::TDataSet&) { throw db::AbortError(); };
+        clickCell(GridFixture::cNote, 6);
+        QCOMPARE(f->plots.recNo(), 4);
+        QCOMPARE(grid().View()->currentIndex().row(), 3);
+        f->plots.BeforePost = nullptr;
+    }
+
+    void buildingVariantEvents() {
+        f = std::make_unique<GridFixture>(30, TVantGridProfile::Building());
+        grid().show();
+        int clicks = 0;
+        grid().OnClick = [&](TVantDBGrid*) { ++clicks; };
+        grid().OnCellSelect = [](TVantDBGrid*, int col, bool& deny, int) {
+            deny = col == GridFixture::cNote;
+        };
+        clickCell(GridFixture::cArea, 2);
+        QCOMPARE(clicks, 1);
+        QCOMPARE(f->plots.recNo(), 3);
+        clickCell(GridFixture::cNote, 5);
+        QCOMPARE(f->plots.recNo(), 3);
+        QCOMPARE(grid().Col(), int(GridFixture::cArea));
+        grid().SetDrawingSuspended(true);
+        clickCell(GridFixture::cArea, 6);
+        QCOMPARE(clicks, 2); // a release over a refused cell still clicks; none while suspended
+        QCOMPARE(f->plots.recNo(), 3);
+        QVERIFY(grid().HintAt(cellCenter(GridFixture::cNote, 1)).isEmpty());
+    }
+
+    // --- hints --------------------------------------------------------------------------
+
+    void hintsShowTextsCutByTheirCell() {
+        const QString note = QStringLiteral("очень длинное примечание к участку");
+        QCOMPARE(grid().HintAt(cellCenter(GridFixture::cNote, 1)), note);
+        QVERIFY(grid().HintAt(cellCenter(GridFixture::cNote, 0)).isEmpty()); // fits
+        QVERIFY(grid().HintAt(QPoint(-5, -5)).isEmpty());
+        grid().SetColWidth(GridFixture::cNote, 400);
+        QVERIFY(grid().HintAt(cellCenter(GridFixture::cNote, 1)).isEmpty());
+        grid().OnCellHint = [](TVantDBGrid*, int, int&, int&, QString& text, int row) {
+            text = QString::number(row);
+        };
+        QCOMPARE(grid().HintAt(cellCenter(GridFixture::cNote, 0)), QStringLiteral("3"));
+        f->plots.setFilter(QStringLiteral("ID < 0"));
+        grid().OnCellHint = nullptr;
+        QVERIFY(grid().HintAt(QPoint(10, 5)).isEmpty());
+    }
+
+    // --- frozen ---------------------------------------------------------------------------
+
+    void frozenGridShowsAPictureAndReadsNothing() {
+        grid().SetFrozen(true);
+        QVERIFY(grid().Frozen());
+        QVERIFY(grid().Model()->index(0, GridFixture::cArea).data().toString().isEmpty());
+        f->plots.setRecNo(10);
+        grid().SetFrozen(false);
+        QCOMPARE(grid().Model()->index(9, GridFixture::cArea).data().toString(), QStringLiteral("895,00"));
+    }
+
+    // --- column chooser -------------------------------------------------------------------
+
+    void columnChooserListsAndRestoresWidths() {
+        TfrmTableView dlg;
+        grid().SetColWidth(GridFixture::cArea, 7);    // narrowed by dragging
+        grid().SetColWidth(GridFixture::cFloors, -1); // hidden
+        dlg.FillFromGrid(grid());
+        QCOMPARE(dlg.clbColumns->count(), GridFixture::cCount - 1);
+        QCOMPARE(dlg.clbColumns->item(GridFixture::cCode - 1)->text(),
+                 QStringLiteral("КЛАДР населенного пункта"));
+        QCOMPARE(dlg.ColumnOf(0), 1);
+        QVERIFY(!dlg.IsChecked(GridFixture::cFloors - 1));
+        QVERIFY(dlg.IsChecked(GridFixture::cArea - 1));
+        dlg.clbColumns->item(GridFixture::cNote - 1)->setCheckState(Qt::Unchecked);
+        dlg.ApplyToGrid(grid());
+        QCOMPARE(grid().GetColWidth(GridFixture::cNote), -1);
+        dlg.btSelectAll->click();
+        dlg.ApplyToGrid(grid());
+        const int cw = grid().CharWidth();
+        QCOMPARE(grid().GetColWidth(GridFixture::cArea), cw * 10);
+        QCOMPARE(grid().GetColWidth(GridFixture::cFloors), cw * 6);
+        QCOMPARE(grid().GetColWidth(GridFixture::cNote), cw * 8);
+        // SetVisible restores the character width, not a dragged one.
+        grid().SetColWidth(GridFixture::cCode, 5);
+        grid().Column(GridFixture::cCode).Field.SetVisible(false);
+        QCOMPARE(grid().GetColWidth(GridFixture::cCode), -1);
+        grid().Column(GridFixture::cCode).Field.SetVisible(true);
+        QCOMPARE(grid().GetColWidth(GridFixture::cCode), cw * 13);
+    }
+};
+
+QTEST_MAIN(TestGrid)
+#include "tst_grid.moc"

@@ -1,0 +1,75 @@
+#include "GridFixture.h"
+
+#include "common/grid/VantGridModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QTableView>
+#include <QtTest>
+
+// The grid's item model stays consistent through everything the dataset does.
+class TestGridModel : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void modelFollowsTheDataSet() {
+        GridFixture f(40);
+        QAbstractItemModelTester tester(f.grid->Model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        f.grid->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.grid.get()));
+        QCOMPARE(f.grid->Model()->rowCount(), 40);
+        f.plots.setIndexFieldNames(QStringLiteral("Area ASC"));
+        QCOMPARE(f.grid->Model()->index(0, GridFixture::cArea).data().toString(), QStringLiteral("580,00"));
+        f.plots.insert();
+        QCOMPARE(f.grid->Model()->rowCount(), 41);
+        f.plots.fieldByName(QStringLiteral("Note"))->setAsString(QStringLiteral("новый"));
+        QCOMPARE(f.plots.post(), db::TDataSet::Outcome::Done);
+        QCOMPARE(f.grid->Model()->rowCount(), 41);
+        QCOMPARE(f.plots.deleteRecord(), db::TDataSet::Outcome::Done);
+        QCOMPARE(f.grid->Model()->rowCount(), 40);
+        f.plots.setFilter(QStringLiteral("Floors = ?"), {1});
+        QCOMPARE(f.grid->Model()->rowCount(), 10);
+        f.plots.close();
+        QCOMPARE(f.grid->Model()->rowCount(), 0);
+        QVERIFY(f.grid->HintAt(QPoint(5, 5)).isEmpty());
+        f.plots.open();
+        QCOMPARE(f.grid->Model()->rowCount(), 10);
+        f.grid->SetColCount(3);
+        QCOMPARE(f.grid->Model()->columnCount(), 3);
+    }
+
+    // The view asks only for the rows on screen: a deep jump reads one page, not the table.
+    void onlyRowsOnScreenAreRead() {
+        GridFixture f(3000);
+        int reads = 0;
+        f.plots.fieldByName(QStringLiteral("Note"))->setOnGetText([&](db::TField&, QString&, bool) {
+            ++reads;
+        });
+        f.grid->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.grid.get()));
+        f.plots.last();
+        QCoreApplication::processEvents();
+        f.grid->View()->viewport()->repaint();
+        QCOMPARE(f.grid->View()->currentIndex().row(), 2999);
+        QVERIFY2(reads > 0 && reads < 200, qPrintable(QString::number(reads)));
+    }
+
+    void stringGridWithoutDataSet() {
+        TVantDBGrid grid;
+        QAbstractItemModelTester tester(grid.Model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        grid.SetColCount(3);
+        grid.SetFixedRows(2);
+        grid.SetRowCount(2 + 4);
+        QCOMPARE(grid.Model()->rowCount(), 4);
+        grid.SetCells(1, 3, QStringLiteral("ячейка"));
+        QCOMPARE(grid.Model()->index(1, 1).data().toString(), QStringLiteral("ячейка"));
+        grid.Column(0).Field.SetKind(VantKind::RowNumber);
+        QCOMPARE(grid.Model()->index(3, 0).data().toString(), QStringLiteral("4"));
+        grid.SetRow(4);
+        QCOMPARE(grid.GetRow(), 4);
+        grid.SetRow(1); // inside the header: ignored
+        QCOMPARE(grid.GetRow(), 4);
+    }
+};
+
+QTEST_MAIN(TestGridModel)
+#include "tst_grid_model.moc"
