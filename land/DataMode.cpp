@@ -12,6 +12,7 @@
 #include "common/ui/AppMessageBox.h"
 #include "land/Accounts.h"
 #include "land/DataModeFields.h"
+#include "land/Function.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -43,7 +44,6 @@ QString recentValueName(int number) {
     return QString::fromLatin1(kRecentValuePrefix) + QString::number(number);
 }
 
-const QString kUnspecified = QStringLiteral("<Не указано>");
 const QString kConnectError = QStringLiteral("Ошибка при соединении с базой кадастровой оценки.");
 
 // The columns an older database may lack, added at opening in this order, with the value
@@ -106,7 +106,8 @@ const std::vector<FormatTarget>& formatTargets() {
 // placeholder settlement.
 QString settlementAddress(const QString& code, int size) {
     const QString trimmed = code.trimmed();
-    if (trimmed.isEmpty() || IsPlaceholderSettlementCode(trimmed)) return kUnspecified;
+    if (trimmed.isEmpty() || IsPlaceholderSettlementCode(trimmed))
+        return UnspecifiedMOName; // the same text as the placeholder municipality
     return frmTreeKLADR->GetAddressByKLADR(trimmed).left(size);
 }
 
