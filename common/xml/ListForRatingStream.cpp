@@ -74,20 +74,26 @@ std::vector<Attribute> attributesOf(QByteArrayView tag) {
     }
 }
 
+// A line and a column (both from 1, the column in characters) in the text.
+struct Position {
+    qint64 line = 1;
+    qint64 column = 1;
+
+    void Advance(QByteArrayView passed) {
+        if (const qsizetype lastBreak = passed.lastIndexOf('\n'); lastBreak >= 0) {
+            line += std::count(passed.begin(), passed.end(), '\n');
+            column = 1;
+            passed = passed.sliced(lastBreak + 1);
+        }
+        column += utf16Units(passed);
+    }
+};
+
 bool isNamespaceDeclaration(QByteArrayView name) {
     return name == "xmlns" || name.startsWith("xmlns:");
 }
 
 } // namespace
-
-void ListForRatingStream::Position::Advance(QByteArrayView passed) {
-    if (const qsizetype lastBreak = passed.lastIndexOf('\n'); lastBreak >= 0) {
-        line += passed.count('\n');
-        column = 0;
-        passed = passed.sliced(lastBreak + 1);
-    }
-    column += utf16Units(passed);
-}
 
 // The declarations in scope inside the element of start tag `tag`: those of
 // its parent, each replaced by one of the same name that the tag makes.
@@ -183,31 +189,38 @@ bool ListForRatingStream::Refill() {
     return true;
 }
 
-// Drops the text before `keepFrom`, which has been dealt with, keeping the
-// position of what follows.
+// Drops the text before `keepFrom`, which has been dealt with.
 void ListForRatingStream::Compact(qsizetype keepFrom) {
     if (keepFrom <= 0) return;
-    PositionAt(keepFrom);
     m_buf.remove(0, keepFrom);
     m_bufStart += keepFrom;
     m_pos -= keepFrom;
-    m_trackedAt -= keepFrom;
     if (m_itemStart >= 0) m_itemStart -= keepFrom;
 }
 
-ListForRatingStream::Position ListForRatingStream::PositionAt(qsizetype at) {
-    at = std::clamp<qsizetype>(at, m_trackedAt, m_buf.size());
-    m_tracked.Advance(QByteArrayView(m_buf).sliced(m_trackedAt, at - m_trackedAt));
-    m_trackedAt = at;
-    return m_tracked;
+void ListForRatingStream::Fail(qsizetype at, pugi::xml_parse_status status) const {
+    FailAtTextOffset(m_bufStart + std::clamp<qsizetype>(at, 0, m_buf.size()), status);
 }
 
-void ListForRatingStream::Fail(qsizetype at, pugi::xml_parse_status status) {
-    FailAtPosition(PositionAt(at), status);
-}
-
-void ListForRatingStream::FailAtPosition(Position position, pugi::xml_parse_status status) {
-    throw EXMLDocError(XMLParseErrorMessage(position.line, position.column + 1, status));
+// The line and column of a fault are only needed then: they are counted on the
+// text read again from the start of the file.
+void ListForRatingStream::FailAtTextOffset(qint64 offset, pugi::xml_parse_status status) const {
+    Position position;
+    QFile file(m_file.fileName());
+    if (file.open(QIODevice::ReadOnly)) {
+        XMLChunkDecoder decoder(file.peek(kHeadSize));
+        QByteArray text;
+        for (qint64 passed = 0; passed < offset;) {
+            const QByteArray raw = file.read(std::max<qint64>(m_chunkSize, 1 << 16));
+            if (raw.isEmpty()) break;
+            text.clear();
+            decoder.Append(raw, text);
+            const qsizetype take = qsizetype(std::min<qint64>(text.size(), offset - passed));
+            position.Advance(QByteArrayView(text).first(take));
+            passed += take;
+        }
+    }
+    throw EXMLDocError(XMLParseErrorMessage(position.line, position.column, status));
 }
 
 // ---- Tokens ----
@@ -444,7 +457,13 @@ void ListForRatingStream::PopEnd(const Token& token) {
 // object's parser then reports the fault as the whole document's would.
 qsizetype ListForRatingStream::ScanItemEnd() {
     if (m_itemSelfClosed) return m_pos;
-    std::vector<QByteArray> open{tagNameAt(m_buf, m_itemStart).toByteArray()};
+    // The open elements' names, as offsets from the object's start, which
+    // stays in the buffer.
+    struct Name {
+        qsizetype at;
+        qsizetype size;
+    };
+    std::vector<Name> open{{1, tagNameAt(m_buf, m_itemStart).size()}};
     for (;;) {
         Token token;
         const Scan scan = m_pos < m_buf.size() ? ScanToken(m_pos, token) : Scan::More;
@@ -452,9 +471,12 @@ qsizetype ListForRatingStream::ScanItemEnd() {
         if (scan == Scan::More) continue;
         m_pos = token.end;
         if (token.kind == TokenKind::StartTag) {
-            open.push_back(tagNameAt(m_buf, token.begin).toByteArray());
+            const QByteArrayView name = tagNameAt(m_buf, token.begin);
+            open.push_back({name.data() - m_buf.constData() - m_itemStart, name.size()});
         } else if (token.kind == TokenKind::EndTag) {
-            if (tagNameAt(m_buf, token.begin) != open.back()) return token.end;
+            const Name& top = open.back();
+            if (tagNameAt(m_buf, token.begin) != QByteArrayView(m_buf).sliced(m_itemStart + top.at, top.size))
+                return token.end;
             open.pop_back();
             if (open.empty()) return token.end;
         }
@@ -491,13 +513,13 @@ ListForRatingObject ListForRatingStream::ParseItem(qsizetype itemEnd) {
 
 void ListForRatingStream::CopyToHead(qsizetype begin, qsizetype end) {
     if (m_bufStart + begin != m_headCopiedUpTo)
-        m_headSegments.push_back({m_headText.size(), PositionAt(begin)});
+        m_headSegments.push_back({m_headText.size(), m_bufStart + begin});
     m_headText.append(m_buf.constData() + begin, end - begin);
     m_headCopiedUpTo = m_bufStart + end;
 }
 
 void ListForRatingStream::AddToHead(const QByteArray& text) {
-    m_headSegments.push_back({m_headText.size(), PositionAt(m_pos)});
+    m_headSegments.push_back({m_headText.size(), m_bufStart + m_pos});
     m_headText.append(text);
     m_headCopiedUpTo = -1;
 }
@@ -519,9 +541,7 @@ void ListForRatingStream::FinishHead() {
         auto segment = std::upper_bound(m_headSegments.begin(), m_headSegments.end(), offset,
                                         [](qsizetype at, const HeadSegment& s) { return at < s.headOffset; });
         const HeadSegment& within = *std::prev(segment);
-        Position position = within.source;
-        position.Advance(QByteArrayView(m_headText).sliced(within.headOffset, offset - within.headOffset));
-        FailAtPosition(position, result.status);
+        FailAtTextOffset(within.textOffset + (offset - within.headOffset), result.status);
     }
     m_head = TXMLNode::DocumentElement(std::move(doc)).Bind<TXMLListForRating>();
     m_headText = QByteArray();

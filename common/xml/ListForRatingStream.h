@@ -90,15 +90,10 @@ private:
         const char* itemTag = nullptr;
         const XMLTypeInfo* itemType = nullptr;
     };
-    struct Position {
-        qint64 line = 1;
-        qint64 column = 0; // characters since the line's start
-
-        void Advance(QByteArrayView passed);
-    };
+    // A piece of the head copied from the text (or added to close it).
     struct HeadSegment {
         qsizetype headOffset;
-        Position source;
+        qint64 textOffset;
     };
     enum class Step { Continue, Item, HeadDone, End };
 
@@ -118,9 +113,8 @@ private:
     void AddToHead(const QByteArray& text);
     void FinishHead();
 
-    Position PositionAt(qsizetype at);
-    [[noreturn]] void Fail(qsizetype at, pugi::xml_parse_status status);
-    [[noreturn]] void FailAtPosition(Position position, pugi::xml_parse_status status);
+    [[noreturn]] void Fail(qsizetype at, pugi::xml_parse_status status) const;
+    [[noreturn]] void FailAtTextOffset(qint64 offset, pugi::xml_parse_status status) const;
 
     QFile m_file;
     qint64 m_chunkSize;
@@ -130,8 +124,6 @@ private:
     qint64 m_bufStart = 0; // offset of m_buf[0] in the whole UTF-8 text
     qsizetype m_pos = 0;   // next unread byte of m_buf
     bool m_eof = false;
-    qsizetype m_trackedAt = 0; // m_buf offset whose position m_tracked holds
-    Position m_tracked;
 
     std::vector<Open> m_open;
     bool m_rootSeen = false;
