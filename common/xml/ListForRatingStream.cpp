@@ -93,6 +93,13 @@ bool isNamespaceDeclaration(QByteArrayView name) {
     return name == "xmlns" || name.startsWith("xmlns:");
 }
 
+// The member of "Objects" that is the list of this local name, or null.
+const XMLMemberInfo* objectListNamed(QByteArrayView local) {
+    for (const XMLMemberInfo& member : TXMLListForRating_Objects::XMLType().members)
+        if (member.kind == XMLMemberKind::ListChild && local == member.tag) return &member;
+    return nullptr;
+}
+
 } // namespace
 
 // The declarations in scope inside the element of start tag `tag`: those of
@@ -130,16 +137,6 @@ QByteArray ListForRatingStream::Namespaces::MissingFrom(QByteArrayView element) 
             missing += ' ' + d.text;
     return missing;
 }
-
-namespace {
-
-const XMLMemberInfo* objectListNamed(QByteArrayView local) {
-    for (const XMLMemberInfo& member : TXMLListForRating_Objects::XMLType().members)
-        if (member.kind == XMLMemberKind::ListChild && local == member.tag) return &member;
-    return nullptr;
-}
-
-} // namespace
 
 ListForRatingStream::ListForRatingStream(const QString& fileName, qint64 chunkSize)
     : m_file(fileName), m_chunkSize(std::max<qint64>(chunkSize, 1)) {
