@@ -7,6 +7,7 @@
 #include "common/kladr/DataModeKLADR.h"
 #include "common/kladr/formTreeKLADR.h"
 #include "common/xml/ListForRating.h"
+#include "common/xml/ListForRatingStream.h"
 #include "land/DataMode.h"
 #include "land/Function.h"
 #include "land/PlotLoadRules.h"
@@ -15,6 +16,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <exception>
 
 std::atomic<int> BatchLoaded{0};
@@ -81,23 +83,18 @@ void TLoadXML::LoadDocument() {
     if (region.isEmpty())
         region = connection.scalar(QStringLiteral("SELECT substr(KLADR, 1, 2) FROM ProjectData")).toString();
 
-    // The document is read and checked before anything is written for it.
-    IXMLListForRating list;
-    TXMLListForRating_Objects_Parcels parcels;
+    // The list is read one plot at a time, so that a list of any size costs little memory. Its
+    // head is checked before anything is written for it.
+    std::unique_ptr<ListForRatingStream> stream;
     try {
-        list = LoadListForRating(FileName);
-        if (list.IsNull())
-            throw DocumentRefused(
-                QStringLiteral("!!! Документ не соответствует XML схеме \"ListForRating\""));
-        if (list.ListInfo().IsNull())
-            throw DocumentRefused(QStringLiteral("!!! Документ не содержит элемент \"ListInfo\""));
+        stream = std::make_unique<ListForRatingStream>(FileName);
+        const IXMLListForRating list = stream->Head();
+        if (list.IsNull()) throw DocumentRefused(QStringLiteral("!!! Документ не соответствует XML схеме \"ListForRating\""));
+        if (list.ListInfo().IsNull()) throw DocumentRefused(QStringLiteral("!!! Документ не содержит элемент \"ListInfo\""));
         if (region != list.ListInfo().Region())
-            throw DocumentRefused(
-                QStringLiteral("Регион в базе данных отличается от региона в загружаемом файле!!!"));
-        if (list.Objects().IsNull())
-            throw DocumentRefused(QStringLiteral("!!! Документ не содержит элемент \"Objects\""));
-        parcels = list.Objects().Parcels();
-        if (parcels.IsNull())
+            throw DocumentRefused(QStringLiteral("Регион в базе данных отличается от региона в загружаемом файле!!!"));
+        if (list.Objects().IsNull()) throw DocumentRefused(QStringLiteral("!!! Документ не содержит элемент \"Objects\""));
+        if (list.Objects().Parcels().IsNull())
             throw DocumentRefused(QStringLiteral("!!! Документ не содержит элемент \"Parcels\""));
     } catch (const std::exception& e) {
         Line(QStringLiteral("Загрузка прервана: ") + ErrorMessage(e));
@@ -117,31 +114,36 @@ void TLoadXML::LoadDocument() {
     TPlotLoader loader(connection, *ExistingParcels, settlements,
                        [this](const QString& line) { Line(line); });
 
-    const TXMLNodeList plots = parcels.ChildNodes();
-    const int total = plots.Count();
-    BatchTotal += total;
-    if (total > 0) ReportRange(0, total);
+    // The bar follows the file read so far (in kilobytes); the plots of the file are known only
+    // at its end.
+    const auto kilobytes = [](qint64 bytes) { return int(bytes / 1024); };
+    ReportRange(0, std::max(1, kilobytes(stream->FileSize())));
 
+    int total = 0;
     int loaded = 0;
     int sinceCommit = 0;
+    bool cancelled = false;
+    ListForRatingObject object;
     db::Transaction transaction(connection);
     try {
-        for (int i = 0; i < total; ++i) {
-            if (Cancelled()) break;
-            const TXMLNode plot = plots[i];
+        while (stream->NextObject(object)) {
+            if (object.List != QLatin1StringView("Parcels")) continue;
+            ++total;
+            // After a cancel the rest of the file is only counted.
+            if (cancelled || (cancelled = Cancelled())) continue;
+            const TXMLNode& plot = object.Item;
             const QString written = plot.AttributeText("CadastralNumber");
             const auto number = ReadListCadastralNo(written);
             if (!number) {
-                Line(QStringLiteral("!!! Участок ") + written +
-                     QStringLiteral(" пропущен: неверный кадастровый номер"));
+                Line(QStringLiteral("!!! Участок ") + written + QStringLiteral(" пропущен: неверный кадастровый номер"));
                 continue;
             }
             try {
-                if (loader.LoadPlot(plot, written, FormatCadastralNo(*number)) ==
-                    TPlotLoader::Outcome::Posted) {
+                if (loader.LoadPlot(plot, written, FormatCadastralNo(*number)) == TPlotLoader::Outcome::Posted) {
                     ++loaded;
                     ++BatchLoaded;
-                    ReportProgress(loaded, LoadedLabel(loaded));
+                    if (loaded % kProgressEvery == 0)
+                        ReportProgress(kilobytes(stream->BytesRead()), LoadedLabel(loaded));
                 }
             } catch (const std::exception& e) {
                 Line(QStringLiteral("!!! Участок ") + loader.PlotNumber() + QStringLiteral(" пропущен: ") +
@@ -155,10 +157,12 @@ void TLoadXML::LoadDocument() {
     } catch (const std::exception& e) {
         // What was loaded before the failure stays.
         transaction.commit();
+        BatchTotal += total;
         Line(QStringLiteral("Загрузка прервана: ") + ErrorMessage(e));
         return;
     }
+    BatchTotal += total;
     transaction.commit();
-    ReportProgress(loaded, LoadedLabel(loaded));
+    ReportProgress(kilobytes(stream->BytesRead()), LoadedLabel(loaded));
     Line(QStringLiteral("Загружено %1 участков из %2").arg(loaded).arg(total));
 }

@@ -43,6 +43,8 @@ public:
     static constexpr int kLoadableKind = 4;
     // Plots written between two commits.
     static constexpr int kCommitBatch = 5000;
+    // Posted plots between two progress reports (the dialog shows a few a second anyway).
+    static constexpr int kProgressEvery = 64;
 
 protected:
     void Execute() override;

@@ -33,6 +33,8 @@ public:
 
     // The protocol as shown, one line per item.
     QStringList ProtocolLines() const;
+    // Appends lines to the protocol and selects the last one.
+    void AddProtocolLines(const QStringList& lines);
 
     // The worker of the last file; kept until the next file or the dialog's end.
     TLoadXML* Worker = nullptr;
@@ -66,7 +68,6 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void AddProtocolLines(const QStringList& lines);
     void FreeWorker();
     void SetHeight(int height);
 };

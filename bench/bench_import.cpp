@@ -1,0 +1,142 @@
+// The valuation-list import at a region's size: a generated list of N plots loaded by the real
+// worker into a generated region without plots, against a baseline of the same run's machine (a
+// pugixml parse of the file and a plain prepared insert of the same rows in one transaction).
+//   bench_import <work folder> [plots = 1000000]
+
+#include "bench/BenchReport.h"
+#include "bench/RegionGenerator.h"
+#include "common/db/Connection.h"
+#include "common/db/SqlError.h"
+#include "common/db/Statement.h"
+#include "common/db/Transaction.h"
+#include "land/ThreadLoadXML.h"
+#include "land/formLoadXML.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <pugixml.hpp>
+
+#include <cstdio>
+
+namespace {
+
+// Our import: the worker as the dialog starts it, without the dialog.
+int RunImport(const QString& database, const QString& list, const QString& region, int* lines) {
+    TLoadXML worker;
+    worker.SetDatabasePath(database);
+    worker.FileName = list;
+    worker.FileKind = TLoadXML::kLoadableKind;
+    worker.RegionCode = region;
+    QObject::connect(&worker, &TLoadXML::ProtocolLinesAdded, [lines](const QStringList& added) { *lines += int(added.size()); });
+    QObject::connect(&worker, &QThread::finished, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    worker.start();
+    QCoreApplication::exec();
+    return BatchLoaded;
+}
+
+const char* Text(pugi::xml_node parent, const char* tag) {
+    return parent.child(tag).child_value();
+}
+
+// The baseline: parse the file, then insert each plot's values with one prepared statement in one
+// transaction.
+qint64 RunBaseline(const QString& database, const QString& list) {
+    pugi::xml_document document;
+    if (!document.load_file(QFile::encodeName(list).constData())) throw db::SqlError(0, QStringLiteral("parse failed"));
+    db::Connection connection(database);
+    db::Transaction transaction(connection);
+    db::Statement insert(connection,
+                         QStringLiteral("INSERT INTO Parcels (CadastralNo, CadastralNo2, Payer, CadastralBlock, Name, "
+                                        "VRIsID, Area, RazrIsp, PoselsID, Address, Cost, SCCost) "
+                                        "VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    qint64 rows = 0;
+    const pugi::xml_node parcels = document.document_element().child("Objects").child("Parcels");
+    for (pugi::xml_node plot = parcels.first_child(); plot; plot = plot.next_sibling()) {
+        const QString number = QString::fromUtf8(plot.attribute("CadastralNumber").value());
+        const double area = plot.child("Area").child("Area").text().as_double();
+        const double cost = plot.child("CadastralCost").attribute("Value").as_double();
+        insert.reset();
+        insert.bind(1, number);
+        insert.bind(2, number);
+        insert.bind(3, QString::fromUtf8(Text(plot, "CadastralBlock")));
+        insert.bind(4, QString::fromUtf8(Text(plot, "Name")));
+        insert.bind(5, 1);
+        insert.bind(6, area);
+        insert.bind(7, QString::fromUtf8(plot.child("Utilization").attribute("Utilization").value()));
+        insert.bind(8, 1);
+        insert.bind(9, QString::fromUtf8(Text(plot.child("Location").child("Address"), "KLADR")));
+        insert.bind(10, cost);
+        insert.bind(11, area > 0 ? cost / area : 0.0);
+        insert.exec();
+        ++rows;
+    }
+    transaction.commit();
+    return rows;
+}
+
+// Appends lines to the dialog's protocol in the worker's delivery batches.
+double ProtocolSeconds(int lines) {
+    TfrmLoadXML dialog;
+    QStringList batch;
+    for (int i = 0; i < 2000; ++i) batch << QStringLiteral("Участок 09:01:0000001:%1 -> Отсутствует элемент \"Location\"").arg(i);
+    return bench::Seconds([&] {
+        for (int added = 0; added < lines; added += int(batch.size())) {
+            dialog.AddProtocolLines(batch);
+            QCoreApplication::processEvents();
+        }
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_import <work folder> [plots]\n");
+        return 2;
+    }
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    bench::RegionSpec listSpec;
+    listSpec.plots = argc > 2 ? QString::fromLocal8Bit(argv[2]).toLongLong() : 1000000;
+    if (listSpec.plots <= 0) {
+        std::fprintf(stderr, "the number of plots must be positive\n");
+        return 2;
+    }
+    bench::RegionSpec regionSpec = listSpec;
+    regionSpec.plots = 0;
+    try {
+        const QString list = folder.filePath(QStringLiteral("list.xml"));
+        const QString ours = folder.filePath(QStringLiteral("import.mds"));
+        const QString baseline = folder.filePath(QStringLiteral("baseline.mds"));
+        bench::Report("generate_s", bench::Seconds([&] {
+                          bench::GenerateLandDatabase(ours, regionSpec);
+                          bench::GenerateLandDatabase(baseline, regionSpec);
+                          if (!bench::WriteValuationList(list, listSpec))
+                              throw db::SqlError(0, QStringLiteral("cannot write the list"));
+                      }));
+        bench::Report("file_mb", double(QFileInfo(list).size()) / (1024.0 * 1024.0));
+
+        int loaded = 0;
+        int lines = 0;
+        const double importSeconds =
+            bench::Seconds([&] { loaded = RunImport(ours, list, regionSpec.region, &lines); });
+        const double peak = bench::PeakRssMb();
+        if (loaded != listSpec.plots) std::fprintf(stderr, "loaded %d of %lld plots\n", loaded, listSpec.plots);
+        bench::Report("import_s", importSeconds);
+        bench::Report("plots_per_s", double(loaded) / importSeconds, 0);
+        bench::Report("protocol_lines", lines, 0);
+        bench::Report("peak_rss_mb", peak, 1);
+
+        const double baselineSeconds = bench::Seconds([&] { RunBaseline(baseline, list); });
+        bench::Report("baseline_s", baselineSeconds);
+        bench::Report("baseline_ratio", importSeconds / baselineSeconds);
+        bench::Report("protocol_100k_lines_s", ProtocolSeconds(100000));
+    } catch (const db::SqlError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+    return 0;
+}
