@@ -7,8 +7,8 @@ class TfrmCategory;
 
 // The forms the main window docks into its tab sheets, in the order the window creates them.
 enum class LandForm {
-    Property,  // "Настройки", left part
-    MaxRates,  // "Настройки", right part
+    Property, // "Настройки", left part
+    MaxRates, // "Настройки", right part
     MOs,
     Rates,
     Posels,

@@ -68,22 +68,22 @@ constexpr SheetSpec kSheets[] = {
 };
 
 // The forms that work only on a connected database (the soil forms stay enabled).
-constexpr LandForm kConnectedForms[] = {LandForm::Property, LandForm::MaxRates, LandForm::MOs,
-                                        LandForm::Rates,    LandForm::Posels,   LandForm::Parcels,
+constexpr LandForm kConnectedForms[] = {LandForm::Property,  LandForm::MaxRates, LandForm::MOs,
+                                        LandForm::Rates,     LandForm::Posels,   LandForm::Parcels,
                                         LandForm::Dictionary};
 
 // The forms whose category chooser the main window fills after an opening, in order.
-constexpr LandForm kCategoryForms[] = {LandForm::Property, LandForm::Parcels, LandForm::MOs,
-                                       LandForm::Posels,   LandForm::MaxRates, LandForm::Rates,
+constexpr LandForm kCategoryForms[] = {LandForm::Property,  LandForm::Parcels,  LandForm::MOs,
+                                       LandForm::Posels,    LandForm::MaxRates, LandForm::Rates,
                                        LandForm::Dictionary};
 
 // The forms that receive the project's KLADR code and category after an opening.
-constexpr LandForm kProjectDataForms[] = {LandForm::Parcels,  LandForm::MOs,      LandForm::Rates,
-                                          LandForm::Posels,   LandForm::MaxRates, LandForm::Property,
+constexpr LandForm kProjectDataForms[] = {LandForm::Parcels,   LandForm::MOs,      LandForm::Rates,
+                                          LandForm::Posels,    LandForm::MaxRates, LandForm::Property,
                                           LandForm::Dictionary};
 
 // The forms loaded after the splash lines, in order.
-constexpr LandForm kLaterLoadedForms[] = {LandForm::Posels,    LandForm::MaxRates, LandForm::Rates,
+constexpr LandForm kLaterLoadedForms[] = {LandForm::Posels,     LandForm::MaxRates,  LandForm::Rates,
                                           LandForm::Dictionary, LandForm::RegPochvy, LandForm::Zors,
                                           LandForm::ZorPochvy};
 
@@ -97,9 +97,12 @@ struct FormatTarget {
 const FormatTarget kFormatTargets[] = {
     {FormatKind::Cost, "adsParcels", "PCost PNewCost"},
     {FormatKind::SpecificCost, "adsParcels", "PSCCost PNewSCCost"},
-    {FormatKind::SpecificCost, "adsMOs", "MinSCCost MaxSCCost AVSCCost MinNewSCCost MaxNewSCCost AVNewSCCost"},
-    {FormatKind::SpecificCost, "adsPosels", "MinSCCost MaxSCCost AVSCCost MinNewSCCost MaxNewSCCost AVNewSCCost"},
-    {FormatKind::SpecificCost, "adsRates", "MinSCCost MaxSCCost AVSCCost MinNewSCCost MaxNewSCCost AVNewSCCost"},
+    {FormatKind::SpecificCost, "adsMOs",
+     "MinSCCost MaxSCCost AVSCCost MinNewSCCost MaxNewSCCost AVNewSCCost"},
+    {FormatKind::SpecificCost, "adsPosels",
+     "MinSCCost MaxSCCost AVSCCost MinNewSCCost MaxNewSCCost AVNewSCCost"},
+    {FormatKind::SpecificCost, "adsRates",
+     "MinSCCost MaxSCCost AVSCCost MinNewSCCost MaxNewSCCost AVNewSCCost"},
     {FormatKind::Rate, "adsParcels", "PRate PNewRate"},
     {FormatKind::Rate, "adsRates", "Rate NewRate"},
     {FormatKind::Rate, "adsMaxRates", "Rate NewRate"},
@@ -121,7 +124,9 @@ void RemoveDatabaseFiles(const QString& path) {
     QFile::remove(path + QStringLiteral("-shm"));
 }
 
-QString NativePath(const QString& path) { return QDir::toNativeSeparators(path); }
+QString NativePath(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
 
 void ShowCompactionError(const QString& text) {
     // The message form of the compaction: a code (always 0 here), a blank and the text.
@@ -266,9 +271,9 @@ void TWndMain::CreatePages() {
     settingsLayout->setContentsMargins(0, 0, 0, 0);
     settingsLayout->addWidget(spProperty);
 
-    const std::array<QWidget*, kLandFormCount> holders = {
-        propertyHolder, maxRatesHolder, tsMOs,     tsRates,   tsPosels,
-        tsRegPochvy,    tsZors,         tsZorPochvy, tsParcels, tsDictionary};
+    const std::array<QWidget*, kLandFormCount> holders = {propertyHolder, maxRatesHolder, tsMOs,  tsRates,
+                                                          tsPosels,       tsRegPochvy,    tsZors, tsZorPochvy,
+                                                          tsParcels,      tsDictionary};
     for (int i = 0; i < kLandFormCount; ++i) {
         holders_[std::size_t(i)] = holders[std::size_t(i)];
         auto* layout = new QVBoxLayout(holders[std::size_t(i)]);
@@ -308,15 +313,24 @@ void TWndMain::DockForm(LandForm which, TTabForm* form) {
 QWidget* TWndMain::SheetOf(LandForm form) const {
     switch (form) {
     case LandForm::Property:
-    case LandForm::MaxRates: return tsProperty;
-    case LandForm::MOs: return tsMOs;
-    case LandForm::Rates: return tsRates;
-    case LandForm::Posels: return tsPosels;
-    case LandForm::RegPochvy: return tsRegPochvy;
-    case LandForm::Zors: return tsZors;
-    case LandForm::ZorPochvy: return tsZorPochvy;
-    case LandForm::Parcels: return tsParcels;
-    case LandForm::Dictionary: return tsDictionary;
+    case LandForm::MaxRates:
+        return tsProperty;
+    case LandForm::MOs:
+        return tsMOs;
+    case LandForm::Rates:
+        return tsRates;
+    case LandForm::Posels:
+        return tsPosels;
+    case LandForm::RegPochvy:
+        return tsRegPochvy;
+    case LandForm::Zors:
+        return tsZors;
+    case LandForm::ZorPochvy:
+        return tsZorPochvy;
+    case LandForm::Parcels:
+        return tsParcels;
+    case LandForm::Dictionary:
+        return tsDictionary;
     }
     return nullptr;
 }
@@ -358,7 +372,8 @@ void TWndMain::LoadTabs() {
             }
         }
         if (connected)
-            for (LandForm form : kProjectDataForms) Form(form)->ApplyProjectData(projectKLADR, projectCategory);
+            for (LandForm form : kProjectDataForms)
+                Form(form)->ApplyProjectData(projectKLADR, projectCategory);
 
         const auto splashLine = [](int line, const QString& text) {
             if (!frmSplash) return;
@@ -371,7 +386,8 @@ void TWndMain::LoadTabs() {
         Form(LandForm::MOs)->LoadTable();
         splashLine(4, QStringLiteral("Загрузка населенных пунктов..."));
         Timer->start();
-        for (LandForm form : kLaterLoadedForms) Form(form)->LoadTable();
+        for (LandForm form : kLaterLoadedForms)
+            Form(form)->LoadTable();
     } catch (const std::exception& error) {
         AppMessageBox(QString::fromUtf8(error.what()), AppMsg::Error);
     }
@@ -397,10 +413,14 @@ void TWndMain::SetDisplayFormats() {
                                                  setting("LenSbor"), QStringLiteral("#"));
     const auto formatOf = [&](FormatKind kind) -> const QString& {
         switch (kind) {
-        case FormatKind::SpecificCost: return formats.specificCost;
-        case FormatKind::Cost: return formats.cost;
-        case FormatKind::Rate: return formats.rate;
-        case FormatKind::Sbor: break;
+        case FormatKind::SpecificCost:
+            return formats.specificCost;
+        case FormatKind::Cost:
+            return formats.cost;
+        case FormatKind::Rate:
+            return formats.rate;
+        case FormatKind::Sbor:
+            break;
         }
         return formats.sbor;
     };
@@ -501,7 +521,8 @@ void TWndMain::IdleUpdate() {
     ++IdlePasses;
 
     const bool connected = dm && dm->IsConnected();
-    for (LandForm form : kConnectedForms) Form(form)->setEnabled(connected);
+    for (LandForm form : kConnectedForms)
+        Form(form)->setEnabled(connected);
     tbSave->setEnabled(connected);
     tbCompress->setEnabled(connected);
 
@@ -534,7 +555,8 @@ void TWndMain::TimerTimer() {
 }
 
 void TWndMain::LoginStep() {
-    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
     Timer->stop();
     TimerTicks = 0;
     RestrictedMode = false;
@@ -571,7 +593,8 @@ void TWndMain::EndProgram() {
 void TWndMain::BuildOpenMenu() {
     pmOpen->clear();
     for (int i = 0; i < RecentFiles.size(); ++i) {
-        QAction* item = pmOpen->addAction(QString::number(i + 1) + QLatin1Char(' ') + NativePath(RecentFiles[i]));
+        QAction* item =
+            pmOpen->addAction(QString::number(i + 1) + QLatin1Char(' ') + NativePath(RecentFiles[i]));
         item->setData(i);
         connect(item, &QAction::triggered, this, [this, i] { RecentItemClick(i); });
     }
@@ -595,9 +618,10 @@ void TWndMain::RecentItemClick(int index) {
         OpenAndLoad(path);
         return;
     }
-    if (AppMessageBox(QStringLiteral("Файл \"") + NativePath(path) +
-                          QStringLiteral("\" отсутствует на компьютере!!! Удалить его запись из истории файлов?"),
-                      AppMsg::Question) == AppMsg::No)
+    if (AppMessageBox(
+            QStringLiteral("Файл \"") + NativePath(path) +
+                QStringLiteral("\" отсутствует на компьютере!!! Удалить его запись из истории файлов?"),
+            AppMsg::Question) == AppMsg::No)
         return;
     RecentFiles.removeAt(index);
     SaveRecentList();
@@ -623,8 +647,7 @@ void TWndMain::OpenAndLoad(const QString& path) {
 
 void TWndMain::tbOpenClick() {
     const QString start = dm->IsConnected() ? dm->DatabasePath() : dm->InitialPath;
-    const QString path =
-        ChooseOpenFile(QStringLiteral("Открыть базу данных"), start, kDatabaseFilter, this);
+    const QString path = ChooseOpenFile(QStringLiteral("Открыть базу данных"), start, kDatabaseFilter, this);
     if (!path.isEmpty()) OpenAndLoad(path);
 }
 
@@ -791,4 +814,6 @@ void TWndMain::tbAboutClick() {
     if (AboutBox) AboutBox->exec();
 }
 
-void TWndMain::tbExitClick() { close(); }
+void TWndMain::tbExitClick() {
+    close();
+}

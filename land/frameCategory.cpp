@@ -30,11 +30,14 @@ void TfrmCategory::FillList(db::Connection& connection) {
     const QSignalBlocker blocker(cbList);
     cbList->clear();
     db::Statement query(connection, QStringLiteral("SELECT ID, Name FROM Categories ORDER BY ID"));
-    while (query.step()) cbList->addItem(query.columnText(1), query.columnInt(0));
+    while (query.step())
+        cbList->addItem(query.columnText(1), query.columnInt(0));
     cbList->setCurrentIndex(-1);
 }
 
-void TfrmCategory::AddItem(const QString& text, int categoryId) { cbList->addItem(text, categoryId); }
+void TfrmCategory::AddItem(const QString& text, int categoryId) {
+    cbList->addItem(text, categoryId);
+}
 
 int TfrmCategory::GetCategoryID() const {
     return cbList->currentIndex() < 0 ? -1 : cbList->currentData().toInt();
@@ -45,7 +48,9 @@ void TfrmCategory::SetCategoryID(int categoryId) {
     cbList->setCurrentIndex(cbList->findData(categoryId));
 }
 
-void TfrmCategory::cbListSelect(int index) { Fire(index < 0 ? -1 : cbList->itemData(index).toInt()); }
+void TfrmCategory::cbListSelect(int index) {
+    Fire(index < 0 ? -1 : cbList->itemData(index).toInt());
+}
 
 void TfrmCategory::Fire(int categoryId) {
     if (OnChange) OnChange(this, categoryId);

@@ -20,7 +20,10 @@ QString TAboutBox::VersionLine(const QString& version) {
         numbers[i] = parts[i].toUShort(&ok);
         if (!ok) return QStringLiteral("Версия: ");
     }
-    return QStringLiteral("Версия программы: %1.%2 (сборка %3)").arg(numbers[0]).arg(numbers[1]).arg(numbers[3]);
+    return QStringLiteral("Версия программы: %1.%2 (сборка %3)")
+        .arg(numbers[0])
+        .arg(numbers[1])
+        .arg(numbers[3]);
 }
 
 TAboutBox::TAboutBox(const QString& title, const QString& version, QWidget* parent) : QDialog(parent) {
@@ -44,14 +47,16 @@ TAboutBox::TAboutBox(const QString& title, const QString& version, QWidget* pare
     leEmail->setTextFormat(Qt::RichText);
     leEmail->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     leEmail->setCursor(Qt::PointingHandCursor);
-    connect(leEmail, &QLabel::linkActivated, this, [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
+    connect(leEmail, &QLabel::linkActivated, this,
+            [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setDefault(true);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* text = new QVBoxLayout;
-    for (QLabel* line : {ProductName, Version, info1, info2, leEmail}) text->addWidget(line);
+    for (QLabel* line : {ProductName, Version, info1, info2, leEmail})
+        text->addWidget(line);
     auto* top = new QHBoxLayout;
     top->addWidget(ProgramIcon, 0, Qt::AlignTop);
     top->addLayout(text);

@@ -88,7 +88,8 @@ void TfrmNewDB::FillRegions(const QList<KladrRegion>& regions) {
         return QString::localeAwareCompare(a.RNAME, b.RNAME) < 0;
     });
     cbRegion->clear();
-    for (const KladrRegion& region : sorted) cbRegion->addItem(region.RNAME, region.CODE);
+    for (const KladrRegion& region : sorted)
+        cbRegion->addItem(region.RNAME, region.CODE);
     cbRegion->setCurrentIndex(-1);
 }
 
@@ -114,11 +115,21 @@ void TfrmNewDB::UpdateOk() {
                      !edName->text().trimmed().isEmpty());
 }
 
-QString TfrmNewDB::DatabaseFolder() const { return WithTrailingSeparator(edPath->text()); }
-QString TfrmNewDB::DatabaseFileName() const { return edName->text().trimmed() + Extension; }
-QString TfrmNewDB::RegionCode() const { return cbRegion->currentData().toString(); }
-QString TfrmNewDB::AdminName() const { return edAdmin->text(); }
-QString TfrmNewDB::AdminPassword() const { return edAdmPass->text(); }
+QString TfrmNewDB::DatabaseFolder() const {
+    return WithTrailingSeparator(edPath->text());
+}
+QString TfrmNewDB::DatabaseFileName() const {
+    return edName->text().trimmed() + Extension;
+}
+QString TfrmNewDB::RegionCode() const {
+    return cbRegion->currentData().toString();
+}
+QString TfrmNewDB::AdminName() const {
+    return edAdmin->text();
+}
+QString TfrmNewDB::AdminPassword() const {
+    return edAdmPass->text();
+}
 
 void TfrmNewDB::accept() {
     if (!bbOk->isEnabled()) return;

@@ -31,7 +31,7 @@ public:
     void FillRegions(const QList<KladrRegion>& regions);
 
     // The choice, valid after the dialog closed with OK.
-    QString DatabaseFolder() const; // with a trailing separator
+    QString DatabaseFolder() const;   // with a trailing separator
     QString DatabaseFileName() const; // name + extension
     QString DatabasePath() const { return DatabaseFolder() + DatabaseFileName(); }
     QString RegionCode() const;

@@ -53,7 +53,8 @@ TfrmPass::TfrmPass(QWidget* parent) : QDialog(parent) {
 
 bool TfrmPass::Execute(bool admin) {
     checked_ = false;
-    for (QLineEdit* field : {edCurPass, edNewPass, edNewPass2}) field->clear();
+    for (QLineEdit* field : {edCurPass, edNewPass, edNewPass2})
+        field->clear();
     edUserName->setText(accounts.accountName ? accounts.accountName(admin) : QString());
     UpdateEnabled();
     edCurPass->setFocus();

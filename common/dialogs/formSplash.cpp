@@ -47,7 +47,8 @@ TfrmSplash::TfrmSplash(const QString& title, QWidget* parent)
     layout->setContentsMargins(16, 24, 16, 16);
     layout->addWidget(lbTitle);
     layout->addStretch();
-    for (QLabel* line : {st1, st2, st3, st4}) layout->addWidget(line);
+    for (QLabel* line : {st1, st2, st3, st4})
+        layout->addWidget(line);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -59,11 +60,16 @@ TfrmSplash::~TfrmSplash() {
 
 QLabel* TfrmSplash::LineLabel(int line) const {
     switch (line) {
-    case 1: return st1;
-    case 2: return st2;
-    case 3: return st3;
-    case 4: return st4;
-    default: return nullptr;
+    case 1:
+        return st1;
+    case 2:
+        return st2;
+    case 3:
+        return st3;
+    case 4:
+        return st4;
+    default:
+        return nullptr;
     }
 }
 

@@ -1,0 +1,680 @@
+#include "common/db/Connection.h"
+#include "common/dialogs/formABOUT.h"
+#include "common/dialogs/formLogin.h"
+#include "common/dialogs/formNewDB.h"
+#include "common/dialogs/formPass.h"
+#include "common/dialogs/formSplash.h"
+#include "common/ui/AppMessageBox.h"
+#include "common/ui/FileChooser.h"
+#include "land/Accounts.h"
+#include "land/DataMode.h"
+#include "land/StartUp.h"
+#include "land/WndMain.h"
+#include "land/frameCategory.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+namespace {
+constexpr int kLoginWaitMs = 8000;
+
+// Answers every showing of a modal dialog of class T with `answer` (which closes it, or leaves it
+// open to be answered again on the next look).
+template <class T> class ModalDriver {
+public:
+    explicit ModalDriver(std::function<void(T*, int call)> answer) {
+        QObject::connect(&timer_, &QTimer::timeout, [this, answer] {
+            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) return;
+            answer(dialog, calls++);
+        });
+        timer_.start(10);
+    }
+    int calls = 0;
+
+private:
+    QTimer timer_;
+};
+
+struct Pair {
+    QString name;
+    QString password;
+};
+
+// Answers the login dialog with the pairs in order (the last one again when they run out).
+std::unique_ptr<ModalDriver<TfrmLogin>> AnswerLogins(QList<Pair> pairs) {
+    return std::make_unique<ModalDriver<TfrmLogin>>([pairs](TfrmLogin* dialog, int call) {
+        const Pair& pair = pairs.at(std::min(call, int(pairs.size()) - 1));
+        dialog->edUser->setText(pair.name);
+        dialog->edPassword->setText(pair.password);
+        dialog->bbOk->click();
+    });
+}
+
+QVariant ReadProjectValue(const QString& path, const QString& column) {
+    db::Connection connection(path, db::OpenMode::ReadOnly);
+    return connection.scalar(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ProjectData"));
+}
+
+} // namespace
+
+class TestLandApp : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir tmp_;
+    QString programFolder_;
+    QString dataFolder_;
+    QString ini_;
+    int testNo_ = 0;
+    int ended_ = 0;
+    std::unique_ptr<ScriptedMessageBoxes> boxes_;
+    QStringList chooserAnswers_;
+
+    void StartProgram() {
+        QVERIFY(CreateLandProgram(programFolder_));
+        WndMain->EndProgramHandler = [this] { ++ended_; };
+        WndMain->show();
+        // The first loading ends with a login step that only enables the window.
+        QTRY_VERIFY_WITH_TIMEOUT(WndMain->WindowEnabled && !WndMain->Timer->isActive(), kLoginWaitMs);
+    }
+
+    // Runs the new-database command for a file `name`.mds in the data folder.
+    void CreateDatabase(const QString& name, const QString& admin, const QString& password) {
+        ModalDriver<TfrmNewDB> driver([&](TfrmNewDB* dialog, int) {
+            dialog->cbRegion->setCurrentIndex(0);
+            Q_EMIT dialog->cbRegion->activated(0);
+            dialog->edPath->setText(dataFolder_);
+            dialog->edName->setText(name);
+            dialog->edAdmin->setText(admin);
+            dialog->edAdmPass->setText(password);
+            dialog->edAdmPass2->setText(password);
+            dialog->bbOk->click();
+        });
+        WndMain->tbNewBaseClick();
+        QCOMPARE(driver.calls, 1);
+    }
+
+    // Waits until the login step after an opening has run with the given answers.
+    void LoginWith(QList<Pair> pairs) {
+        auto driver = AnswerLogins(pairs);
+        QTRY_VERIFY_WITH_TIMEOUT(driver->calls >= 1 && !WndMain->Timer->isActive(), kLoginWaitMs);
+    }
+
+    QString DataPath(const QString& name) const { return QDir(dataFolder_).filePath(name); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(tmp_.isValid());
+        programFolder_ = tmp_.filePath(QStringLiteral("program"));
+        QVERIFY(QDir().mkpath(programFolder_));
+        QVERIFY(QFile::copy(QStringLiteral(LAND_TEMPLATE_DB), programFolder_ + QStringLiteral("/Base.mdb")));
+        QVERIFY(QFile::copy(QStringLiteral(KLADR_SAMPLE_DB), programFolder_ + QStringLiteral("/KLADR.mdb")));
+        QApplication::setApplicationDisplayName(LandProgramTitle);
+    }
+
+    void init() {
+        ++testNo_;
+        ended_ = 0;
+        dataFolder_ = tmp_.filePath(QStringLiteral("data%1").arg(testNo_));
+        QVERIFY(QDir().mkpath(dataFolder_));
+        ini_ = tmp_.filePath(QStringLiteral("settings%1.ini").arg(testNo_));
+        SetProgramSettingsFile(ini_);
+        boxes_ = std::make_unique<ScriptedMessageBoxes>();
+        chooserAnswers_.clear();
+        SetFileChooserHandler([this](const FileDialogRequest&) {
+            return chooserAnswers_.isEmpty() ? QStringList() : QStringList{chooserAnswers_.takeFirst()};
+        });
+        DefUserName.clear();
+    }
+
+    void cleanup() {
+        DestroyLandProgram();
+        SetFileChooserHandler({});
+        boxes_.reset();
+    }
+
+    void withoutClassifierTheProgramEndsBeforeItsMainWindow() {
+        const QString folder = tmp_.filePath(QStringLiteral("bare/a/b/c"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(!CreateLandProgram(folder));
+        QVERIFY(WndMain == nullptr);
+        QCOMPARE(boxes_->texts(), QStringList{QStringLiteral("Отсутствует файл KLADR.mdb")});
+    }
+
+    void withoutDatabaseOnlyTheCommandsThatNeedNoneAreEnabled() {
+        StartProgram();
+        QCOMPARE(WndMain->PageControl->count(), 9);
+        QCOMPARE(WndMain->PageControl->currentIndex(), 0);
+        QCOMPARE(WndMain->windowTitle(), LandProgramTitle);
+        QVERIFY(frmSplash == nullptr);
+        QTRY_VERIFY(WndMain->centralWidget()->isEnabled());
+        for (LandForm form : {LandForm::Property, LandForm::MaxRates, LandForm::MOs, LandForm::Rates,
+                              LandForm::Posels, LandForm::Parcels, LandForm::Dictionary})
+            QVERIFY(!WndMain->Form(form)->isEnabled());
+        for (LandForm form : {LandForm::RegPochvy, LandForm::Zors, LandForm::ZorPochvy})
+            QVERIFY(WndMain->Form(form)->isEnabled());
+        QVERIFY(!WndMain->tbSave->isEnabled());
+        QVERIFY(!WndMain->tbCompress->isEnabled());
+        for (QToolButton* button :
+             {WndMain->tbNewBase, WndMain->tbOpen, WndMain->tbSaveKLADR, WndMain->tbAbout, WndMain->tbExit})
+            QVERIFY(button->isEnabled());
+    }
+
+    void newDatabaseForTheSampleRegionThenAdministratorLogin() {
+        StartProgram();
+        CreateDatabase(QStringLiteral("Проба"), QStringLiteral("chief2"), QStringLiteral("secret"));
+        const QString path = DataPath(QStringLiteral("Проба.mds"));
+
+        // The splash stands in front while the tabs load, with all four lines.
+        QVERIFY(frmSplash != nullptr);
+        QCOMPARE(frmSplash->Line(1), QStringLiteral("Загрузка КЛАДРа региона..."));
+        QCOMPARE(frmSplash->Line(2), QStringLiteral("Загрузка земельных участков..."));
+        QCOMPARE(frmSplash->Line(3), QStringLiteral("Загрузка муниципальных образований..."));
+        QCOMPARE(frmSplash->Line(4), QStringLiteral("Загрузка населенных пунктов..."));
+
+        QVERIFY(dm->IsConnected());
+        QCOMPARE(dm->DatabasePath(), path);
+        QVERIFY(WndMain->windowTitle().endsWith(QStringLiteral(" [Проба.mds]")));
+        QCOMPARE(OpenProgramSettings()->value(QStringLiteral("DBKadastrPath1")).toString(), path);
+
+        LoginWith({{QStringLiteral("chief2"), QStringLiteral("secret")}});
+        QVERIFY(frmSplash == nullptr);
+        QVERIFY(!RestrictedMode);
+        QCOMPARE(ended_, 0);
+        QCOMPARE(OpenProgramSettings()->value(QStringLiteral("DefUser")).toString(),
+                 QStringLiteral("chief2"));
+        QTRY_VERIFY(WndMain->Form(LandForm::Parcels)->isEnabled());
+        QVERIFY(WndMain->tbSave->isEnabled());
+
+        dm->CloseDatabase();
+        QCOMPARE(ReadProjectValue(path, QStringLiteral("KLADR")).toString(), QStringLiteral("7600000000000"));
+        const QString storedPassword = ReadProjectValue(path, QStringLiteral("sAdmPass")).toString();
+        QVERIFY(storedPassword.startsWith(kPasswordHashMarker));
+        QVERIFY(!storedPassword.contains(QStringLiteral("secret")));
+        QCOMPARE(ReadProjectValue(path, QStringLiteral("sUser")).toString(), QString());
+        QVERIFY(boxes_->shown().isEmpty());
+    }
+
+    void threeRefusedLoginsEndTheProgramAndRememberNoName() {
+        StartProgram();
+        CreateDatabase(QStringLiteral("Три"), QStringLiteral("chief2"), QStringLiteral("secret"));
+        // The name's letter case counts.
+        auto driver = AnswerLogins({{QStringLiteral("Chief2"), QStringLiteral("secret")},
+                                    {QStringLiteral("chief2"), QStringLiteral("wrong")},
+                                    {QStringLiteral("nobody"), QStringLiteral("x")}});
+        QTRY_COMPARE_WITH_TIMEOUT(ended_, 1, kLoginWaitMs);
+        QCOMPARE(driver->calls, 3);
+        QCOMPARE(WndMain->LoginFailures, 3);
+        QVERIFY(!OpenProgramSettings()->contains(QStringLiteral("DefUser")));
+        QVERIFY(boxes_->shown().isEmpty());
+    }
+
+    void cancelledLoginEndsTheProgram() {
+        StartProgram();
+        CreateDatabase(QStringLiteral("Отмена"), QStringLiteral("chief2"), QStringLiteral("secret"));
+        ModalDriver<TfrmLogin> driver([](TfrmLogin* dialog, int) { dialog->bbCancel->click(); });
+        QTRY_COMPARE_WITH_TIMEOUT(ended_, 1, kLoginWaitMs);
+    }
+
+    void restrictedUserLogsInFromTheRecentList() {
+        StartProgram();
+        CreateDatabase(QStringLiteral("Пользователь"), QStringLiteral("chief2"), QStringLiteral("secret"));
+        LoginWith({{QStringLiteral("chief2"), QStringLiteral("secret")}});
+        QVERIFY(StoreAccount(*dm->adtProjectData, false, QStringLiteral("user"), QStringLiteral("pw")));
+
+        WndMain->RecentItemClick(0);
+        QVERIFY(dm->IsConnected());
+        LoginWith({{QStringLiteral("user"), QStringLiteral("pw")}});
+        QVERIFY(RestrictedMode);
+        QCOMPARE(OpenProgramSettings()->value(QStringLiteral("DefUser")).toString(), QStringLiteral("user"));
+        QCOMPARE(ended_, 0);
+    }
+
+    void refusedLoginsCountOnAcrossSaveAs() {
+        StartProgram();
+        CreateDatabase(QStringLiteral("Счет"), QStringLiteral("chief2"), QStringLiteral("secret"));
+        LoginWith({{QStringLiteral("x"), QStringLiteral("x")},
+                   {QStringLiteral("x"), QStringLiteral("x")},
+                   {QStringLiteral("chief2"), QStringLiteral("secret")}});
+        QCOMPARE(WndMain->LoginFailures, 2);
+        QCOMPARE(ended_, 0);
+
+        chooserAnswers_ << DataPath(QStringLiteral("Копия.mds"));
+        WndMain->tbSaveClick();
+        QCOMPARE(dm->DatabasePath(), DataPath(QStringLiteral("Копия.mds")));
+        auto driver = AnswerLogins({{QStringLiteral("x"), QStringLiteral("x")}});
+        QTRY_COMPARE_WITH_TIMEOUT(ended_, 1, kLoginWaitMs);
+    }
+
+    void recentListKeepsTwentyAndAsksAboutMissingFiles() {
+        QStringList missing;
+        for (int n = 1; n <= 20; ++n)
+            missing << DataPath(QStringLiteral("missing%1.mds").arg(n));
+        WriteRecentList(missing);
+        StartProgram();
+        QCOMPARE(WndMain->RecentFiles, missing);
+
+        CreateDatabase(QStringLiteral("Двадцать первый"), QStringLiteral("a"), QString());
+        LoginWith({{QStringLiteral("a"), QString()}});
+        const QString path = DataPath(QStringLiteral("Двадцать первый.mds"));
+        QCOMPARE(WndMain->RecentFiles.size(), 21);
+        QCOMPARE(WndMain->pmOpen->actions().size(), 21);
+        auto settings = OpenProgramSettings();
+        QCOMPARE(settings->value(QStringLiteral("DBKadastrPath1")).toString(), path);
+        QCOMPARE(settings->value(QStringLiteral("DBKadastrPath20")).toString(), missing[18]);
+        QVERIFY(!settings->contains(QStringLiteral("DBKadastrPath21")));
+
+        // A missing file kept in the list changes nothing.
+        boxes_->Answer(AppMsg::No);
+        WndMain->RecentItemClick(1);
+        QCOMPARE(boxes_->shown().size(), 1);
+        QCOMPARE(boxes_->shown()[0].text, QStringLiteral("Файл \"") + QDir::toNativeSeparators(missing[0]) +
+                                              QStringLiteral("\" отсутствует на компьютере!!! Удалить его "
+                                                             "запись из истории файлов?"));
+        QCOMPARE(boxes_->shown()[0].flags, AppMsg::Question);
+        QCOMPARE(WndMain->RecentFiles.size(), 21);
+        QCOMPARE(dm->DatabasePath(), path);
+
+        boxes_->Answer(AppMsg::Yes);
+        WndMain->RecentItemClick(1);
+        QCOMPARE(WndMain->RecentFiles.size(), 20);
+        QCOMPARE(dm->DatabasePath(), path);
+        settings = OpenProgramSettings();
+        QCOMPARE(settings->value(QStringLiteral("DBKadastrPath2")).toString(), missing[1]);
+        QCOMPARE(settings->value(QStringLiteral("DBKadastrPath20")).toString(), missing[19]);
+    }
+
+    void removingTheLastMissingEntryEmptiesTheList() {
+        WriteRecentList({DataPath(QStringLiteral("gone.mds"))});
+        StartProgram();
+        boxes_->Answer(AppMsg::Yes);
+        WndMain->RecentItemClick(0);
+        QVERIFY(WndMain->RecentFiles.isEmpty());
+        QVERIFY(WndMain->pmOpen->actions().isEmpty());
+        QVERIFY(!OpenProgramSettings()->contains(QStringLiteral("DBKadastrPath1")));
+    }
+
+    void recentListComparesPathsAsTheFileSystemDoes_data() {
+        QTest::addColumn<QStringList>("list");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList three = {QStringLiteral("/db/b.mds"), QStringLiteral("/db/c.mds"),
+                                   QStringLiteral("/db/a.mds")};
+        QTest::newRow("entry moves to the front")
+            << three << QStringLiteral("/db/a.mds")
+            << QStringList{QStringLiteral("/db/a.mds"), QStringLiteral("/db/b.mds"),
+                           QStringLiteral("/db/c.mds")};
+        QTest::newRow("already first") << three << QStringLiteral("/db/b.mds") << three;
+        QTest::newRow("new path goes first")
+            << three << QStringLiteral("/db/d.mds")
+            << QStringList{QStringLiteral("/db/d.mds"), QStringLiteral("/db/b.mds"),
+                           QStringLiteral("/db/c.mds"), QStringLiteral("/db/a.mds")};
+        QTest::newRow("empty list") << QStringList{} << QStringLiteral("/db/a.mds")
+                                    << QStringList{QStringLiteral("/db/a.mds")};
+        QTest::newRow("empty path") << three << QString() << three;
+#ifndef Q_OS_WIN
+        QTest::newRow("letter case names another file")
+            << three << QStringLiteral("/DB/A.mds")
+            << QStringList{QStringLiteral("/DB/A.mds"), QStringLiteral("/db/b.mds"),
+                           QStringLiteral("/db/c.mds"), QStringLiteral("/db/a.mds")};
+#endif
+    }
+
+    void recentListComparesPathsAsTheFileSystemDoes() {
+        QFETCH(QStringList, list);
+        QFETCH(QString, path);
+        QFETCH(QStringList, expected);
+        MoveToFrontOfRecent(list, path);
+        QCOMPARE(list, expected);
+    }
+
+    void saveAsKeepsAnExistingFileAndCopiesCommittedChanges() {
+        StartProgram();
+        CreateDatabase(QStringLiteral("Исходная"), QStringLiteral("a"), QString());
+        LoginWith({{QStringLiteral("a"), QString()}});
+        const QString original = dm->DatabasePath();
+        dm->ADOKadastrConnection.execute(QStringLiteral("UPDATE ProjectData SET Category = ?"), {5});
+
+        const QString existing = DataPath(QStringLiteral("Занят.mds"));
+        {
+            QFile file(existing);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("keep");
+        }
+        chooserAnswers_ << existing;
+        WndMain->tbSaveClick();
+        QCOMPARE(boxes_->texts(), QStringList{QStringLiteral("Ошибка при создании файла ") +
+                                              QDir::toNativeSeparators(existing)});
+        QCOMPARE(boxes_->shown()[0].flags, AppMsg::Error);
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("keep"));
+        QVERIFY(dm->IsConnected());
+        QCOMPARE(dm->DatabasePath(), original);
+
+        const QString copy = DataPath(QStringLiteral("Копия.mds"));
+        chooserAnswers_ << copy;
+        WndMain->tbSaveClick();
+        QCOMPARE(dm->DatabasePath(), copy);
+        QCOMPARE(WndMain->RecentFiles.first(), copy);
+        QVERIFY(!QFileInfo::exists(copy + QStringLiteral(".~tmp")));
+        LoginWith({{QStringLiteral("a"), QString()}});
+        dm->CloseDatabase();
+        QCOMPARE(ReadProjectValue(copy, QStringLiteral("Category")).toInt(), 5);
+    }
+
+    void compactingTwiceLeavesOneBackupAndReopens() {
+        StartProgram();
+        CreateDatabase(QStringLiteral("Сжатие"), QStringLiteral("a"), QString());
+        LoginWith({{QStringLiteral("a"), QString()}});
+        const QString path = dm->DatabasePath();
+        dm->ADOKadastrConnection.execute(QStringLiteral("UPDATE ProjectData SET Category = ?"), {7});
+
+        for (int round = 0; round < 2; ++round) {
+            WndMain->tbCompressClick();
+            QVERIFY(dm->IsConnected());
+            QCOMPARE(dm->DatabasePath(), path);
+            LoginWith({{QStringLiteral("a"), QString()}});
+        }
+        QVERIFY(boxes_->shown().isEmpty());
+        const QStringList files = QDir(dataFolder_).entryList(QDir::Files);
+        QCOMPARE(files.filter(QStringLiteral(".~mds")), QStringList{QStringLiteral("Сжатие.~mds")});
+        QVERIFY(files.filter(QStringLiteral(".~tmp")).isEmpty());
+        dm->CloseDatabase();
+        QCOMPARE(ReadProjectValue(path, QStringLiteral("Category")).toInt(), 7);
+    }
+
+    void failedCompactionKeepsTheDatabaseUnderItsName() {
+        StartProgram();
+        CreateDatabase(QStringLiteral("Сбой"), QStringLiteral("a"), QString());
+        LoginWith({{QStringLiteral("a"), QString()}});
+        const QString path = dm->DatabasePath();
+        dm->ADOKadastrConnection.execute(QStringLiteral("UPDATE ProjectData SET Category = ?"), {6});
+        // A folder where the compacted copy would be written makes the compaction fail.
+        QVERIFY(QDir().mkpath(path + QStringLiteral(".~tmp")));
+
+        WndMain->tbCompressClick();
+        QCOMPARE(boxes_->shown().size(), 1);
+        QCOMPARE(boxes_->shown()[0].flags, AppMsg::Information);
+        QVERIFY(boxes_->shown()[0].text.startsWith(QStringLiteral("0 ")));
+        QVERIFY(!QFileInfo::exists(DataPath(QStringLiteral("Сбой.~mds"))));
+        QVERIFY(dm->IsConnected());
+        QCOMPARE(dm->DatabasePath(), path);
+        LoginWith({{QStringLiteral("a"), QString()}});
+        dm->CloseDatabase();
+        QCOMPARE(ReadProjectValue(path, QStringLiteral("Category")).toInt(), 6);
+    }
+
+    void newDatabaseNeverReplacesTheOpenOneAndCancelChangesNothing() {
+        StartProgram();
+        CreateDatabase(QStringLiteral("Открытая"), QStringLiteral("a"), QString());
+        LoginWith({{QStringLiteral("a"), QString()}});
+        const QString path = dm->DatabasePath();
+        dm->ADOKadastrConnection.execute(QStringLiteral("UPDATE ProjectData SET Category = ?"), {4});
+
+        ModalDriver<TfrmNewDB> driver([&](TfrmNewDB* dialog, int call) {
+            if (call > 0) {
+                dialog->reject();
+                return;
+            }
+            dialog->cbRegion->setCurrentIndex(0);
+            dialog->edPath->setText(dataFolder_);
+            dialog->edName->setText(QStringLiteral("Открытая"));
+            dialog->bbOk->click();
+        });
+        WndMain->tbNewBaseClick();
+        QCOMPARE(driver.calls, 2);
+        QCOMPARE(boxes_->shown().size(), 1);
+        QCOMPARE(boxes_->shown()[0].flags, AppMsg::Error);
+        QVERIFY(boxes_->shown()[0].text.contains(QStringLiteral("открыт в программе")));
+        QVERIFY(dm->IsConnected());
+        QCOMPARE(dm->DatabasePath(), path);
+        QCOMPARE(dm->ADOKadastrConnection.scalar(QStringLiteral("SELECT Category FROM ProjectData")).toInt(),
+                 4);
+    }
+
+    void newDatabaseDialogChecksItsFields() {
+        TfrmNewDB dialog;
+        dialog.FillRegions({{QStringLiteral("Ярославская обл"), QStringLiteral("7600000000000"), QString()},
+                            {QStringLiteral("Вологодская обл"), QStringLiteral("3500000000000"), QString()}});
+        QCOMPARE(dialog.cbRegion->itemText(0), QStringLiteral("Вологодская обл"));
+        QVERIFY(!dialog.bbOk->isEnabled());
+        dialog.cbRegion->setCurrentIndex(1);
+        Q_EMIT dialog.cbRegion->activated(1);
+        QCOMPARE(dialog.edName->text(), QStringLiteral("Ярославская обл"));
+        QVERIFY(!dialog.bbOk->isEnabled());
+        dialog.edPath->setText(dataFolder_);
+        QVERIFY(dialog.bbOk->isEnabled());
+        QCOMPARE(dialog.RegionCode(), QStringLiteral("7600000000000"));
+        QCOMPARE(dialog.DatabasePath(), dataFolder_ + QStringLiteral("/Ярославская обл.mds"));
+        QCOMPARE(dialog.edAdmin->maxLength(), 20);
+
+        // An existing file is replaced only when the user agrees; the passwords must agree.
+        QFile existing(dialog.DatabasePath());
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.close();
+        dialog.edAdmPass->setText(QStringLiteral("1"));
+        dialog.edAdmPass2->setText(QStringLiteral("2"));
+        boxes_->Answer(AppMsg::No);
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        boxes_->Answer(AppMsg::Yes);
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(boxes_->texts().last(), QStringLiteral("Введенные пароли не совпадают!!!"));
+        dialog.edAdmPass2->setText(QStringLiteral("1"));
+        boxes_->Answer(AppMsg::Yes);
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(boxes_->texts().first(), QStringLiteral("Файл ") +
+                                              QDir::toNativeSeparators(dialog.DatabasePath()) +
+                                              QStringLiteral(" существует. Перезаписать имеющийся файл?"));
+    }
+
+    void tabsFollowTheProtocol() {
+        // A tab form that records the calls of the main window.
+        struct Probe : TTabForm {
+            int loads = 0, shows = 0;
+            bool canLeave = true;
+            void LoadTable() override { ++loads; }
+            void FormShow() override { ++shows; }
+            bool CanLeave() override { return canLeave; }
+        };
+        StartProgram();
+        auto* plots = new Probe;
+        auto* mos = new Probe;
+        WndMain->DockForm(LandForm::Parcels, plots);
+        WndMain->DockForm(LandForm::MOs, mos);
+        QCOMPARE(WndMain->Form(LandForm::Parcels), plots);
+        QCOMPARE(plots->parentWidget(), WndMain->tsParcels);
+
+        WndMain->LoadTabs();
+        QCOMPARE(plots->loads, 1);
+        QCOMPARE(mos->loads, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!WndMain->Timer->isActive(), kLoginWaitMs);
+
+        WndMain->PageControl->setCurrentWidget(WndMain->tsParcels);
+        QCOMPARE(plots->shows, 1);
+        QCOMPARE(WndMain->StatusDataSet, dm->adsParcels);
+
+        // A pending edit that cannot be posted keeps the tab and the program.
+        plots->canLeave = false;
+        WndMain->PageControl->setCurrentWidget(WndMain->tsMOs);
+        QCOMPARE(WndMain->PageControl->currentWidget(), WndMain->tsParcels);
+        QCOMPARE(mos->shows, 0);
+        QVERIFY(!WndMain->close());
+        QVERIFY(WndMain->isVisible());
+
+        plots->canLeave = true;
+        WndMain->PageControl->setCurrentWidget(WndMain->tsMOs);
+        QCOMPARE(mos->shows, 1);
+        QCOMPARE(WndMain->StatusDataSet, dm->adsMOs);
+        WndMain->PageControl->setCurrentWidget(WndMain->tsRates);
+        QVERIFY(WndMain->StatusDataSet == nullptr);
+    }
+
+    void statusBarShowsTheDatabaseSizeInMegabytes_data() {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("5 000 000 bytes") << qint64(5000000) << QStringLiteral("Размер базы данных: 4 МБ");
+        QTest::newRow("above 4 GB") << qint64(5000000000) << QStringLiteral("Размер базы данных: 4882 МБ");
+    }
+
+    void statusBarShowsTheDatabaseSizeInMegabytes() {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, text);
+        StartProgram();
+        QFile file(DataPath(QStringLiteral("size.mds")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(bytes)); // sparse: takes no room
+        file.close();
+        DBFolder = dataFolder_ + QLatin1Char('/');
+        DBFileName = QStringLiteral("size.mds");
+        WndMain->IdlePasses = 99;
+        WndMain->IdleUpdate();
+        QCOMPARE(WndMain->StatusSize->text(), QString());
+        WndMain->IdleUpdate();
+        QCOMPARE(WndMain->StatusSize->text(), text);
+        DBFolder.clear();
+        DBFileName.clear();
+    }
+
+    void categoryFrameReportsTheUsersChoice() {
+        const QString path = DataPath(QStringLiteral("categories.mds"));
+        QVERIFY(QFile::copy(QStringLiteral(LAND_TEMPLATE_DB), path));
+        db::Connection connection(path);
+        TfrmCategory frame;
+        QList<int> reported;
+        frame.OnChange = [&](TfrmCategory* sender, int id) {
+            QCOMPARE(sender, &frame);
+            reported << id;
+        };
+        frame.FillList(connection);
+        QCOMPARE(frame.cbList->count(), 9);
+        QCOMPARE(frame.GetCategoryID(), -1);
+
+        frame.SetCategoryID(3);
+        QCOMPARE(frame.GetCategoryID(), 3);
+        frame.SetCategoryID(42);
+        QCOMPARE(frame.GetCategoryID(), -1);
+        QVERIFY(reported.isEmpty()); // setting from code fires nothing
+
+        // Delete with nothing selected still reports "none".
+        QTest::keyClick(frame.cbList, Qt::Key_Delete);
+        frame.cbList->setCurrentIndex(1);
+        Q_EMIT frame.cbList->activated(1);
+        QTest::keyClick(frame.cbList, Qt::Key_Delete);
+        QCOMPARE(frame.GetCategoryID(), -1);
+        frame.AddItem(QStringLiteral("Все категории"), -1);
+        frame.cbList->setCurrentIndex(9);
+        Q_EMIT frame.cbList->activated(9);
+        QCOMPARE(reported, (QList<int>{-1, 2, -1, -1}));
+    }
+
+    void passwordDialogEnablesByTheCurrentPassword_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("new1");
+        QTest::addColumn<QString>("new2");
+        QTest::addColumn<bool>("newEnabled");
+        QTest::addColumn<bool>("okEnabled");
+        QTest::newRow("wrong current") << "admin"
+                                       << "bad"
+                                       << "n"
+                                       << "n" << false << false;
+        QTest::newRow("right current") << "admin"
+                                       << "cur"
+                                       << "n"
+                                       << "n" << true << true;
+        QTest::newRow("new differ") << "admin"
+                                    << "cur"
+                                    << "n"
+                                    << "m" << true << false;
+        QTest::newRow("blank name") << "  "
+                                    << "cur"
+                                    << "n"
+                                    << "n" << true << false;
+        QTest::newRow("empty new pair") << "admin"
+                                        << "cur"
+                                        << ""
+                                        << "" << true << true;
+    }
+
+    void passwordDialogEnablesByTheCurrentPassword() {
+        QFETCH(QString, name);
+        QFETCH(QString, current);
+        QFETCH(QString, new1);
+        QFETCH(QString, new2);
+        QFETCH(bool, newEnabled);
+        QFETCH(bool, okEnabled);
+        TfrmPass dialog;
+        dialog.accounts.isCurrentPassword = [](const QString& typed) {
+            return typed == QStringLiteral("cur");
+        };
+        dialog.edUserName->setText(name);
+        dialog.edCurPass->setText(current);
+        dialog.edNewPass->setText(new1);
+        dialog.edNewPass2->setText(new2);
+        QCOMPARE(dialog.edNewPass->isEnabled(), newEnabled);
+        QCOMPARE(dialog.edNewPass2->isEnabled(), newEnabled);
+        QCOMPARE(dialog.bbOk->isEnabled(), okEnabled);
+    }
+
+    void passwordDialogHandsTheNewPairOver() {
+        TfrmPass dialog;
+        QString stored;
+        dialog.accounts.accountName = [](bool admin) { return admin ? QStringLiteral("chief") : QString(); };
+        dialog.accounts.isCurrentPassword = [](const QString& typed) {
+            return typed == QStringLiteral("cur");
+        };
+        dialog.accounts.storePair = [&](bool admin, const QString& name, const QString& password) {
+            stored = QStringLiteral("%1 %2 %3").arg(admin).arg(name, password);
+        };
+        ModalDriver<TfrmPass> driver([](TfrmPass* shown, int) {
+            QCOMPARE(shown->edUserName->text(), QStringLiteral("chief"));
+            shown->edCurPass->setText(QStringLiteral("cur"));
+            shown->edNewPass->setText(QStringLiteral("new"));
+            shown->edNewPass2->setText(QStringLiteral("new"));
+            shown->bbOk->click();
+        });
+        QVERIFY(dialog.Execute(true));
+        QCOMPARE(stored, QStringLiteral("1 chief new"));
+    }
+
+    void aboutBoxShowsMajorMinorAndBuild_data() {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("four parts") << "2.1.0.57" << QStringLiteral("Версия программы: 2.1 (сборка 57)");
+        QTest::newRow("third part hidden") << "1.0.9.0" << QStringLiteral("Версия программы: 1.0 (сборка 0)");
+        QTest::newRow("no version") << "" << QStringLiteral("Версия: ");
+        QTest::newRow("three parts") << "2.1.0" << QStringLiteral("Версия: ");
+    }
+
+    void aboutBoxShowsMajorMinorAndBuild() {
+        QFETCH(QString, version);
+        QFETCH(QString, line);
+        QCOMPARE(TAboutBox::VersionLine(version), line);
+        TAboutBox box(QStringLiteral("Pratina"), version);
+        QCOMPARE(box.windowTitle(), QStringLiteral("О Программе \"Pratina\""));
+        QCOMPARE(box.Version->text(), line);
+    }
+};
+
+QTEST_MAIN(TestLandApp)
+#include "tst_land_app.moc"
