@@ -113,7 +113,7 @@ void TVantHeaderView::paintCell(QPainter& p, const QRect& rect, const TVantHeade
             p.translate(rect.left(), rect.bottom() + 1);
             p.rotate(-90);
             const QRect turned(0, 0, rect.height(), rect.width());
-            p.drawText(turned.adjusted(4, 2, -4, -2), int(flags), text);
+            p.drawText(turned.adjusted(3, 1, -3, -1), int(flags), text);
         } else {
             p.drawText(rect.adjusted(3, 2, -3, -2), int(flags), text);
         }

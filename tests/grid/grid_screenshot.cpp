@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("grid.png");
     GridFixture f(40);
     f.grid->resize(980, 460);
+    f.grid->SetRowHeight(2, 84);
     f.grid->FixedCellClick(GridFixture::cArea, 2);
     f.grid->show();
     f.plots.setRecNo(3);
