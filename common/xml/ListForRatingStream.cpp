@@ -1,6 +1,7 @@
 #include "common/xml/ListForRatingStream.h"
 
 #include "common/xml/XMLDocument.h"
+#include "common/xml/XMLEncoding.h"
 #include "common/xml/XMLError.h"
 
 #include <algorithm>

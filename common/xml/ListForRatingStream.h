@@ -1,7 +1,6 @@
 #pragma once
 
 #include "common/xml/ListForRating.h"
-#include "common/xml/XMLEncoding.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -10,6 +9,8 @@
 
 #include <memory>
 #include <vector>
+
+class XMLChunkDecoder;
 
 // One object of a valuation list read by ListForRatingStream: the local name
 // of its list ("Parcels", "Buildings", ...) and its element, bound to the
