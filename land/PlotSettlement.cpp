@@ -4,10 +4,13 @@
 #include "common/db/Connection.h"
 #include "common/db/Statement.h"
 #include "common/xml/XMLBinding.h"
+#include "common/xml/XMLDocument.h"
 #include "land/Function.h"
 #include "land/PlotLoadRules.h"
 
+#include <cstring>
 #include <exception>
+#include <iterator>
 
 namespace {
 
@@ -43,14 +46,50 @@ constexpr AddressPartSource kAddressParts[] = {
 
 } // namespace
 
+namespace {
+
+// The element behind a document handle: the address parts are read straight from it, since every
+// plot of a list has an address and this is the import's busiest read.
+class AddressElement : public TXMLNode {
+public:
+    explicit AddressElement(const TXMLNode& node) : TXMLNode(node) {}
+    pugi::xml_node Element() const { return IsNull() ? pugi::xml_node() : Resolved(); }
+};
+
+// An attribute by its local name (namespace declarations are none).
+const char* AttributeByLocalName(pugi::xml_node node, const char* name) {
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        const char* attribute = a.name();
+        if (std::strncmp(attribute, "xmlns", 5) == 0 && (attribute[5] == 0 || attribute[5] == ':')) continue;
+        if (XMLNameMatches(attribute, name)) return a.value();
+    }
+    return nullptr;
+}
+
+} // namespace
+
 QString ComposePlotAddress(const TXMLNode& address) {
+    const pugi::xml_node element = AddressElement(address).Element();
+    const pugi::xml_node* parts[std::size(kAddressParts)] = {};
+    pugi::xml_node found[std::size(kAddressParts)];
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element) continue;
+        const char* name = XMLLocalName(child.name());
+        for (std::size_t i = 0; i < std::size(kAddressParts); ++i)
+            if (!parts[i] && std::strcmp(name, kAddressParts[i].tag) == 0) {
+                found[i] = child;
+                parts[i] = &found[i];
+                break;
+            }
+    }
     QString text;
-    for (const AddressPartSource& source : kAddressParts) {
-        const TXMLNode part = address.FindChildNode(source.tag);
-        if (part.IsNull() || !part.HasAttribute("Type") || !part.HasAttribute(source.valueAttribute))
-            continue;
-        AppendAddressPart(text, AddressPartText(part.AttributeText("Type"),
-                                                part.AttributeText(source.valueAttribute), source.blankOnly));
+    for (std::size_t i = 0; i < std::size(kAddressParts); ++i) {
+        if (!parts[i]) continue;
+        const char* type = AttributeByLocalName(*parts[i], "Type");
+        const char* value = AttributeByLocalName(*parts[i], kAddressParts[i].valueAttribute);
+        if (!type || !value) continue;
+        AppendAddressPart(text, AddressPartText(QString::fromUtf8(type), QString::fromUtf8(value),
+                                                kAddressParts[i].blankOnly));
     }
     return text;
 }

@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 
 std::atomic<int> BatchLoaded{0};
@@ -37,6 +38,15 @@ class DocumentRefused : public std::runtime_error {
 public:
     explicit DocumentRefused(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
+
+// "%02d:%02d:%07d:%04d", as FormatCadastralNo writes it, without its text-formatting costs (it
+// runs once per plot).
+QString NormalCadastralNo(const CadastralNumber& number) {
+    char text[48];
+    const int size = std::snprintf(text, sizeof text, "%02d:%02d:%07d:%04d", number.district, number.area,
+                                   number.block, number.plot);
+    return QString::fromLatin1(text, size);
+}
 
 QString LoadedLabel(int loaded) {
     return QStringLiteral("Всего загружено: %1 участков").arg(loaded);
@@ -89,11 +99,16 @@ void TLoadXML::LoadDocument() {
     try {
         stream = std::make_unique<ListForRatingStream>(FileName);
         const IXMLListForRating list = stream->Head();
-        if (list.IsNull()) throw DocumentRefused(QStringLiteral("!!! Документ не соответствует XML схеме \"ListForRating\""));
-        if (list.ListInfo().IsNull()) throw DocumentRefused(QStringLiteral("!!! Документ не содержит элемент \"ListInfo\""));
+        if (list.IsNull())
+            throw DocumentRefused(
+                QStringLiteral("!!! Документ не соответствует XML схеме \"ListForRating\""));
+        if (list.ListInfo().IsNull())
+            throw DocumentRefused(QStringLiteral("!!! Документ не содержит элемент \"ListInfo\""));
         if (region != list.ListInfo().Region())
-            throw DocumentRefused(QStringLiteral("Регион в базе данных отличается от региона в загружаемом файле!!!"));
-        if (list.Objects().IsNull()) throw DocumentRefused(QStringLiteral("!!! Документ не содержит элемент \"Objects\""));
+            throw DocumentRefused(
+                QStringLiteral("Регион в базе данных отличается от региона в загружаемом файле!!!"));
+        if (list.Objects().IsNull())
+            throw DocumentRefused(QStringLiteral("!!! Документ не содержит элемент \"Objects\""));
         if (list.Objects().Parcels().IsNull())
             throw DocumentRefused(QStringLiteral("!!! Документ не содержит элемент \"Parcels\""));
     } catch (const std::exception& e) {
@@ -135,11 +150,13 @@ void TLoadXML::LoadDocument() {
             const QString written = plot.AttributeText("CadastralNumber");
             const auto number = ReadListCadastralNo(written);
             if (!number) {
-                Line(QStringLiteral("!!! Участок ") + written + QStringLiteral(" пропущен: неверный кадастровый номер"));
+                Line(QStringLiteral("!!! Участок ") + written +
+                     QStringLiteral(" пропущен: неверный кадастровый номер"));
                 continue;
             }
             try {
-                if (loader.LoadPlot(plot, written, FormatCadastralNo(*number)) == TPlotLoader::Outcome::Posted) {
+                if (loader.LoadPlot(plot, written, NormalCadastralNo(*number)) ==
+                    TPlotLoader::Outcome::Posted) {
                     ++loaded;
                     ++BatchLoaded;
                     if (loaded % kProgressEvery == 0)
