@@ -16,16 +16,6 @@ namespace {
 
 constexpr int kKLADRLength = 13;
 
-// The text of a child element; empty when it is absent or cannot be read.
-QString ChildTextOrEmpty(const TXMLNode& parent, const char* tag) {
-    try {
-        const TXMLNode child = parent.FindChildNode(tag);
-        return child.IsNull() ? QString() : child.Text();
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
 QString SettlementErrorLine(const QString& number) {
     return QStringLiteral("!!! Участок ") + number +
            QStringLiteral(" -> ошибка при добавлении населенного пункта");
@@ -66,32 +56,63 @@ const char* AttributeByLocalName(pugi::xml_node node, const char* name) {
     return nullptr;
 }
 
-} // namespace
+// The text of a leaf element; empty when it holds anything but text.
+QString LeafText(pugi::xml_node node) {
+    if (*node.value()) return node.first_child() ? QString() : QString::fromUtf8(node.value());
+    const pugi::xml_node first = node.first_child();
+    if (first && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata) &&
+        !first.next_sibling())
+        return QString::fromUtf8(first.value());
+    return {};
+}
 
-QString ComposePlotAddress(const TXMLNode& address) {
+// What a plot's address gives, read in one pass over its children.
+struct AddressReading {
+    QString kladr;
+    QString note;
+    QString other;
+    QString text;
+};
+
+AddressReading ReadAddress(const TXMLNode& address) {
     const pugi::xml_node element = AddressElement(address).Element();
-    const pugi::xml_node* parts[std::size(kAddressParts)] = {};
-    pugi::xml_node found[std::size(kAddressParts)];
+    pugi::xml_node parts[std::size(kAddressParts)];
+    pugi::xml_node kladr, note, other;
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element) continue;
         const char* name = XMLLocalName(child.name());
-        for (std::size_t i = 0; i < std::size(kAddressParts); ++i)
-            if (!parts[i] && std::strcmp(name, kAddressParts[i].tag) == 0) {
-                found[i] = child;
-                parts[i] = &found[i];
-                break;
-            }
+        if (!kladr && std::strcmp(name, "KLADR") == 0)
+            kladr = child;
+        else if (!note && std::strcmp(name, "Note") == 0)
+            note = child;
+        else if (!other && std::strcmp(name, "Other") == 0)
+            other = child;
+        else
+            for (std::size_t i = 0; i < std::size(kAddressParts); ++i)
+                if (!parts[i] && std::strcmp(name, kAddressParts[i].tag) == 0) {
+                    parts[i] = child;
+                    break;
+                }
     }
-    QString text;
+    AddressReading reading;
     for (std::size_t i = 0; i < std::size(kAddressParts); ++i) {
         if (!parts[i]) continue;
-        const char* type = AttributeByLocalName(*parts[i], "Type");
-        const char* value = AttributeByLocalName(*parts[i], kAddressParts[i].valueAttribute);
+        const char* type = AttributeByLocalName(parts[i], "Type");
+        const char* value = AttributeByLocalName(parts[i], kAddressParts[i].valueAttribute);
         if (!type || !value) continue;
-        AppendAddressPart(text, AddressPartText(QString::fromUtf8(type), QString::fromUtf8(value),
-                                                kAddressParts[i].blankOnly));
+        AppendAddressPart(reading.text, AddressPartText(QString::fromUtf8(type), QString::fromUtf8(value),
+                                                        kAddressParts[i].blankOnly));
     }
-    return text;
+    if (kladr) reading.kladr = LeafText(kladr);
+    if (note) reading.note = LeafText(note);
+    if (other) reading.other = LeafText(other);
+    return reading;
+}
+
+} // namespace
+
+QString ComposePlotAddress(const TXMLNode& address) {
+    return ReadAddress(address).text;
 }
 
 TPlotSettlements::TPlotSettlements(db::Connection& connection, Classifier classifier, int placeholderMO,
@@ -156,7 +177,8 @@ bool TPlotSettlements::Apply(const TXMLNode& plot, PlotRow& row, const QString& 
     const TXMLNode address = location.FindChildNode("Address");
     if (address.IsNull()) return true;
 
-    const QString code = ActualKLADRCode(ChildTextOrEmpty(address, "KLADR"));
+    const AddressReading reading = ReadAddress(address);
+    const QString code = ActualKLADRCode(reading.kladr);
     if (code.isEmpty()) {
         if (!UsePlaceholder(row, number, Reason::Missing, code, protocol)) return false;
     } else if (code.size() != kKLADRLength) {
@@ -176,8 +198,8 @@ bool TPlotSettlements::Apply(const TXMLNode& plot, PlotRow& row, const QString& 
             return false;
     }
 
-    row.address = TextOrNull(CutToColumn(ComposePlotAddress(address)));
-    row.elaboration = TextOrNull(CutToColumn(ChildTextOrEmpty(address, "Note")));
-    row.other = TextOrNull(CutToColumn(ChildTextOrEmpty(address, "Other")));
+    row.address = TextOrNull(CutToColumn(reading.text));
+    row.elaboration = TextOrNull(CutToColumn(reading.note));
+    row.other = TextOrNull(CutToColumn(reading.other));
     return true;
 }
