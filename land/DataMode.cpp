@@ -55,10 +55,10 @@ struct UpgradeColumn {
     const char* defaultValue;
 };
 constexpr UpgradeColumn kAccountColumns[] = {
-    {"ProjectData", "sAdmin", "TEXT(25)", "chief"},
-    {"ProjectData", "sAdmPass", "TEXT(25)", ""},
-    {"ProjectData", "sUser", "TEXT(25)", ""},
-    {"ProjectData", "sUserPass", "TEXT(25)", ""},
+    {"ProjectData", "sAdmin", "TEXT(255)", "chief"},
+    {"ProjectData", "sAdmPass", "TEXT(255)", ""},
+    {"ProjectData", "sUser", "TEXT(255)", ""},
+    {"ProjectData", "sUserPass", "TEXT(255)", ""},
 };
 constexpr UpgradeColumn kParcelsColumns[] = {
     {"Parcels", "Address", "TEXT(255)", ""},

@@ -39,10 +39,11 @@ CREATE TABLE ProjectData (
     DivideXMLReg   INTEGER,
     BreakKvartal   INTEGER NOT NULL DEFAULT 0,
     XMLDateFmt     TEXT(50),
-    sAdmin         TEXT(25),
-    sAdmPass       TEXT(25),
-    sUser          TEXT(25),
-    sUserPass      TEXT(25)
+    -- Accounts: wide enough for a salted password hash.
+    sAdmin         TEXT(255),
+    sAdmPass       TEXT(255),
+    sUser          TEXT(255),
+    sUserPass      TEXT(255)
 );
 
 CREATE TABLE Categories (
