@@ -136,7 +136,7 @@ QStringList ReadRecentList() {
     QStringList paths;
     for (int n = 1; n <= kRecentCount; ++n) {
         const QVariant value = settings->value(recentValueName(n));
-        if (!value.isValid()) break;
+        if (!value.isValid()) continue; // a missing number is skipped, the order kept
         paths << value.toString();
     }
     return paths;

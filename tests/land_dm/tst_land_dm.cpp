@@ -506,6 +506,10 @@ private Q_SLOTS:
         QCOMPARE(ReadRecentList(), QStringList({"/x.mds", "/y.mds"}));
         QVERIFY(!OpenProgramSettings()->contains("DBKadastrPath3"));
         QCOMPARE(Tdm().InitialPath, QStringLiteral("/x.mds"));
+
+        // A number missing from the stored list (edited by hand) is skipped, not the end.
+        OpenProgramSettings()->setValue("DBKadastrPath4", "/z.mds");
+        QCOMPARE(ReadRecentList(), QStringList({"/x.mds", "/y.mds", "/z.mds"}));
     }
 
     void markTablesChangedSetsRegisteredFlags() {
