@@ -53,17 +53,14 @@ TVantDBGrid::TVantDBGrid(QWidget* owner, const TVantGridProfile& profile)
     layout->addWidget(m_view, 0, 0);
     layout->addWidget(m_footer, 1, 0);
     layout->addWidget(m_hbar, 2, 0);
-    QScrollBar* inner = m_view->horizontalScrollBar();
-    connect(inner, &QScrollBar::rangeChanged, this, [this](int min, int max) {
-        m_hbar->setRange(min, max);
-        m_hbar->setVisible(max > min);
+    m_hbar->setSingleStep(1);
+    connect(m_hbar, &QScrollBar::valueChanged, this, [this](int position) {
+        const std::vector<int> cols = scrollableColumns();
+        if (position >= 0 && size_t(position) < cols.size()) SetLeftCol(cols[size_t(position)]);
     });
-    connect(inner, &QScrollBar::valueChanged, m_hbar, &QScrollBar::setValue);
-    connect(m_hbar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
-    connect(inner, &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
     connect(m_header, &QHeaderView::sectionResized, this, [this](int col, int, int size) {
         if (col >= 0 && size_t(col) < m_colWidths.size() && size > 0) m_colWidths[size_t(col)] = size;
-        m_hbar->setPageStep(m_view->horizontalScrollBar()->pageStep());
+        UpdateHorizontalScroll();
         m_footer->update();
         PlaceEditor();
     });
@@ -123,9 +120,11 @@ void TVantDBGrid::SetColCount(int count) {
     Header.Rebuild(int(m_headerRowHeights.size()), count);
     if (Footer.RowCount > 0) Footer.Rebuild(count);
     m_col = std::clamp(m_col, std::min(m_fixedCols, std::max(0, count - 1)), std::max(0, count - 1));
+    m_leftCol = m_fixedCols;
     m_model->Reset();
     for (int c = 0; c < count; ++c)
         m_view->setColumnWidth(c, kDefaultColWidth);
+    applyColumnHiding();
     layoutChanged();
 }
 
@@ -141,7 +140,11 @@ void TVantDBGrid::SetFixedRows(int count) {
 void TVantDBGrid::SetFixedCols(int count) {
     m_fixedCols = std::clamp(count, 0, std::max(0, GetColCount() - 1));
     if (m_col < m_fixedCols) m_col = std::min(m_fixedCols, std::max(0, GetColCount() - 1));
+    m_leftCol = m_fixedCols;
+    applyColumnHiding();
+    UpdateHorizontalScroll();
     m_model->AllChanged();
+    Refresh();
 }
 
 void TVantDBGrid::SetFooterRowCount(int count) {
@@ -157,6 +160,7 @@ void TVantDBGrid::SetFooterRowCount(int count) {
 void TVantDBGrid::layoutChanged() {
     m_header->UpdateHeight();
     m_footer->UpdateHeight();
+    UpdateHorizontalScroll();
     m_view->viewport()->update();
 }
 
@@ -196,16 +200,18 @@ int TVantDBGrid::RowHeight(int row) const {
 void TVantDBGrid::SetColWidth(int col, int width) {
     if (col < 0 || col >= GetColCount()) return;
     m_colWidths[size_t(col)] = width;
-    m_view->setColumnHidden(col, width <= 0);
-    if (width > 0) m_view->setColumnWidth(col, width);
+    if (width > 0) m_view->setColumnWidth(col, width); // kept for later while out of sight
+    applyColumnHiding();
+    UpdateHorizontalScroll();
     m_footer->update();
     PlaceEditor();
 }
 
 int TVantDBGrid::GetColWidth(int col) const {
     if (col < 0 || col >= GetColCount()) return -1;
-    if (m_view->isColumnHidden(col)) return m_colWidths[size_t(col)] <= 0 ? m_colWidths[size_t(col)] : -1;
-    return m_view->columnWidth(col);
+    // A column scrolled out of sight keeps its width.
+    const int width = m_colWidths[size_t(col)];
+    return width > 0 && !m_view->isColumnHidden(col) ? m_view->columnWidth(col) : width;
 }
 
 int TVantDBGrid::CharWidth() const {

@@ -13,6 +13,7 @@
 
 class QLabel;
 class QScrollBar;
+class QWheelEvent;
 class QTableView;
 class TVantDataLink;
 class TVantFooterView;
@@ -61,6 +62,11 @@ public:
     int GetColWidth(int col) const;
     // Width of "0" in the grid's font: a column is DisplayWidth of these wide.
     int CharWidth() const;
+    // First column shown right of the fixed columns. Scrolling sideways moves it a whole column
+    // at a time, as a string grid does: the fixed columns stay in place (header, data and
+    // footer alike) and the columns between them and LeftCol go out of sight, keeping widths.
+    int LeftCol() const { return m_leftCol; }
+    void SetLeftCol(int col);
     // Rectangle of a cell in the grid's coordinates (empty when not on screen).
     QRect CellRect(int col, int row) const;
 
@@ -151,6 +157,9 @@ public:
     void EditingChanged();
     void RecordChanged(db::TField* field);
     void PlaceEditor();
+    void UpdateHorizontalScroll(); // after a change of the view's width or of column widths
+    void ScrollColumnIntoView(int col);
+    void ScrollSideways(QWheelEvent* event);
     void EditorModified();
     void EditorLeft();
     void MousePress(QMouseEvent* event);
@@ -165,6 +174,9 @@ protected:
 private:
     friend class TVantInplaceEdit;
     void rebuildColumns();
+    std::vector<int> scrollableColumns() const;
+    int maxLeftCol() const;
+    void applyColumnHiding();
     void layoutChanged();
     void applyColumnEditRule(int col);
     void syncRecordIndex();
@@ -194,6 +206,8 @@ private:
     QHash<quint64, QString> m_cells;
     int m_stringRows = 1; // data rows of a grid without a dataset
     int m_fixedCols = 0;
+    int m_leftCol = 0;
+    bool m_applyingHiding = false;
     int m_defaultRowHeight = 20;
     int m_col = 0;
     int m_stringRow = 0; // current data row without a dataset

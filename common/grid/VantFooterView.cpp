@@ -42,11 +42,10 @@ void TVantFooterView::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), palette().base());
     if (m_grid->DrawingSuspended() || !m_grid->Footer.Built()) return;
     const QWidget* viewport = m_grid->View()->viewport();
-    p.setClipRect(QRect(xOffset(), 0, viewport->width(), height()));
+    const QRect visible(xOffset(), 0, viewport->width(), height());
     QFont bold = font();
     bold.setBold(true);
     p.setFont(bold);
-    static const Qt::Alignment kAlign[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter};
     QSet<quint64> painted;
     for (int r = 0; r < m_grid->Footer.RowCount; ++r) {
         for (int c = 0; c < m_grid->Footer.ColCount(); ++c) {
@@ -58,15 +57,17 @@ void TVantFooterView::paintEvent(QPaintEvent*) {
             painted.insert(key);
             const QRect rect = SpanRect(cell->Left, anchor->Right, anchor->Top, cell->Bottom);
             if (rect.isEmpty()) continue;
+            p.setClipRect(visible);
             p.setPen(palette().color(QPalette::Mid));
             p.drawLine(rect.topRight(), rect.bottomRight());
             p.drawLine(rect.bottomLeft(), rect.bottomRight());
             p.drawLine(rect.topLeft(), rect.topRight());
-            QString text = anchor->Text;
-            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            if (anchor->Text.isEmpty()) continue;
+            const QStringList lines =
+                QString(anchor->Text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
+            p.setClipRect(visible.intersected(rect.adjusted(1, 1, -1, -1)));
             p.setPen(palette().color(QPalette::Text));
-            p.drawText(rect.adjusted(3, 0, -3, 0),
-                       int(kAlign[std::clamp(anchor->Alignment, 0, 2)] | Qt::AlignVCenter), text);
+            DrawCellLines(p, rect.adjusted(3, 0, -3, 0), lines, anchor->Alignment, 2);
         }
     }
 }

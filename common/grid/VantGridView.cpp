@@ -9,7 +9,9 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QToolTip>
+#include <QWheelEvent>
 
 TVantGridView::TVantGridView(TVantDBGrid* grid) : QTableView(grid), m_grid(grid) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -83,7 +85,21 @@ void TVantGridView::scrollContentsBy(int dx, int dy) {
 
 void TVantGridView::updateGeometries() {
     QTableView::updateGeometries();
+    // Sideways the grid scrolls by whole columns (TVantDBGrid::LeftCol), never by pixels.
+    horizontalScrollBar()->setRange(0, 0);
+    m_grid->UpdateHorizontalScroll();
     m_grid->PlaceEditor();
+}
+
+void TVantGridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    QTableView::scrollTo(index, hint);
+    if (index.isValid()) m_grid->ScrollColumnIntoView(index.column());
+}
+
+void TVantGridView::wheelEvent(QWheelEvent* event) {
+    const QPoint delta = event->angleDelta();
+    if (std::abs(delta.x()) > std::abs(delta.y())) return m_grid->ScrollSideways(event);
+    QTableView::wheelEvent(event);
 }
 
 void TVantGridView::paintEvent(QPaintEvent* event) {

@@ -17,6 +17,27 @@ QPair<int, int> SpanColumnsX(const QHeaderView& header, int left, int right) {
     return x1 < x2 ? qMakePair(x1, x2) : qMakePair(0, 0);
 }
 
+void DrawCellLines(QPainter& p, const QRect& rect, const QStringList& lines, int alignment, int layout) {
+    const QFontMetrics fm(p.font());
+    const int h = fm.height();
+    const int block = int(lines.size()) * h;
+    int y = rect.top();
+    if (block <= rect.height()) {
+        if (layout == 2) y += (rect.height() - block) / 2;
+        if (layout == 1) y = rect.bottom() + 1 - block;
+    }
+    for (const QString& line : lines) {
+        const int width = fm.horizontalAdvance(line);
+        int x = rect.left();
+        if (width <= rect.width()) {
+            if (alignment == 2) x += (rect.width() - width) / 2;
+            if (alignment == 1) x = rect.right() + 1 - width;
+        }
+        p.drawText(QPoint(x, y + fm.ascent()), line);
+        y += h;
+    }
+}
+
 TVantHeaderView::TVantHeaderView(TVantDBGrid* grid) : QHeaderView(Qt::Horizontal), m_grid(grid) {
     setSectionsClickable(false);
     setSectionsMovable(false);
@@ -100,22 +121,19 @@ void TVantHeaderView::paintCell(QPainter& p, const QRect& rect, const TVantHeade
 
     QString text = anchor.Text;
     if (text.isEmpty() && row == m_grid->Header.TitleRow) text = m_grid->Column(col).Field.GetTitle();
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    static const Qt::Alignment kAlign[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter};
-    static const Qt::Alignment kLayout[] = {Qt::AlignTop, Qt::AlignBottom, Qt::AlignVCenter};
-    const Qt::Alignment flags =
-        kAlign[std::clamp(anchor.Alignment, 0, 2)] | kLayout[std::clamp(anchor.Layout, 0, 2)];
+    const QStringList lines = text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
     p.setPen(QColor::fromRgb(anchor.FontColor & 0xFFFFFF));
     p.setClipRect(rect.adjusted(1, 1, -1, -1));
     if (!text.isEmpty()) {
         if (anchor.Vertical) {
-            // Rising from bottom to top: the rotated frame's top is the cell's left side.
+            // Rising from bottom to top: the rotated frame's top is the cell's left side, its
+            // left the cell's bottom, where a turned text starts.
             p.translate(rect.left(), rect.bottom() + 1);
             p.rotate(-90);
             const QRect turned(0, 0, rect.height(), rect.width());
-            p.drawText(turned.adjusted(3, 1, -3, -1), int(flags), text);
+            DrawCellLines(p, turned.adjusted(3, 1, -3, -1), lines, anchor.Alignment, anchor.Layout);
         } else {
-            p.drawText(rect.adjusted(3, 2, -3, -2), int(flags), text);
+            DrawCellLines(p, rect.adjusted(3, 2, -3, -2), lines, anchor.Alignment, anchor.Layout);
         }
     }
     p.restore();

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 
+class QPainter;
 class TVantDBGrid;
 struct TVantHeaderColumn;
 
@@ -34,6 +35,12 @@ private:
     QPoint m_pressPos;
     bool m_pressOnBorder = false;
 };
+
+// Draws the lines of a header or footer cell inside rect: the block placed by layout (0 top,
+// 1 bottom, 2 centre), each line by alignment (0 left, 1 right, 2 centre). Like a spreadsheet
+// cell, a line wider than the cell starts at its left edge and a block taller than the cell at
+// its top, so that the beginning stays readable; the caller clips to the cell.
+void DrawCellLines(QPainter& p, const QRect& rect, const QStringList& lines, int alignment, int layout);
 
 // Horizontal position of a column span in a view's viewport: [x1, x2), empty when all hidden.
 QPair<int, int> SpanColumnsX(const QHeaderView& header, int left, int right);

@@ -1,5 +1,7 @@
 // Renders a grid with a three-row merged header, turned titles and a footer to a PNG, to look
-// at how a person sees it:  grid_screenshot out.png
+// at how a person sees it:  grid_screenshot out.png [scrolled.png]
+// The second picture shows a narrower grid scrolled sideways to its last column: the row-number
+// column stays in place in the header, the data and the footer.
 #include "GridFixture.h"
 
 #include <QApplication>
@@ -16,5 +18,11 @@ int main(int argc, char** argv) {
     f.plots.setRecNo(3);
     f.grid->SetCol(GridFixture::cArea);
     app.processEvents();
-    return f.grid->grab().save(out) ? 0 : 1;
+    if (!f.grid->grab().save(out)) return 1;
+    if (argc < 3) return 0;
+    f.grid->resize(560, 460);
+    app.processEvents();
+    f.grid->SetCol(GridFixture::cNote);
+    app.processEvents();
+    return f.grid->grab().save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
 }

@@ -190,6 +190,86 @@ private Q_SLOTS:
         QCOMPARE(layout.Columns[GridFixture::cArea].Width, grid().CharWidth() * 10);
     }
 
+    void fixedColumnsStayWhileScrollingSideways() {
+        grid().resize(420, 420);
+        QTest::qWait(0);
+        auto* header = grid().View()->horizontalHeader();
+        const int numberWidth = grid().GetColWidth(GridFixture::cNo);
+        const int areaWidth = grid().GetColWidth(GridFixture::cArea);
+        const int footerRow = grid().GetRowCount() - 1;
+        const auto numberAtLeft = [&] {
+            QCOMPARE(header->sectionViewportPosition(GridFixture::cNo), 0);
+            QCOMPARE(grid().View()->visualRect(grid().Model()->index(0, GridFixture::cNo)).left(), 0);
+            QCOMPARE(grid().CellRect(GridFixture::cNo, footerRow).left(),
+                     grid().CellRect(GridFixture::cNo, grid().GetFixedRows()).left());
+        };
+        f->plots.setRecNo(2);
+        grid().SetCol(GridFixture::cArea);
+        key(Qt::Key_End);
+        QCOMPARE(grid().Col(), int(GridFixture::cNote));
+        QVERIFY(grid().LeftCol() > GridFixture::cArea);
+        numberAtLeft();
+        // The current column is wholly in sight, the number column keeps its width, and columns
+        // out of sight keep theirs (an export and the column chooser read them).
+        const QRect current = grid().View()->visualRect(grid().View()->currentIndex());
+        QVERIFY(current.left() >= numberWidth);
+        QVERIFY(current.right() < grid().View()->viewport()->width());
+        QCOMPARE(grid().GetColWidth(GridFixture::cNo), numberWidth);
+        QCOMPARE(grid().GetColWidth(GridFixture::cArea), areaWidth);
+        QCOMPARE(grid().Layout().Columns[GridFixture::cArea].Width, areaWidth);
+        QVERIFY(grid().CellRect(GridFixture::cArea, grid().GetFixedRows()).isEmpty());
+        // A click on the fixed number cell of another row moves neither record nor column.
+        clickCell(GridFixture::cNo, 5);
+        QCOMPARE(f->plots.recNo(), 2);
+        QCOMPARE(grid().Col(), int(GridFixture::cNote));
+        // Back to the first column: everything is in sight again.
+        key(Qt::Key_Home);
+        QCOMPARE(grid().LeftCol(), grid().GetFixedCols());
+        numberAtLeft();
+        QCOMPARE(header->sectionViewportPosition(GridFixture::cCadNo), numberWidth);
+        // Widening the grid until all columns fit leaves nothing to scroll.
+        grid().SetLeftCol(GridFixture::cCode);
+        QCOMPARE(grid().LeftCol(), int(GridFixture::cCode));
+        grid().resize(1400, 420);
+        QTest::qWait(0);
+        QCOMPARE(grid().LeftCol(), grid().GetFixedCols());
+        QVERIFY(!header->isSectionHidden(GridFixture::cArea));
+    }
+
+    // A title wider than its cell shows its beginning, as a spreadsheet cell does, whatever its
+    // alignment: a centred title is then drawn exactly like a left-aligned one.
+    void narrowTitlesKeepTheirStart() {
+        auto* header = grid().View()->horizontalHeader();
+        const auto headerCell = [&](int col) {
+            const QImage img = header->viewport()->grab().toImage();
+            return img.copy(header->sectionViewportPosition(col), 0, header->sectionSize(col), img.height());
+        };
+        TVantHeaderColumn* title = grid().GetHeaderCell(GridFixture::cNote, 2);
+        const auto centredEqualsLeft = [&] {
+            title->Alignment = 2;
+            const QImage centred = headerCell(GridFixture::cNote);
+            title->Alignment = 0;
+            const QImage left = headerCell(GridFixture::cNote);
+            return centred == left;
+        };
+        grid().SetColWidth(GridFixture::cNote, 200);
+        QVERIFY(!centredEqualsLeft()); // the title fits: it is centred
+        grid().SetColWidth(GridFixture::cNote, 30);
+        QVERIFY(centredEqualsLeft());
+
+        // The footer's "Итого" cut to the number column alone.
+        grid().SetColWidth(GridFixture::cCadNo, -1);
+        grid().SetColWidth(GridFixture::cNo, 20);
+        QWidget* footer = grid().childAt(grid().CellRect(0, grid().GetRowCount() - 1).center());
+        QVERIFY(footer);
+        const QRect cell = grid().CellRect(0, grid().GetRowCount() - 1).translated(-footer->pos());
+        TVantFooterColumn* total = grid().Footer.Cell(0, 0);
+        total->Alignment = 2;
+        const QImage centred = footer->grab().toImage().copy(cell);
+        total->Alignment = 0;
+        QCOMPARE(footer->grab().toImage().copy(cell), centred);
+    }
+
     void rowNumbersAreRecordNumbers() {
         f->plots.setRecNo(25);
         QCOMPARE(grid().Model()->CellText(GridFixture::cNo, 24), QStringLiteral("25"));
