@@ -310,13 +310,26 @@ bool TVantDBGrid::KeyDown(int key, Qt::KeyboardModifiers shift) {
     }
 }
 
+// Enter as a string grid takes it. Without the always-shown editor the pending edit is written
+// and the editor closes, or a closed editor opens. With it the editor stays on the cell and the
+// edit stays pending (a move, leaving the grid or a post writes it); Enter only selects the whole
+// text, or drops a whole selection and puts the caret at the end.
 bool TVantDBGrid::EnterPressed() {
     if (!GetDataSource()) return false;
     if (!OptionsCopy.testFlag(goAlwaysShowEditor)) {
-        if (UpdateData()) HideEditor();
+        if (!EditorVisible())
+            ShowEditor();
+        else if (UpdateData())
+            HideEditor();
         return true;
     }
-    if (EditorVisible()) m_editor->LineEdit()->selectAll();
+    if (EditorVisible()) {
+        QLineEdit* edit = m_editor->LineEdit();
+        if (edit->hasSelectedText() && edit->selectedText() == edit->text())
+            edit->end(false);
+        else
+            edit->selectAll();
+    }
     return true;
 }
 

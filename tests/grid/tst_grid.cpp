@@ -516,6 +516,11 @@ private Q_SLOTS:
 
     void typingStartsTheEditorAndEnterWrites() {
         grid().SetCol(GridFixture::cNote);
+        key(Qt::Key_Return); // opens the editor, and closes it again
+        QVERIFY(grid().EditorVisible());
+        QTest::keyClick(grid().Editor()->LineEdit(), Qt::Key_Return);
+        QVERIFY(!grid().EditorVisible());
+        QCOMPARE(f->plots.state(), db::TDataSet::State::Browse);
         typeText(grid().View(), QStringLiteral("н"));
         QVERIFY(grid().EditorVisible());
         typeText(grid().Editor()->LineEdit(), QStringLiteral("овое"));
@@ -525,6 +530,28 @@ private Q_SLOTS:
         QCOMPARE(fieldText(f->plots, "Note"), QStringLiteral("новое"));
         QVERIFY(!grid().EditorVisible());
         key(Qt::Key_Down); // posts
+        QCOMPARE(f->conn.scalar(QStringLiteral("SELECT Note FROM Parcels WHERE ID = 1")).toString(),
+                 QStringLiteral("новое"));
+    }
+
+    void enterKeepsTheAlwaysShownEditorAndItsPendingEdit() {
+        grid().SetOptions(grid().OptionsCopy | goAlwaysShowEditor);
+        grid().SetCol(GridFixture::cNote);
+        QVERIFY(grid().EditorVisible());
+        QLineEdit* edit = grid().Editor()->LineEdit();
+        edit->selectAll();
+        typeText(edit, QStringLiteral("новое"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(grid().EditorVisible());
+        QCOMPARE(edit->selectedText(), QStringLiteral("новое"));
+        QCOMPARE(fieldText(f->plots, "Note"), QStringLiteral("ок")); // still pending
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(!edit->hasSelectedText());
+        QCOMPARE(edit->cursorPosition(), 5);
+        QCOMPARE(f->plots.recNo(), 1);
+        QTest::keyClick(edit, Qt::Key_Down); // the move writes and posts the edit
+        QCOMPARE(f->plots.recNo(), 2);
+        QVERIFY(grid().EditorVisible());
         QCOMPARE(f->conn.scalar(QStringLiteral("SELECT Note FROM Parcels WHERE ID = 1")).toString(),
                  QStringLiteral("новое"));
     }
