@@ -6,11 +6,14 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
+#include <QToolTip>
 
 TVantInplaceEdit::TVantInplaceEdit(TVantDBGrid* grid, QWidget* parent)
     : QFrame(parent), m_grid(grid), m_edit(new QLineEdit(this)), m_button(new QToolButton(this)),
@@ -30,6 +33,9 @@ TVantInplaceEdit::TVantInplaceEdit(TVantDBGrid* grid, QWidget* parent)
     m_list->setWindowFlags(Qt::Popup);
     m_list->setFocusPolicy(Qt::StrongFocus);
     m_list->installEventFilter(this);
+    // As wide as the column: a longer text is cut and shown whole as a hint (lookup list).
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->viewport()->installEventFilter(this);
     connect(m_button, &QToolButton::clicked, this, &TVantInplaceEdit::buttonClicked);
     connect(m_edit, &QLineEdit::textEdited, this, [this] { m_grid->EditorModified(); });
     connect(m_list, &QListWidget::itemClicked, this, [this] { CloseUp(true); });
@@ -204,7 +210,31 @@ bool TVantInplaceEdit::forwardToGrid(QKeyEvent* event) {
     return true;
 }
 
+QString TVantInplaceEdit::LookupHintAt(const QPoint& listViewportPos) const {
+    if (!UseLookupList || !ListVisible()) return QString();
+    const QListWidgetItem* item = m_list->itemAt(listViewportPos);
+    if (!item) return QString();
+    // The room a list row gives its text: the row less the style's text margins.
+    const int margin = m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1;
+    const int room = m_list->viewport()->width() - 2 * margin;
+    const QString text = item->text();
+    return m_list->fontMetrics().horizontalAdvance(text) > room ? text : QString();
+}
+
+// A lookup text cut by the list shows whole over its row, for five seconds.
+void TVantInplaceEdit::showLookupHint(const QPoint& listViewportPos) {
+    const QString hint = LookupHintAt(listViewportPos);
+    if (hint.isEmpty()) return QToolTip::hideText();
+    QWidget* viewport = m_list->viewport();
+    const QRect row = m_list->visualItemRect(m_list->itemAt(listViewportPos));
+    QToolTip::showText(viewport->mapToGlobal(QPoint(-1, row.top() - 3)), hint, viewport, row, 5000);
+}
+
 bool TVantInplaceEdit::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ToolTip && watched == m_list->viewport()) {
+        showLookupHint(static_cast<QHelpEvent*>(event)->pos());
+        return true;
+    }
     if (event->type() != QEvent::KeyPress) return QFrame::eventFilter(watched, event);
     auto* ke = static_cast<QKeyEvent*>(event);
     if (watched == m_list) {

@@ -36,6 +36,9 @@ public:
     void CloseUp(bool accept);
     bool ListVisible() const;
     QListWidget* List() const { return m_list; }
+    // The hint of the lookup list at a point of its viewport: the row's text when it is wider
+    // than the list, else empty. The pick list gives no hints.
+    QString LookupHintAt(const QPoint& listViewportPos) const;
     // Shows the editor's text replaced by a typed key.
     void StartTyping(QKeyEvent* event);
 
@@ -47,6 +50,7 @@ private:
     void buttonClicked();
     void prepareList();
     bool forwardToGrid(QKeyEvent* event);
+    void showLookupHint(const QPoint& listViewportPos);
 
     TVantDBGrid* m_grid;
     QLineEdit* m_edit;

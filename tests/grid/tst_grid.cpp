@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 namespace {
@@ -456,6 +457,31 @@ private Q_SLOTS:
         grid().Editor()->SetModified(true);
         QVERIFY(grid().UpdateData());
         QVERIFY(f->plots.fieldByName(QStringLiteral("UseID"))->isNull());
+    }
+
+    // Only the lookup list hints, and only for rows whose text it cuts: the hint over its first
+    // row and the tip shown there, with the editor as wide as its column.
+    QPair<QString, QString> listHintOfFirstRow(int col, int width) {
+        grid().SetColWidth(col, width);
+        grid().SetCol(col);
+        grid().ShowEditor();
+        TVantInplaceEdit* editor = grid().Editor();
+        editor->DropDown();
+        QListWidget* list = editor->List();
+        const QPoint at = list->visualItemRect(list->item(0)).center();
+        const QString hint = editor->LookupHintAt(at);
+        QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &help);
+        const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+        if (!editor->LookupHintAt(QPoint(5, list->viewport()->height() + 50)).isEmpty()) return {};
+        editor->CloseUp(false);
+        return {hint, tip};
+    }
+    void lookupListHintsTextsWiderThanTheList() {
+        const QString text = QStringLiteral("Жилая застройка");
+        QCOMPARE(listHintOfFirstRow(GridFixture::cUseKind, 40), qMakePair(text, text));
+        QCOMPARE(listHintOfFirstRow(GridFixture::cUseKind, 400), qMakePair(QString(), QString()));
+        QCOMPARE(listHintOfFirstRow(GridFixture::cUse, 40), qMakePair(QString(), QString())); // pick list
     }
 
     void readOnlyColumnsOpenOnlyWithAnEditButton() {
