@@ -1,6 +1,7 @@
 #include "common/db/DataSet.h"
 
 #include "common/db/Connection.h"
+#include "common/db/KeySorter.h"
 #include "common/db/Schema.h"
 #include "common/db/SqlError.h"
 #include "common/db/SqlFunctions.h"
@@ -12,7 +13,6 @@
 #include <cmath>
 #include <optional>
 #include <sqlite3.h>
-#include <string>
 
 namespace db {
 
@@ -100,6 +100,35 @@ int compareValues(const QVariant& a, const QVariant& b, FieldType type) {
     const qint64 x = a.toLongLong(), y = b.toLongLong();
     return x < y ? -1 : (x > y ? 1 : 0);
 }
+
+// Holds the connection's page cache at SQLite's default size while a statement reads a whole
+// table once: pages read once would otherwise fill the larger cache of the connection and keep
+// the process that much larger for nothing.
+class ScanCacheLimit {
+public:
+    explicit ScanCacheLimit(Connection& connection) : m_connection(connection) {
+        m_saved = connection.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong();
+        const qint64 pageSize = connection.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+        const qint64 savedKb = m_saved < 0 ? -m_saved : m_saved * pageSize / 1024;
+        m_limited = savedKb > kScanCacheKb;
+        if (m_limited) connection.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kScanCacheKb));
+    }
+    ~ScanCacheLimit() {
+        if (!m_limited) return;
+        try {
+            m_connection.exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_saved));
+        } catch (...) { // the cache merely stays small
+        }
+    }
+    ScanCacheLimit(const ScanCacheLimit&) = delete;
+    ScanCacheLimit& operator=(const ScanCacheLimit&) = delete;
+
+private:
+    static constexpr qint64 kScanCacheKb = 2048;
+    Connection& m_connection;
+    qint64 m_saved = 0;
+    bool m_limited = false;
+};
 
 QString trimmedCommand(QString sql) {
     sql = sql.trimmed();
@@ -317,6 +346,7 @@ void TDataSet::open() {
 
 // Reads the key list (keyed mode) or every row, in the order of the current sort.
 void TDataSet::loadRecords() {
+    const std::size_t previousCount = d->keys.size();
     d->keys.clear();
     d->pinned.clear();
     d->cache.clear();
@@ -325,7 +355,7 @@ void TDataSet::loadRecords() {
     const TField* sortField = m_sortOrder == SortOrder::None ? nullptr : findField(m_sortField);
 
     if (!d->whole) {
-        if (sortField) return loadSortedKeys(sortField);
+        if (sortField) return loadSortedKeys(sortField, previousCount);
         Statement st(*m_connection, QStringLiteral("SELECT ") + column(m_keyField) +
                                         QStringLiteral(" FROM (") + sourceSql(m_commandText, m_filter) +
                                         QStringLiteral(") AS q"));
@@ -350,63 +380,29 @@ void TDataSet::loadRecords() {
 }
 
 // Keys in the order of one column. The keys and that column are read in the query's order and
-// sorted here (a stable sort, so equal values keep the query's order): the database's own
-// ORDER BY over a joined query may walk the table through an index and cost seconds at a
-// region's size. Texts are held in one buffer and compared as RU_NOCASE compares them.
-void TDataSet::loadSortedKeys(const TField* field) {
+// sorted here: the database's own ORDER BY over a joined query may walk the table through an
+// index and cost seconds at a region's size. expectedRows sizes the buffers.
+void TDataSet::loadSortedKeys(const TField* field, std::size_t expectedRows) {
+    const ScanCacheLimit cacheLimit(*m_connection);
     Statement st(*m_connection, QStringLiteral("SELECT ") + column(m_keyField) + QStringLiteral(", ") +
                                     column(field->fieldName()) + QStringLiteral(" FROM (") +
                                     sourceSql(m_commandText, m_filter) + QStringLiteral(") AS q"));
     st.bindAll(m_params + m_filterParams);
     const bool text = isTextType(field->dataType());
-    std::vector<qint64> keys;
-    std::vector<double> numbers;
-    std::vector<std::pair<quint32, quint32>> spans; // offset and length in texts
-    std::string texts;
-    std::vector<char> nulls;
-    constexpr quint32 kNull = 0xFFFFFFFFu;
+    KeySorter sorter(text ? KeySorter::Values::Texts : KeySorter::Values::Numbers, expectedRows);
+    sqlite3_stmt* const handle = st.handle();
     while (st.step()) {
-        keys.push_back(st.columnInt64(0));
-        const bool isNull = st.isNull(1);
-        if (text) {
-            if (isNull) {
-                spans.emplace_back(0, kNull);
-            } else {
-                const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), 1));
-                const int n = sqlite3_column_bytes(st.handle(), 1);
-                spans.emplace_back(quint32(texts.size()), quint32(n));
-                texts.append(bytes, size_t(n));
-            }
+        const qint64 key = st.columnInt64(0);
+        if (st.isNull(1)) {
+            sorter.addNull(key);
+        } else if (text) {
+            const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(handle, 1));
+            sorter.addText(key, bytes, std::size_t(sqlite3_column_bytes(handle, 1)));
         } else {
-            numbers.push_back(isNull ? 0.0 : st.columnDouble(1));
-            nulls.push_back(isNull);
+            sorter.addNumber(key, st.columnDouble(1));
         }
     }
-    std::vector<int> order(keys.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = int(i);
-    const bool asc = m_sortOrder == SortOrder::Ascending;
-    auto compare = [&](int a, int b) -> int {
-        if (text) {
-            const auto& sa = spans[size_t(a)];
-            const auto& sb = spans[size_t(b)];
-            if (sa.second == kNull || sb.second == kNull)
-                return sa.second == sb.second ? 0 : (sa.second == kNull ? -1 : 1);
-            return compareRuNoCaseUtf8(texts.data() + sa.first, int(sa.second), texts.data() + sb.first,
-                                       int(sb.second));
-        }
-        if (nulls[size_t(a)] || nulls[size_t(b)])
-            return nulls[size_t(a)] == nulls[size_t(b)] ? 0 : (nulls[size_t(a)] ? -1 : 1);
-        const double x = numbers[size_t(a)], y = numbers[size_t(b)];
-        return x < y ? -1 : (x > y ? 1 : 0);
-    };
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const int c = compare(a, b);
-        return asc ? c < 0 : c > 0;
-    });
-    d->keys.resize(keys.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        d->keys[i] = keys[size_t(order[i])];
+    sorter.takeSortedKeys(m_sortOrder == SortOrder::Ascending, d->keys);
 }
 
 void TDataSet::sortInMemory(const TField* field) {

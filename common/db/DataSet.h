@@ -206,7 +206,7 @@ private:
 
     void loadRecords();
     void sortInMemory(const TField* field);
-    void loadSortedKeys(const TField* field);
+    void loadSortedKeys(const TField* field, std::size_t expectedRows);
     void reloadKeepingLocalRows();
     Row rowFromStatement(const Statement& st);
     void calculate(Row& row) const;

@@ -2,6 +2,7 @@
 #include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
 #include "common/db/Statement.h"
+#include "common/db/Transaction.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -264,6 +265,70 @@ private Q_SLOTS:
                             "SELECT group_concat(Note, '|') FROM (SELECT Note FROM Parcels ORDER BY ID)"))
                 .toString(),
             QStringLiteral("яблоня|Береза|ель|Ёлка|вяз"));
+    }
+
+    // Sorting agrees with the database's own ORDER BY (RU_NOCASE for texts, nulls smallest) on a
+    // table large enough for the sort's big buffers, and rows with equal values keep the query's
+    // order in both directions.
+    void sortAgreesWithOrderBy_data() {
+        QTest::addColumn<bool>("keyed");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("ascending");
+        for (const bool keyed : {true, false})
+            for (const char* field : {"Note", "Area"})
+                for (const bool ascending : {true, false})
+                    QTest::addRow("%s %s %s", keyed ? "keyed" : "whole", field, ascending ? "asc" : "desc")
+                        << keyed << QString::fromLatin1(field) << ascending;
+    }
+    void sortAgreesWithOrderBy() {
+        QFETCH(bool, keyed);
+        QFETCH(QString, field);
+        QFETCH(bool, ascending);
+        m_db.exec(QStringLiteral("CREATE TABLE Big(ID INTEGER PRIMARY KEY, Note TEXT, Area REAL)"));
+        // Pieces that differ only in case, "ё" beside "е", Latin, digits, other scripts, empty.
+        const QStringList pieces{"",  "а", "А", "е", "Е", "ё", "Ё", "ж", "я", "Я",  "a", "A",
+                                 "z", "Z", "0", "9", " ", "-", "ß", "Ω", "ω", "中", "😀", "Ивановка"};
+        QRandomGenerator random(20240601);
+        {
+            Transaction tx(m_db);
+            Statement insert(m_db, QStringLiteral("INSERT INTO Big(ID, Note, Area) VALUES (?, ?, ?)"));
+            for (int i = 0; i < 30000; ++i) {
+                QString note;
+                for (int n = random.bounded(5); n > 0; --n)
+                    note += pieces.at(random.bounded(int(pieces.size())));
+                const int area = random.bounded(400) - 100;
+                insert.reset();
+                // Ids out of reading order, so keys and positions cannot be confused.
+                insert.bind(1, qint64(i * 7919 % 30011 + 1));
+                insert.bind(2, random.bounded(20) == 0 ? QVariant() : QVariant(note));
+                insert.bind(3, area < -90 ? QVariant() : QVariant(area / 4.0));
+                insert.exec();
+            }
+            tx.commit();
+        }
+        TDataSet ds;
+        ds.setConnection(&m_db);
+        ds.setCommandText(QStringLiteral("SELECT ID, Note, Area FROM Big ORDER BY rowid"));
+        ds.setKeyField(QStringLiteral("ID"));
+        ds.setFetchAll(!keyed);
+        ds.open();
+        ds.setSort(field, ascending ? TDataSet::SortOrder::Ascending : TDataSet::SortOrder::Descending);
+
+        QList<qint64> expected;
+        Statement st(m_db,
+                     QStringLiteral("SELECT ID FROM Big ORDER BY %1%2 %3, rowid")
+                         .arg(field, field == u"Note" ? QStringLiteral(" COLLATE RU_NOCASE") : QString(),
+                              ascending ? QStringLiteral("ASC") : QStringLiteral("DESC")));
+        while (st.step())
+            expected << st.columnInt64(0);
+        QList<qint64> actual;
+        const int id = ds.fieldByName(QStringLiteral("ID"))->index();
+        for (int r = 0; r < ds.viewRowCount(); ++r)
+            actual << ds.fieldValueAt(r, id).toLongLong();
+        QCOMPARE(actual, expected);
+        QCOMPARE(ds.recNo(), 1);
+        // The page cache of the connection, held small while the column was read, is back.
+        QCOMPARE(m_db.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong(), -32768);
     }
 
     void oddTextIsStoredAsItIs() {
