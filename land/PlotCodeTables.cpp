@@ -380,6 +380,11 @@ bool SameCode(const char* code, QStringView text) {
     return i == text.size();
 }
 
+// The codes are ASCII: a UTF-8 text equals one exactly when its bytes do.
+bool SameCode(const char* code, QByteArrayView utf8) {
+    return QByteArrayView(code) == utf8;
+}
+
 } // namespace
 
 std::span<const UnitFactor> AreaUnits() {
@@ -408,4 +413,16 @@ std::optional<QString> FindCodeText(std::span<const CodeText> table, QStringView
     for (const CodeText& row : table)
         if (SameCode(row.code, code)) return QString::fromUtf8(row.text);
     return std::nullopt;
+}
+
+std::optional<double> FindUnitFactor(std::span<const UnitFactor> table, QByteArrayView code) {
+    for (const UnitFactor& unit : table)
+        if (SameCode(unit.code, code)) return unit.factor;
+    return std::nullopt;
+}
+
+const char* FindCodeTextUtf8(std::span<const CodeText> table, QByteArrayView code) {
+    for (const CodeText& row : table)
+        if (SameCode(row.code, code)) return row.text;
+    return nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -35,3 +36,6 @@ std::span<const CodeText> PermittedUseKinds();
 std::optional<double> FindUnitFactor(std::span<const UnitFactor> table, QStringView code);
 // The text of a code (exact text), none when the table does not hold it.
 std::optional<QString> FindCodeText(std::span<const CodeText> table, QStringView code);
+// The same over a UTF-8 code; the text is given in UTF-8, null when the table does not hold it.
+std::optional<double> FindUnitFactor(std::span<const UnitFactor> table, QByteArrayView code);
+const char* FindCodeTextUtf8(std::span<const CodeText> table, QByteArrayView code);

@@ -2,6 +2,8 @@
 
 #include "land/PlotCodeTables.h"
 
+#include <QVarLengthArray>
+
 #include <cmath>
 #include <limits>
 
@@ -32,43 +34,67 @@ QString CutToColumn(const QString& text, int size) {
     return text.size() > size ? text.left(size) : text;
 }
 
-double ReadListNumber(QStringView text) {
+namespace {
+
+// ReadListNumber over the characters of a QString or the bytes of a UTF-8 text: every character
+// it takes is ASCII, so both read the same number.
+QChar CharAt(QStringView text, qsizetype i) {
+    return text[i];
+}
+QChar CharAt(QByteArrayView utf8, qsizetype i) {
+    return QChar(char16_t(uchar(utf8[i])));
+}
+
+template <class Text> double ReadNumber(Text text) {
+    const auto at = [text](qsizetype i) { return CharAt(text, i); };
     qsizetype pos = 0;
-    while (pos < text.size() && IsBlank(text[pos]))
+    while (pos < text.size() && IsBlank(at(pos)))
         ++pos;
-    QByteArray number;
-    if (pos < text.size() && (text[pos] == u'+' || text[pos] == u'-')) number += char(text[pos++].unicode());
+    QVarLengthArray<char, 64> number;
+    if (pos < text.size() && (at(pos) == u'+' || at(pos) == u'-')) number.append(char(at(pos++).unicode()));
     bool digits = false;
-    while (pos < text.size() && IsDigit(text[pos])) {
-        number += char(text[pos++].unicode());
+    while (pos < text.size() && IsDigit(at(pos))) {
+        number.append(char(at(pos++).unicode()));
         digits = true;
     }
-    if (pos < text.size() && (text[pos] == u'.' || text[pos] == u',')) {
+    if (pos < text.size() && (at(pos) == u'.' || at(pos) == u',')) {
         qsizetype after = pos + 1;
-        QByteArray fraction;
-        while (after < text.size() && IsDigit(text[after]))
-            fraction += char(text[after++].unicode());
-        if (digits || !fraction.isEmpty()) {
-            number += '.';
-            number += fraction;
+        const qsizetype point = number.size();
+        number.append('.');
+        while (after < text.size() && IsDigit(at(after)))
+            number.append(char(at(after++).unicode()));
+        if (digits || after > pos + 1) {
             digits = true;
             pos = after;
+        } else {
+            number.resize(point);
         }
     }
     if (!digits) return 0;
-    if (pos < text.size() && (text[pos] == u'e' || text[pos] == u'E')) {
+    if (pos < text.size() && (at(pos) == u'e' || at(pos) == u'E')) {
         qsizetype after = pos + 1;
-        QByteArray exponent = "e";
-        if (after < text.size() && (text[after] == u'+' || text[after] == u'-'))
-            exponent += char(text[after++].unicode());
+        const qsizetype mark = number.size();
+        number.append('e');
+        if (after < text.size() && (at(after) == u'+' || at(after) == u'-'))
+            number.append(char(at(after++).unicode()));
         const qsizetype first = after;
-        while (after < text.size() && IsDigit(text[after]))
-            exponent += char(text[after++].unicode());
-        if (after > first) number += exponent;
+        while (after < text.size() && IsDigit(at(after)))
+            number.append(char(at(after++).unicode()));
+        if (after == first) number.resize(mark);
     }
     bool ok = false;
-    const double value = number.toDouble(&ok);
+    const double value = QByteArrayView(number.constData(), number.size()).toDouble(&ok);
     return ok && std::isfinite(value) ? value : 0;
+}
+
+} // namespace
+
+double ReadListNumber(QStringView text) {
+    return ReadNumber(text);
+}
+
+double ReadListNumber(QByteArrayView utf8) {
+    return ReadNumber(utf8);
 }
 
 int ReadListInteger(QStringView text) {

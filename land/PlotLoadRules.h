@@ -2,6 +2,7 @@
 
 #include "common/core/CadastralNo.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -23,6 +24,8 @@ QString CutToColumn(const QString& text, int size = kPlotTextColumnSize);
 // forms a number (sign, digits, a decimal point or comma, digits, an exponent). A text without
 // one reads as 0. The comma is read as the decimal separator, so "12,5" is 12.5, not 12.
 double ReadListNumber(QStringView text);
+// The same over a UTF-8 text.
+double ReadListNumber(QByteArrayView utf8);
 
 // An integer at the start of a text: optional sign and decimal digits; anything else ends it,
 // none reads as 0. Values beyond the 32-bit range are clamped to it.

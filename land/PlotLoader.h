@@ -3,10 +3,13 @@
 #include "land/PlotRow.h"
 #include "land/PlotSettlement.h"
 
+#include "common/core/CadastralNo.h"
 #include "common/db/Statement.h"
 
 #include <QHash>
 #include <QString>
+
+#include <pugixml.hpp>
 
 #include <functional>
 #include <optional>
@@ -19,19 +22,25 @@ class Connection;
 // The project's plots that an import may update: normalised cadastral number -> row id, for the
 // rows without an export date. Built once per import run and extended with every inserted plot,
 // so a plot found in two files of one run is inserted by the first and updated by the second.
+// Rows are listed by the four numbers of their normal number; a stored number that is not in its
+// normal form "%02d:%02d:%07d:%04d" is never the normal form of a plot, so it is not listed.
 class TExistingParcels {
 public:
     // Reads the plots of the project database whose DateSaveXML is empty or before 2 January 1900.
     static TExistingParcels Read(db::Connection& connection);
 
-    std::optional<qint64> Find(const QString& cadastralNo) const;
+    std::optional<qint64> Find(const CadastralNumber& number) const;
     // A number already listed keeps its first row.
-    void Add(const QString& cadastralNo, qint64 id);
+    void Add(const CadastralNumber& number, qint64 id);
     int Count() const { return int(ids_.size()); }
 
 private:
-    QHash<QString, qint64> ids_;
+    static quint64 Key(const CadastralNumber& number);
+    QHash<quint64, qint64> ids_;
 };
+
+// The normal form of a cadastral number, "%02d:%02d:%07d:%04d", as FormatCadastralNo writes it.
+QByteArray NormalCadastralNoText(const CadastralNumber& number);
 
 // Loads one "Parcel" element of a valuation list into Parcels: chooses between updating the row
 // listed for its number and appending a new one, fills the columns from the element, and writes
@@ -45,22 +54,22 @@ public:
 
     enum class Outcome { Posted, Skipped };
 
-    // `written`: the number as the document gives it; `normalised`: its normal form. Throws on an
-    // error of the plot's steps; nothing of the plot is written then (a settlement created on the
-    // way stays).
-    Outcome LoadPlot(const TXMLNode& plot, const QString& written, const QString& normalised);
+    // `written`: the number as the document gives it; `number`: what it reads. Throws on an error
+    // of the plot's steps; nothing of the plot is written then (a settlement created on the way
+    // stays).
+    Outcome LoadPlot(const TXMLNode& plot, const QString& written, const CadastralNumber& number);
 
     // The plot's number in messages: the normalised number while the plot updates a listed row,
     // the number as written when it makes a new row.
     const QString& PlotNumber() const { return number_; }
 
 private:
-    PlotRow ChooseRow(const QString& written, const QString& normalised);
-    bool ReadArea(const TXMLNode& plot, PlotRow& row);
-    void ReadCategory(const TXMLNode& plot, PlotRow& row);
-    void ReadUtilization(const TXMLNode& plot, PlotRow& row);
-    void ReadCost(const TXMLNode& plot, PlotRow& row);
-    void Post(PlotRow& row, const QString& normalised);
+    PlotRow ChooseRow(const QString& written, const CadastralNumber& number);
+    bool ReadArea(pugi::xml_node area, PlotRow& row, double& squareMetres);
+    void ReadCategory(pugi::xml_node category, PlotRow& row);
+    void ReadUtilization(pugi::xml_node utilization, PlotRow& row);
+    void ReadCost(pugi::xml_node cost, double squareMetres, PlotRow& row);
+    void Post(PlotRow& row, const CadastralNumber& number);
     void Warn(const QString& text) {
         protocol_(QStringLiteral("Участок ") + number_ + QStringLiteral(" -> ") + text);
     }

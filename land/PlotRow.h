@@ -1,33 +1,77 @@
 #pragma once
 
-#include <QString>
+#include <QByteArray>
 #include <QVariant>
 
-// The columns of one Parcels row that a valuation-list import writes. A null value clears the
-// column. On an existing row the values start as stored, so a column the document leaves alone
-// is written back unchanged.
+namespace db {
+class Statement;
+}
+
+// One written column value: null (the column cleared), an integer, a number, a UTF-8 text, or a
+// value of an existing row as it is stored.
+class PlotValue {
+public:
+    PlotValue() = default;
+    static PlotValue Integer(qint64 value) {
+        PlotValue v(Kind::Integer);
+        v.integer_ = value;
+        return v;
+    }
+    static PlotValue Real(double value) {
+        PlotValue v(Kind::Real);
+        v.real_ = value;
+        return v;
+    }
+    // An empty text stays an empty text.
+    static PlotValue Text(QByteArray utf8) {
+        PlotValue v(Kind::Text);
+        v.text_ = std::move(utf8);
+        return v;
+    }
+    // A text, or null when it is empty.
+    static PlotValue TextOrNull(QByteArray utf8) {
+        return utf8.isEmpty() ? PlotValue() : Text(std::move(utf8));
+    }
+    static PlotValue Stored(QVariant value) {
+        PlotValue v(Kind::Stored);
+        v.stored_ = std::move(value);
+        return v;
+    }
+
+    // Binds the value to a parameter. A text is bound without a copy: it must stay alive until the
+    // statement has run and its bindings are cleared.
+    void Bind(db::Statement& statement, int index) const;
+
+private:
+    enum class Kind : quint8 { Null, Integer, Real, Text, Stored };
+    explicit PlotValue(Kind kind) : kind_(kind) {}
+
+    Kind kind_ = Kind::Null;
+    qint64 integer_ = 0;
+    double real_ = 0;
+    QByteArray text_;
+    QVariant stored_;
+};
+
+// The columns of one Parcels row that a valuation-list import writes. On an existing row the
+// values start as stored, so a column the document leaves alone is written back unchanged.
 struct PlotRow {
-    qint64 id = 0;        // 0 for a new row
-    QString cadastralNo;  // new rows only: the normalised number
-    QString cadastralNo2; // new rows only: the number as written
-    QVariant cadastralBlock;
-    QVariant name;
-    QVariant vrisId;
-    QVariant area;
-    QVariant razrIsp;
-    QVariant razrIspDoc;
-    QVariant innerCadastralNos;
-    QVariant poselsId;
-    QVariant address;
-    QVariant elaboration;
-    QVariant other;
-    QVariant cost;
-    QVariant scCost;
+    qint64 id = 0;           // 0 for a new row
+    QByteArray cadastralNo;  // new rows only: the normalised number
+    QByteArray cadastralNo2; // new rows only: the number as written
+    PlotValue cadastralBlock;
+    PlotValue name;
+    PlotValue vrisId;
+    PlotValue area;
+    PlotValue razrIsp;
+    PlotValue razrIspDoc;
+    PlotValue innerCadastralNos;
+    PlotValue poselsId;
+    PlotValue address;
+    PlotValue elaboration;
+    PlotValue other;
+    PlotValue cost;
+    PlotValue scCost;
 
     bool IsNew() const { return id == 0; }
 };
-
-// A text value, or null (the column cleared) when it is empty.
-inline QVariant TextOrNull(const QString& text) {
-    return text.isEmpty() ? QVariant() : QVariant(text);
-}

@@ -6,9 +6,10 @@
 #include "common/xml/XMLBinding.h"
 #include "common/xml/XMLDocument.h"
 #include "land/Function.h"
+#include "land/PlotElements.h"
 #include "land/PlotLoadRules.h"
 
-#include <cstring>
+#include <array>
 #include <exception>
 #include <iterator>
 
@@ -34,85 +35,61 @@ constexpr AddressPartSource kAddressParts[] = {
     {"Level3", "Value", false},
 };
 
-} // namespace
-
-namespace {
-
-// The element behind a document handle: the address parts are read straight from it, since every
-// plot of a list has an address and this is the import's busiest read.
-class AddressElement : public TXMLNode {
-public:
-    explicit AddressElement(const TXMLNode& node) : TXMLNode(node) {}
-    pugi::xml_node Element() const { return IsNull() ? pugi::xml_node() : Resolved(); }
-};
-
-// An attribute by its local name (namespace declarations are none).
-const char* AttributeByLocalName(pugi::xml_node node, const char* name) {
-    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-        const char* attribute = a.name();
-        if (std::strncmp(attribute, "xmlns", 5) == 0 && (attribute[5] == 0 || attribute[5] == ':')) continue;
-        if (XMLNameMatches(attribute, name)) return a.value();
+// Appends "type separator name" to an address in UTF-8, as AddressPartText and AppendAddressPart
+// compose it. The usual part has nothing to trim and goes straight in; any other takes the
+// QString way.
+void AppendAddressPartUtf8(QByteArray& address, QByteArrayView type, QByteArrayView name, bool blankOnly) {
+    const bool plain =
+        NeedsNoTrimming(type) && NeedsNoTrimming(name) && type.isValidUtf8() && name.isValidUtf8();
+    if (!plain) {
+        const QString part = AddressPartText(QString::fromUtf8(type), QString::fromUtf8(name), blankOnly);
+        if (part.isEmpty()) return;
+        if (!address.isEmpty()) address += ", ";
+        address += part.toUtf8();
+        return;
     }
-    return nullptr;
+    if (!address.isEmpty()) address += ", ";
+    address += type;
+    address += blankOnly || type.contains('-') ? QByteArrayView(" ") : QByteArrayView(". ");
+    address += name;
 }
 
-// The text of a leaf element; empty when it holds anything but text.
-QString LeafText(pugi::xml_node node) {
-    if (*node.value()) return node.first_child() ? QString() : QString::fromUtf8(node.value());
-    const pugi::xml_node first = node.first_child();
-    if (first && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata) &&
-        !first.next_sibling())
-        return QString::fromUtf8(first.value());
-    return {};
-}
-
-// What a plot's address gives, read in one pass over its children.
+// What a plot's address gives, read in one pass over its children; texts in UTF-8.
 struct AddressReading {
-    QString kladr;
-    QString note;
-    QString other;
-    QString text;
+    QByteArray kladr;
+    QByteArray note;
+    QByteArray other;
+    QByteArray text;
 };
 
-AddressReading ReadAddress(const TXMLNode& address) {
-    const pugi::xml_node element = AddressElement(address).Element();
-    pugi::xml_node parts[std::size(kAddressParts)];
-    pugi::xml_node kladr, note, other;
-    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element) continue;
-        const char* name = XMLLocalName(child.name());
-        if (!kladr && std::strcmp(name, "KLADR") == 0)
-            kladr = child;
-        else if (!note && std::strcmp(name, "Note") == 0)
-            note = child;
-        else if (!other && std::strcmp(name, "Other") == 0)
-            other = child;
-        else
-            for (std::size_t i = 0; i < std::size(kAddressParts); ++i)
-                if (!parts[i] && std::strcmp(name, kAddressParts[i].tag) == 0) {
-                    parts[i] = child;
-                    break;
-                }
-    }
+AddressReading ReadAddress(pugi::xml_node address) {
+    static constexpr std::array<const char*, std::size(kAddressParts) + 3> kTags = [] {
+        std::array<const char*, std::size(kAddressParts) + 3> tags{"KLADR", "Note", "Other"};
+        for (std::size_t i = 0; i < std::size(kAddressParts); ++i)
+            tags[i + 3] = kAddressParts[i].tag;
+        return tags;
+    }();
+    const auto children = FirstChildren(address, kTags);
     AddressReading reading;
+    reading.text.reserve(128);
     for (std::size_t i = 0; i < std::size(kAddressParts); ++i) {
-        if (!parts[i]) continue;
-        const char* type = AttributeByLocalName(parts[i], "Type");
-        const char* value = AttributeByLocalName(parts[i], kAddressParts[i].valueAttribute);
+        const pugi::xml_node part = children[i + 3];
+        if (!part) continue;
+        const char* type = AttributeByLocalName(part, "Type");
+        const char* value = AttributeByLocalName(part, kAddressParts[i].valueAttribute);
         if (!type || !value) continue;
-        AppendAddressPart(reading.text, AddressPartText(QString::fromUtf8(type), QString::fromUtf8(value),
-                                                        kAddressParts[i].blankOnly));
+        AppendAddressPartUtf8(reading.text, type, value, kAddressParts[i].blankOnly);
     }
-    if (kladr) reading.kladr = LeafText(kladr);
-    if (note) reading.note = LeafText(note);
-    if (other) reading.other = LeafText(other);
+    reading.kladr = DocumentText(children[0] ? SingleText(children[0]) : nullptr);
+    reading.note = DocumentText(children[1] ? SingleText(children[1]) : nullptr);
+    reading.other = DocumentText(children[2] ? SingleText(children[2]) : nullptr);
     return reading;
 }
 
 } // namespace
 
 QString ComposePlotAddress(const TXMLNode& address) {
-    return ReadAddress(address).text;
+    return QString::fromUtf8(ReadAddress(ElementOf(address)).text);
 }
 
 TPlotSettlements::TPlotSettlements(db::Connection& connection, Classifier classifier, int placeholderMO,
@@ -162,29 +139,28 @@ bool TPlotSettlements::UsePlaceholder(PlotRow& row, const QString& number, Reaso
     else
         protocol(QStringLiteral("Участок ") + number +
                  QStringLiteral(" -> отсутствует KLADR населенного пункта"));
-    row.poselsId = placeholderPosel_;
+    row.poselsId = PlotValue::Integer(placeholderPosel_);
     return true;
 }
 
-bool TPlotSettlements::Apply(const TXMLNode& plot, PlotRow& row, const QString& number,
+bool TPlotSettlements::Apply(pugi::xml_node location, PlotRow& row, const QString& number,
                              const Protocol& protocol) {
-    const TXMLNode location = plot.FindChildNode("Location");
-    if (location.IsNull()) {
+    if (!location) {
         protocol(QStringLiteral("Участок ") + number +
                  QStringLiteral(" -> Отсутствует элемент \"Location\""));
         return true;
     }
-    const TXMLNode address = location.FindChildNode("Address");
-    if (address.IsNull()) return true;
+    const pugi::xml_node address = FirstChildren(location, std::array{"Address"})[0];
+    if (!address) return true;
 
     const AddressReading reading = ReadAddress(address);
-    const QString code = ActualKLADRCode(reading.kladr);
+    const QString code = ActualKLADRCode(QString::fromUtf8(reading.kladr));
     if (code.isEmpty()) {
         if (!UsePlaceholder(row, number, Reason::Missing, code, protocol)) return false;
     } else if (code.size() != kKLADRLength) {
         if (!UsePlaceholder(row, number, Reason::Invalid, code, protocol)) return false;
     } else if (const auto found = posels_.constFind(code); found != posels_.constEnd()) {
-        row.poselsId = *found;
+        row.poselsId = PlotValue::Integer(*found);
     } else {
         int id = -1;
         try {
@@ -193,13 +169,13 @@ bool TPlotSettlements::Apply(const TXMLNode& plot, PlotRow& row, const QString& 
             protocol(SettlementErrorLine(number));
         }
         if (id != -1)
-            row.poselsId = id;
+            row.poselsId = PlotValue::Integer(id);
         else if (!UsePlaceholder(row, number, Reason::Invalid, code, protocol))
             return false;
     }
 
-    row.address = TextOrNull(CutToColumn(reading.text));
-    row.elaboration = TextOrNull(CutToColumn(reading.note));
-    row.other = TextOrNull(CutToColumn(reading.other));
+    row.address = PlotValue::TextOrNull(Utf8ForColumn(reading.text, kPlotTextColumnSize));
+    row.elaboration = PlotValue::TextOrNull(Utf8ForColumn(reading.note, kPlotTextColumnSize));
+    row.other = PlotValue::TextOrNull(Utf8ForColumn(reading.other, kPlotTextColumnSize));
     return true;
 }

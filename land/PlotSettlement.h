@@ -7,7 +7,9 @@
 #include <QString>
 
 #include <functional>
+
 #include <memory>
+#include <pugixml.hpp>
 
 class TXMLNode;
 namespace db {
@@ -34,9 +36,10 @@ public:
     TPlotSettlements(db::Connection& connection, Classifier classifier, int placeholderMO,
                      int placeholderPosel);
 
-    // Fills PoselsID, Address, Elaboration and Other of the row from the plot's "Location".
-    // False when the plot cannot be given a settlement and must not be loaded.
-    bool Apply(const TXMLNode& plot, PlotRow& row, const QString& number, const Protocol& protocol);
+    // Fills PoselsID, Address, Elaboration and Other of the row from the plot's "Location" (null
+    // when the plot has none). False when the plot cannot be given a settlement and must not be
+    // loaded.
+    bool Apply(pugi::xml_node location, PlotRow& row, const QString& number, const Protocol& protocol);
 
     int PlaceholderPosel() const { return placeholderPosel_; }
 

@@ -17,7 +17,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 
 std::atomic<int> BatchLoaded{0};
@@ -38,15 +37,6 @@ class DocumentRefused : public std::runtime_error {
 public:
     explicit DocumentRefused(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
-
-// "%02d:%02d:%07d:%04d", as FormatCadastralNo writes it, without its text-formatting costs (it
-// runs once per plot).
-QString NormalCadastralNo(const CadastralNumber& number) {
-    char text[48];
-    const int size = std::snprintf(text, sizeof text, "%02d:%02d:%07d:%04d", number.district, number.area,
-                                   number.block, number.plot);
-    return QString::fromLatin1(text, size);
-}
 
 QString LoadedLabel(int loaded) {
     return QStringLiteral("Всего загружено: %1 участков").arg(loaded);
@@ -155,8 +145,7 @@ void TLoadXML::LoadDocument() {
                 continue;
             }
             try {
-                if (loader.LoadPlot(plot, written, NormalCadastralNo(*number)) ==
-                    TPlotLoader::Outcome::Posted) {
+                if (loader.LoadPlot(plot, written, *number) == TPlotLoader::Outcome::Posted) {
                     ++loaded;
                     ++BatchLoaded;
                     if (loaded % kProgressEvery == 0)
