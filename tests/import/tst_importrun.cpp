@@ -253,6 +253,23 @@ private Q_SLOTS:
         QCOMPARE(first.value("Cost").toDouble(), 1500500.0);
     }
 
+    // Only a row stored under the normal number is updated: one written another way is left alone,
+    // whatever plot its number names.
+    void reimportMatchesNormalNumbersOnly() {
+        project_.execute(QStringLiteral("INSERT INTO Parcels (CadastralNo, Name) VALUES (?, ?)"),
+                         {QStringLiteral("76:1:101001:1"), QStringLiteral("старая запись")});
+        project_.execute(QStringLiteral("INSERT INTO Parcels (CadastralNo, Name) VALUES (?, ?)"),
+                         {QStringLiteral("76:01:0101001:0002"), QStringLiteral("старая запись")});
+        Run(Fixture(QStringLiteral("columns.xml")));
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), 2 + 3);
+        QCOMPARE(Plot(QStringLiteral("76:1:101001:1")).value("Name").toString(),
+                 QStringLiteral("старая запись"));
+        QCOMPARE(Plot(QStringLiteral("76:01:0101001:0001")).value("CadastralNo2").toString(),
+                 QStringLiteral("76:01:0101001:1"));
+        QCOMPARE(Plot(QStringLiteral("76:01:0101001:0002")).value("Name").toString(),
+                 QStringLiteral("Участок у дороги"));
+    }
+
     void settlements() {
         const QStringList protocol = Run(Fixture(QStringLiteral("settlements.xml")));
         QCOMPARE(protocol, QStringList({

@@ -1,7 +1,10 @@
 // The text rules of the valuation-list import: numbers, cadastral numbers, categories, names and
 // the code tables.
+#include "common/xml/XMLDocument.h"
 #include "land/PlotCodeTables.h"
+#include "land/PlotElements.h"
 #include "land/PlotLoadRules.h"
+#include "land/PlotSettlement.h"
 
 #include <QtTest>
 
@@ -26,6 +29,14 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(double, value);
         QCOMPARE(ReadListNumber(text), value);
+    }
+
+    // The loader reads numbers straight from the document's UTF-8.
+    void numbersInUtf8_data() { numbers_data(); }
+    void numbersInUtf8() {
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        QCOMPARE(ReadListNumber(QByteArrayView(text.toUtf8())), value);
     }
 
     void cadastralNumbers_data() {
@@ -108,6 +119,43 @@ private Q_SLOTS:
                 seen.insert(code);
             }
         }
+    }
+
+    // Texts that go to the database as the document writes them must be exactly what the QString
+    // way (trim, cut to the column, replace malformed UTF-8) would store.
+    void utf8Texts_data() {
+        QTest::addColumn<QByteArray>("utf8");
+        QTest::newRow("plain") << QByteArray("Пашня у реки");
+        QTest::newRow("ascii") << QByteArray("05");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("blank ends") << QByteArray(" Пашня\t");
+        QTest::newRow("no-break space first") << QByteArray("\xC2\xA0Пашня");
+        QTest::newRow("ideographic space last") << QByteArray("Пашня\xE3\x80\x80");
+        QTest::newRow("line separator last") << QByteArray("a\xE2\x80\xA8");
+        QTest::newRow("malformed") << QByteArray("Па\xFFшня");
+        QTest::newRow("cut off sequence") << QByteArray("Пашня\xD0");
+        QTest::newRow("long cyrillic") << QString(300, QChar(0x0416)).toUtf8();
+        QTest::newRow("255 cyrillic") << QString(255, QChar(0x0416)).toUtf8();
+    }
+    void utf8Texts() {
+        QFETCH(QByteArray, utf8);
+        const QString text = QString::fromUtf8(utf8);
+        if (NeedsNoTrimming(utf8)) QCOMPARE(text.trimmed(), text);
+        if (text.trimmed() != text || text.isEmpty()) QVERIFY(!NeedsNoTrimming(utf8));
+        QCOMPARE(WellFormedUtf8(utf8), text.toUtf8());
+        QCOMPARE(Utf8ForColumn(utf8, kPlotTextColumnSize), CutToColumn(text).toUtf8());
+    }
+
+    // Address parts that need trimming or carry odd bytes take the careful way; the rest are
+    // joined as written.
+    void addressText() {
+        const auto document = LoadXMLDocumentFromData(
+            "<a:Address xmlns:a=\"urn:x\"><a:District a:Name=\"Ярославский\" Type=\"р-н\"/>"
+            "<a:City Name=\"Ярославль \" Type=\"\xC2\xA0г\"/><Locality Name=\"Ивановка\"/>"
+            "<Street Name=\"Свободы\" Type=\"ул-ца\"/><Level1 Value=\"5\" Type=\" \"/>"
+            "<Level2 Value=\" \" Type=\"корп\"/><Level3 Value=\"7\" Type=\"\"/></a:Address>");
+        QCOMPARE(ComposePlotAddress(TXMLNode::DocumentElement(document)),
+                 QStringLiteral("р-н Ярославский, г. Ярославль, ул-ца Свободы, . 5, корп., . 7"));
     }
 };
 
