@@ -123,7 +123,7 @@ void TVantCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const bool rowSelect = m_grid->OptionsCopy.testFlag(goRowSelect);
     const bool selected = currentRow && (index.column() == current.column() || rowSelect) && !fixed;
     QColor background, foreground;
-    if (fixed) {
+    if (fixed && !currentRow) { // in the current row a fixed cell is drawn as a normal one
         background = pal.color(QPalette::Button);
         foreground = pal.color(QPalette::ButtonText);
     } else if (selected) {

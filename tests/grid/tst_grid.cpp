@@ -223,6 +223,11 @@ private Q_SLOTS:
         clickCell(GridFixture::cNo, 5);
         QCOMPARE(f->plots.recNo(), 2);
         QCOMPARE(grid().Col(), int(GridFixture::cNote));
+        // The fixed cell of the current row is painted as the rest of that row.
+        const QImage img = grid().View()->viewport()->grab().toImage();
+        const int y = grid().View()->visualRect(grid().Model()->index(1, 0)).bottom() - 1;
+        QCOMPARE(img.pixelColor(1, y), grid().View()->palette().color(QPalette::ToolTipBase));
+        QCOMPARE(img.pixelColor(1, y + 3), grid().View()->palette().color(QPalette::Button));
         // Back to the first column: everything is in sight again.
         key(Qt::Key_Home);
         QCOMPARE(grid().LeftCol(), grid().GetFixedCols());
