@@ -42,7 +42,7 @@ public:
     // The kind of valuation list the land plots are loaded from.
     static constexpr int kLoadableKind = 4;
     // Plots written between two commits.
-    static constexpr int kCommitBatch = 20000;
+    static constexpr int kCommitBatch = 50000;
     // Posted plots between two progress reports (the dialog shows a few a second anyway).
     static constexpr int kProgressEvery = 64;
 
