@@ -64,8 +64,9 @@ void Connection::open(const QString& path, OpenMode mode) {
             exec(QStringLiteral("PRAGMA journal_mode = WAL"));
             exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
         }
-        // A larger page cache and sorter threads keep ORDER BY over a region's plots in memory.
-        exec(QStringLiteral("PRAGMA cache_size = -32768"));
+        // A 16 MB page cache and sorter threads keep ORDER BY and bulk writes over a region's plots
+        // in memory; larger only grows a browsing grid's footprint.
+        exec(QStringLiteral("PRAGMA cache_size = -16384"));
         exec(QStringLiteral("PRAGMA threads = 4"));
     } catch (...) {
         close();
