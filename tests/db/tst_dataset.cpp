@@ -312,6 +312,7 @@ private Q_SLOTS:
         ds.setKeyField(QStringLiteral("ID"));
         ds.setFetchAll(!keyed);
         ds.open();
+        const qint64 cacheSize = m_db.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong();
         ds.setSort(field, ascending ? TDataSet::SortOrder::Ascending : TDataSet::SortOrder::Descending);
 
         QList<qint64> expected;
@@ -328,7 +329,7 @@ private Q_SLOTS:
         QCOMPARE(actual, expected);
         QCOMPARE(ds.recNo(), 1);
         // The page cache of the connection, held small while the column was read, is back.
-        QCOMPARE(m_db.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong(), -32768);
+        QCOMPARE(m_db.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong(), cacheSize);
     }
 
     void oddTextIsStoredAsItIs() {
