@@ -4,6 +4,7 @@
 
 #include <QByteArrayView>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -72,9 +73,10 @@ bool XMLBoolean::FromRaw(const char* raw) {
     const QByteArrayView text = trimmed(raw);
     if (text.compare("true", Qt::CaseInsensitive) == 0) return true;
     if (text.compare("false", Qt::CaseInsensitive) == 0) return false;
-    // Any number in the C locale, zero meaning false.
+    // Any finite number in the C locale, zero meaning false ("nan" and "inf"
+    // are words, not numbers).
     bool ok = false;
     const double number = text.toByteArray().toDouble(&ok);
-    if (!ok || text.isEmpty()) throwNotConverted(raw, "Boolean");
+    if (!ok || text.isEmpty() || !std::isfinite(number)) throwNotConverted(raw, "Boolean");
     return number != 0.0;
 }

@@ -246,6 +246,8 @@ void TestXMLBinding::booleans_data() {
     QTest::newRow("-1") << QByteArray("<FullPartly>-1</FullPartly>") << true << false;
     QTest::newRow("0.0") << QByteArray("<FullPartly>0.0</FullPartly>") << false << false;
     QTest::newRow("yes") << QByteArray("<FullPartly>yes</FullPartly>") << false << true;
+    QTest::newRow("nan") << QByteArray("<FullPartly>nan</FullPartly>") << false << true;
+    QTest::newRow("inf") << QByteArray("<FullPartly>inf</FullPartly>") << false << true;
     QTest::newRow("empty") << QByteArray("<FullPartly/>") << false << true;
     QTest::newRow("attribute is no member") << QByteArray() << false << true;
 }
