@@ -22,9 +22,9 @@ namespace {
 const QString kAnimationFile = QStringLiteral("progress.gif");
 }
 
-TfrmProgress::TfrmProgress(QWidget* parent) : QDialog(parent) {
+TfrmProgress::TfrmProgress(QWidget* parent, ButtonCaption caption) : QDialog(parent) {
     RegisterAppEvents();
-    setModal(true);
+    // exec() shows it modally; show() leaves it modeless for the loops of the GUI thread.
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     Animate = new ProgressAnimation(this);
@@ -35,7 +35,8 @@ TfrmProgress::TfrmProgress(QWidget* parent) : QDialog(parent) {
     pb2->hide();
     Label = new QLabel(this);
     Label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    bt = new QPushButton(QStringLiteral("Отмена"), this);
+    bt = new QPushButton(
+        caption == ButtonCaption::Stop ? QStringLiteral("Остановить") : QStringLiteral("Отмена"), this);
     bt->setAutoDefault(false);
     connect(bt, &QPushButton::clicked, this, &TfrmProgress::btClick);
 

@@ -16,10 +16,15 @@ class ProgressAnimation;
 // modally (exec); the worker closes it with WM_THREAD_DONE. The dialog also closes when the
 // worker's thread has ended (see Watch), so a worker that ends without a word cannot leave it open.
 // The user cannot close it: the button only asks the worker to stop.
+// A loop of the GUI thread may instead show() it without modality, move the bar itself (calling
+// PumpMessages so that the button works) and close() it.
 class TfrmProgress : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmProgress(QWidget* parent = nullptr);
+    // The button's caption: "Отмена" in the land program, "Остановить" in the building program.
+    enum class ButtonCaption { Cancel, Stop };
+
+    explicit TfrmProgress(QWidget* parent = nullptr, ButtonCaption caption = ButtonCaption::Cancel);
     ~TfrmProgress() override;
 
     // Set by the button, cleared whenever the dialog is shown or a worker is attached; workers

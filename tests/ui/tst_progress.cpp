@@ -2,6 +2,7 @@
 #include "common/ui/AppEvents.h"
 #include "common/ui/formProgress.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
@@ -37,6 +38,7 @@ private Q_SLOTS:
     void doneWhileHiddenOnlyResetsTheBar();
     void laterShowingsAreNotClosedByAnOldWatch();
     void cancelButtonSetsFlagAndDisablesItself();
+    void loopOfGuiThreadShowsItWithoutModality();
     void findsAnimationBesideOrAboveTheProgram();
 };
 
@@ -123,6 +125,28 @@ void TestProgress::cancelButtonSetsFlagAndDisablesItself() {
     QVERIFY(!dialog.Cancelled);
     QVERIFY(dialog.bt->isEnabled());
     QCOMPARE(dialog.bt->text(), QStringLiteral("Отмена"));
+}
+
+void TestProgress::loopOfGuiThreadShowsItWithoutModality() {
+    QWidget main;
+    main.show();
+    TfrmProgress dialog(&main, TfrmProgress::ButtonCaption::Stop);
+    QCOMPARE(dialog.bt->text(), QStringLiteral("Остановить"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(QApplication::activeModalWidget(), nullptr); // the main window stays usable
+    QTest::mouseClick(dialog.bt, Qt::LeftButton);
+    QVERIFY(dialog.Cancelled);
+    dialog.close();
+    QVERIFY(!dialog.isVisible());
+
+    QWidget* modalWhileRunning = nullptr;
+    QTimer::singleShot(0, &dialog, [&] {
+        modalWhileRunning = QApplication::activeModalWidget();
+        QCoreApplication::postEvent(&dialog, new AppEvent(WM_THREAD_DONE));
+    });
+    QCOMPARE(ExecGuarded(dialog), int(QDialog::Accepted));
+    QCOMPARE(modalWhileRunning, &dialog); // a worker's starter still gets a modal dialog
 }
 
 void TestProgress::findsAnimationBesideOrAboveTheProgram() {
