@@ -5,7 +5,6 @@
 #include "common/kladr/DataModeKLADR.h"
 
 #include <QAbstractButton>
-#include <QCursor>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QStyle>
@@ -21,6 +20,10 @@ constexpr int kIndent = 19;
 
 TfrmTreeKLADR::TfrmTreeKLADR(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("frmTreeKLADR"));
+    // The press that closes the tree (on the frame's button, say) is not delivered again to the
+    // widget under the mouse: some platforms would replay it and others would not, and a
+    // replayed press on the button would open the tree it has just closed.
+    setAttribute(Qt::WA_NoMouseReplay);
     TreeKLADR = new QTreeWidget(this);
     TreeKLADR->setObjectName(QStringLiteral("TreeKLADR"));
     TreeKLADR->setColumnCount(1);
@@ -159,10 +162,9 @@ void TfrmTreeKLADR::hideEvent(QHideEvent* event) {
 
 void TfrmTreeKLADR::FormDeactivate() {
     if (!PopupButton) return;
-    // A click on the button that opened the tree closes the tree; the button's own handling of
-    // that click then releases it, so it must stay down here.
-    const QPoint cursor = PopupButton->mapFromGlobal(QCursor::pos());
-    if (!PopupButton->rect().contains(cursor)) PopupButton->setChecked(false);
+    // Whatever closed the tree, the button comes up: a press on the button itself only closed
+    // the tree (the press is not replayed), and the next press opens it again.
+    PopupButton->setChecked(false);
     PopupButton = nullptr;
 }
 

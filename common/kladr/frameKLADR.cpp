@@ -59,9 +59,10 @@ bool TfrmKLADR::eventFilter(QObject* watched, QEvent* event) {
 
 bool TfrmKLADR::sbViewTreeMouseDown() {
     TfrmTreeKLADR* window = tree();
-    // The button is down while the tree is open: this click closed the tree (it lost the focus)
-    // and only releases the button.
+    // The button is down while the tree is open: a press on it closes the tree and only
+    // releases the button.
     if (sbViewTree->isChecked()) {
+        if (window && window->isVisible()) window->hide();
         sbViewTree->setChecked(false);
         return true;
     }

@@ -9,6 +9,7 @@
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/FileChooser.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWindow>
 
 namespace {
 
@@ -395,6 +397,41 @@ private Q_SLOTS:
         QTest::mousePress(frame.sbViewTree, Qt::LeftButton);
         QVERIFY(!frame.sbViewTree->isChecked());
         window.hide();
+    }
+
+    // Clicks as the window system delivers them while the tree is open: a click on the button
+    // closes the tree and leaves the button up, the next click opens it again, and a click
+    // elsewhere closes the tree and releases the button too.
+    void buttonClickClosesOpenTreeAndNextClickReopensIt() {
+        TfrmTreeKLADR window;
+        window.BuildTree(std::vector<KladrEntry>{Entry("Край", "7700000000000", "0"),
+                                                 Entry("Район р-н", "7700100000000", "0")});
+        TfrmKLADR frame;
+        frame.Tree = &window;
+        frame.resize(300, 24);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QWindow* host = frame.windowHandle();
+        const QPoint button = frame.sbViewTree->geometry().center();
+        const auto click = [&](const QPoint& at) {
+            QCursor::setPos(host->mapToGlobal(at)); // where the window system's cursor would be
+            QTest::mouseClick(host, Qt::LeftButton, {}, at);
+            QCoreApplication::processEvents();
+        };
+
+        click(button);
+        QVERIFY(window.isVisible());
+        QVERIFY(frame.sbViewTree->isChecked());
+        click(button);
+        QVERIFY(!window.isVisible());
+        QVERIFY(!frame.sbViewTree->isChecked());
+        QCOMPARE(window.PopupButton, nullptr);
+        click(button);
+        QVERIFY(window.isVisible());
+        QVERIFY(frame.sbViewTree->isChecked());
+        click(frame.edAddress->geometry().center());
+        QVERIFY(!window.isVisible());
+        QVERIFY(!frame.sbViewTree->isChecked());
     }
 
     void codeListShowsTreeAndSavesIt() {
