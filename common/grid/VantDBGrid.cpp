@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 namespace {
@@ -131,9 +132,14 @@ void TVantDBGrid::SetColCount(int count) {
 void TVantDBGrid::SetFixedRows(int count) {
     count = std::max(0, count);
     if (count == GetFixedRows() && !m_headerRowHeights.empty()) return;
+    // The header owns the columns: a new header row count starts them afresh, pick lists and
+    // bindings included, as a new column count does.
+    HideEditor();
     Header.Clear();
+    rebuildColumns();
     m_headerRowHeights.resize(size_t(count), m_defaultRowHeight);
     Header.Rebuild(count, GetColCount());
+    m_model->AllChanged();
     layoutChanged();
 }
 
@@ -392,8 +398,11 @@ void TVantDBGrid::SetCol(int col) {
 }
 
 void TVantDBGrid::MoveColRow(int col, int row, bool, bool show) {
-    SetRow(row);
-    SetCol(col);
+    {
+        QScopedValueRollback keep(m_keepView, m_keepView || !show);
+        SetRow(row);
+        SetCol(col);
+    }
     if (show) m_view->scrollTo(m_view->currentIndex());
 }
 

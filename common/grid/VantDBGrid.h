@@ -41,7 +41,9 @@ public:
     // A change discards every column setting, the header cells and the footer cells.
     void SetColCount(int count);
     int GetColCount() const { return int(m_columns.size()); }
-    void SetFixedRows(int count); // header rows; a change rebuilds the header
+    // Header rows; a change rebuilds the header cells and, like a new column count, discards
+    // every column setting.
+    void SetFixedRows(int count);
     int GetFixedRows() const { return Header.RowCount(); }
     void SetFixedCols(int count);
     int GetFixedCols() const { return m_fixedCols; }
@@ -104,7 +106,10 @@ public:
     void SetRow(int row);
     int Col() const { return m_col; }
     void SetCol(int col);
+    // Moves to the cell; with show false the view stays where it is.
     void MoveColRow(int col, int row, bool moveAnchor, bool show);
+    // While set (a Shift+click, a move that is not to show its cell) the view does not scroll.
+    bool KeepsView() const { return m_keepView; }
     int RecordIndex = 0; // 0-based record painted or edited
     int LastRecNo = 0;   // where the last key or mouse move lands; -1 when it gives no position
     int LastCol = 0;
@@ -133,7 +138,10 @@ public:
     // --- user actions (public so that tests and the editor can drive them) -----------------
     void FixedCellClick(int col, int row);
     bool KeyDown(int key, Qt::KeyboardModifiers shift);
-    QString HintAt(const QPoint& viewportPos);
+    // The hint of the cell at a point of the view's viewport: a text the cell cuts, or the
+    // tab's own (OnCellHint); hintPos receives where it goes, the cell's corner moved by the
+    // tab's offsets.
+    QString HintAt(const QPoint& viewportPos, QPoint* hintPos = nullptr);
     QTableView* View() const;
     TVantGridModel* Model() const { return m_model; }
 
@@ -216,6 +224,7 @@ private:
     bool m_frozen = false;
     bool m_drawingSuspended = false;
     bool m_updatingData = false;
+    bool m_keepView = false;
     QPoint m_pressPos;
     TVantGridView* m_view = nullptr;
     TVantGridModel* m_model = nullptr;

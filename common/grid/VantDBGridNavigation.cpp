@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QTableView>
 
 // ---------------------------------------------------------------------------------------------
@@ -259,7 +260,7 @@ bool TVantDBGrid::KeyDown(int key, Qt::KeyboardModifiers shift) {
             LastRecNo = recNo - 1;
             LastCol = m_col;
             priorRow();
-        } else if (m_col > firstVisibleColumn()) {
+        } else if (m_col > m_fixedCols) {
             LastRecNo = recNo;
             LastCol = priorVisibleColumn();
             selectColumn(LastCol, -1);
@@ -338,6 +339,8 @@ bool TVantDBGrid::EnterPressed() {
 
 void TVantDBGrid::MousePress(QMouseEvent* event) {
     if (m_drawingSuspended) return;
+    // With Shift the clicked cell becomes current where it is, even when the view cuts it.
+    QScopedValueRollback keep(m_keepView, bool(event->modifiers() & Qt::ShiftModifier));
     m_view->setFocus(Qt::MouseFocusReason);
     m_pressPos = event->position().toPoint();
     const QModelIndex index = m_view->indexAt(m_pressPos);
@@ -400,17 +403,20 @@ void TVantDBGrid::MouseDoubleClick(QMouseEvent* event) {
 // ---------------------------------------------------------------------------------------------
 // hints: a text cut by its cell, or the tab's own
 
-QString TVantDBGrid::HintAt(const QPoint& viewportPos) {
-    if (m_drawingSuspended || m_frozen) return QString();
-    db::TDataSet* ds = GetDataSource();
-    if (ds && !ds->active()) return QString();
+QString TVantDBGrid::HintAt(const QPoint& viewportPos, QPoint* hintPos) {
+    // Cell hints are given over the records of an open dataset only.
+    if (m_drawingSuspended || m_frozen || !m_link->Active()) return QString();
     const QModelIndex index = m_view->indexAt(viewportPos);
     if (!index.isValid()) return QString();
     int dx = 0, dy = 0;
     QString hint;
     if (OnCellHint) OnCellHint(this, index.column(), dy, dx, hint, GetFixedRows() + index.row());
-    if (hint.isEmpty()) hint = m_model->CellText(index.column(), index.row());
-    if (OnCellHint) return hint;
-    const int room = m_view->columnWidth(index.column()) - 4;
-    return QFontMetrics(m_view->font()).horizontalAdvance(hint) > room ? hint : QString();
+    if (hint.isEmpty() && Column(index.column()).Field.GetKind() != VantKind::RowNumber)
+        hint = m_model->CellText(index.column(), index.row());
+    if (!OnCellHint) {
+        const int room = m_view->columnWidth(index.column()) - 4;
+        if (QFontMetrics(m_view->font()).horizontalAdvance(hint) <= room) return QString();
+    }
+    if (hintPos) *hintPos = m_view->visualRect(index).topLeft() + QPoint(dx - 1, dy - 1);
+    return hint;
 }

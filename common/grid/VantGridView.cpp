@@ -68,11 +68,13 @@ void TVantGridView::mouseMoveEvent(QMouseEvent* event) {
 bool TVantGridView::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
-        const QString hint = m_grid->HintAt(help->pos());
+        QPoint at;
+        const QString hint = m_grid->HintAt(help->pos(), &at);
         if (hint.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), hint, viewport(), visualRect(indexAt(help->pos())));
+            QToolTip::showText(viewport()->mapToGlobal(at), hint, viewport(),
+                               visualRect(indexAt(help->pos())));
         return true;
     }
     return QTableView::viewportEvent(event);
@@ -92,6 +94,7 @@ void TVantGridView::updateGeometries() {
 }
 
 void TVantGridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (m_grid->KeepsView()) return;
     QTableView::scrollTo(index, hint);
     if (index.isValid()) m_grid->ScrollColumnIntoView(index.column());
 }

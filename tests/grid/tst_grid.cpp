@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QToolTip>
@@ -121,15 +122,25 @@ private Q_SLOTS:
         QVERIFY(grid().Column(GridFixture::cUse).PickList);
         QCOMPARE(grid().Column(GridFixture::cArea).Field.FieldName, QStringLiteral("Area"));
         QCOMPARE(grid().Header.GetCellSpan(GridFixture::cArea, 1), std::make_pair(1, 1));
-        grid().SetColCount(4);
-        QVERIFY(!grid().Column(1).Field.GetField());
-        QVERIFY(!grid().Column(1).PickList);
-        QCOMPARE(grid().Column(1).Field.GetKind(), VantKind::Text);
-        QCOMPARE(grid().Header.ColCount(), 4);
-        QCOMPARE(grid().Footer.ColCount(), 4);
+        grid().SetFixedRows(3); // unchanged too
+        QVERIFY(grid().Column(GridFixture::cUse).PickList);
+        // Another header row count rebuilds the header and starts the columns afresh.
         grid().SetFixedRows(2);
         QCOMPARE(grid().Header.TitleRow, 1);
         QCOMPARE(grid().Header.RowCount(), 2);
+        QCOMPARE(grid().Header.GetCellSpan(GridFixture::cArea, 1), std::make_pair(0, 0));
+        QVERIFY(!grid().Column(GridFixture::cArea).Field.GetField());
+        QVERIFY(!grid().Column(GridFixture::cUse).PickList);
+        QVERIFY(grid().Column(GridFixture::cUse).KeyFieldName.isEmpty());
+        QCOMPARE(grid().Column(GridFixture::cNo).Field.GetKind(), VantKind::Text);
+        QCOMPARE(grid().Footer.ColCount(), int(GridFixture::cCount)); // the footer stays
+        grid().Column(1).Field.SetField(f->plots.fieldByName(QStringLiteral("Area")));
+        grid().SetColCount(4);
+        QVERIFY(!grid().Column(1).Field.GetField());
+        QCOMPARE(grid().Column(1).Field.GetKind(), VantKind::Text);
+        QCOMPARE(grid().Header.ColCount(), 4);
+        QCOMPARE(grid().Header.RowCount(), 2);
+        QCOMPARE(grid().Footer.ColCount(), 4);
         grid().SetColCount(0);
         const TVantField& empty = grid().GetSelectedField();
         QVERIFY(!empty.GetField());
@@ -598,26 +609,36 @@ private Q_SLOTS:
         QTest::addColumn<int>("col");
         QTest::addColumn<int>("lastRecNo");
         QTest::addColumn<int>("lastCol");
+        QTest::addColumn<int>("hidden");
         const int ctrl = int(Qt::ControlModifier);
         const int area = GridFixture::cArea, floors = GridFixture::cFloors, code = GridFixture::cCode;
         const int last = GridFixture::cNote, first = GridFixture::cCadNo;
-        // Floors is hidden in this table.
-        QTest::newRow("down") << 5 << area << int(Qt::Key_Down) << 0 << 6 << area << 6 << area;
-        QTest::newRow("up") << 5 << area << int(Qt::Key_Up) << 0 << 4 << area << 4 << area;
+        // Floors is hidden unless a row hides another column.
+        QTest::newRow("down") << 5 << area << int(Qt::Key_Down) << 0 << 6 << area << 6 << area << floors;
+        QTest::newRow("up") << 5 << area << int(Qt::Key_Up) << 0 << 4 << area << 4 << area << floors;
         QTest::newRow("down at the last record")
-            << 30 << area << int(Qt::Key_Down) << 0 << 30 << area << 31 << area;
-        QTest::newRow("right skips hidden") << 5 << area << int(Qt::Key_Right) << 0 << 5 << code << 5 << code;
-        QTest::newRow("left skips hidden") << 5 << code << int(Qt::Key_Left) << 0 << 5 << area << 5 << area;
+            << 30 << area << int(Qt::Key_Down) << 0 << 30 << area << 31 << area << floors;
+        QTest::newRow("right skips hidden")
+            << 5 << area << int(Qt::Key_Right) << 0 << 5 << code << 5 << code << floors;
+        QTest::newRow("left skips hidden")
+            << 5 << code << int(Qt::Key_Left) << 0 << 5 << area << 5 << area << floors;
         QTest::newRow("tab at last visible stays")
-            << 5 << last << int(Qt::Key_Tab) << 0 << 5 << last << -1 << 0;
-        QTest::newRow("end") << 5 << area << int(Qt::Key_End) << 0 << 5 << last << 30 << last;
-        QTest::newRow("home") << 5 << area << int(Qt::Key_Home) << 0 << 5 << first << 1 << first;
-        QTest::newRow("ctrl+end") << 5 << area << int(Qt::Key_End) << ctrl << 30 << area << -1 << 0;
-        QTest::newRow("ctrl+home") << 5 << area << int(Qt::Key_Home) << ctrl << 1 << area << -1 << 0;
-        QTest::newRow("ctrl+right") << 5 << area << int(Qt::Key_Right) << ctrl << 5 << last << -1 << 0;
-        QTest::newRow("ctrl+left") << 5 << code << int(Qt::Key_Left) << ctrl << 5 << first << -1 << 0;
-        QTest::newRow("page down") << 1 << area << int(Qt::Key_PageDown) << 0 << -2 << area << -1 << 0;
-        Q_UNUSED(floors);
+            << 5 << last << int(Qt::Key_Tab) << 0 << 5 << last << -1 << 0 << floors;
+        QTest::newRow("end") << 5 << area << int(Qt::Key_End) << 0 << 5 << last << 30 << last << floors;
+        QTest::newRow("home") << 5 << area << int(Qt::Key_Home) << 0 << 5 << first << 1 << first << floors;
+        QTest::newRow("ctrl+end") << 5 << area << int(Qt::Key_End) << ctrl << 30 << area << -1 << 0 << floors;
+        QTest::newRow("ctrl+home") << 5 << area << int(Qt::Key_Home) << ctrl << 1 << area << -1 << 0
+                                   << floors;
+        QTest::newRow("ctrl+right") << 5 << area << int(Qt::Key_Right) << ctrl << 5 << last << -1 << 0
+                                    << floors;
+        QTest::newRow("ctrl+left") << 5 << code << int(Qt::Key_Left) << ctrl << 5 << first << -1 << 0
+                                   << floors;
+        QTest::newRow("page down") << 1 << area << int(Qt::Key_PageDown) << 0 << -2 << area << -1 << 0
+                                   << floors;
+        // Left from the first shown column when a data column left of it is hidden: the key
+        // names where it lands, though no column is left to move to.
+        QTest::newRow("left at the first shown column")
+            << 5 << area << int(Qt::Key_Left) << 0 << 5 << area << 5 << area << first;
     }
     void keysMoveAndRememberWhereTheyLand() {
         QFETCH(int, startRec);
@@ -628,7 +649,8 @@ private Q_SLOTS:
         QFETCH(int, col);
         QFETCH(int, lastRecNo);
         QFETCH(int, lastCol);
-        grid().SetColWidth(GridFixture::cFloors, -1);
+        QFETCH(int, hidden);
+        grid().SetColWidth(hidden, -1);
         f->plots.setRecNo(startRec);
         grid().SetCol(startCol);
         grid().LastCol = 0;
@@ -728,13 +750,75 @@ private Q_SLOTS:
         QVERIFY(grid().HintAt(QPoint(-5, -5)).isEmpty());
         grid().SetColWidth(GridFixture::cNote, 400);
         QVERIFY(grid().HintAt(cellCenter(GridFixture::cNote, 1)).isEmpty());
-        grid().OnCellHint = [](TVantDBGrid*, int, int&, int&, QString& text, int row) {
+        // Row numbers give no hint of their own, however narrow their column.
+        f->plots.setRecNo(30);
+        grid().SetColWidth(GridFixture::cNo, 6);
+        QVERIFY(grid().HintAt(cellCenter(GridFixture::cNo, 29)).isEmpty());
+        // The tab's hint goes where it says, from the cell's corner.
+        grid().OnCellHint = [](TVantDBGrid*, int, int& dy, int& dx, QString& text, int row) {
             text = QString::number(row);
+            dx = 10;
+            dy = 20;
         };
-        QCOMPARE(grid().HintAt(cellCenter(GridFixture::cNote, 0)), QStringLiteral("3"));
+        QPoint at;
+        QCOMPARE(grid().HintAt(cellCenter(GridFixture::cNote, 29), &at), QStringLiteral("32"));
+        const QRect cell = grid().View()->visualRect(grid().Model()->index(29, GridFixture::cNote));
+        QCOMPARE(at, cell.topLeft() + QPoint(9, 19));
         f->plots.setFilter(QStringLiteral("ID < 0"));
         grid().OnCellHint = nullptr;
         QVERIFY(grid().HintAt(QPoint(10, 5)).isEmpty());
+        // A grid without a dataset (a sheet preview) gives no cell hints.
+        TVantDBGrid sheet;
+        sheet.SetColCount(2);
+        sheet.SetRowCount(3);
+        sheet.SetColWidth(1, 20);
+        sheet.SetCells(1, 1, QStringLiteral("очень длинный текст ячейки"));
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        const QPoint first = sheet.View()->visualRect(sheet.Model()->index(0, 1)).center();
+        QVERIFY(sheet.HintAt(first).isEmpty());
+    }
+
+    // A Shift+click makes the clicked cell current without scrolling it into view; a plain
+    // click scrolls a cell the view cuts.
+    void shiftClickKeepsTheView() {
+        QTableView* view = grid().View();
+        const int rowHeight = grid().DefaultRowHeight();
+        grid().resize(420, 300);
+        QTest::qWait(0);
+        grid().resize(420, 300 + rowHeight / 2 - view->viewport()->height() % rowHeight);
+        QTest::qWait(0);
+        const int vw = view->viewport()->width(), vh = view->viewport()->height();
+        const int row = view->rowAt(vh - 2);
+        int col = GridFixture::cCount - 1;
+        while (col > 0 && view->columnViewportPosition(col) >= vw)
+            --col;
+        const QRect cut = view->visualRect(grid().Model()->index(row, col));
+        QVERIFY2(cut.bottom() >= vh && cut.right() >= vw, "the cell is cut by the view");
+        const QPoint at(std::min(cut.center().x(), vw - 3), vh - 3);
+        const int top = view->verticalScrollBar()->value();
+        const int left = grid().LeftCol();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, at);
+        QCOMPARE(f->plots.recNo(), row + 1);
+        QCOMPARE(grid().Col(), col);
+        QCOMPARE(view->verticalScrollBar()->value(), top);
+        QCOMPARE(grid().LeftCol(), left);
+        QCOMPARE(grid().LastRecNo, row + 1);
+        grid().MoveColRow(GridFixture::cCadNo, grid().GetFixedRows() + row + 1, true, false);
+        QCOMPARE(f->plots.recNo(), row + 2);
+        QCOMPARE(view->verticalScrollBar()->value(), top);
+        grid().MoveColRow(col, grid().GetFixedRows() + row, true, true);
+        QVERIFY(view->verticalScrollBar()->value() > top);
+        QVERIFY(grid().LeftCol() > left);
+        // A plain click on a cut cell brings it into view.
+        key(Qt::Key_Home, Qt::ControlModifier);
+        key(Qt::Key_Home);
+        QCOMPARE(view->verticalScrollBar()->value(), 0);
+        QCOMPARE(grid().LeftCol(), left);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(f->plots.recNo(), row + 1);
+        QVERIFY(view->verticalScrollBar()->value() > 0);
+        QVERIFY(grid().LeftCol() > left);
     }
 
     // --- frozen ---------------------------------------------------------------------------
