@@ -5,6 +5,7 @@
 #include "common/dialogs/formNewDB.h"
 #include "common/dialogs/formPass.h"
 #include "common/dialogs/formSplash.h"
+#include "common/dialogs/formTableView.h"
 #include "common/kladr/DataModeKLADR.h"
 #include "common/kladr/formKLADRs.h"
 #include "common/kladr/formTreeKLADR.h"
@@ -13,6 +14,7 @@
 #include "land/Accounts.h"
 #include "land/DataMode.h"
 #include "land/WndMain.h"
+#include "land/formLoadXML.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,7 +39,12 @@ void WirePasswordDialog() {
     frmPass->accounts.accountName = [](bool admin) { return admin ? AdminName : UserName; };
     frmPass->accounts.isCurrentPassword = IsReferencePassword;
     frmPass->accounts.storePair = [](bool admin, const QString& name, const QString& password) {
-        StoreAccount(*dm->adtProjectData, admin, name, password);
+        // A database error while the row is posted is shown; nothing escapes into the event loop.
+        try {
+            StoreAccount(*dm->adtProjectData, admin, name, password);
+        } catch (const std::exception& error) {
+            AppMessageBox(QString::fromUtf8(error.what()), AppMsg::Error);
+        }
     };
 }
 } // namespace
@@ -51,6 +58,8 @@ bool CreateLandProgram(const QString& programFolder) {
     frmTreeKLADR = new TfrmTreeKLADR(WndMain);
     frmNewDB = new TfrmNewDB(WndMain);
     frmProgress = new TfrmProgress(WndMain);
+    frmLoadXML = new TfrmLoadXML(WndMain);
+    frmTableView = new TfrmTableView(WndMain);
     frmLogin = new TfrmLogin(WndMain);
     AboutBox = new TAboutBox(LandProgramTitle, QStringLiteral(PRATINA_VERSION), WndMain);
     frmKLADRs = new TfrmKLADRs(WndMain);
@@ -66,6 +75,8 @@ void DestroyLandProgram() {
     frmTreeKLADR = nullptr;
     frmNewDB = nullptr;
     frmProgress = nullptr;
+    frmLoadXML = nullptr;
+    frmTableView = nullptr;
     frmLogin = nullptr;
     AboutBox = nullptr;
     frmKLADRs = nullptr;

@@ -87,32 +87,6 @@ constexpr LandForm kLaterLoadedForms[] = {LandForm::Posels,     LandForm::MaxRat
                                           LandForm::Dictionary, LandForm::RegPochvy, LandForm::Zors,
                                           LandForm::ZorPochvy};
 
-// Which project fields take which of the display formats built from the project's decimals.
-enum class FormatKind { SpecificCost, Cost, Rate, Sbor };
-struct FormatTarget {
-    FormatKind kind;
-    const char* dataSet;
-    const char* fields; // blank-separated
-};
-const FormatTarget kFormatTargets[] = {
-    {FormatKind::Cost, "adsParcels", "PCost PNewCost"},
-    {FormatKind::SpecificCost, "adsParcels", "PSCCost PNewSCCost"},
-    {FormatKind::SpecificCost, "adsMOs",
-     "MinSCCost MaxSCCost AVSCCost MinNewSCCost MaxNewSCCost AVNewSCCost"},
-    {FormatKind::SpecificCost, "adsPosels",
-     "MinSCCost MaxSCCost AVSCCost MinNewSCCost MaxNewSCCost AVNewSCCost"},
-    {FormatKind::SpecificCost, "adsRates",
-     "MinSCCost MaxSCCost AVSCCost MinNewSCCost MaxNewSCCost AVNewSCCost"},
-    {FormatKind::Rate, "adsParcels", "PRate PNewRate"},
-    {FormatKind::Rate, "adsRates", "Rate NewRate"},
-    {FormatKind::Rate, "adsMaxRates", "Rate NewRate"},
-    {FormatKind::Sbor, "adsParcels", "PSbor PNewSbor ChangeRub"},
-    {FormatKind::Sbor, "adsMOs", "Sbor NewSbor ChangeRub"},
-    {FormatKind::Sbor, "adsPosels", "Sbor NewSbor ChangeRub"},
-    {FormatKind::Sbor, "adsRates", "Sbor NewSbor ChangeRub"},
-};
-constexpr int kDictionaryIndicators = 17; // Min1..Max17 of adsDictionary, three fields each
-
 QString BackupPathOf(const QString& path) {
     const QFileInfo info(path);
     return info.dir().filePath(info.completeBaseName() + kBackupExtension);
@@ -180,6 +154,7 @@ TWndMain::TWndMain(QWidget* parent) : QMainWindow(parent) {
             if (resetLogin) {
                 TimerTicks = 0;
                 LoginFailures = 0;
+                loginRetry_ = false;
             }
         });
         connect(dm, &Tdm::OpeningFailed, this, [this] { WindowEnabled = true; });
@@ -404,38 +379,8 @@ void TWndMain::UpdateCaption() {
 }
 
 void TWndMain::SetDisplayFormats() {
-    if (!dm || !dm->IsConnected()) return;
-    const auto setting = [](const char* name) {
-        const db::TField* field = dm->adtProjectData->findField(QString::fromLatin1(name));
-        return field ? field->asInteger() : 0;
-    };
-    const ValueFormats formats = GetValueFormats(setting("LenSCCost"), setting("LenCost"), setting("LenRate"),
-                                                 setting("LenSbor"), QStringLiteral("#"));
-    const auto formatOf = [&](FormatKind kind) -> const QString& {
-        switch (kind) {
-        case FormatKind::SpecificCost:
-            return formats.specificCost;
-        case FormatKind::Cost:
-            return formats.cost;
-        case FormatKind::Rate:
-            return formats.rate;
-        case FormatKind::Sbor:
-            break;
-        }
-        return formats.sbor;
-    };
-    const auto apply = [](db::TDataSet* dataSet, const QString& fieldName, const QString& format) {
-        if (!dataSet) return;
-        if (db::TField* field = dataSet->findField(fieldName)) field->setDisplayFormat(format);
-    };
-    for (const FormatTarget& target : kFormatTargets) {
-        db::TDataSet* dataSet = dm->DataSetByName(QString::fromLatin1(target.dataSet));
-        for (const QString& name : QString::fromLatin1(target.fields).split(QLatin1Char(' ')))
-            apply(dataSet, name, formatOf(target.kind));
-    }
-    for (int i = 1; i <= kDictionaryIndicators; ++i)
-        for (const char* prefix : {"Min", "Max", "AV"})
-            apply(dm->adsDictionary, QString::fromLatin1(prefix) + QString::number(i), formats.specificCost);
+    // The data module keeps the one table of which fields take which of the project's formats.
+    if (dm) dm->SetDisplayFormats();
 }
 
 // --- tab protocol ----------------------------------------------------------------------------
@@ -468,10 +413,12 @@ bool TWndMain::PageControlChanging(QWidget* leaving) {
 }
 
 void TWndMain::PageControlChange(QWidget* entering) {
+    // Only the municipalities, settlements and plots sheets show a record count; the others show
+    // none rather than the count of the table left behind.
+    StatusDataSet = nullptr;
     if (entering == tsProperty) {
         Form(LandForm::Property)->FormShow();
         Form(LandForm::MaxRates)->FormShow();
-        StatusDataSet = nullptr;
     } else if (entering == tsMOs) {
         Form(LandForm::MOs)->FormShow();
         StatusDataSet = dm ? dm->adsMOs : nullptr;
@@ -483,7 +430,6 @@ void TWndMain::PageControlChange(QWidget* entering) {
         StatusDataSet = dm ? dm->adsParcels : nullptr;
     } else if (entering == tsRates) {
         Form(LandForm::Rates)->FormShow();
-        StatusDataSet = nullptr;
     } else if (entering == tsZorPochvy) {
         Form(LandForm::ZorPochvy)->FormShow();
     }
@@ -564,7 +510,10 @@ void TWndMain::LoginStep() {
     IdleUpdate();
     if (!dm || !dm->IsConnected()) return;
 
-    frmLogin->Prepare(DefUserName);
+    // The dialog offers the last name that logged in; after a refused pair it comes back with the
+    // name as typed.
+    frmLogin->Prepare(loginRetry_ ? frmLogin->edUser->text() : DefUserName);
+    loginRetry_ = false;
     if (frmLogin->exec() != QDialog::Accepted) {
         EndProgram();
         return;
@@ -576,6 +525,7 @@ void TWndMain::LoginStep() {
         EndProgram();
         return;
     }
+    loginRetry_ = true;
     TimerTicks = 1;
     Timer->start();
 }
@@ -707,28 +657,27 @@ void TWndMain::tbNewBaseClick() {
     PageControl->setCurrentIndex(0);
 }
 
-bool TWndMain::VacuumUnderProgress(const QString& source, const QString& target, bool* cancelled) {
-    *cancelled = false;
+bool TWndMain::VacuumUnderProgress(const QString& source, const QString& target, const QString& caption,
+                                   QString* failure) {
+    failure->clear();
     QFile::remove(target);
     TThreadCompact worker;
     worker.SetDatabasePath(source);
     worker.Target = target;
     if (frmProgress) {
         worker.SetProgressDialog(frmProgress);
-        frmProgress->setWindowTitle(QStringLiteral("Сжатие базы данных"));
+        frmProgress->setWindowTitle(caption);
         frmProgress->Label->setText(NativePath(QFileInfo(source).fileName()));
     }
     worker.start();
     if (frmProgress) frmProgress->exec();
     worker.wait();
     QCoreApplication::removePostedEvents(&worker);
-    *cancelled = worker.WasCancelled();
-    const bool ok = worker.ErrorText().isEmpty() && !*cancelled && QFileInfo::exists(target);
-    if (!ok) {
-        if (!*cancelled) ShowCompactionError(worker.ErrorText());
-        RemoveDatabaseFiles(target);
-    }
-    return ok;
+    const bool cancelled = worker.WasCancelled();
+    if (worker.ErrorText().isEmpty() && !cancelled && QFileInfo::exists(target)) return true;
+    if (!cancelled) *failure = worker.ErrorText().isEmpty() ? NativePath(target) : worker.ErrorText();
+    RemoveDatabaseFiles(target);
+    return false;
 }
 
 void TWndMain::tbSaveClick() {
@@ -745,8 +694,13 @@ void TWndMain::tbSaveClick() {
     // A copy through the database engine holds every committed change, also those still in the
     // journal; it is written under a temporary name and renamed into place.
     const QString temporary = target + kTemporarySuffix;
-    bool cancelled = false;
-    if (!VacuumUnderProgress(dm->DatabasePath(), temporary, &cancelled)) return;
+    QString reason;
+    if (!VacuumUnderProgress(dm->DatabasePath(), temporary, tbSave->toolTip(), &reason)) {
+        // A copy that could not be written is reported as the command's own error; a cancelled
+        // one needs no message.
+        if (!reason.isEmpty()) AppMessageBox(failure, AppMsg::Error);
+        return;
+    }
     if (!QFile::rename(temporary, target)) {
         RemoveDatabaseFiles(temporary);
         AppMessageBox(failure, AppMsg::Error);
@@ -767,8 +721,11 @@ bool TWndMain::CompactOpenDatabase() {
     dm->CloseDatabase();
 
     const QString temporary = path + kTemporarySuffix;
-    bool cancelled = false;
-    if (!VacuumUnderProgress(path, temporary, &cancelled)) return false;
+    QString reason;
+    if (!VacuumUnderProgress(path, temporary, QStringLiteral("Сжатие базы данных"), &reason)) {
+        if (!reason.isEmpty()) ShowCompactionError(reason);
+        return false;
+    }
 
     // The former file is kept as the backup; on any failure it goes back under its own name.
     const QString backup = BackupPathOf(path);

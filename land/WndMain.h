@@ -142,15 +142,18 @@ private:
     void SaveRecentList();
     // Copies the template to path; false (with the error shown) when it cannot.
     bool CreateFromTemplate(const QString& path);
-    // Writes a compacted copy of the database at source to target (must not exist) under the
-    // progress dialog; false when it failed or was cancelled (failure shown).
-    bool VacuumUnderProgress(const QString& source, const QString& target, bool* cancelled);
+    // Writes a compacted copy of the database at source to target under the progress dialog
+    // (captioned `caption`). False when it failed (the reason in *failure) or was cancelled
+    // (*failure empty); nothing is left at target then. The caller reports the failure.
+    bool VacuumUnderProgress(const QString& source, const QString& target, const QString& caption,
+                             QString* failure);
     void ShowPropertyUnconnected();
 
     std::array<TTabForm*, kLandFormCount> forms_{};
     std::array<QWidget*, kLandFormCount> holders_{};
     int currentIndex_ = 0;
     bool shown_ = false;
+    bool loginRetry_ = false; // the next login step follows a refused pair
 };
 
 extern TWndMain* WndMain;

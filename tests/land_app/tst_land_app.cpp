@@ -4,12 +4,15 @@
 #include "common/dialogs/formNewDB.h"
 #include "common/dialogs/formPass.h"
 #include "common/dialogs/formSplash.h"
+#include "common/dialogs/formTableView.h"
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/FileChooser.h"
+#include "common/ui/formProgress.h"
 #include "land/Accounts.h"
 #include "land/DataMode.h"
 #include "land/StartUp.h"
 #include "land/WndMain.h"
+#include "land/formLoadXML.h"
 #include "land/frameCategory.h"
 
 #include <QApplication>
@@ -159,6 +162,8 @@ private Q_SLOTS:
 
     void withoutDatabaseOnlyTheCommandsThatNeedNoneAreEnabled() {
         StartProgram();
+        // The dialogs made at start-up live for the whole run.
+        QVERIFY(frmNewDB && frmProgress && frmLoadXML && frmTableView && frmLogin && AboutBox && frmPass);
         QCOMPARE(WndMain->PageControl->count(), 9);
         QCOMPARE(WndMain->PageControl->currentIndex(), 0);
         QCOMPARE(WndMain->windowTitle(), LandProgramTitle);
@@ -214,12 +219,22 @@ private Q_SLOTS:
     void threeRefusedLoginsEndTheProgramAndRememberNoName() {
         StartProgram();
         CreateDatabase(QStringLiteral("Три"), QStringLiteral("chief2"), QStringLiteral("secret"));
-        // The name's letter case counts.
-        auto driver = AnswerLogins({{QStringLiteral("Chief2"), QStringLiteral("secret")},
-                                    {QStringLiteral("chief2"), QStringLiteral("wrong")},
-                                    {QStringLiteral("nobody"), QStringLiteral("x")}});
+        // The name's letter case counts. The dialog offers the creator's name first, then
+        // comes back with the name as typed.
+        const QList<Pair> pairs = {{QStringLiteral("Chief2"), QStringLiteral("secret")},
+                                   {QStringLiteral("chief2"), QStringLiteral("wrong")},
+                                   {QStringLiteral("nobody"), QStringLiteral("x")}};
+        QStringList offered;
+        ModalDriver<TfrmLogin> driver([&](TfrmLogin* dialog, int call) {
+            offered << dialog->edUser->text();
+            dialog->edUser->setText(pairs[call].name);
+            dialog->edPassword->setText(pairs[call].password);
+            dialog->bbOk->click();
+        });
         QTRY_COMPARE_WITH_TIMEOUT(ended_, 1, kLoginWaitMs);
-        QCOMPARE(driver->calls, 3);
+        QCOMPARE(driver.calls, 3);
+        QCOMPARE(offered,
+                 (QStringList{QStringLiteral("chief2"), QStringLiteral("Chief2"), QStringLiteral("chief2")}));
         QCOMPARE(WndMain->LoginFailures, 3);
         QVERIFY(!OpenProgramSettings()->contains(QStringLiteral("DefUser")));
         QVERIFY(boxes_->shown().isEmpty());
@@ -365,6 +380,17 @@ private Q_SLOTS:
         QFile file(existing);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("keep"));
+        QVERIFY(dm->IsConnected());
+        QCOMPARE(dm->DatabasePath(), original);
+
+        // A copy that cannot be written (no such folder) is reported the same way.
+        const QString unwritable = DataPath(QStringLiteral("нет/Копия.mds"));
+        chooserAnswers_ << unwritable;
+        WndMain->tbSaveClick();
+        QCOMPARE(boxes_->texts().size(), 2);
+        QCOMPARE(boxes_->texts().last(),
+                 QStringLiteral("Ошибка при создании файла ") + QDir::toNativeSeparators(unwritable));
+        QCOMPARE(boxes_->shown().last().flags, AppMsg::Error);
         QVERIFY(dm->IsConnected());
         QCOMPARE(dm->DatabasePath(), original);
 
@@ -527,6 +553,15 @@ private Q_SLOTS:
         QCOMPARE(WndMain->StatusDataSet, dm->adsMOs);
         WndMain->PageControl->setCurrentWidget(WndMain->tsRates);
         QVERIFY(WndMain->StatusDataSet == nullptr);
+
+        // Sheets without a record count never show the count of the table left behind.
+        for (QWidget* sheet :
+             {WndMain->tsDictionary, WndMain->tsZors, WndMain->tsRegPochvy, WndMain->tsZorPochvy}) {
+            WndMain->PageControl->setCurrentWidget(WndMain->tsParcels);
+            QCOMPARE(WndMain->StatusDataSet, dm->adsParcels);
+            WndMain->PageControl->setCurrentWidget(sheet);
+            QVERIFY(WndMain->StatusDataSet == nullptr);
+        }
     }
 
     void statusBarShowsTheDatabaseSizeInMegabytes_data() {
