@@ -346,11 +346,7 @@ bool Tdm::AddParcelsColumn(const QString& name, const QVariant& defaultValue, co
 
 void Tdm::SetDisplayFormats() {
     if (!IsConnected() || !adtProjectData->active()) return;
-    auto len = [this](const char* name) {
-        return adtProjectData->fieldByName(QString::fromLatin1(name))->asInteger();
-    };
-    const ValueFormats formats = GetValueFormats(len("LenSCCost"), len("LenCost"), len("LenRate"),
-                                                 len("LenSbor"), QStringLiteral("#"));
+    const ValueFormats formats = GetValueFormats(QStringLiteral("#"));
     for (const FormatTarget& target : formatTargets()) {
         const QString& format = target.decimals == Decimals::SCCost ? formats.specificCost
                                 : target.decimals == Decimals::Cost ? formats.cost

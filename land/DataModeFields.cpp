@@ -108,8 +108,8 @@ const QString ZorPochvySql = QStringLiteral(
     "WHERE ZorPochvy.ZorID = 0\n"
     "ORDER BY RegPochvy.Code");
 
-LandFieldDef runningNumber() {
-    return {"No", Integer, 0, "№ п/п", 8, "0", {}, C, 0, CALC};
+LandFieldDef runningNumber(const QString& format = QStringLiteral("0")) {
+    return {"No", Integer, 0, "№ п/п", 8, format, {}, C, 0, CALC};
 }
 
 LandDataSetDef projectData() {
@@ -327,7 +327,7 @@ LandDataSetDef posels() {
             concat(
                 {
                     {"ID", AutoInc, 0, {}, 0, {}, {}, D, 0, RO},
-                    runningNumber(),
+                    runningNumber({}), // the settlements' number has no display format of its own
                     {"MOsID", Integer, 0, {}, 0, {}, {}, D, 0, 0, W},
                     {"Name", String, 150, "Наименование муниципального||образования", 40, {}, {}, D, 1},
                     {"KLADR", String, 20, "КЛАДР||населенного||пункта", 15, {}, {}, C, 10, 0, W},

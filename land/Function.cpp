@@ -6,18 +6,13 @@
 #include "common/db/Statement.h"
 #include "common/db/Transaction.h"
 #include "land/DataMode.h"
+#include "land/WndMain.h"
 
 #include <QComboBox>
 
 #include <algorithm>
-#include <vector>
 
 namespace {
-
-std::vector<bool*>& reloadFlags() {
-    static std::vector<bool*> flags;
-    return flags;
-}
 
 // The id of the first row a one-column query returns, or -1; query errors count as none.
 int firstId(db::Connection& connection, const QString& sql, const QVariant& value) {
@@ -27,6 +22,15 @@ int firstId(db::Connection& connection, const QString& sql, const QVariant& valu
     } catch (const db::SqlError&) {
         return -1;
     }
+}
+
+// One of the project's decimal settings, or the settings page's initial value while no project
+// row is at hand.
+int projectDecimals(const char* column, int initial) {
+    if (!dm || !dm->IsConnected() || !dm->adtProjectData->active() || dm->adtProjectData->recordCount() == 0)
+        return initial;
+    const db::TField* field = dm->adtProjectData->findField(QString::fromLatin1(column));
+    return field && !field->isNull() ? field->asInteger() : initial;
 }
 
 } // namespace
@@ -41,6 +45,17 @@ void CopyRatesToMO(int moId, db::Connection& connection) {
                        {moId});
 }
 
+bool CopyRatesToMO(int moId, db::Connection& connection, QString& errorText) {
+    errorText.clear();
+    try {
+        CopyRatesToMO(moId, connection); // one statement: all rows or none
+        return true;
+    } catch (const db::SqlError& e) {
+        errorText = e.message();
+        return false;
+    }
+}
+
 int FindUnspecifiedMO(db::Connection& connection) {
     return firstId(connection, QStringLiteral("SELECT ID FROM MOs WHERE Name = ? ORDER BY ID LIMIT 1"),
                    UnspecifiedMOName);
@@ -53,7 +68,11 @@ int GetUnspecifiedMO(db::Connection& connection) {
     db::Savepoint savepoint(connection);
     connection.execute(QStringLiteral("INSERT INTO MOs (Name) VALUES (?)"), {UnspecifiedMOName});
     const int id = int(connection.lastInsertId());
-    CopyRatesToMO(id, connection);
+    QString error;
+    if (!CopyRatesToMO(id, connection, error)) {
+        savepoint.rollback(); // a placeholder without rates would be found and used next time
+        return -1;
+    }
     savepoint.release();
     return id;
 }
@@ -89,19 +108,19 @@ void ReopenDataSet(db::TDataSet* dataSet, const QString& commandText, const QVar
     if (recNo > 0) dataSet->setRecNo(recNo);
 }
 
-void RegisterReloadFlag(bool* needsReload) {
-    if (needsReload &&
-        std::find(reloadFlags().begin(), reloadFlags().end(), needsReload) == reloadFlags().end())
-        reloadFlags().push_back(needsReload);
-}
-
-void UnregisterReloadFlag(bool* needsReload) {
-    std::erase(reloadFlags(), needsReload);
-}
-
 void MarkTablesChanged() {
-    for (bool* flag : reloadFlags())
-        *flag = true;
+    if (!WndMain) return;
+    for (LandForm form : {LandForm::MOs, LandForm::Rates, LandForm::Posels, LandForm::Parcels})
+        if (TTabForm* tab = WndMain->Form(form)) tab->NeedsReload = true;
+}
+
+CostFormats GetCostFormats() {
+    return GetCostFormats(projectDecimals("LenSCCost", 4), projectDecimals("LenCost", 4));
+}
+
+ValueFormats GetValueFormats(const QString& zeroSection) {
+    return GetValueFormats(projectDecimals("LenSCCost", 4), projectDecimals("LenCost", 4),
+                           projectDecimals("LenRate", 2), projectDecimals("LenSbor", 0), zeroSection);
 }
 
 void FillZorsComboBox(QComboBox* comboBox, const QString& kladr) {

@@ -33,11 +33,15 @@ inline const QString UnspecifiedMOName = QStringLiteral("<Не указано>")
 // number, with the use kind's maximum rates as its current and planned rates. SQL errors pass
 // to the caller.
 void CopyRatesToMO(int moId, db::Connection& connection);
+// The same, reporting an SQL error instead of passing it on: true on success; otherwise false,
+// errorText holding the database's message and nothing of the copy written.
+bool CopyRatesToMO(int moId, db::Connection& connection, QString& errorText);
 
 // Id of the placeholder municipality, or -1 when there is none (query errors count as none).
 int FindUnspecifiedMO(db::Connection& connection);
 // Id of the placeholder municipality, created with its rates when missing (in one transaction
-// of its own unless the connection is already in one). SQL errors pass to the caller.
+// of its own unless the connection is already in one). An error of the insert passes to the
+// caller; when its rates cannot be copied the result is -1 and no placeholder is left behind.
 int GetUnspecifiedMO(db::Connection& connection);
 
 // Id of the region's placeholder settlement (KLADR = region + "00000000011"), or -1.
@@ -56,11 +60,15 @@ int GetUnspecifiedPosel(db::Connection& connection, int moId);
 // or closed dataset.
 void ReopenDataSet(db::TDataSet* dataSet, const QString& commandText = {}, const QVariantList& params = {});
 
-// Marks the municipalities, tax rates, settlements and land plots tabs for reload; each reloads
-// when it is next shown. The tabs register their flags when they are created.
+// Marks the municipalities, tax rates, settlements and land plots tabs of the main window for
+// reload; each reloads when it is next shown. Nothing happens without a main window.
 void MarkTablesChanged();
-void RegisterReloadFlag(bool* needsReload);
-void UnregisterReloadFlag(bool* needsReload);
+
+// Display formats from the decimals of the open project's ProjectData row (LenSCCost, LenCost,
+// and for the values also LenRate, LenSbor). While no project is open the settings' initial
+// decimals serve (4, 4, 2, 0), so the formats are always set.
+CostFormats GetCostFormats();
+ValueFormats GetValueFormats(const QString& zeroSection);
 
 // Refills the combo box with the land users under the KLADR code (ordered by name, each item
 // carrying the land user's ID as its data) and selects the item with the text that was

@@ -18,7 +18,7 @@ bool SetGridEditMode(TVantDBGrid* grid, bool editing) {
     if (db::TDataSet* ds = grid->GetDataSource(); ds && ds->isEditing()) {
         try {
             if (ds->post() != db::TDataSet::Outcome::Done) return false;
-        } catch (const db::SqlError&) {
+        } catch (const std::exception&) { // whatever stopped the post: the grid stays in editing
             return false;
         }
     }

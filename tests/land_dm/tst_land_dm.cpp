@@ -9,6 +9,7 @@
 #include "land/Accounts.h"
 #include "land/DataMode.h"
 #include "land/Function.h"
+#include "land/WndMain.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -312,6 +313,24 @@ private Q_SLOTS:
         QCOMPARE(FindUnspecifiedPosel(empty, "76"), -1);
     }
 
+    void ratesThatCannotBeCopiedLeaveNoPlaceholder() {
+        const QString path = copyTemplate(dir_);
+        db::Connection c(path);
+        c.exec("CREATE TRIGGER NoRates BEFORE INSERT ON Rates BEGIN SELECT RAISE(ABORT, 'no rates'); END");
+        QString error = "stale";
+        QVERIFY(!CopyRatesToMO(5, c, error));
+        QCOMPARE(error, QStringLiteral("no rates"));
+
+        QCOMPARE(GetUnspecifiedMO(c), -1);
+        QCOMPARE(c.scalar("SELECT count(*) FROM MOs").toInt(), 0);
+        QCOMPARE(c.scalar("SELECT count(*) FROM Rates").toInt(), 0);
+
+        c.exec("DROP TRIGGER NoRates");
+        QVERIFY(CopyRatesToMO(5, c, error));
+        QVERIFY(error.isEmpty());
+        QVERIFY(GetUnspecifiedMO(c) > 0);
+    }
+
     void newMunicipalityGetsTheMaximumRates() {
         const QString path = copyTemplate(dir_);
         db::Connection c(path);
@@ -365,7 +384,7 @@ private Q_SLOTS:
 
     void fieldTextsFollowTheRules() {
         const QString path = copyTemplate(dir_);
-        execOn(path, "UPDATE ProjectData SET KLADR = '7600000000000', LenSbor = 0, LenRate = 3;"
+        execOn(path, "UPDATE ProjectData SET KLADR = '7600000000000', LenSbor = 0, LenRate = 3, LenCost = 2;"
                      "INSERT INTO MOs (Name) VALUES ('Город');"
                      "INSERT INTO Posels (MOsID, KLADR) VALUES (1, '7600000000011'), (1, '7600100000000');"
                      "INSERT INTO Parcels (CadastralNo, PoselsID, VRIsID, DateSaveXML, Payer)"
@@ -392,7 +411,10 @@ private Q_SLOTS:
         QCOMPARE(texts("DateSaveXML"), QStringList({"01.04.2012", "", ""}));
         QCOMPARE(texts("Payer"), QStringList({"Да", "Нет", "Нет"}));
 
+        // The formats follow the open project's decimals; with none open, the initial ones.
+        QCOMPARE(GetCostFormats().cost, QStringLiteral("0.00;-0.00;0"));
         dm_->SetDisplayFormats();
+        QCOMPARE(ds->fieldByName("PCost")->displayFormat(), QStringLiteral("0.00;-0.00;#"));
         QCOMPARE(ds->fieldByName("PSbor")->displayFormat(), QStringLiteral("0;-0;#"));
         QCOMPARE(ds->fieldByName("PRate")->displayFormat(), QStringLiteral("0.000;-0.000;#"));
         QCOMPARE(dm_->adsDictionary->fieldByName("Max17")->displayFormat(),
@@ -411,6 +433,9 @@ private Q_SLOTS:
         QCOMPARE(boxes.texts().size(), 1);
         ds->cancel();
         frmTreeKLADR = nullptr;
+        dm_->CloseDatabase();
+        QCOMPARE(GetCostFormats().cost, QStringLiteral("0.0000;-0.0000;0"));
+        QCOMPARE(GetValueFormats("#").sbor, QStringLiteral("0;-0;#"));
     }
 
     void landUsersComboUnderACode() {
@@ -512,15 +537,16 @@ private Q_SLOTS:
         QCOMPARE(ReadRecentList(), QStringList({"/x.mds", "/y.mds", "/z.mds"}));
     }
 
-    void markTablesChangedSetsRegisteredFlags() {
-        bool a = false, b = false;
-        RegisterReloadFlag(&a);
-        RegisterReloadFlag(&b);
-        UnregisterReloadFlag(&b);
+    void markTablesChangedMarksTheFourTabs() {
+        MarkTablesChanged(); // no main window: nothing happens
+        TWndMain window;
+        WndMain = &window; // as start-up sets it
         MarkTablesChanged();
-        QVERIFY(a);
-        QVERIFY(!b);
-        UnregisterReloadFlag(&a);
+        const QList<LandForm> marked{LandForm::MOs, LandForm::Rates, LandForm::Posels, LandForm::Parcels};
+        for (int i = 0; i < kLandFormCount; ++i) {
+            const LandForm form = LandForm(i);
+            QCOMPARE(window.Form(form)->NeedsReload, marked.contains(form));
+        }
     }
 };
 
