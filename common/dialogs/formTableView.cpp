@@ -15,7 +15,7 @@ TfrmTableView::TfrmTableView(QWidget* parent)
       btOk(new QPushButton(QStringLiteral("OK"), this)),
       btCancel(new QPushButton(QStringLiteral("Отмена"), this)) {
     setWindowTitle(QStringLiteral("Отображение столбцов в таблице"));
-    resize(336, 348);
+    setFixedSize(336, 348); // a dialog border: not sizable
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btSelectAll);
     buttons->addStretch();

@@ -303,6 +303,8 @@ void TVantDBGrid::SetOptions(TGridOptions options) {
                                                                : QAbstractItemView::SelectItems);
     m_header->setSectionResizeMode(options.testFlag(goColSizing) ? QHeaderView::Interactive
                                                                  : QHeaderView::Fixed);
+    // Tab moves between the columns only with goTabs; otherwise it leaves the grid.
+    m_view->setTabKeyNavigation(options.testFlag(goTabs));
     applyColumnEditRule(m_col);
 }
 

@@ -396,6 +396,7 @@ void TVantDBGrid::MouseRelease(QMouseEvent* event) {
 
 void TVantDBGrid::MouseDoubleClick(QMouseEvent* event) {
     if (m_drawingSuspended) return;
+    if (event->button() != Qt::LeftButton) return MousePress(event); // only the left one is double
     const QModelIndex index = m_view->indexAt(event->position().toPoint());
     if (index.isValid() && OnDblClick) OnDblClick(this);
 }

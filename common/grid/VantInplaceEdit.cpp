@@ -181,12 +181,14 @@ bool TVantInplaceEdit::forwardToGrid(QKeyEvent* event) {
     const bool ctrl = mods & Qt::ControlModifier;
     bool toGrid = false;
     switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        toGrid = m_grid->OptionsCopy.testFlag(goTabs); // else the focus leaves the grid
+        break;
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
     case Qt::Key_Escape:
     case Qt::Key_Insert:
         toGrid = true;

@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QToolTip>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -661,6 +662,36 @@ private Q_SLOTS:
         QCOMPARE(grid().LastRecNo, lastRecNo);
         if (lastRecNo != -1) QCOMPARE(grid().LastCol, lastCol);
         QCOMPARE(grid().View()->currentIndex().row(), f->plots.recNo() - 1);
+    }
+
+    // In a form with other controls, Tab moves between the columns with goTabs (from the grid
+    // and from its editor alike) and leaves the grid without it.
+    void tabMovesBetweenColumnsOnlyWithTheTabsOption() {
+        QWidget form;
+        auto* layout = new QVBoxLayout(&form);
+        auto* other = new QLineEdit(&form);
+        layout->addWidget(other);
+        layout->addWidget(&grid());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        grid().SetCol(GridFixture::cArea);
+        grid().View()->setFocus();
+        key(Qt::Key_Tab);
+        QCOMPARE(grid().Col(), int(GridFixture::cFloors));
+        QVERIFY(grid().View()->hasFocus());
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(grid().Col(), int(GridFixture::cArea));
+        grid().ShowEditor();
+        QTest::keyClick(grid().Editor()->LineEdit(), Qt::Key_Tab);
+        QCOMPARE(grid().Col(), int(GridFixture::cFloors));
+        QVERIFY(!other->hasFocus());
+        grid().HideEditor();
+        grid().SetOptions(grid().OptionsCopy & ~TGridOptions(goTabs));
+        grid().View()->setFocus();
+        key(Qt::Key_Tab);
+        QCOMPARE(grid().Col(), int(GridFixture::cFloors));
+        QVERIFY(other->hasFocus());
+        grid().setParent(nullptr); // the fixture owns it
     }
 
     void downOnAnUntouchedNewRecordCancelsIt() {
