@@ -1,5 +1,6 @@
 #include "common/db/DataSet.h"
 
+#include "common/core/Rounding.h"
 #include "common/db/Connection.h"
 #include "common/db/KeySorter.h"
 #include "common/db/Schema.h"
@@ -596,6 +597,8 @@ bool TDataSet::setContextValue(int fieldIndex, const QVariant& value) {
         if (f->readOnly()) fail(QStringLiteral("Поле \"%1\" нельзя изменить").arg(f->displayLabelOneLine()));
     }
     QVariant v = normalise(value, f->dataType());
+    // A currency value holds four decimals, as the fixed-point type it stands for.
+    if (f->dataType() == FieldType::Currency && !v.isNull()) v = RoundHalfEven(v.toDouble(), 4);
     bool whole = true;
     if (f->dataType() == FieldType::String && f->size() > 0 && v.toString().size() > f->size()) {
         v = v.toString().left(f->size());
@@ -631,14 +634,19 @@ int TDataSet::currentViewRow() const {
 
 void TDataSet::withRow(int row, const std::function<void()>& fn) const {
     Row* rowPtr = nullptr;
+    Row held; // a shared copy of a cached row: a page fetched while fn runs may move the cache
     int recNo = -1;
     if (m_state == State::Insert && row == d->insertPos) {
         rowPtr = &d->editBuffer;
     } else {
         const int index = (m_state == State::Insert && row > d->insertPos) ? row - 1 : row;
         if (index < 0 || index >= recordCount()) return;
-        rowPtr = (m_state == State::Edit && index == d->pos) ? &d->editBuffer
-                                                             : const_cast<Row*>(&recordRow(index));
+        if (m_state == State::Edit && index == d->pos) {
+            rowPtr = &d->editBuffer;
+        } else {
+            held = recordRow(index);
+            rowPtr = &held;
+        }
         recNo = index + 1;
     }
     Row* savedRow = d->contextRow;
@@ -825,12 +833,16 @@ std::vector<qint64> TDataSet::matchingKeys(const QString& fieldNames, const QVar
     QSet<qint64> hits;
     while (st.step())
         hits.insert(st.columnInt64(0));
-    // Rows posted since the key list was read are compared in memory too.
+    // Rows the dataset holds itself (posted without a base table, or gone from the query) are
+    // judged by the values it holds, not by the table's.
     for (auto it = d->pinned.cbegin(); it != d->pinned.cend(); ++it) {
         const bool ok = std::all_of(conditions.begin(), conditions.end(), [&](const Condition& c) {
             return matches(c, it->at(c.field->index()), options);
         });
-        if (ok) hits.insert(it.key());
+        if (ok)
+            hits.insert(it.key());
+        else
+            hits.remove(it.key());
     }
     if (hits.isEmpty()) return found;
     for (const qint64 key : d->keys) {

@@ -7,6 +7,8 @@
 #include "common/db/SqlError.h"
 
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace db {
 namespace {
@@ -14,6 +16,20 @@ namespace {
 [[noreturn]] void conversionError(const TField& field, const QString& text, const QString& what) {
     throw SqlError(
         0, QStringLiteral("\"%1\" не является %2 (поле \"%3\")").arg(text, what, field.displayName()));
+}
+
+// The values an entered text may give a whole-number field of each width.
+std::pair<qint64, qint64> integerRange(FieldType type) {
+    switch (type) {
+    case FieldType::SmallInt:
+        return {-32768, 32767};
+    case FieldType::Byte:
+        return {0, 255};
+    case FieldType::Integer:
+        return {std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()};
+    default:
+        return {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
+    }
 }
 
 } // namespace
@@ -236,6 +252,14 @@ void TField::setText(const QString& text) {
         bool ok = false;
         const qint64 v = t.toLongLong(&ok);
         if (!ok) conversionError(*this, text, QStringLiteral("целым числом"));
+        const auto [low, high] = integerRange(m_type);
+        if (v < low || v > high)
+            throw SqlError(0,
+                           QStringLiteral("Значение %1 вне допустимого диапазона от %2 до %3 (поле \"%4\")")
+                               .arg(t)
+                               .arg(low)
+                               .arg(high)
+                               .arg(displayLabelOneLine()));
         setValue(v);
         return;
     }

@@ -388,6 +388,149 @@ private Q_SLOTS:
         QVERIFY(!bad.active());
     }
 
+    // Lookup fields follow their key fields, also through a lookup of a lookup (an object's
+    // settlement gives its municipality, whose name is shown); a dataset without a base table
+    // keeps its posted values itself, and locate sees them.
+    void lookupsAndRowsKeptInTheDataSet() {
+        m_db.exec(QStringLiteral(
+            "CREATE TABLE ObjectTypes(ID INTEGER PRIMARY KEY, ObjectTypeName TEXT);"
+            "CREATE TABLE MOs(ID INTEGER PRIMARY KEY, Name TEXT);"
+            "CREATE TABLE Towns(ID INTEGER PRIMARY KEY, MOsID INTEGER, KLADR TEXT);"
+            "CREATE TABLE Buildings(ID INTEGER PRIMARY KEY AUTOINCREMENT, ObjectTypeID INTEGER, KLADR TEXT);"
+            "INSERT INTO ObjectTypes VALUES (1, 'Здание'), (2, 'Помещение');"
+            "INSERT INTO MOs VALUES (10, 'Район А'), (20, 'Район Б');"
+            "INSERT INTO Towns VALUES (1, 10, '0900000100000'), (2, 20, '0900000200000');"
+            "INSERT INTO Buildings(ObjectTypeID, KLADR) VALUES (1, '0900000100000'), (2, NULL);"));
+        auto table = [&](TDataSet& ds, const char* sql) {
+            ds.setConnection(&m_db);
+            ds.setCommandText(QString::fromUtf8(sql));
+            ds.open();
+        };
+        TDataSet types, mos, towns;
+        table(types, "SELECT * FROM ObjectTypes");
+        table(mos, "SELECT * FROM MOs");
+        table(towns, "SELECT * FROM Towns");
+
+        TDataSet objects;
+        objects.setConnection(&m_db);
+        objects.setCommandText(QStringLiteral("SELECT * FROM Buildings"));
+        objects.setKeyField(QStringLiteral("ID"));
+        objects.setBaseTable(QStringLiteral("Buildings"));
+        objects.mapColumns({QStringLiteral("ObjectTypeID"), QStringLiteral("KLADR")});
+        objects.addField(QStringLiteral("ID"), FieldType::AutoInc);
+        objects.addField(QStringLiteral("ObjectTypeID"), FieldType::Integer);
+        objects.addField(QStringLiteral("KLADR"), FieldType::String);
+        objects.addField(QStringLiteral("ObjectTypeName"), FieldType::String, 36)
+            .setLookup(&types, QStringLiteral("ObjectTypeID"), QStringLiteral("ID"),
+                       QStringLiteral("ObjectTypeName"));
+        objects.addField(QStringLiteral("MOsID"), FieldType::Integer)
+            .setLookup(&towns, QStringLiteral("KLADR"), QStringLiteral("KLADR"), QStringLiteral("MOsID"));
+        objects.addField(QStringLiteral("MOsName"), FieldType::String, 150)
+            .setLookup(&mos, QStringLiteral("MOsID"), QStringLiteral("ID"), QStringLiteral("Name"));
+        objects.open();
+        QCOMPARE(column(objects, QStringLiteral("ObjectTypeName")), (QStringList{"Здание", "Помещение"}));
+        QCOMPARE(column(objects, QStringLiteral("MOsName")), (QStringList{"Район А", ""}));
+
+        objects.last();
+        objects.edit();
+        objects.fieldByName(QStringLiteral("ObjectTypeID"))->setAsInteger(1);
+        objects.fieldByName(QStringLiteral("KLADR"))->setAsString(QStringLiteral("0900000200000"));
+        QCOMPARE(objects.fieldByName(QStringLiteral("ObjectTypeName"))->asString(), QStringLiteral("Здание"));
+        QCOMPARE(objects.fieldByName(QStringLiteral("MOsName"))->asString(), QStringLiteral("Район Б"));
+        QCOMPARE(objects.post(), TDataSet::Outcome::Done);
+        QCOMPARE(column(objects, QStringLiteral("MOsName")), (QStringList{"Район А", "Район Б"}));
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT KLADR FROM Buildings WHERE ID = 2")).toString(),
+                 QStringLiteral("0900000200000"));
+
+        // No base table: a before-post handler writes the row by its own SQL, the dataset keeps
+        // the posted values; in both ways of holding rows the old value is no longer found.
+        for (const bool whole : {false, true}) {
+            TDataSet named;
+            named.setConnection(&m_db);
+            named.setCommandText(QStringLiteral("SELECT ID, Name FROM MOs"));
+            named.setKeyField(QStringLiteral("ID"));
+            named.setFetchAll(whole);
+            int written = 0;
+            named.BeforePost = [&](TDataSet&) { ++written; };
+            named.open();
+            QVERIFY(named.locate(QStringLiteral("Name"), {QStringLiteral("Район А")}));
+            named.edit();
+            named.fieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("Район В"));
+            QCOMPARE(named.post(), TDataSet::Outcome::Done);
+            QCOMPARE(written, 1);
+            QCOMPARE(m_db.scalar(QStringLiteral("SELECT Name FROM MOs WHERE ID = 10")).toString(),
+                     QStringLiteral("Район А")); // the dataset wrote nothing itself
+            named.first();
+            QVERIFY(!named.locate(QStringLiteral("Name"), {QStringLiteral("Район А")}));
+            QVERIFY(
+                named.locate(QStringLiteral("Name"), {QStringLiteral("район в")}, TDataSet::CaseInsensitive));
+            QCOMPARE(named.fieldByName(QStringLiteral("ID"))->asInteger(), 10);
+            QCOMPARE(named.lookup(QStringLiteral("ID"), {10}, QStringLiteral("Name")).toString(),
+                     QStringLiteral("Район В"));
+        }
+    }
+
+    // An entered text becomes a value of the field's type and width, or is refused.
+    void enteredTextsFollowTheFieldType_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariant>("expected"); // invalid: refused with an error
+        QTest::newRow("small integer") << "S"
+                                       << " -32768 " << QVariant(qlonglong(-32768));
+        QTest::newRow("small integer too large") << "S"
+                                                 << "32768" << QVariant();
+        QTest::newRow("byte") << "B"
+                              << "255" << QVariant(qlonglong(255));
+        QTest::newRow("byte negative") << "B"
+                                       << "-1" << QVariant();
+        QTest::newRow("integer") << "I"
+                                 << "2147483647" << QVariant(qlonglong(2147483647));
+        QTest::newRow("integer too large") << "I"
+                                           << "99999999999" << QVariant();
+        QTest::newRow("integer with a fraction") << "I"
+                                                 << "1,5" << QVariant();
+        QTest::newRow("currency keeps four decimals") << "C"
+                                                      << "1,23456" << QVariant(1.2346);
+        QTest::newRow("currency half to even") << "C"
+                                               << "0.00005" << QVariant(0.0);
+        QTest::newRow("float keeps its digits") << "F"
+                                                << "1,23456" << QVariant(1.23456);
+    }
+    void enteredTextsFollowTheFieldType() {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QVariant, expected);
+        m_db.exec(QStringLiteral("CREATE TABLE Vals(ID INTEGER PRIMARY KEY, S, B, I, C, F);"
+                                 "INSERT INTO Vals(ID, S, B, I, C, F) VALUES (1, 7, 7, 7, 7, 7)"));
+        TDataSet ds;
+        ds.setConnection(&m_db);
+        ds.setCommandText(QStringLiteral("SELECT * FROM Vals"));
+        ds.setKeyField(QStringLiteral("ID"));
+        ds.setBaseTable(QStringLiteral("Vals"));
+        ds.mapColumns({"S", "B", "I", "C", "F"});
+        ds.addField(QStringLiteral("ID"), FieldType::AutoInc);
+        ds.addField(QStringLiteral("S"), FieldType::SmallInt);
+        ds.addField(QStringLiteral("B"), FieldType::Byte);
+        ds.addField(QStringLiteral("I"), FieldType::Integer);
+        ds.addField(QStringLiteral("C"), FieldType::Currency);
+        ds.addField(QStringLiteral("F"), FieldType::Float);
+        ds.open();
+        ds.edit();
+        TField* f = ds.fieldByName(field);
+        if (!expected.isValid()) {
+            QVERIFY_THROWS_EXCEPTION(SqlError, f->setText(text));
+            QCOMPARE(f->asInteger(), 7); // the value is kept
+            return;
+        }
+        f->setText(text);
+        QCOMPARE(ds.post(), TDataSet::Outcome::Done);
+        const QVariant stored = m_db.scalar(QStringLiteral("SELECT %1 FROM Vals WHERE ID = 1").arg(field));
+        if (expected.typeId() == QMetaType::Double)
+            QCOMPARE(stored.toDouble(), expected.toDouble());
+        else
+            QCOMPARE(stored.toLongLong(), expected.toLongLong());
+    }
+
     void notificationsCanBeSuspended() {
         TDataSet ds;
         setUpPlots(ds, true);
