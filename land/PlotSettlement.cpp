@@ -163,9 +163,12 @@ bool TPlotSettlements::Apply(pugi::xml_node location, PlotRow& row, const QStrin
         row.poselsId = PlotValue::Integer(*found);
     } else {
         int id = -1;
+        const bool inTransaction = connection_.inTransaction();
         try {
             id = FindOrCreate(code);
         } catch (const std::exception&) {
+            // A failure that rolled the whole transaction back is not the settlement's alone.
+            if (inTransaction && !connection_.inTransaction()) throw;
             protocol(SettlementErrorLine(number));
         }
         if (id != -1)

@@ -112,6 +112,13 @@ void TLoadXML::LoadDocument() {
         Line(QStringLiteral("Ошибка при добавлении муниципального образования!!!"));
         return;
     }
+    // Declared before the loader, so that it drops the run's list after the loader is gone.
+    struct DropListWhenStale {
+        bool stale = false;
+        ~DropListWhenStale() {
+            if (stale) ExistingParcels.reset();
+        }
+    } existingList;
     if (!ExistingParcels)
         ExistingParcels = std::make_unique<TExistingParcels>(TExistingParcels::Read(connection));
     TPlotSettlements settlements(connection, {region, RegionTree, AltNames}, placeholderMO,
@@ -127,6 +134,7 @@ void TLoadXML::LoadDocument() {
     int total = 0;
     int loaded = 0;
     int sinceCommit = 0;
+    int postedSinceCommit = 0;
     bool cancelled = false;
     ListForRatingObject object;
     db::Transaction transaction(connection);
@@ -147,28 +155,44 @@ void TLoadXML::LoadDocument() {
             try {
                 if (loader.LoadPlot(plot, written, *number) == TPlotLoader::Outcome::Posted) {
                     ++loaded;
+                    ++postedSinceCommit;
                     ++BatchLoaded;
                     if (loaded % kProgressEvery == 0)
                         ReportProgress(kilobytes(stream->BytesRead()), LoadedLabel(loaded));
                 }
             } catch (const std::exception& e) {
+                // A failure that took the batch with it (a full disk, an I/O error) stops the file.
+                if (!connection.inTransaction()) throw;
                 Line(QStringLiteral("!!! Участок ") + loader.PlotNumber() + QStringLiteral(" пропущен: ") +
                      ErrorMessage(e));
             }
             if (++sinceCommit >= kCommitBatch) {
                 transaction.commitAndContinue();
                 sinceCommit = 0;
+                postedSinceCommit = 0;
             }
         }
-    } catch (const std::exception& e) {
-        // What was loaded before the failure stays.
         transaction.commit();
+    } catch (const std::exception& e) {
         BatchTotal += total;
         Line(QStringLiteral("Загрузка прервана: ") + ErrorMessage(e));
+        // What was loaded before the failure stays, unless the failure took the batch with it.
+        if (transaction.isActive() && connection.inTransaction()) {
+            try {
+                transaction.commit();
+                return;
+            } catch (const std::exception&) {
+            }
+        }
+        if (transaction.isActive()) {
+            // The plots of the lost batch are not loaded, and the ids listed for them may be given
+            // to other rows: the run's next file reads the list anew.
+            BatchLoaded -= postedSinceCommit;
+            existingList.stale = true;
+        }
         return;
     }
     BatchTotal += total;
-    transaction.commit();
     ReportProgress(kilobytes(stream->BytesRead()), LoadedLabel(loaded));
     Line(QStringLiteral("Загружено %1 участков из %2").arg(loaded).arg(total));
 }

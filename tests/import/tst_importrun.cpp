@@ -24,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <numeric>
+
 namespace {
 
 QString Fixture(const QString& name) {
@@ -43,15 +45,21 @@ QByteArray PlotXml(int plot) {
         .toUtf8();
 }
 
-bool WriteGeneratedList(const QString& path, int plots) {
+bool WriteList(const QString& path, const QList<int>& plots) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
     file.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ListForRating Version=\"04\">\n"
                "<ListInfo><Region>76</Region></ListInfo><Objects><Parcels>\n");
-    for (int i = 1; i <= plots; ++i)
-        file.write(PlotXml(i));
+    for (int plot : plots)
+        file.write(PlotXml(plot));
     file.write("</Parcels></Objects></ListForRating>\n");
     return true;
+}
+
+bool WriteGeneratedList(const QString& path, int plots) {
+    QList<int> numbers(plots);
+    std::iota(numbers.begin(), numbers.end(), 1);
+    return WriteList(path, numbers);
 }
 
 } // namespace
@@ -270,6 +278,125 @@ private Q_SLOTS:
                  QStringLiteral("Участок у дороги"));
     }
 
+    // On an existing row an absent element leaves its columns as they are, while an element that
+    // is there but empty clears them.
+    void reimportKeepsOrClearsByElement() {
+        Run(Fixture(QStringLiteral("columns.xml")));
+        project_.execute(QStringLiteral(
+            "UPDATE Parcels SET RazrIspDoc = 'по документу', InnerCadastralNos = '76:01:0101001:201', "
+            "Address = 'адрес', Elaboration = 'уточнение', Other = 'прочее' "
+            "WHERE CadastralNo = '76:01:0101001:0002'"));
+
+        QCOMPARE(Run(Fixture(QStringLiteral("partial.xml"))),
+                 QStringList({
+                     "*** Загрузка файла: partial.xml",
+                     "Участок 76:01:0101001:0001 -> Отсутствует элемент \"CadastralCost\"",
+                     "Участок 76:01:0101001:0002 -> отсутствует KLADR населенного пункта",
+                     "Загружено 2 участков из 2",
+                 }));
+        const QVariantMap kept = Plot(QStringLiteral("76:01:0101001:0001"));
+        QVERIFY(kept.value("CadastralBlock").isNull());
+        QCOMPARE(kept.value("Name").toString(), QString());
+        QCOMPARE(kept.value("VRIsID").toInt(), 1); // category 1
+        QCOMPARE(kept.value("Area").toDouble(), 20.0);
+        QCOMPARE(kept.value("RazrIsp").toString(), QStringLiteral("Для индивидуальной жилой застройки"));
+        QCOMPARE(kept.value("RazrIspDoc").toString(), QStringLiteral("Жилая застройка"));
+        QCOMPARE(kept.value("InnerCadastralNos").toString(),
+                 QStringLiteral("76:01:0101001:101; 76:01:0101001:102"));
+        QCOMPARE(kept.value("PoselsID").toInt(), PoselOf(kYaroslavl));
+        QCOMPARE(kept.value("Address").toString(),
+                 QStringLiteral("р-н Ярославский, г. Ярославль, ул-ца Свободы, д. 5"));
+        QCOMPARE(kept.value("Elaboration").toString(), QStringLiteral("у реки"));
+        QVERIFY(kept.value("Cost").isNull());
+        QVERIFY(kept.value("SCCost").isNull());
+
+        const QVariantMap cleared = Plot(QStringLiteral("76:01:0101001:0002"));
+        QCOMPARE(cleared.value("CadastralBlock").toString(), QStringLiteral("76:01:0101001"));
+        QVERIFY(cleared.value("RazrIsp").isNull());
+        QVERIFY(cleared.value("RazrIspDoc").isNull());
+        QVERIFY(cleared.value("InnerCadastralNos").isNull());
+        QCOMPARE(cleared.value("PoselsID").toInt(), PoselOf(kPlaceholderCode));
+        QVERIFY(cleared.value("Address").isNull());
+        QVERIFY(cleared.value("Elaboration").isNull());
+        QVERIFY(cleared.value("Other").isNull());
+        QCOMPARE(cleared.value("Cost").toDouble(), 0.0); // no value: no cost
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), 4);
+    }
+
+    // What the database refuses: a settlement falls back to the placeholder, a plot is skipped with
+    // the database's message, a placeholder municipality without its rates stops the file.
+    void databaseRefusals_data() {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QStringList>("lines"); // the protocol after the heading
+        QTest::addColumn<int>("plots");
+        const QStringList placeholders = {
+            "Участок 76:17:0000001:5 -> неверный KLADR населенного пункта (76000001000)",
+            "Участок 76:17:0000001:6 -> отсутствует KLADR населенного пункта",
+            "Участок 76:17:0000001:7 -> неверный KLADR населенного пункта (7699900000000)",
+            "Участок 76:17:0000001:8 -> неверный KLADR населенного пункта (7601300000500)",
+        };
+        QTest::newRow("settlement")
+            << "BEFORE INSERT ON Posels WHEN NEW.KLADR = '7601600100000' BEGIN SELECT RAISE(ABORT, 'отказ'); "
+               "END"
+            << QStringList({
+                   "!!! Участок 76:17:0000001:2 -> ошибка при добавлении населенного пункта",
+                   "Участок 76:17:0000001:2 -> неверный KLADR населенного пункта (7601600100000)",
+                   "!!! Участок 76:17:0000001:3 -> ошибка при добавлении населенного пункта",
+                   "Участок 76:17:0000001:3 -> неверный KLADR населенного пункта (7601600100000)",
+               }) + placeholders +
+                   QStringList({"Загружено 8 участков из 8"})
+            << 8;
+        QTest::newRow("plot") << "BEFORE INSERT ON Parcels WHEN NEW.CadastralNo = '76:17:0000001:0004' BEGIN "
+                                 "SELECT RAISE(ABORT, 'отказ'); END"
+                              << QStringList({"!!! Участок 76:17:0000001:4 пропущен: отказ"}) + placeholders +
+                                     QStringList({"Загружено 7 участков из 8"})
+                              << 7;
+        QTest::newRow("placeholder municipality")
+            << "BEFORE INSERT ON Rates BEGIN SELECT RAISE(ABORT, 'отказ'); END"
+            << QStringList({"Ошибка при добавлении муниципального образования!!!"}) << 0;
+    }
+    void databaseRefusals() {
+        QFETCH(QString, trigger);
+        QFETCH(QStringList, lines);
+        QFETCH(int, plots);
+        project_.exec(QStringLiteral("CREATE TRIGGER Refuse ") + trigger);
+        QCOMPARE(Run(Fixture(QStringLiteral("settlements.xml"))),
+                 QStringList({"*** Загрузка файла: settlements.xml"}) + lines);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), plots);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM MOs WHERE Name = '<Не указано>'")).toInt(),
+                 plots ? 1 : 0);
+    }
+
+    // A failure that rolls the whole batch back (as a full disk does) stops the file without
+    // counting the plots it took; the run's next file does not take the lost rows' ids for them.
+    void lostBatchStopsFile() {
+        const QString folder = tmp_.filePath(QStringLiteral("lost"));
+        QDir().mkpath(folder);
+        QVERIFY(WriteList(folder + QStringLiteral("/a.xml"), {1}));
+        QVERIFY(WriteList(folder + QStringLiteral("/b.xml"), {3, 2}));
+        QVERIFY(WriteList(folder + QStringLiteral("/c.xml"), {4, 3}));
+        project_.exec(
+            QStringLiteral("CREATE TRIGGER Refuse BEFORE INSERT ON Parcels WHEN NEW.CadastralNo = "
+                           "'76:09:0000009:0002' BEGIN SELECT RAISE(ROLLBACK, 'диск переполнен'); END"));
+
+        QCOMPARE(Run(folder + QStringLiteral("/a.xml"), true),
+                 QStringList({
+                     "*** Загрузка файла: a.xml",
+                     "Загружено 1 участков из 1",
+                     "*** Загрузка файла: b.xml",
+                     "Загрузка прервана: диск переполнен",
+                     "*** Загрузка файла: c.xml",
+                     "Загружено 2 участков из 2",
+                     "**** Всего загружено 3 участков из 5 ****",
+                 }));
+        db::Statement numbers(project_,
+                              QStringLiteral("SELECT CadastralNo FROM Parcels ORDER BY CadastralNo"));
+        QStringList stored;
+        while (numbers.step())
+            stored << numbers.columnText(0);
+        QCOMPARE(stored, QStringList({"76:09:0000009:0001", "76:09:0000009:0003", "76:09:0000009:0004"}));
+    }
+
     void settlements() {
         const QStringList protocol = Run(Fixture(QStringLiteral("settlements.xml")));
         QCOMPARE(protocol, QStringList({
@@ -323,6 +450,9 @@ private Q_SLOTS:
         QTest::newRow("version not loaded")
             << "version01.xml"
             << "Загрузка прервана: !!! Документ этой версии не загружается в базу земельных участков";
+        QTest::newRow("no list info")
+            << "nolistinfo.xml"
+            << "Загрузка прервана: Регион в базе данных отличается от региона в загружаемом файле!!!";
         QTest::newRow("no objects") << "noobjects.xml"
                                     << "Загружено 0 участков из 0";
     }
