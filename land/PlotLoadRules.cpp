@@ -99,6 +99,8 @@ double ReadListNumber(QByteArrayView utf8) {
 
 int ReadListInteger(QStringView text) {
     qsizetype pos = 0;
+    while (pos < text.size() && IsBlank(text[pos]))
+        ++pos;
     bool negative = false;
     if (pos < text.size() && (text[pos] == u'+' || text[pos] == u'-')) negative = text[pos++] == u'-';
     qint64 value = 0;

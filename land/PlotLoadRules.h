@@ -27,8 +27,8 @@ double ReadListNumber(QStringView text);
 // The same over a UTF-8 text.
 double ReadListNumber(QByteArrayView utf8);
 
-// An integer at the start of a text: optional sign and decimal digits; anything else ends it,
-// none reads as 0. Values beyond the 32-bit range are clamped to it.
+// An integer at the start of a text: leading blanks skipped, then optional sign and decimal
+// digits; anything else ends it, none reads as 0. Values beyond the 32-bit range are clamped to it.
 int ReadListInteger(QStringView text);
 
 // A plot's cadastral number as a valuation list writes it: four integers separated by colons,

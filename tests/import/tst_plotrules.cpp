@@ -83,6 +83,8 @@ private Q_SLOTS:
         QTest::newRow("2 -> 3") << "003002000000" << 3;
         QTest::newRow("8 -> 9") << "003008000000" << 9;
         QTest::newRow("9") << "003009000000" << -1;
+        QTest::newRow("blank before the digits") << "003 01000000" << 1;
+        QTest::newRow("letters in place") << "003a01000000" << -1;
         QTest::newRow("three characters") << "003" << -1;
         QTest::newRow("empty") << "" << -1;
     }
