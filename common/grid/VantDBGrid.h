@@ -174,6 +174,7 @@ public:
     void MouseRelease(QMouseEvent* event);
     void MouseDoubleClick(QMouseEvent* event);
     bool EnterPressed();
+    void StringCellMoved(); // a grid without a dataset: the view's keys moved its current cell
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

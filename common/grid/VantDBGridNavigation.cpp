@@ -311,6 +311,19 @@ bool TVantDBGrid::KeyDown(int key, Qt::KeyboardModifiers shift) {
     }
 }
 
+// Without a dataset the view's own keys move the current cell; the grid takes it over, keeping
+// out of the fixed columns.
+void TVantDBGrid::StringCellMoved() {
+    const QModelIndex current = m_view->currentIndex();
+    if (GetDataSource() || !current.isValid()) return;
+    const int col = current.column() < m_fixedCols ? m_col : current.column();
+    if (selectCell(col, current.row())) {
+        m_stringRow = current.row();
+        m_col = col;
+    }
+    updateActiveRow();
+}
+
 // Enter as a string grid takes it. Without the always-shown editor the pending edit is written
 // and the editor closes, or a closed editor opens. With it the editor stays on the cell and the
 // edit stays pending (a move, leaving the grid or a post writes it); Enter only selects the whole

@@ -43,7 +43,9 @@ void TVantGridView::keyPressEvent(QKeyEvent* event) {
             return event->accept();
         }
     }
-    if (!m_grid->GetDataSource()) QTableView::keyPressEvent(event);
+    if (m_grid->GetDataSource()) return;
+    QTableView::keyPressEvent(event);
+    m_grid->StringCellMoved();
 }
 
 void TVantGridView::mousePressEvent(QMouseEvent* event) {

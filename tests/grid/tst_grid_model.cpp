@@ -68,6 +68,20 @@ private Q_SLOTS:
         QCOMPARE(grid.GetRow(), 4);
         grid.SetRow(1); // inside the header: ignored
         QCOMPARE(grid.GetRow(), 4);
+        // The view's own keys move the grid's cell, never into the fixed column or the footer.
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        grid.SetCol(1);
+        for (const auto& [key, row, col] : {std::tuple{Qt::Key_Down, 5, 1},
+                                            {Qt::Key_Down, 5, 1},
+                                            {Qt::Key_Left, 5, 1},
+                                            {Qt::Key_Right, 5, 2},
+                                            {Qt::Key_Up, 4, 2}}) {
+            QTest::keyClick(grid.View(), key);
+            QCOMPARE(grid.GetRow(), row);
+            QCOMPARE(grid.Col(), col);
+            QCOMPARE(grid.View()->currentIndex().column(), col);
+        }
     }
 };
 
