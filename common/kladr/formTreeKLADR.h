@@ -2,6 +2,8 @@
 
 #include "common/kladr/KladrTree.h"
 
+#include <QAbstractButton>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -10,7 +12,6 @@
 #include <memory>
 #include <vector>
 
-class QAbstractButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class Tdmk;
@@ -54,7 +55,7 @@ public:
 
     QTreeWidget* TreeKLADR = nullptr;
     SelectHandler OnSelect;
-    QAbstractButton* PopupButton = nullptr;
+    QPointer<QAbstractButton> PopupButton; // cleared when the button is destroyed
     SplashLineHandler SplashLine;
 
     // The node at an absolute position (pre-order over all nodes), or null.

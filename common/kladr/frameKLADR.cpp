@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -69,8 +70,11 @@ bool TfrmKLADR::sbViewTreeMouseDown() {
     if (!window || window->NodeCount() == 0) return true; // nothing to choose from
     window->setGeometry(
         QRect(edAddress->mapToGlobal(QPoint(0, edAddress->height())), QSize(width(), kTreeHeight)));
-    window->OnSelect = [this](TfrmTreeKLADR*, const QString& code, const QString& address) {
-        TreeSelect(code, address);
+    // The tree keeps this handler after it closes (its next-node walk reports through it), so
+    // it must outlive this frame harmlessly.
+    window->OnSelect = [frame = QPointer<TfrmKLADR>(this)](TfrmTreeKLADR*, const QString& code,
+                                                           const QString& address) {
+        if (frame) frame->TreeSelect(code, address);
     };
     window->SelectKLADR(KLADR);
     window->PopupButton = sbViewTree;

@@ -380,7 +380,7 @@ private Q_SLOTS:
         QTest::mousePress(frame.sbViewTree, Qt::LeftButton);
         QVERIFY(window.isVisible());
         QVERIFY(frame.sbViewTree->isChecked());
-        QCOMPARE(window.PopupButton, frame.sbViewTree);
+        QCOMPARE(window.PopupButton.data(), frame.sbViewTree);
         QCOMPARE(window.TreeKLADR->currentItem(), window.NodeAt(window.Codes().indexOf("7601600000000")));
         QCOMPARE(window.width(), frame.width());
         QCOMPARE(window.height(), 300);
@@ -397,6 +397,17 @@ private Q_SLOTS:
         QTest::mousePress(frame.sbViewTree, Qt::LeftButton);
         QVERIFY(!frame.sbViewTree->isChecked());
         window.hide();
+
+        // The tree outlives a frame that opened it: walking on reports to no one.
+        {
+            TfrmKLADR gone;
+            gone.Tree = &window;
+            QTest::mousePress(gone.sbViewTree, Qt::LeftButton);
+            QVERIFY(window.isVisible());
+        }
+        QVERIFY(!window.PopupButton);
+        window.hide();
+        QVERIFY(window.SelectNext());
     }
 
     // Clicks as the window system delivers them while the tree is open: a click on the button
@@ -425,7 +436,7 @@ private Q_SLOTS:
         click(button);
         QVERIFY(!window.isVisible());
         QVERIFY(!frame.sbViewTree->isChecked());
-        QCOMPARE(window.PopupButton, nullptr);
+        QVERIFY(!window.PopupButton);
         click(button);
         QVERIFY(window.isVisible());
         QVERIFY(frame.sbViewTree->isChecked());
