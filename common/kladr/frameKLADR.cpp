@@ -25,6 +25,8 @@ TfrmKLADR::TfrmKLADR(QWidget* parent) : QFrame(parent) {
     sbViewTree->setObjectName(QStringLiteral("sbViewTree"));
     sbViewTree->setAutoRaise(true);
     sbViewTree->setCheckable(true);
+    // A speed button: it takes no focus, so no key can toggle it without the tree.
+    sbViewTree->setFocusPolicy(Qt::NoFocus);
     sbViewTree->setArrowType(Qt::DownArrow);
     sbViewTree->setToolTip(QStringLiteral("Указать адрес"));
     sbViewTree->installEventFilter(this);
