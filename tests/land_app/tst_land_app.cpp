@@ -240,6 +240,15 @@ private Q_SLOTS:
         QVERIFY(boxes_->shown().isEmpty());
     }
 
+    void emptyAdministratorLogsInWithEmptyNameAndPassword() {
+        // The restricted user's account is empty too: the administrator is matched first.
+        StartProgram();
+        CreateDatabase(QStringLiteral("Пустой"), QString(), QString());
+        LoginWith({{QString(), QString()}});
+        QVERIFY(!RestrictedMode);
+        QCOMPARE(ended_, 0);
+    }
+
     void cancelledLoginEndsTheProgram() {
         StartProgram();
         CreateDatabase(QStringLiteral("Отмена"), QStringLiteral("chief2"), QStringLiteral("secret"));
@@ -473,6 +482,19 @@ private Q_SLOTS:
         QCOMPARE(dm->DatabasePath(), path);
         QCOMPARE(dm->ADOKadastrConnection.scalar(QStringLiteral("SELECT Category FROM ProjectData")).toInt(),
                  4);
+    }
+
+    void missingTemplateCreatesNothing() {
+        StartProgram();
+        WndMain->TemplateFile = DataPath(QStringLiteral("нет.mdb"));
+        CreateDatabase(QStringLiteral("Без шаблона"), QStringLiteral("a"), QString());
+        const QString path = DataPath(QStringLiteral("Без шаблона.mds"));
+        QCOMPARE(boxes_->texts(),
+                 QStringList{QStringLiteral("Ошибка при создании файла ") + QDir::toNativeSeparators(path)});
+        QCOMPARE(boxes_->shown()[0].flags, AppMsg::Error);
+        QVERIFY(!dm->IsConnected());
+        QVERIFY(QDir(dataFolder_).entryList(QDir::Files).isEmpty());
+        QVERIFY(WndMain->RecentFiles.isEmpty());
     }
 
     void newDatabaseDialogChecksItsFields() {
