@@ -141,7 +141,10 @@ void TLoadXML::LoadDocument() {
     try {
         while (stream->NextObject(object)) {
             if (object.List != QLatin1StringView("Parcels")) continue;
-            ++total;
+            // The bar moves with the file also while plots are skipped or, after a cancel, only
+            // counted.
+            if (++total % kProgressEvery == 0)
+                ReportProgress(kilobytes(stream->BytesRead()), LoadedLabel(loaded));
             // After a cancel the rest of the file is only counted.
             if (cancelled || (cancelled = Cancelled())) continue;
             const TXMLNode& plot = object.Item;
@@ -157,8 +160,6 @@ void TLoadXML::LoadDocument() {
                     ++loaded;
                     ++postedSinceCommit;
                     ++BatchLoaded;
-                    if (loaded % kProgressEvery == 0)
-                        ReportProgress(kilobytes(stream->BytesRead()), LoadedLabel(loaded));
                 }
             } catch (const std::exception& e) {
                 // A failure that took the batch with it (a full disk, an I/O error) stops the file.

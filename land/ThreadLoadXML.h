@@ -43,7 +43,7 @@ public:
     static constexpr int kLoadableKind = 4;
     // Plots written between two commits.
     static constexpr int kCommitBatch = 50000;
-    // Posted plots between two progress reports (the dialog shows a few a second anyway).
+    // Plots read between two progress reports (the dialog shows a few a second anyway).
     static constexpr int kProgressEvery = 64;
 
 protected:
