@@ -19,7 +19,6 @@
 namespace {
 
 constexpr int kDefaultColCount = 5;
-constexpr int kDefaultColWidth = 64;
 constexpr int kDefaultRowCount = 5;
 
 quint64 cellKey(int col, int row) {
@@ -117,14 +116,14 @@ void TVantDBGrid::SetColCount(int count) {
     if (Footer.RowCount > 0) Footer.Clear();
     m_columns.resize(size_t(count));
     rebuildColumns();
-    m_colWidths.assign(size_t(count), kDefaultColWidth);
+    m_colWidths.assign(size_t(count), m_defaultColWidth);
     Header.Rebuild(int(m_headerRowHeights.size()), count);
     if (Footer.RowCount > 0) Footer.Rebuild(count);
     m_col = std::clamp(m_col, std::min(m_fixedCols, std::max(0, count - 1)), std::max(0, count - 1));
     m_leftCol = m_fixedCols;
     m_model->Reset();
     for (int c = 0; c < count; ++c)
-        m_view->setColumnWidth(c, kDefaultColWidth);
+        m_view->setColumnWidth(c, m_defaultColWidth);
     applyColumnHiding();
     layoutChanged();
 }
@@ -190,6 +189,12 @@ void TVantDBGrid::SetDefaultRowHeight(int height) {
     m_defaultRowHeight = std::max(1, height);
     m_view->verticalHeader()->setDefaultSectionSize(m_defaultRowHeight);
     m_footer->UpdateHeight();
+}
+
+void TVantDBGrid::SetDefaultColWidth(int width) {
+    m_defaultColWidth = std::max(1, width);
+    for (int c = 0; c < GetColCount(); ++c)
+        SetColWidth(c, m_defaultColWidth);
 }
 
 void TVantDBGrid::SetRowHeight(int row, int height) {

@@ -56,6 +56,9 @@ public:
 
     void SetDefaultRowHeight(int height);
     int DefaultRowHeight() const { return m_defaultRowHeight; }
+    // Every column gets this width, as do the columns of a later SetColCount (64 at first).
+    void SetDefaultColWidth(int width);
+    int DefaultColWidth() const { return m_defaultColWidth; }
     // Heights of the header rows (row < FixedRows).
     void SetRowHeight(int row, int height);
     int RowHeight(int row) const;
@@ -218,6 +221,7 @@ private:
     int m_leftCol = 0;
     bool m_applyingHiding = false;
     int m_defaultRowHeight = 20;
+    int m_defaultColWidth = 64;
     int m_col = 0;
     int m_stringRow = 0; // current data row without a dataset
     TGridOptions m_options = kDefaultGridOptions;

@@ -60,6 +60,12 @@ private Q_SLOTS:
         grid.SetFixedRows(2);
         grid.SetRowCount(2 + 4);
         QCOMPARE(grid.Model()->rowCount(), 4);
+        grid.SetColWidth(2, 30);
+        grid.SetDefaultColWidth(80); // every column, as a string grid does
+        QCOMPARE(grid.GetColWidth(2), 80);
+        grid.SetColCount(4);
+        QCOMPARE(grid.GetColWidth(3), 80);
+        grid.SetColCount(3);
         grid.SetCells(1, 3, QStringLiteral("ячейка"));
         QCOMPARE(grid.Model()->index(1, 1).data().toString(), QStringLiteral("ячейка"));
         grid.Column(0).Field.SetKind(VantKind::RowNumber);
