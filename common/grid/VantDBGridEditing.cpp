@@ -101,7 +101,8 @@ void TVantDBGrid::EditorLeft() {
         ds->cancel();
         return;
     }
-    if (!UpdateData()) m_view->setFocus();
+    // A refused text: back to the editor that holds it, so that the user can mend it.
+    if (!UpdateData()) EditorVisible() ? m_editor->setFocus() : m_view->setFocus();
 }
 
 void TVantDBGrid::FillPickList() {

@@ -449,6 +449,20 @@ private Q_SLOTS:
         QCOMPARE(grid().Editor()->Text(), text);
         QCOMPARE(f->plots.recNo(), 1);
         QCOMPARE(f->plots.fieldByName(field)->asString(), before);
+        // Leaving the grid is refused the same way: the focus goes back to the editor.
+        QWidget form;
+        auto* layout = new QVBoxLayout(&form);
+        auto* other = new QLineEdit(&form);
+        layout->addWidget(other);
+        layout->addWidget(&grid());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        grid().Editor()->setFocus();
+        other->setFocus();
+        QCOMPARE(boxes.shown().size(), 2);
+        QVERIFY(grid().Editor()->LineEdit()->hasFocus());
+        QCOMPARE(grid().Editor()->Text(), text);
+        grid().setParent(nullptr); // the fixture owns it
     }
 
     void lookupColumnResolvesTextAndListKey() {
