@@ -3,9 +3,11 @@
 // Figures of a benchmark: wall-clock timing and the process's own memory high-water mark,
 // printed as "key: value" lines.
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QString>
 #include <cstdio>
+#include <optional>
 
 #if defined(_WIN32)
 #include <psapi.h>
@@ -39,6 +41,28 @@ template <typename Fn> double Seconds(Fn&& fn) {
     timer.start();
     fn();
     return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// The arguments every benchmark takes: its work folder and a positive size N (the default when
+// absent). Prints the usage and gives nothing when they are wrong.
+struct Arguments {
+    QDir folder;
+    qint64 size = 0;
+};
+
+inline std::optional<Arguments> ParseArguments(int argc, char** argv, qint64 defaultSize,
+                                               const char* sizeName) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <work folder> [%s]\n", argv[0], sizeName);
+        return std::nullopt;
+    }
+    Arguments args{QDir(QString::fromLocal8Bit(argv[1])),
+                   argc > 2 ? QString::fromLocal8Bit(argv[2]).toLongLong() : defaultSize};
+    if (args.size <= 0) {
+        std::fprintf(stderr, "the number of %s must be positive\n", sizeName);
+        return std::nullopt;
+    }
+    return args;
 }
 
 } // namespace bench

@@ -39,18 +39,12 @@ void Paint(TVantDBGrid& grid) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_grid <work folder> [plots]\n");
-        return 2;
-    }
+    const auto args = bench::ParseArguments(argc, argv, 1000000, "plots");
+    if (!args) return 2;
     bench::RegionSpec spec;
-    spec.plots = argc > 2 ? QString::fromLocal8Bit(argv[2]).toLongLong() : 1000000;
-    if (spec.plots <= 0) {
-        std::fprintf(stderr, "the number of plots must be positive\n");
-        return 2;
-    }
+    spec.plots = args->size;
     try {
-        const QString path = QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("region.mds"));
+        const QString path = args->folder.filePath(QStringLiteral("region.mds"));
         bench::GenerateLandDatabase(path, spec);
 
         db::Connection conn(path);

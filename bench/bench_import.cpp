@@ -94,17 +94,11 @@ double ProtocolSeconds(int lines) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_import <work folder> [plots]\n");
-        return 2;
-    }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    const auto args = bench::ParseArguments(argc, argv, 1000000, "plots");
+    if (!args) return 2;
+    const QDir& folder = args->folder;
     bench::RegionSpec listSpec;
-    listSpec.plots = argc > 2 ? QString::fromLocal8Bit(argv[2]).toLongLong() : 1000000;
-    if (listSpec.plots <= 0) {
-        std::fprintf(stderr, "the number of plots must be positive\n");
-        return 2;
-    }
+    listSpec.plots = args->size;
     bench::RegionSpec regionSpec = listSpec;
     regionSpec.plots = 0;
     try {

@@ -12,17 +12,10 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_kladr_tree <work folder> [entries]\n");
-        return 2;
-    }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
-    const int entries = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 20000;
-    if (entries <= 0) {
-        std::fprintf(stderr, "the number of entries must be positive\n");
-        return 2;
-    }
-    const QString path = QDir(folder).filePath(QStringLiteral("KLADR.mdb"));
+    const auto args = bench::ParseArguments(argc, argv, 20000, "entries");
+    if (!args) return 2;
+    const int entries = int(args->size);
+    const QString path = args->folder.filePath(QStringLiteral("KLADR.mdb"));
     const QString region = QStringLiteral("7600000000000");
     if (!WriteSyntheticClassifier(path, region, entries)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
