@@ -3,12 +3,27 @@
 //   bench_kladr_tree <work folder> [entries = 20000]
 
 #include "bench/BenchReport.h"
-#include "common/kladr/KladrSynthetic.h"
+#include "bench/KladrSynthetic.h"
+#include "common/kladr/DataModeKLADR.h"
 #include "common/kladr/formTreeKLADR.h"
 
 #include <QApplication>
 #include <QDir>
 #include <cstdio>
+
+namespace {
+
+// Opens the classifier file, reads the region's entries and fills a tree window, as a database
+// opening does. Returns the number of nodes, -1 when the file cannot be read.
+int BuildRegionTreeFromFile(const QString& kladrPath, const QString& regionCode) {
+    Tdmk classifier;
+    if (classifier.OpenFile(kladrPath) != Tdmk::OpenResult::Opened) return -1;
+    TfrmTreeKLADR window;
+    window.BuildTree(true, regionCode, &classifier);
+    return window.NodeCount();
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -1,5 +1,7 @@
 #include "common/kladr/KladrTree.h"
 
+#include "common/core/Kladr.h"
+
 namespace {
 
 const QString kZeroPart = QStringLiteral("000");
@@ -121,13 +123,8 @@ KladrTree KladrTree::Build(const std::vector<KladrEntry>& entries,
 }
 
 QString KladrTree::AddressByKLADR(const QString& code) const {
-    QString full;
-    if (code.size() == 11)
-        full = code + QStringLiteral("00");
-    else if (code.size() == 13)
-        full = code;
-    else
-        return {};
+    const QString full = CompleteKLADRForLookup(code);
+    if (full.isEmpty()) return {};
     const int i = IndexOf(full);
     return i < 0 ? QString() : names_[i];
 }

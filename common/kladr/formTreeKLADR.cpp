@@ -1,6 +1,5 @@
 #include "common/kladr/formTreeKLADR.h"
 
-#include "common/core/Kladr.h"
 #include "common/db/SqlError.h"
 #include "common/kladr/DataModeKLADR.h"
 
@@ -166,12 +165,4 @@ void TfrmTreeKLADR::FormDeactivate() {
     // the tree (the press is not replayed), and the next press opens it again.
     PopupButton->setChecked(false);
     PopupButton = nullptr;
-}
-
-int BuildRegionTreeFromFile(const QString& kladrPath, const QString& regionCode) {
-    Tdmk classifier;
-    if (classifier.OpenFile(kladrPath) != Tdmk::OpenResult::Opened) return -1;
-    TfrmTreeKLADR window;
-    window.BuildTree(true, regionCode, &classifier);
-    return window.NodeCount();
 }

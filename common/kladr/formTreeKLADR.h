@@ -79,8 +79,3 @@ private:
 
 // The region tree window of the run, created at start-up.
 extern TfrmTreeKLADR* frmTreeKLADR;
-
-// Builds the region tree of one region of a classifier file (for measuring the build at a
-// region's size): opens the file, reads the region's entries and fills a tree window. Returns
-// the number of nodes, -1 when the file cannot be read.
-int BuildRegionTreeFromFile(const QString& kladrPath, const QString& regionCode);

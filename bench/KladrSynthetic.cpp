@@ -1,4 +1,4 @@
-#include "common/kladr/KladrSynthetic.h"
+#include "bench/KladrSynthetic.h"
 
 #include "common/db/Connection.h"
 #include "common/db/SqlError.h"
