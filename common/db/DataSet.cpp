@@ -9,6 +9,7 @@
 #include "common/db/Statement.h"
 
 #include <QHash>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -337,9 +338,7 @@ void TDataSet::open() {
         close();
         throw;
     }
-    d->pos = d->keys.empty() ? -1 : 0;
-    m_bof = true;
-    m_eof = d->keys.empty();
+    positionAtFirst();
     emitStateChanged();
     emitChanged();
     if (AfterScroll && d->pos >= 0) AfterScroll(*this);
@@ -432,27 +431,16 @@ void TDataSet::calculate(Row& row) const {
     for (const auto& f : m_fields)
         hasComputed |= f->fieldKind() != FieldKind::Data;
     if (!hasComputed) return;
-    Row* savedRow = d->contextRow;
-    const bool savedCalc = d->inCalc;
-    d->contextRow = &row;
-    const_cast<Impl&>(*d).inCalc = true;
-    try {
-        for (const auto& f : m_fields) {
-            if (f->fieldKind() != FieldKind::Lookup || !f->lookupDataSet()) continue;
-            QVariantList values;
-            for (const QString& name : f->keyFields().split(u';', Qt::SkipEmptyParts))
-                values << fieldByName(name.trimmed())->value();
-            row[f->index()] =
-                f->lookupDataSet()->lookup(f->lookupKeyFields(), values, f->lookupResultField());
-        }
-        if (OnCalcFields) OnCalcFields(const_cast<TDataSet&>(*this));
-    } catch (...) {
-        d->contextRow = savedRow;
-        d->inCalc = savedCalc;
-        throw;
+    const QScopedValueRollback rowContext(d->contextRow, &row);
+    const QScopedValueRollback calculating(d->inCalc, true);
+    for (const auto& f : m_fields) {
+        if (f->fieldKind() != FieldKind::Lookup || !f->lookupDataSet()) continue;
+        QVariantList values;
+        for (const QString& name : f->keyFields().split(u';', Qt::SkipEmptyParts))
+            values << fieldByName(name.trimmed())->value();
+        row[f->index()] = f->lookupDataSet()->lookup(f->lookupKeyFields(), values, f->lookupResultField());
     }
-    d->contextRow = savedRow;
-    d->inCalc = savedCalc;
+    if (OnCalcFields) OnCalcFields(const_cast<TDataSet&>(*this));
 }
 
 void TDataSet::close() {
@@ -485,7 +473,6 @@ void TDataSet::requery() {
     if (isEditing()) cancel();
     const QVariant key = currentKey();
     const int oldPos = d->pos;
-    d->pinned.clear();
     loadRecords();
     const int count = int(d->keys.size());
     int pos = -1;
@@ -649,19 +636,9 @@ void TDataSet::withRow(int row, const std::function<void()>& fn) const {
         }
         recNo = index + 1;
     }
-    Row* savedRow = d->contextRow;
-    const int savedRecNo = d->contextRecNo;
-    d->contextRow = rowPtr;
-    d->contextRecNo = recNo;
-    try {
-        fn();
-    } catch (...) {
-        d->contextRow = savedRow;
-        d->contextRecNo = savedRecNo;
-        throw;
-    }
-    d->contextRow = savedRow;
-    d->contextRecNo = savedRecNo;
+    const QScopedValueRollback rowContext(d->contextRow, rowPtr);
+    const QScopedValueRollback recNoContext(d->contextRecNo, recNo);
+    fn();
 }
 
 QVariant TDataSet::fieldValueAt(int row, int fieldIndex) const {
@@ -702,19 +679,24 @@ bool TDataSet::moveTo(int index) {
     const int count = recordCount();
     if (count == 0) {
         m_bof = m_eof = true;
-        m_lastMove = 0;
         return true;
     }
     m_bof = index < 0;
     m_eof = index > count - 1;
     index = std::clamp(index, 0, count - 1);
     const int distance = index - d->pos;
-    m_lastMove = distance;
     if (distance == 0) return true;
     d->pos = index;
     emitScrolled(distance);
     if (AfterScroll) AfterScroll(*this);
     return true;
+}
+
+// The first record of freshly read rows, without a notification.
+void TDataSet::positionAtFirst() {
+    d->pos = d->keys.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = d->keys.empty();
 }
 
 bool TDataSet::setRecNo(int n) {
@@ -1100,9 +1082,7 @@ void TDataSet::setSort(const QString& fieldName, SortOrder order) {
         sortInMemory(findField(m_sortField));
     else
         reloadKeepingLocalRows();
-    d->pos = d->keys.empty() ? -1 : 0;
-    m_bof = true;
-    m_eof = d->keys.empty();
+    positionAtFirst();
     emitChanged();
     if (AfterScroll && d->pos >= 0) AfterScroll(*this);
 }
@@ -1139,9 +1119,7 @@ void TDataSet::setFilter(const QString& condition, const QVariantList& params) {
     if (!active()) return;
     if (isEditing()) cancel();
     loadRecords();
-    d->pos = d->keys.empty() ? -1 : 0;
-    m_bof = true;
-    m_eof = d->keys.empty();
+    positionAtFirst();
     emitChanged();
 }
 
@@ -1166,44 +1144,32 @@ void TDataSet::enableControls() {
     }
 }
 
+// False while controls are disabled: the notification is then held back and enableControls()
+// sends one dataSetChanged() for all of them.
+bool TDataSet::notifying() {
+    if (m_disableCount == 0) return true;
+    m_changedWhileDisabled = true;
+    return false;
+}
+
 void TDataSet::emitChanged() {
-    if (m_disableCount) {
-        m_changedWhileDisabled = true;
-        return;
-    }
-    Q_EMIT dataSetChanged();
+    if (notifying()) Q_EMIT dataSetChanged();
 }
 
 void TDataSet::emitScrolled(int distance) {
-    if (m_disableCount) {
-        m_changedWhileDisabled = true;
-        return;
-    }
-    Q_EMIT dataSetScrolled(distance);
+    if (notifying()) Q_EMIT dataSetScrolled(distance);
 }
 
 void TDataSet::emitRecordChanged(TField* field) {
-    if (m_disableCount) {
-        m_changedWhileDisabled = true;
-        return;
-    }
-    Q_EMIT recordChanged(field);
+    if (notifying()) Q_EMIT recordChanged(field);
 }
 
 void TDataSet::emitStateChanged() {
-    if (m_disableCount) {
-        m_changedWhileDisabled = true;
-        return;
-    }
-    Q_EMIT stateChanged();
+    if (notifying()) Q_EMIT stateChanged();
 }
 
 void TDataSet::emitRowChanged(int row) {
-    if (m_disableCount) {
-        m_changedWhileDisabled = true;
-        return;
-    }
-    Q_EMIT rowChanged(row);
+    if (notifying()) Q_EMIT rowChanged(row);
 }
 
 } // namespace db

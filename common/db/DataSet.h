@@ -126,7 +126,6 @@ public:
     bool prior();
     // Moves by distance records; returns false when a pending post was aborted (no move).
     bool moveBy(int distance);
-    int lastMoveDistance() const { return m_lastMove; }
     bool bof() const { return m_bof; }
     bool eof() const { return m_eof; }
     // Key of the current record (null when none).
@@ -225,6 +224,7 @@ private:
     QVariant contextValue(int fieldIndex) const;
     QVariant contextOldValue(int fieldIndex) const;
     bool setContextValue(int fieldIndex, const QVariant& value);
+    bool notifying();
     void emitChanged();
     void emitScrolled(int distance);
     void emitRecordChanged(TField* field);
@@ -232,6 +232,7 @@ private:
     void emitRowChanged(int row);
     void setState(State state);
     bool moveTo(int index);
+    void positionAtFirst();
 
     Connection* m_connection = nullptr;
     QString m_commandText;
@@ -252,7 +253,6 @@ private:
     bool m_modified = false;
     bool m_bof = true;
     bool m_eof = true;
-    int m_lastMove = 0;
     int m_disableCount = 0;
     bool m_changedWhileDisabled = false;
     std::unique_ptr<Impl> d;

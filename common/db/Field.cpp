@@ -2,7 +2,6 @@
 
 #include "common/core/DateFormat.h"
 #include "common/core/FloatFormat.h"
-#include "common/core/Rounding.h"
 #include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
 
