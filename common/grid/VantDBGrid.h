@@ -206,7 +206,6 @@ private:
     int visibleRows() const;
     int topDataRow() const;
     bool selectCell(int col, int dataRow);
-    bool writePickedText(TVantDataColumn& column, const QString& text, int& key, QString& error);
     void syncSharedKeyColumns(const TVantDataColumn& source, int key);
     void deleteCurrentRecord();
     bool columnCountsReadOnly(int col) const;

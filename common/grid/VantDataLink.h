@@ -5,11 +5,6 @@
 #include <QObject>
 #include <QPointer>
 
-namespace db {
-class TDataSet;
-class TField;
-} // namespace db
-
 class TVantDBGrid;
 class TVantGridModel;
 

@@ -31,7 +31,7 @@ void TVantField::SetField(db::TField* field) {
     ReadOnly = field->readOnly();
     Kind = kindOf(*field);
     Alignment = int(field->alignment());
-    Title = field->displayLabel().isEmpty() ? field->fieldName() : field->displayLabel();
+    Title = field->displayName();
     Title.replace(QStringLiteral("||"), QStringLiteral("\r\n"));
     DisplayWidth = field->displayWidth();
 }

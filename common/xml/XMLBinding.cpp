@@ -263,7 +263,6 @@ TXMLNode TXMLNodeCollection::NewItem(int index) {
 }
 
 TXMLNode TXMLNodeCollection::AddItem() {
-    Materialize();
     return NewItem(Count());
 }
 
