@@ -1,6 +1,8 @@
 #include "common/xml/ListForRating.h"
 #include "common/xml/XMLDocument.h"
 
+#include "XMLFailure.h"
+
 #include <QTest>
 
 #include <functional>
@@ -14,15 +16,6 @@ TXMLNode documentElement(const QByteArray& xml) {
 
 template <class T> T bound(const QByteArray& xml) {
     return documentElement(xml).Bind<T>();
-}
-
-template <class F> QString failureOf(F f) {
-    try {
-        f();
-    } catch (const EXMLDocError& e) {
-        return e.Message();
-    }
-    return {};
 }
 
 // A sample value of each value kind, as written in a document and as read.

@@ -1,5 +1,7 @@
 #include "common/xml/ListForRating.h"
 
+#include "XMLFailure.h"
+
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -7,16 +9,6 @@ namespace {
 
 QString fixture(const char* name) {
     return QStringLiteral(TEST_SOURCE_DIR "/fixtures/") + QLatin1String(name);
-}
-
-// The failure message of `f`, empty when it does not fail.
-template <class F> QString failureOf(F f) {
-    try {
-        f();
-    } catch (const EXMLDocError& e) {
-        return e.Message();
-    }
-    return {};
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "common/core/Cp1251.h"
 #include "common/xml/ListForRatingStream.h"
 
+#include "XMLFailure.h"
+
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -152,15 +154,6 @@ Objects streamedObjects(ListForRatingStream& stream) {
     while (stream.NextObject(object))
         objects.emplace_back(object.List, dump(object.Item));
     return objects;
-}
-
-template <class F> QString failureOf(F f) {
-    try {
-        f();
-    } catch (const EXMLDocError& e) {
-        return e.Message();
-    }
-    return {};
 }
 
 QString streamFailure(const QString& path, qint64 chunkSize) {
