@@ -15,35 +15,8 @@ namespace {
     throw EXMLDocError(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
 
-// An attribute by its name or local name; namespace declarations are none.
-pugi::xml_attribute findAttribute(pugi::xml_node node, const char* tag) {
-    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-        const char* name = a.name();
-        if (std::strncmp(name, "xmlns", 5) == 0 && (name[5] == 0 || name[5] == ':')) continue;
-        if (XMLNameMatches(name, tag)) return a;
-    }
-    return {};
-}
-
-pugi::xml_node findChild(pugi::xml_node node, const char* tag) {
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
-        if (child.type() == pugi::node_element && XMLNameMatches(child.name(), tag)) return child;
-    return {};
-}
-
-// The text of an element: its own (embedded) text, or its single text or
-// CDATA child; null when it holds anything else.
-const char* elementText(pugi::xml_node node) {
-    const pugi::xml_node first = node.first_child();
-    if (*node.value()) return first ? nullptr : node.value();
-    if (!first) return "";
-    if ((first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata) && !first.next_sibling())
-        return first.value();
-    return nullptr;
-}
-
 const char* requireElementText(pugi::xml_node node) {
-    const char* text = elementText(node);
+    const char* text = XMLElementText(node);
     if (!text)
         throw EXMLDocError(QStringLiteral("Element \"%1\" does not contain a single text node")
                                .arg(QString::fromUtf8(node.name())));
@@ -104,7 +77,7 @@ pugi::xml_node TXMLNode::Resolved() const {
     if (!m_node && m_absent) {
         // Another handle may have created the element since.
         const pugi::xml_node parent = m_absent->parent.Resolved();
-        if (parent) m_node = findChild(parent, m_absent->tag);
+        if (parent) m_node = XMLFindChild(parent, m_absent->tag);
         if (m_node) m_absent.reset();
     }
     return m_node;
@@ -152,27 +125,27 @@ QString TXMLNode::AttributeText(const char* name) const {
 const char* TXMLNode::AttributeRaw(const char* tag) const {
     const pugi::xml_node node = Resolved();
     if (!node) return nullptr;
-    const pugi::xml_attribute a = findAttribute(node, tag);
+    const pugi::xml_attribute a = XMLFindAttribute(node, tag);
     return a ? a.value() : nullptr;
 }
 
 const char* TXMLNode::LeafRaw(const char* tag) const {
     const pugi::xml_node node = Resolved();
     if (!node) return nullptr;
-    const pugi::xml_node child = findChild(node, tag);
+    const pugi::xml_node child = XMLFindChild(node, tag);
     return child ? requireElementText(child) : nullptr;
 }
 
 void TXMLNode::WriteAttributeRaw(const char* tag, const QByteArray& value) {
     pugi::xml_node node = Materialize();
-    pugi::xml_attribute a = findAttribute(node, tag);
+    pugi::xml_attribute a = XMLFindAttribute(node, tag);
     if (!a) a = node.append_attribute(tag);
     a.set_value(value.constData());
 }
 
 void TXMLNode::WriteLeafRaw(const char* tag, const QByteArray& value) {
     pugi::xml_node node = Materialize();
-    pugi::xml_node child = findChild(node, tag);
+    pugi::xml_node child = XMLFindChild(node, tag);
     if (!child) {
         child = node.append_child(tag);
         m_doc->StructureChanged();
@@ -184,7 +157,7 @@ TXMLNode TXMLNode::Child(const char* tag) const {
     const pugi::xml_node node = Resolved();
     TXMLNode child;
     child.m_doc = m_doc;
-    child.m_node = node ? findChild(node, tag) : pugi::xml_node();
+    child.m_node = node ? XMLFindChild(node, tag) : pugi::xml_node();
     if (!child.m_node) child.m_absent = std::make_shared<const Absent>(Absent{*this, tag});
     return child;
 }
@@ -198,7 +171,7 @@ TXMLNodeList TXMLNode::ChildNodes() const {
 
 TXMLNode TXMLNode::FindChildNode(const char* tag) const {
     const pugi::xml_node node = Resolved();
-    const pugi::xml_node found = node ? findChild(node, tag) : pugi::xml_node();
+    const pugi::xml_node found = node ? XMLFindChild(node, tag) : pugi::xml_node();
     if (!found) return {};
     TXMLNode child;
     child.m_doc = m_doc;

@@ -50,6 +50,34 @@ inline bool XMLNameMatches(const char* name, const char* tag) {
     return std::strcmp(XMLLocalName(name), tag) == 0;
 }
 
+// An attribute by its name or local name; namespace declarations are none.
+inline pugi::xml_attribute XMLFindAttribute(pugi::xml_node element, const char* tag) {
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+        const char* name = a.name();
+        if (std::strncmp(name, "xmlns", 5) == 0 && (name[5] == 0 || name[5] == ':')) continue;
+        if (XMLNameMatches(name, tag)) return a;
+    }
+    return {};
+}
+
+// The first child element of this local name.
+inline pugi::xml_node XMLFindChild(pugi::xml_node element, const char* tag) {
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_element && XMLNameMatches(child.name(), tag)) return child;
+    return {};
+}
+
+// The text of an element: its own (embedded) text, or its single text or CDATA child; "" for an
+// empty element, null when it holds anything else.
+inline const char* XMLElementText(pugi::xml_node element) {
+    const pugi::xml_node first = element.first_child();
+    if (*element.value()) return first ? nullptr : element.value();
+    if (!first) return "";
+    if ((first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata) && !first.next_sibling())
+        return first.value();
+    return nullptr;
+}
+
 // How every document is parsed: whitespace between elements is dropped; the
 // text of a leaf element is kept in the element itself rather than in a node
 // of its own. Doctype contents, comments and processing instructions are
