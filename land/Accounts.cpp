@@ -47,11 +47,10 @@ bool IsPasswordHash(const QString& held) {
 
 bool PasswordMatches(const QString& held, const QString& typed) {
     if (!IsPasswordHash(held)) return held == typed;
-    if (!sodiumReady()) return false;
+    // A typed text longer than a stored password can never match it.
+    if (typed.size() > kAccountTextLength || !sodiumReady()) return false;
     const QByteArray hash = held.mid(kPasswordHashMarker.size()).toLatin1();
     const QByteArray clear = typed.toUtf8();
-    // A typed text longer than a stored password can never match it.
-    if (typed.size() > kAccountTextLength) return false;
     return crypto_pwhash_str_verify(hash.constData(), clear.constData(), quint64(clear.size())) == 0;
 }
 

@@ -3,7 +3,6 @@
 #include "common/core/DateFormat.h"
 #include "common/core/FloatFormat.h"
 #include "common/core/Kladr.h"
-#include "common/core/Scramble.h"
 #include "common/db/Schema.h"
 #include "common/db/SqlError.h"
 #include "common/db/Statement.h"
@@ -17,7 +16,7 @@
 #include <QFileInfo>
 #include <QSettings>
 
-#include <cmath>
+#include <algorithm>
 
 QString DBFolder;
 QString DBFileName;

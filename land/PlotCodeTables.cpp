@@ -1,7 +1,5 @@
 #include "land/PlotCodeTables.h"
 
-#include <iterator>
-
 namespace {
 
 const UnitFactor kAreaUnits[] = {
@@ -385,6 +383,13 @@ bool SameCode(const char* code, QByteArrayView utf8) {
     return QByteArrayView(code) == utf8;
 }
 
+// The row of a code in a table, first match winning; null when the table does not hold it.
+template <class Row, class Code> const Row* FindRow(std::span<const Row> table, Code code) {
+    for (const Row& row : table)
+        if (SameCode(row.code, code)) return &row;
+    return nullptr;
+}
+
 } // namespace
 
 std::span<const UnitFactor> AreaUnits() {
@@ -404,25 +409,21 @@ std::span<const CodeText> PermittedUseKinds() {
 }
 
 std::optional<double> FindUnitFactor(std::span<const UnitFactor> table, QStringView code) {
-    for (const UnitFactor& unit : table)
-        if (SameCode(unit.code, code)) return unit.factor;
+    if (const UnitFactor* unit = FindRow(table, code)) return unit->factor;
     return std::nullopt;
 }
 
 std::optional<QString> FindCodeText(std::span<const CodeText> table, QStringView code) {
-    for (const CodeText& row : table)
-        if (SameCode(row.code, code)) return QString::fromUtf8(row.text);
+    if (const CodeText* row = FindRow(table, code)) return QString::fromUtf8(row->text);
     return std::nullopt;
 }
 
 std::optional<double> FindUnitFactor(std::span<const UnitFactor> table, QByteArrayView code) {
-    for (const UnitFactor& unit : table)
-        if (SameCode(unit.code, code)) return unit.factor;
+    if (const UnitFactor* unit = FindRow(table, code)) return unit->factor;
     return std::nullopt;
 }
 
 const char* FindCodeTextUtf8(std::span<const CodeText> table, QByteArrayView code) {
-    for (const CodeText& row : table)
-        if (SameCode(row.code, code)) return row.text;
-    return nullptr;
+    const CodeText* row = FindRow(table, code);
+    return row ? row->text : nullptr;
 }

@@ -6,10 +6,10 @@
 #include <QHash>
 #include <QString>
 
-#include <functional>
-
-#include <memory>
 #include <pugixml.hpp>
+
+#include <functional>
+#include <memory>
 
 class TXMLNode;
 namespace db {

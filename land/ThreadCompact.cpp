@@ -1,5 +1,7 @@
 #include "land/ThreadCompact.h"
 
+#include <QScopeGuard>
+
 #include <sqlite3.h>
 
 namespace {
@@ -14,15 +16,12 @@ void TThreadCompact::Execute() {
     sqlite3_progress_handler(
         Db().handle(), kStepsBetweenChecks,
         [](void* self) -> int { return static_cast<TThreadCompact*>(self)->Cancelled() ? 1 : 0; }, this);
-    try {
-        Db().vacuumInto(Target);
-    } catch (...) {
+    // Whether the copy ends or fails (a stop makes it fail), the callback goes and a stop is noted.
+    const auto finish = qScopeGuard([this] {
         sqlite3_progress_handler(Db().handle(), 0, nullptr, nullptr);
         if (Cancelled()) wasCancelled_ = true;
-        throw;
-    }
-    sqlite3_progress_handler(Db().handle(), 0, nullptr, nullptr);
-    if (Cancelled()) wasCancelled_ = true;
+    });
+    Db().vacuumInto(Target);
 }
 
 void TThreadCompact::OnFailure(const QString&) {}

@@ -2,7 +2,6 @@
 
 #include "common/core/CadastralNo.h"
 #include "common/db/SqlError.h"
-#include "common/db/Statement.h"
 #include "common/db/Transaction.h"
 #include "common/kladr/DataModeKLADR.h"
 #include "common/kladr/formTreeKLADR.h"
@@ -106,8 +105,7 @@ void TLoadXML::LoadDocument() {
         return;
     }
 
-    int placeholderMO = FindUnspecifiedMO(connection);
-    if (placeholderMO == -1) placeholderMO = GetUnspecifiedMO(connection);
+    const int placeholderMO = GetUnspecifiedMO(connection);
     if (placeholderMO == -1) {
         Line(QStringLiteral("Ошибка при добавлении муниципального образования!!!"));
         return;

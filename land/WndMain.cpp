@@ -2,7 +2,6 @@
 
 #include "common/db/DataSet.h"
 #include "common/db/Field.h"
-#include "common/db/SqlError.h"
 #include "common/dialogs/formABOUT.h"
 #include "common/dialogs/formLogin.h"
 #include "common/dialogs/formNewDB.h"
@@ -29,7 +28,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
-#include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -460,7 +458,7 @@ void TWndMain::IdleUpdate() {
                              ? QString::number(StatusDataSet->recordCount()) + QStringLiteral(" записей")
                              : QString());
     if (IdlePasses % kSizeEveryPasses == 0) {
-        const qint64 bytes = DBFileName.isEmpty() ? 0 : QFileInfo(DBFolder + DBFileName).size();
+        const qint64 bytes = DBFileName.isEmpty() ? 0 : QFileInfo(Tdm::DatabasePath()).size();
         StatusSize->setText(QStringLiteral("Размер базы данных: ") + QString::number(bytes / 1024 / 1000) +
                             QStringLiteral(" МБ"));
     }
@@ -565,7 +563,7 @@ void TWndMain::RecentItemClick(int index) {
     if (index < 0 || index >= RecentFiles.size()) return;
     const QString path = RecentFiles[index];
     if (!QFileInfo(path).fileName().isEmpty() && QFileInfo::exists(path)) {
-        OpenAndLoad(path);
+        if (OpenAndLoad(path, true)) PageControl->setCurrentIndex(0);
         return;
     }
     if (AppMessageBox(
@@ -584,21 +582,21 @@ void TWndMain::ShowPropertyUnconnected() {
     Form(LandForm::Property)->FormShow();
 }
 
-void TWndMain::OpenAndLoad(const QString& path) {
+bool TWndMain::OpenAndLoad(const QString& path, bool resetLogin) {
     repaint();
-    if (!dm->OpenDatabase(path, true)) {
+    if (!dm->OpenDatabase(path, resetLogin)) {
         ShowPropertyUnconnected();
-        return;
+        return false;
     }
     UpdateRecentList();
     LoadTabs();
-    PageControl->setCurrentIndex(0);
+    return true;
 }
 
 void TWndMain::tbOpenClick() {
     const QString start = dm->IsConnected() ? dm->DatabasePath() : dm->InitialPath;
     const QString path = ChooseOpenFile(QStringLiteral("Открыть базу данных"), start, kDatabaseFilter, this);
-    if (!path.isEmpty()) OpenAndLoad(path);
+    if (!path.isEmpty() && OpenAndLoad(path, true)) PageControl->setCurrentIndex(0);
 }
 
 bool TWndMain::CreateFromTemplate(const QString& path) {
@@ -706,13 +704,7 @@ void TWndMain::tbSaveClick() {
         AppMessageBox(failure, AppMsg::Error);
         return;
     }
-    repaint();
-    if (dm->OpenDatabase(target, false)) {
-        UpdateRecentList();
-        LoadTabs();
-    } else {
-        ShowPropertyUnconnected();
-    }
+    OpenAndLoad(target, false);
 }
 
 bool TWndMain::CompactOpenDatabase() {
@@ -751,13 +743,7 @@ void TWndMain::tbCompressClick() {
     CompactOpenDatabase();
     // The database is opened again whether or not the compaction went through: its file is
     // then either the compacted copy or the untouched original.
-    repaint();
-    if (dm->OpenDatabase(path, false)) {
-        UpdateRecentList();
-        LoadTabs();
-    } else {
-        ShowPropertyUnconnected();
-    }
+    OpenAndLoad(path, false);
     QApplication::restoreOverrideCursor();
 }
 

@@ -135,9 +135,9 @@ private:
     void PageControlChange(QWidget* entering);
     void OnCurrentChanged(int index);
 
-    // Opens path (the open and recent commands): then reloads everything, or shows the
-    // unconnected settings page after a failure.
-    void OpenAndLoad(const QString& path);
+    // Opens path and reloads everything, or shows the unconnected settings page after a failure.
+    // resetLogin as for Tdm::OpenDatabase. True when the database was opened.
+    bool OpenAndLoad(const QString& path, bool resetLogin);
     // Saves the recent list (first 20) and rebuilds the menu.
     void SaveRecentList();
     // Copies the template to path; false (with the error shown) when it cannot.
