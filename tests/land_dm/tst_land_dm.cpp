@@ -1,7 +1,5 @@
 #include "common/core/Scramble.h"
 #include "common/db/Connection.h"
-#include "common/db/Schema.h"
-#include "common/db/SqlError.h"
 #include "common/db/Statement.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/formTreeKLADR.h"
