@@ -1,5 +1,6 @@
 #include "common/core/Scramble.h"
 #include "common/db/Connection.h"
+#include "common/db/SqlError.h"
 #include "common/db/Statement.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/formTreeKLADR.h"
