@@ -496,8 +496,7 @@ ListForRatingObject ListForRatingStream::ParseItem(qsizetype itemEnd) {
         doc->buffer.reserve(text.size() + declarations.size());
         doc->buffer.append(text.first(insertAt)).append(declarations).append(text.sliced(insertAt));
     }
-    const pugi::xml_parse_result result = doc->document.load_buffer_inplace(
-        doc->buffer.data(), size_t(doc->buffer.size()), kXMLParseOptions, pugi::encoding_utf8);
+    const pugi::xml_parse_result result = doc->Parse();
     if (!result) {
         qsizetype offset = qsizetype(result.offset);
         if (offset > insertAt) offset = std::max(insertAt, offset - declarations.size());
@@ -532,8 +531,7 @@ void ListForRatingStream::FinishHead() {
 
     auto doc = std::make_shared<XMLDocumentData>();
     doc->buffer = m_headText;
-    const pugi::xml_parse_result result = doc->document.load_buffer_inplace(
-        doc->buffer.data(), size_t(doc->buffer.size()), kXMLParseOptions, pugi::encoding_utf8);
+    const pugi::xml_parse_result result = doc->Parse();
     if (!result) {
         const qsizetype offset = std::clamp<qsizetype>(qsizetype(result.offset), 0, m_headText.size());
         auto segment = std::upper_bound(m_headSegments.begin(), m_headSegments.end(), offset,

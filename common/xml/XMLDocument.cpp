@@ -49,8 +49,7 @@ QString parseErrorMessage(const pugi::xml_parse_result& result, const QByteArray
 template <class Reread> std::shared_ptr<XMLDocumentData> parse(QByteArray utf8, Reread reread) {
     auto doc = std::make_shared<XMLDocumentData>();
     doc->buffer = std::move(utf8);
-    const pugi::xml_parse_result result = doc->document.load_buffer_inplace(
-        doc->buffer.data(), size_t(doc->buffer.size()), kXMLParseOptions, pugi::encoding_utf8);
+    const pugi::xml_parse_result result = doc->Parse();
     if (!result) throw EXMLDocError(parseErrorMessage(result, reread()));
     return doc;
 }
@@ -62,6 +61,11 @@ QString XMLParseErrorMessage(qint64 line, qint64 column, pugi::xml_parse_status 
         .arg(line)
         .arg(column)
         .arg(statusText(status));
+}
+
+pugi::xml_parse_result XMLDocumentData::Parse() {
+    return document.load_buffer_inplace(buffer.data(), size_t(buffer.size()), kXMLParseOptions,
+                                        pugi::encoding_utf8);
 }
 
 std::shared_ptr<const std::vector<pugi::xml_node>> XMLDocumentData::Children(pugi::xml_node parent,

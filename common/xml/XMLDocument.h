@@ -19,6 +19,9 @@ public:
     QByteArray buffer;
     pugi::xml_document document;
 
+    // Parses `buffer` in place, the way every document is parsed (kXMLParseOptions, UTF-8).
+    pugi::xml_parse_result Parse();
+
     // The child elements of `parent` with the local name `itemTag` (all child
     // elements when it is null), gathered once and kept until the document's
     // structure changes, so that walking a list by index costs no rescan.
