@@ -31,26 +31,8 @@ pugi::xml_node ElementOf(const TXMLNode& node) {
     return ElementAccess(node).Element();
 }
 
-const char* AttributeByLocalName(pugi::xml_node element, const char* name) {
-    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
-        const char* attribute = a.name();
-        if (std::strncmp(attribute, "xmlns", 5) == 0 && (attribute[5] == 0 || attribute[5] == ':')) continue;
-        if (XMLNameMatches(attribute, name)) return a.value();
-    }
-    return nullptr;
-}
-
-const char* SingleText(pugi::xml_node element) {
-    const pugi::xml_node first = element.first_child();
-    if (*element.value()) return first ? nullptr : element.value();
-    if (!first) return "";
-    if ((first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata) && !first.next_sibling())
-        return first.value();
-    return nullptr;
-}
-
 QByteArrayView RequireText(const TXMLNode& owner, pugi::xml_node element) {
-    if (const char* text = SingleText(element)) return QByteArrayView(text, qsizetype(std::strlen(text)));
+    if (const char* text = XMLElementText(element)) return QByteArrayView(text, qsizetype(std::strlen(text)));
     // The handle's reading reports the fault in its own words.
     ElementAccess(owner).Sibling(element).Text();
     return {};

@@ -25,11 +25,10 @@ template <std::size_t N>
 std::array<pugi::xml_node, N> FirstChildren(pugi::xml_node parent, const std::array<const char*, N>& tags);
 
 // An attribute's value by its local name (namespace declarations are none); null when absent.
-const char* AttributeByLocalName(pugi::xml_node element, const char* name);
-
-// The text of an element: its own text, or its one text or CDATA child; "" for an empty element,
-// null when it holds anything else.
-const char* SingleText(pugi::xml_node element);
+inline const char* AttributeByLocalName(pugi::xml_node element, const char* name) {
+    const pugi::xml_attribute attribute = XMLFindAttribute(element, name);
+    return attribute ? attribute.value() : nullptr;
+}
 
 // The text of an element of the document of `owner`, which fails as TXMLNode::Text does when the
 // element holds anything but text.

@@ -200,7 +200,7 @@ PlotRow TPlotLoader::ChooseRow(const QString& written, const CadastralNumber& nu
 }
 
 void TPlotLoader::ReadCategory(pugi::xml_node category, PlotRow& row) {
-    const char* code = category ? SingleText(category) : nullptr;
+    const char* code = category ? XMLElementText(category) : nullptr;
     const int id = CategoryIdOfCode(QString::fromUtf8(code ? code : ""));
     const auto useKind = useKindOfCategory_.constFind(id);
     if (id != -1 && useKind != useKindOfCategory_.constEnd()) {
@@ -220,9 +220,9 @@ bool TPlotLoader::ReadArea(pugi::xml_node area, PlotRow& row, double& squareMetr
     // A value or unit that is no text reads as none.
     squareMetres = 0;
     const char* unit = "";
-    if (const char* value = SingleText(parts[0])) {
+    if (const char* value = XMLElementText(parts[0])) {
         squareMetres = ReadListNumber(QByteArrayView(value));
-        if (const char* text = SingleText(parts[1])) unit = text;
+        if (const char* text = XMLElementText(parts[1])) unit = text;
     }
     if (const auto factor = FindUnitFactor(AreaUnits(), QByteArrayView(unit)))
         squareMetres *= *factor;
@@ -306,7 +306,7 @@ TPlotLoader::Outcome TPlotLoader::LoadPlot(const TXMLNode& plot, const QString& 
         row.cadastralBlock = PlotValue();
 
     // An absent name is stored as the empty text, not as a cleared column.
-    row.name = PlotValue::Text(NameText(children[kName] ? SingleText(children[kName]) : nullptr));
+    row.name = PlotValue::Text(NameText(children[kName] ? XMLElementText(children[kName]) : nullptr));
     ReadCategory(children[kCategory], row);
     double squareMetres = 0;
     if (!ReadArea(children[kArea], row, squareMetres)) return Outcome::Skipped;

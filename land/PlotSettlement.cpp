@@ -80,9 +80,9 @@ AddressReading ReadAddress(pugi::xml_node address) {
         if (!type || !value) continue;
         AppendAddressPartUtf8(reading.text, type, value, kAddressParts[i].blankOnly);
     }
-    reading.kladr = DocumentText(children[0] ? SingleText(children[0]) : nullptr);
-    reading.note = DocumentText(children[1] ? SingleText(children[1]) : nullptr);
-    reading.other = DocumentText(children[2] ? SingleText(children[2]) : nullptr);
+    reading.kladr = DocumentText(children[0] ? XMLElementText(children[0]) : nullptr);
+    reading.note = DocumentText(children[1] ? XMLElementText(children[1]) : nullptr);
+    reading.other = DocumentText(children[2] ? XMLElementText(children[2]) : nullptr);
     return reading;
 }
 
@@ -150,7 +150,7 @@ bool TPlotSettlements::Apply(pugi::xml_node location, PlotRow& row, const QStrin
                  QStringLiteral(" -> Отсутствует элемент \"Location\""));
         return true;
     }
-    const pugi::xml_node address = FirstChildren(location, std::array{"Address"})[0];
+    const pugi::xml_node address = XMLFindChild(location, "Address");
     if (!address) return true;
 
     const AddressReading reading = ReadAddress(address);
