@@ -208,6 +208,7 @@ private:
     bool selectCell(int col, int dataRow);
     void syncSharedKeyColumns(const TVantDataColumn& source, int key);
     void deleteCurrentRecord();
+    bool postPendingEdit(db::TDataSet& ds);
     bool columnCountsReadOnly(int col) const;
 
     TVantGridProfile m_profile;

@@ -16,21 +16,24 @@
 #include <QScopedValueRollback>
 #include <QTableView>
 
+// Posts an edit in progress; false when the post was aborted or refused (the refusal is shown).
+bool TVantDBGrid::postPendingEdit(db::TDataSet& ds) {
+    if (!ds.isEditing()) return true;
+    try {
+        return ds.post() == db::TDataSet::Outcome::Done;
+    } catch (const db::SqlError& e) {
+        AppMessageBox(e.message(), AppMsg::Error);
+        return false;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // header-click sort: ascending, descending, then the dataset's own order
 
 void TVantDBGrid::FixedCellClick(int col, int row) {
     db::TDataSet* ds = GetDataSource();
     if (!ds || !ds->active() || col < 0 || col >= GetColCount()) return;
-    if (!UpdateData()) return;
-    if (ds->isEditing()) {
-        try {
-            if (ds->post() != db::TDataSet::Outcome::Done) return;
-        } catch (const db::SqlError& e) {
-            AppMessageBox(e.message(), AppMsg::Error);
-            return;
-        }
-    }
+    if (!UpdateData() || !postPendingEdit(*ds)) return;
     if (row < 0 || row >= GetFixedRows()) return;
     const TVantDataColumn& column = Column(col);
     db::TField* field = nullptr;
@@ -378,15 +381,7 @@ void TVantDBGrid::MousePress(QMouseEvent* event) {
     if (!UpdateData()) return;
     if (!wasCurrent || !OptionsCopy.testFlag(goAlwaysShowEditor)) HideEditor();
     if (dataRow != ds->currentViewRow()) {
-        if (!selectCell(col, dataRow)) return;
-        if (ds->isEditing()) {
-            try {
-                if (ds->post() != db::TDataSet::Outcome::Done) return;
-            } catch (const db::SqlError& e) {
-                AppMessageBox(e.message(), AppMsg::Error);
-                return;
-            }
-        }
+        if (!selectCell(col, dataRow) || !postPendingEdit(*ds)) return;
         const int target = std::min(dataRow, ds->recordCount() - 1);
         moveRecord(target - ds->currentViewRow());
         if (ds->currentViewRow() != target) return;
