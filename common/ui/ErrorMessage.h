@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+// The one way a failure reaches the user. A database error is told by the cause the user can act
+// on (the file is busy, the disk is full, the file or its folder is read-only, the file is not a
+// project database or is damaged, a value breaks a rule of the table), in Russian, with the
+// engine's own text as the detail; a failure of our own layers (its message is already written
+// for the user) and any other exception by their own text.
+
+// The text of a message box: the cause, then the detail on a line of its own.
+QString ErrorText(const std::exception& e);
+// The same failure on one line, for a protocol.
+QString ErrorLine(const std::exception& e);
+// For `catch (...)`: the exception in flight, also one that is no std::exception.
+QString ErrorText(const std::exception_ptr& error);
+QString ErrorLine(const std::exception_ptr& error);
+
+// The cause, in Russian, of an SQLite result code (extended or primary); empty for a code a user
+// cannot act on or for 0, the data layer's own refusals.
+QString SqlCauseText(int code);
+
+// Shows ErrorText as an error box (AppMessageBox, flags 16).
+void ShowError(const std::exception& e);
+void ShowError(const std::exception_ptr& error);
