@@ -38,11 +38,11 @@ struct Plot {
 
 class PlotMaker {
 public:
-    explicit PlotMaker(const RegionSpec& spec) : m_spec(spec), m_rng(spec.seed) {}
+    explicit PlotMaker(const RegionParameters& params) : m_params(params), m_rng(params.seed) {}
     Plot next() {
         Plot p;
-        p.municipality = int(m_rng() % quint32(m_spec.municipalities));
-        p.settlement = int(m_rng() % quint32(m_spec.settlementsPerMunicipality));
+        p.municipality = int(m_rng() % quint32(m_params.municipalities));
+        p.settlement = int(m_rng() % quint32(m_params.settlementsPerMunicipality));
         p.category = int(m_rng() % 4);
         p.nameKind = int(m_rng() % 5);
         p.street = int(m_rng() % 8);
@@ -54,7 +54,7 @@ public:
     }
 
 private:
-    const RegionSpec& m_spec;
+    const RegionParameters& m_params;
     std::mt19937 m_rng;
 };
 
@@ -64,23 +64,23 @@ QString settlementName(int municipality, int settlement) {
 
 } // namespace
 
-QString SettlementCode(const RegionSpec& spec, int municipality, int settlement) {
-    return spec.region + QStringLiteral("%1").arg(municipality + 1, 3, 10, QChar(u'0')) +
+QString SettlementCode(const RegionParameters& params, int municipality, int settlement) {
+    return params.region + QStringLiteral("%1").arg(municipality + 1, 3, 10, QChar(u'0')) +
            QStringLiteral("000") + QStringLiteral("%1").arg(settlement + 1, 3, 10, QChar(u'0')) +
            QStringLiteral("00");
 }
 
-QString PlotCadastralNo(const RegionSpec& spec, qint64 plot) {
+QString PlotCadastralNo(const RegionParameters& params, qint64 plot) {
     // Ten plots of a block share it; blocks run through the districts.
     const qint64 block = plot / 10 + 1;
     return QStringLiteral("%1:%2:%3:%4")
-        .arg(spec.region.toInt(), 2, 10, QChar(u'0'))
+        .arg(params.region.toInt(), 2, 10, QChar(u'0'))
         .arg(int(block % 99) + 1, 2, 10, QChar(u'0'))
         .arg(block, 7, 10, QChar(u'0'))
         .arg(plot % 10 + 1, 4, 10, QChar(u'0'));
 }
 
-GeneratedRegion GenerateLandDatabase(const QString& path, const RegionSpec& spec) {
+GeneratedRegion GenerateLandDatabase(const QString& path, const RegionParameters& params) {
     QFile::remove(path);
     if (!QFile::copy(QStringLiteral(LAND_TEMPLATE_DB), path))
         throw db::SqlError(0, QStringLiteral("Нет шаблона базы: %1").arg(QStringLiteral(LAND_TEMPLATE_DB)));
@@ -91,26 +91,26 @@ GeneratedRegion GenerateLandDatabase(const QString& path, const RegionSpec& spec
     db::Transaction tr(conn);
 
     conn.execute(QStringLiteral("UPDATE ProjectData SET KLADR = ?"),
-                 {spec.region + QStringLiteral("00000000000")});
+                 {params.region + QStringLiteral("00000000000")});
     std::vector<qint64> moIds, poselIds;
     {
         db::Statement mo(conn, QStringLiteral("INSERT INTO MOs(Name) VALUES (?)"));
         db::Statement posel(conn, QStringLiteral("INSERT INTO Posels(MOsID, KLADR) VALUES (?, ?)"));
-        for (int m = 0; m < spec.municipalities; ++m) {
+        for (int m = 0; m < params.municipalities; ++m) {
             mo.reset();
             mo.bind(1, QStringLiteral("Муниципальный район %1").arg(m + 1));
             mo.exec();
             moIds.push_back(conn.lastInsertId());
-            for (int s = 0; s < spec.settlementsPerMunicipality; ++s) {
+            for (int s = 0; s < params.settlementsPerMunicipality; ++s) {
                 posel.reset();
                 posel.bind(1, moIds.back());
-                posel.bind(2, SettlementCode(spec, m, s));
+                posel.bind(2, SettlementCode(params, m, s));
                 posel.exec();
                 poselIds.push_back(conn.lastInsertId());
             }
         }
     }
-    out.municipalities = spec.municipalities;
+    out.municipalities = params.municipalities;
     out.settlements = int(poselIds.size());
     out.rates =
         conn.execute(QStringLiteral("INSERT INTO Rates(VRIsID, MOsID, Rate, NewRate) "
@@ -141,10 +141,10 @@ GeneratedRegion GenerateLandDatabase(const QString& path, const RegionSpec& spec
                   "INSERT INTO Parcels(CadastralNo, CadastralNo2, CadastralBlock, Name, VRIsID, Address, "
                   "PoselsID, Area, SCCost, Cost, NewSCCost, NewCost, Payer, Note) "
                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    PlotMaker maker(spec);
-    for (qint64 i = 0; i < spec.plots; ++i) {
+    PlotMaker maker(params);
+    for (qint64 i = 0; i < params.plots; ++i) {
         const Plot p = maker.next();
-        const QString no = PlotCadastralNo(spec, i);
+        const QString no = PlotCadastralNo(params, i);
         ins.reset();
         ins.bind(1, no);
         ins.bind(2, no);
@@ -155,7 +155,7 @@ GeneratedRegion GenerateLandDatabase(const QString& path, const RegionSpec& spec
                  QStringLiteral("%1, ул. %2, д. %3")
                      .arg(settlementName(p.municipality, p.settlement), QString::fromUtf8(kStreets[p.street]))
                      .arg(p.house));
-        ins.bind(7, poselIds[size_t(p.municipality * spec.settlementsPerMunicipality + p.settlement)]);
+        ins.bind(7, poselIds[size_t(p.municipality * params.settlementsPerMunicipality + p.settlement)]);
         ins.bind(8, p.area);
         ins.bind(9, p.scCost);
         ins.bind(10, p.area * p.scCost);
@@ -165,7 +165,7 @@ GeneratedRegion GenerateLandDatabase(const QString& path, const RegionSpec& spec
         ins.bind(14, (i % 5 == 0) ? QVariant(QStringLiteral("Примечание %1").arg(i)) : QVariant());
         ins.exec();
     }
-    out.plots = spec.plots;
+    out.plots = params.plots;
     for (const QString& sql : indexSql)
         conn.exec(sql);
     tr.commit();
@@ -180,7 +180,7 @@ QByteArray escaped(const QString& text) {
 
 } // namespace
 
-bool WriteValuationList(const QString& path, const RegionSpec& spec) {
+bool WriteValuationList(const QString& path, const RegionParameters& params) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
     QByteArray buf;
@@ -189,25 +189,25 @@ bool WriteValuationList(const QString& path, const RegionSpec& spec) {
            "<ListForRating Version=\"04\">\n"
            " <ListInfo DateForm=\"2024-01-15\" GUID=\"6F9619FF-8B86-D011-B42D-00CF4FC964FF\">\n"
            "  <Region>" +
-           spec.region.toUtf8() +
+           params.region.toUtf8() +
            "</Region>\n"
            "  <ObjectsType><ObjectType>002001001000</ObjectType></ObjectsType>\n"
            "  <Categories>";
     for (const char* code : kCategoryCodes)
         buf += QByteArray("<Category>") + code + "</Category>";
-    buf += "</Categories>\n  <Quantity>" + QByteArray::number(spec.plots) +
+    buf += "</Categories>\n  <Quantity>" + QByteArray::number(params.plots) +
            "</Quantity>\n </ListInfo>\n"
            " <Objects>\n  <Parcels>\n";
-    PlotMaker maker(spec);
-    for (qint64 i = 0; i < spec.plots; ++i) {
+    PlotMaker maker(params);
+    for (qint64 i = 0; i < params.plots; ++i) {
         const Plot p = maker.next();
-        const QString no = PlotCadastralNo(spec, i);
+        const QString no = PlotCadastralNo(params, i);
         buf += "   <Parcel CadastralNumber=\"" + no.toUtf8() + "\" DateCreated=\"2015-03-1" +
                QByteArray::number(i % 10) + "\">";
         buf += "<CadastralBlock>" + no.left(no.lastIndexOf(u':')).toUtf8() + "</CadastralBlock>";
         buf += QByteArray("<Name>") + kNameKinds[p.nameKind] + "</Name>";
         buf += "<Area><Area>" + QByteArray::number(p.area, 'f', 2) + "</Area><Unit>055</Unit></Area>";
-        buf += "<Location><Address><KLADR>" + SettlementCode(spec, p.municipality, p.settlement).toUtf8() +
+        buf += "<Location><Address><KLADR>" + SettlementCode(params, p.municipality, p.settlement).toUtf8() +
                "</KLADR><District Name=\"Район " + QByteArray::number(p.municipality + 1) +
                "\" Type=\"р-н\"/><Locality Name=\"" + escaped(settlementName(p.municipality, p.settlement)) +
                "\" Type=\"" + kLocalityKinds[p.settlement % 4] + "\"/><Street Name=\"" + kStreets[p.street] +

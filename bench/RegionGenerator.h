@@ -7,7 +7,7 @@
 // valuation list of N plots. The same seed gives the same region.
 namespace bench {
 
-struct RegionSpec {
+struct RegionParameters {
     QString region = QStringLiteral("09"); // two-digit region code
     qint64 plots = 1000;
     int municipalities = 20;
@@ -24,17 +24,17 @@ struct GeneratedRegion {
 
 // Settlement s (0-based) of municipality m (0-based): region, district m + 1, city "000",
 // locality s + 1, actuality "00".
-QString SettlementCode(const RegionSpec& spec, int municipality, int settlement);
+QString SettlementCode(const RegionParameters& params, int municipality, int settlement);
 
 // Normalised cadastral number of plot i (0-based), "%02d:%02d:%07d:%04d".
-QString PlotCadastralNo(const RegionSpec& spec, qint64 plot);
+QString PlotCadastralNo(const RegionParameters& params, qint64 plot);
 
 // Writes a land project database at path (a copy of the land template filled with the region),
 // in one transaction with prepared inserts. Throws db::SqlError on failure.
-GeneratedRegion GenerateLandDatabase(const QString& path, const RegionSpec& spec);
+GeneratedRegion GenerateLandDatabase(const QString& path, const RegionParameters& params);
 
-// Writes a valuation list of spec.plots plots (root "ListForRating", version "04", "ListInfo",
+// Writes a valuation list of params.plots plots (root "ListForRating", version "04", "ListInfo",
 // "Objects/Parcels/Parcel") to path, UTF-8. Returns false when the file cannot be written.
-bool WriteValuationList(const QString& path, const RegionSpec& spec);
+bool WriteValuationList(const QString& path, const RegionParameters& params);
 
 } // namespace bench

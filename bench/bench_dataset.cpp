@@ -29,11 +29,11 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const auto args = bench::ParseArguments(argc, argv, 1000000, "plots");
     if (!args) return 2;
-    bench::RegionSpec spec;
-    spec.plots = args->size;
+    bench::RegionParameters params;
+    params.plots = args->size;
     try {
         const QString path = args->folder.filePath(QStringLiteral("region.mds"));
-        bench::Report("generate_s", bench::Seconds([&] { bench::GenerateLandDatabase(path, spec); }));
+        bench::Report("generate_s", bench::Seconds([&] { bench::GenerateLandDatabase(path, params); }));
 
         db::Connection conn(path);
         db::TDataSet plots;
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
                       }));
         // A plot two thirds of the way down, by its number (the index finds it, the key list
         // gives its record number).
-        const QString wanted = bench::PlotCadastralNo(spec, spec.plots * 2 / 3);
+        const QString wanted = bench::PlotCadastralNo(params, params.plots * 2 / 3);
         bool found = false;
         bench::Report("locate_s",
                       bench::Seconds([&] { found = plots.locate(QStringLiteral("CadastralNo"), {wanted}); }));

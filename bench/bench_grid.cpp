@@ -41,11 +41,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const auto args = bench::ParseArguments(argc, argv, 1000000, "plots");
     if (!args) return 2;
-    bench::RegionSpec spec;
-    spec.plots = args->size;
+    bench::RegionParameters params;
+    params.plots = args->size;
     try {
         const QString path = args->folder.filePath(QStringLiteral("region.mds"));
-        bench::GenerateLandDatabase(path, spec);
+        bench::GenerateLandDatabase(path, params);
 
         db::Connection conn(path);
         db::TDataSet plots;
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
         }
         // Walk through the table page by page for a while: the cache must stay bounded.
         for (int i = 0; i < 200; ++i) {
-            plots.moveBy(spec.plots / 200);
+            plots.moveBy(params.plots / 200);
             Paint(grid);
         }
         bench::Report("rss_growth_mb", CurrentRssMb() - rssBefore, 1);

@@ -97,18 +97,18 @@ int main(int argc, char** argv) {
     const auto args = bench::ParseArguments(argc, argv, 1000000, "plots");
     if (!args) return 2;
     const QDir& folder = args->folder;
-    bench::RegionSpec listSpec;
-    listSpec.plots = args->size;
-    bench::RegionSpec regionSpec = listSpec;
-    regionSpec.plots = 0;
+    bench::RegionParameters listParams;
+    listParams.plots = args->size;
+    bench::RegionParameters regionParams = listParams;
+    regionParams.plots = 0;
     try {
         const QString list = folder.filePath(QStringLiteral("list.xml"));
         const QString ours = folder.filePath(QStringLiteral("import.mds"));
         const QString baseline = folder.filePath(QStringLiteral("baseline.mds"));
         bench::Report("generate_s", bench::Seconds([&] {
-                          bench::GenerateLandDatabase(ours, regionSpec);
-                          bench::GenerateLandDatabase(baseline, regionSpec);
-                          if (!bench::WriteValuationList(list, listSpec))
+                          bench::GenerateLandDatabase(ours, regionParams);
+                          bench::GenerateLandDatabase(baseline, regionParams);
+                          if (!bench::WriteValuationList(list, listParams))
                               throw db::SqlError(0, QStringLiteral("cannot write the list"));
                       }));
         bench::Report("file_mb", double(QFileInfo(list).size()) / (1024.0 * 1024.0));
@@ -116,9 +116,9 @@ int main(int argc, char** argv) {
         int loaded = 0;
         int lines = 0;
         const double importSeconds =
-            bench::Seconds([&] { loaded = RunImport(ours, list, regionSpec.region, &lines); });
+            bench::Seconds([&] { loaded = RunImport(ours, list, regionParams.region, &lines); });
         const double peak = bench::PeakRssMb();
-        if (loaded != listSpec.plots) std::fprintf(stderr, "loaded %d of %lld plots\n", loaded, listSpec.plots);
+        if (loaded != listParams.plots) std::fprintf(stderr, "loaded %d of %lld plots\n", loaded, listParams.plots);
         bench::Report("import_s", importSeconds);
         bench::Report("plots_per_s", double(loaded) / importSeconds, 0);
         bench::Report("protocol_lines", lines, 0);

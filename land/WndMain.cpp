@@ -49,11 +49,11 @@ constexpr int kLoginAttempts = 3;
 constexpr int kPropertyWidth = 355;
 
 // Captions of the tab sheets, in order.
-struct SheetSpec {
+struct SheetCaption {
     const char* name;
     const char* caption;
 };
-constexpr SheetSpec kSheets[] = {
+constexpr SheetCaption kSheets[] = {
     {"tsProperty", "Настройки"},
     {"tsMOs", "Муниципальные образования"},
     {"tsRates", "Ставки налога"},

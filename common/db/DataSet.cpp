@@ -1087,8 +1087,8 @@ void TDataSet::setSort(const QString& fieldName, SortOrder order) {
     if (AfterScroll && d->pos >= 0) AfterScroll(*this);
 }
 
-void TDataSet::setIndexFieldNames(const QString& spec) {
-    const QStringList parts = spec.simplified().split(u' ', Qt::SkipEmptyParts);
+void TDataSet::setIndexFieldNames(const QString& fieldAndOrder) {
+    const QStringList parts = fieldAndOrder.simplified().split(u' ', Qt::SkipEmptyParts);
     if (parts.isEmpty()) return setSort(QString(), SortOrder::None);
     const bool desc =
         parts.size() > 1 && parts.at(1).compare(QStringLiteral("DESC"), Qt::CaseInsensitive) == 0;

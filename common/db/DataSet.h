@@ -161,7 +161,7 @@ public:
     QString sortFieldName() const { return m_sortField; }
     SortOrder sortOrder() const { return m_sortOrder; }
     // The class library's form: "Name ASC", "Name DESC" or "" (no sort).
-    void setIndexFieldNames(const QString& spec);
+    void setIndexFieldNames(const QString& fieldAndOrder);
     QString indexFieldNames() const;
     // A condition of our own on the query's columns, with '?' parameters ("" = no filter);
     // applied at the next open/requery, or at once when the dataset is open.

@@ -11,18 +11,18 @@ using namespace bench;
 class TestRegionGenerator : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
-    RegionSpec m_spec;
+    RegionParameters m_params;
 
 private Q_SLOTS:
     void initTestCase() {
-        m_spec.plots = 57;
-        m_spec.municipalities = 3;
-        m_spec.settlementsPerMunicipality = 4;
+        m_params.plots = 57;
+        m_params.municipalities = 3;
+        m_params.settlementsPerMunicipality = 4;
     }
 
     void databaseHoldsTheRegion() {
         const QString path = m_dir.filePath(QStringLiteral("region.mds"));
-        const GeneratedRegion region = GenerateLandDatabase(path, m_spec);
+        const GeneratedRegion region = GenerateLandDatabase(path, m_params);
         QCOMPARE(region.settlements, 12);
         db::Connection conn(path);
         QCOMPARE(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toLongLong(), 57);
@@ -51,7 +51,7 @@ private Q_SLOTS:
 
     void valuationListHasTheListShape() {
         const QString path = m_dir.filePath(QStringLiteral("list.xml"));
-        QVERIFY(WriteValuationList(path, m_spec));
+        QVERIFY(WriteValuationList(path, m_params));
         pugi::xml_document doc;
         QVERIFY(doc.load_file(path.toLocal8Bit().constData()));
         const pugi::xml_node root = doc.child("ListForRating");
@@ -71,7 +71,7 @@ private Q_SLOTS:
         QCOMPARE(
             QString::fromUtf8(
                 root.child("Objects").child("Parcels").first_child().attribute("CadastralNumber").value()),
-            PlotCadastralNo(m_spec, 0));
+            PlotCadastralNo(m_params, 0));
     }
 };
 
