@@ -1,9 +1,11 @@
 // The dataset layer over a region's plots: open, move to the last record, locate, and sort by a
-// text and a number column, as the plots tab does them.
+// text and a number column, as the plots tab does them; the two sorts also by SQLite alone, and
+// the ratio of the two (sort_ratio).
 //   bench_dataset <work folder> [plots = 1000000]
 
 #include "bench/BenchReport.h"
 #include "bench/RegionGenerator.h"
+#include "bench/SqliteSort.h"
 #include "common/db/Connection.h"
 #include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
@@ -60,14 +62,24 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "locate did not find %s\n", qPrintable(wanted));
             return 1;
         }
-        bench::Report("sort_text_s", bench::Seconds([&] {
-                          plots.setSort(QStringLiteral("Address"), db::TDataSet::SortOrder::Ascending);
-                          plots.fieldByName(QStringLiteral("Address"))->displayText();
-                      }));
-        bench::Report("sort_number_s", bench::Seconds([&] {
-                          plots.setSort(QStringLiteral("PSCCost"), db::TDataSet::SortOrder::Descending);
-                          plots.fieldByName(QStringLiteral("PSCCost"))->displayText();
-                      }));
+        const double sortText = bench::Seconds([&] {
+            plots.setSort(QStringLiteral("Address"), db::TDataSet::SortOrder::Ascending);
+            plots.fieldByName(QStringLiteral("Address"))->displayText();
+        });
+        bench::Report("sort_text_s", sortText);
+        const double sortNumber = bench::Seconds([&] {
+            plots.setSort(QStringLiteral("PSCCost"), db::TDataSet::SortOrder::Descending);
+            plots.fieldByName(QStringLiteral("PSCCost"))->displayText();
+        });
+        bench::Report("sort_number_s", sortNumber);
+        // The same two orders from SQLite alone, over the same query.
+        const double sqliteText = bench::SqliteSortSeconds(conn, QString::fromUtf8(kPlotsQuery),
+                                                           QStringLiteral("Address COLLATE RU_NOCASE"));
+        bench::Report("sqlite_sort_text_s", sqliteText);
+        const double sqliteNumber =
+            bench::SqliteSortSeconds(conn, QString::fromUtf8(kPlotsQuery), QStringLiteral("PSCCost DESC"));
+        bench::Report("sqlite_sort_number_s", sqliteNumber);
+        bench::Report("sort_ratio", (sortText + sortNumber) / (sqliteText + sqliteNumber));
         std::printf("records: %d\n", plots.recordCount());
         bench::Report("peak_rss_mb", bench::PeakRssMb(), 1);
     } catch (const db::SqlError& e) {

@@ -1,9 +1,11 @@
 // The data grid over a region's plots: the first paint after the dataset is open, a jump to the
-// last record and back, a header-click sort, and how much memory the grid adds.
+// last record and back, a header-click sort (and the same sort by SQLite alone, sort_ratio), and
+// how much memory the grid adds.
 //   bench_grid <work folder> [plots = 1000000]
 
 #include "bench/BenchReport.h"
 #include "bench/RegionGenerator.h"
+#include "bench/SqliteSort.h"
 #include "common/db/Connection.h"
 #include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
@@ -75,14 +77,19 @@ int main(int argc, char** argv) {
                           plots.first();
                           Paint(grid);
                       }));
-        bench::Report("sort_click_s", bench::Seconds([&] {
-                          grid.FixedCellClick(2, grid.Header.TitleRow); // by address
-                          Paint(grid);
-                      }));
+        const double sortClick = bench::Seconds([&] {
+            grid.FixedCellClick(2, grid.Header.TitleRow); // by address
+            Paint(grid);
+        });
+        bench::Report("sort_click_s", sortClick);
         if (grid.SortFieldName != QLatin1String("Address")) {
             std::fprintf(stderr, "the header click did not sort\n");
             return 1;
         }
+        const double sqliteSort = bench::SqliteSortSeconds(conn, QString::fromUtf8(kPlotsQuery),
+                                                           QStringLiteral("Address COLLATE RU_NOCASE"));
+        bench::Report("sqlite_sort_s", sqliteSort);
+        bench::Report("sort_ratio", sortClick / sqliteSort);
         // Walk through the table page by page for a while: the cache must stay bounded.
         for (int i = 0; i < 200; ++i) {
             plots.moveBy(params.plots / 200);
