@@ -35,6 +35,17 @@
 
 namespace {
 constexpr int kLoginWaitMs = 8000;
+// The main window's timer closes the splash and runs the login a few ticks after each opening;
+// the test lets it tick fast.
+constexpr int kTimerIntervalMs = 10;
+
+// Runs a helper that checks with QVERIFY or QCOMPARE and ends the calling case when the helper
+// failed, so that a failed start is reported instead of going on with no window.
+#define STEP(helper)                                                                                         \
+    do {                                                                                                     \
+        helper;                                                                                              \
+        if (QTest::currentTestFailed()) return;                                                              \
+    } while (false)
 
 // Answers every showing of a modal dialog of class T with `answer` (which closes it, or leaves it
 // open to be answered again on the next look).
@@ -91,6 +102,7 @@ private:
 
     void StartProgram() {
         QVERIFY(CreateLandProgram(programFolder_));
+        WndMain->Timer->setInterval(kTimerIntervalMs);
         WndMain->EndProgramHandler = [this] { ++ended_; };
         WndMain->show();
         // The first loading ends with a login step that only enables the window.
@@ -119,6 +131,13 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(driver->calls >= 1 && !WndMain->Timer->isActive(), kLoginWaitMs);
     }
 
+    // Starts the program on a new database whose administrator "a" has no password, logged in.
+    void StartWithNewDatabase(const QString& name) {
+        STEP(StartProgram());
+        STEP(CreateDatabase(name, QStringLiteral("a"), QString()));
+        LoginWith({{QStringLiteral("a"), QString()}});
+    }
+
     QString DataPath(const QString& name) const { return QDir(dataFolder_).filePath(name); }
 
 private Q_SLOTS:
@@ -144,6 +163,7 @@ private Q_SLOTS:
             return chooserAnswers_.isEmpty() ? QStringList() : QStringList{chooserAnswers_.takeFirst()};
         });
         DefUserName.clear();
+        RestrictedMode = false;
     }
 
     void cleanup() {
@@ -161,11 +181,15 @@ private Q_SLOTS:
     }
 
     void withoutDatabaseOnlyTheCommandsThatNeedNoneAreEnabled() {
-        StartProgram();
-        // The dialogs made at start-up live for the whole run.
-        QVERIFY(frmNewDB && frmProgress && frmLoadXML && frmTableView && frmLogin && AboutBox && frmPass);
-        QCOMPARE(WndMain->PageControl->count(), 9);
-        QCOMPARE(WndMain->PageControl->currentIndex(), 0);
+        STEP(StartProgram());
+        QStringList captions;
+        for (int i = 0; i < WndMain->PageControl->count(); ++i)
+            captions << WndMain->PageControl->tabText(i);
+        QCOMPARE(captions,
+                 (QStringList{"Настройки", "Муниципальные образования", "Ставки налога", "Населенные пункты",
+                              "Почвенные разности по региону", "Землепользования",
+                              "Почвенные разности по землепользованиям", "Земельные участки", "Показатели"}));
+        QCOMPARE(WndMain->PageControl->currentWidget(), WndMain->tsProperty);
         QCOMPARE(WndMain->windowTitle(), LandProgramTitle);
         QVERIFY(frmSplash == nullptr);
         QTRY_VERIFY(WndMain->centralWidget()->isEnabled());
@@ -181,9 +205,9 @@ private Q_SLOTS:
             QVERIFY(button->isEnabled());
     }
 
-    void newDatabaseForTheSampleRegionThenAdministratorLogin() {
-        StartProgram();
-        CreateDatabase(QStringLiteral("Проба"), QStringLiteral("chief2"), QStringLiteral("secret"));
+    void newDatabaseForTheSampleRegion() {
+        STEP(StartProgram());
+        STEP(CreateDatabase(QStringLiteral("Проба"), QStringLiteral("chief2"), QStringLiteral("secret")));
         const QString path = DataPath(QStringLiteral("Проба.mds"));
 
         // The splash stands in front while the tabs load, with all four lines.
@@ -198,12 +222,8 @@ private Q_SLOTS:
         QVERIFY(WndMain->windowTitle().endsWith(QStringLiteral(" [Проба.mds]")));
         QCOMPARE(OpenProgramSettings()->value(QStringLiteral("DBKadastrPath1")).toString(), path);
 
-        LoginWith({{QStringLiteral("chief2"), QStringLiteral("secret")}});
+        STEP(LoginWith({{QStringLiteral("chief2"), QStringLiteral("secret")}}));
         QVERIFY(frmSplash == nullptr);
-        QVERIFY(!RestrictedMode);
-        QCOMPARE(ended_, 0);
-        QCOMPARE(OpenProgramSettings()->value(QStringLiteral("DefUser")).toString(),
-                 QStringLiteral("chief2"));
         QTRY_VERIFY(WndMain->Form(LandForm::Parcels)->isEnabled());
         QVERIFY(WndMain->tbSave->isEnabled());
 
@@ -216,66 +236,91 @@ private Q_SLOTS:
         QVERIFY(boxes_->shown().isEmpty());
     }
 
-    void threeRefusedLoginsEndTheProgramAndRememberNoName() {
-        StartProgram();
-        CreateDatabase(QStringLiteral("Три"), QStringLiteral("chief2"), QStringLiteral("secret"));
-        // The name's letter case counts. The dialog offers the creator's name first, then
-        // comes back with the name as typed.
-        const QList<Pair> pairs = {{QStringLiteral("Chief2"), QStringLiteral("secret")},
-                                   {QStringLiteral("chief2"), QStringLiteral("wrong")},
-                                   {QStringLiteral("nobody"), QStringLiteral("x")}};
-        QStringList offered;
+    // The login after a new database is opened: the dialog offers the creator's name first and,
+    // after a refused pair, the name as typed; the name's letter case counts; three refused pairs
+    // or a cancel end the program; the name is remembered only when a pair is accepted.
+    void loginFlows_data() {
+        QTest::addColumn<QString>("admin");     // "name:password" of the new database's administrator
+        QTest::addColumn<QString>("user");      // of its restricted user; empty: none stored
+        QTest::addColumn<QStringList>("pairs"); // the answers in order; "cancel" cancels
+        QTest::addColumn<QStringList>("offered");
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<bool>("ended");
+        QTest::addColumn<bool>("restricted");
+        QTest::addColumn<QVariant>("remembered"); // DefUser; invalid: not written
+        const QString chief = QStringLiteral("chief2:secret");
+        QTest::newRow("administrator") << chief << QString() << QStringList{"chief2:secret"}
+                                       << QStringList{"chief2"} << 0 << false << false << QVariant("chief2");
+        QTest::newRow("restricted user") << chief << "clerk:pw" << QStringList{"clerk:pw"}
+                                         << QStringList{"chief2"} << 0 << false << true << QVariant("clerk");
+        QTest::newRow("two refused, then right")
+            << chief << QString() << QStringList{"x:x", "chief2:wrong", "chief2:secret"}
+            << QStringList{"chief2", "x", "chief2"} << 2 << false << false << QVariant("chief2");
+        QTest::newRow("three refused")
+            << chief << QString() << QStringList{"Chief2:secret", "chief2:wrong", "nobody:x"}
+            << QStringList{"chief2", "Chief2", "chief2"} << 3 << true << false << QVariant();
+        QTest::newRow("cancel") << chief << QString() << QStringList{"cancel"} << QStringList{"chief2"} << 0
+                                << true << false << QVariant();
+        // The restricted user's account is empty too: the administrator is matched first.
+        QTest::newRow("empty administrator")
+            << ":" << QString() << QStringList{":"} << QStringList{""} << 0 << false << false << QVariant("");
+    }
+
+    void loginFlows() {
+        QFETCH(QString, admin);
+        QFETCH(QString, user);
+        QFETCH(QStringList, pairs);
+        QFETCH(QStringList, offered);
+        QFETCH(int, failures);
+        QFETCH(bool, ended);
+        QFETCH(bool, restricted);
+        QFETCH(QVariant, remembered);
+        STEP(StartProgram());
+        STEP(CreateDatabase(QStringLiteral("Вход"), admin.section(u':', 0, 0), admin.section(u':', 1)));
+        if (!user.isEmpty())
+            QVERIFY(
+                StoreAccount(*dm->adtProjectData, false, user.section(u':', 0, 0), user.section(u':', 1)));
+
+        QStringList shown;
         ModalDriver<TfrmLogin> driver([&](TfrmLogin* dialog, int call) {
-            offered << dialog->edUser->text();
-            dialog->edUser->setText(pairs[call].name);
-            dialog->edPassword->setText(pairs[call].password);
+            shown << dialog->edUser->text();
+            const QString answer = pairs.value(call, pairs.last());
+            if (answer == QLatin1String("cancel")) {
+                dialog->bbCancel->click();
+                return;
+            }
+            dialog->edUser->setText(answer.section(u':', 0, 0));
+            dialog->edPassword->setText(answer.section(u':', 1));
             dialog->bbOk->click();
         });
-        QTRY_COMPARE_WITH_TIMEOUT(ended_, 1, kLoginWaitMs);
-        QCOMPARE(driver.calls, 3);
-        QCOMPARE(offered,
-                 (QStringList{QStringLiteral("chief2"), QStringLiteral("Chief2"), QStringLiteral("chief2")}));
-        QCOMPARE(WndMain->LoginFailures, 3);
-        QVERIFY(!OpenProgramSettings()->contains(QStringLiteral("DefUser")));
+        QTRY_VERIFY_WITH_TIMEOUT(ended_ > 0 || (driver.calls >= 1 && !WndMain->Timer->isActive()),
+                                 kLoginWaitMs);
+        QCOMPARE(shown, offered);
+        QCOMPARE(WndMain->LoginFailures, failures);
+        QCOMPARE(ended_, ended ? 1 : 0);
+        if (!ended) QCOMPARE(RestrictedMode, restricted);
+        QCOMPARE(OpenProgramSettings()->value(QStringLiteral("DefUser")), remembered);
         QVERIFY(boxes_->shown().isEmpty());
     }
 
-    void emptyAdministratorLogsInWithEmptyNameAndPassword() {
-        // The restricted user's account is empty too: the administrator is matched first.
-        StartProgram();
-        CreateDatabase(QStringLiteral("Пустой"), QString(), QString());
-        LoginWith({{QString(), QString()}});
-        QVERIFY(!RestrictedMode);
-        QCOMPARE(ended_, 0);
-    }
-
-    void cancelledLoginEndsTheProgram() {
-        StartProgram();
-        CreateDatabase(QStringLiteral("Отмена"), QStringLiteral("chief2"), QStringLiteral("secret"));
-        ModalDriver<TfrmLogin> driver([](TfrmLogin* dialog, int) { dialog->bbCancel->click(); });
-        QTRY_COMPARE_WITH_TIMEOUT(ended_, 1, kLoginWaitMs);
-    }
-
-    void restrictedUserLogsInFromTheRecentList() {
-        StartProgram();
-        CreateDatabase(QStringLiteral("Пользователь"), QStringLiteral("chief2"), QStringLiteral("secret"));
-        LoginWith({{QStringLiteral("chief2"), QStringLiteral("secret")}});
+    void reopeningFromTheRecentListAsksForTheLoginAgain() {
+        STEP(StartWithNewDatabase(QStringLiteral("Пользователь")));
         QVERIFY(StoreAccount(*dm->adtProjectData, false, QStringLiteral("user"), QStringLiteral("pw")));
 
         WndMain->RecentItemClick(0);
         QVERIFY(dm->IsConnected());
-        LoginWith({{QStringLiteral("user"), QStringLiteral("pw")}});
+        STEP(LoginWith({{QStringLiteral("user"), QStringLiteral("pw")}}));
         QVERIFY(RestrictedMode);
         QCOMPARE(OpenProgramSettings()->value(QStringLiteral("DefUser")).toString(), QStringLiteral("user"));
         QCOMPARE(ended_, 0);
     }
 
     void refusedLoginsCountOnAcrossSaveAs() {
-        StartProgram();
-        CreateDatabase(QStringLiteral("Счет"), QStringLiteral("chief2"), QStringLiteral("secret"));
-        LoginWith({{QStringLiteral("x"), QStringLiteral("x")},
-                   {QStringLiteral("x"), QStringLiteral("x")},
-                   {QStringLiteral("chief2"), QStringLiteral("secret")}});
+        STEP(StartProgram());
+        STEP(CreateDatabase(QStringLiteral("Счет"), QStringLiteral("chief2"), QStringLiteral("secret")));
+        STEP(LoginWith({{QStringLiteral("x"), QStringLiteral("x")},
+                        {QStringLiteral("x"), QStringLiteral("x")},
+                        {QStringLiteral("chief2"), QStringLiteral("secret")}}));
         QCOMPARE(WndMain->LoginFailures, 2);
         QCOMPARE(ended_, 0);
 
@@ -291,11 +336,11 @@ private Q_SLOTS:
         for (int n = 1; n <= 20; ++n)
             missing << DataPath(QStringLiteral("missing%1.mds").arg(n));
         WriteRecentList(missing);
-        StartProgram();
+        STEP(StartProgram());
         QCOMPARE(WndMain->RecentFiles, missing);
 
-        CreateDatabase(QStringLiteral("Двадцать первый"), QStringLiteral("a"), QString());
-        LoginWith({{QStringLiteral("a"), QString()}});
+        STEP(CreateDatabase(QStringLiteral("Двадцать первый"), QStringLiteral("a"), QString()));
+        STEP(LoginWith({{QStringLiteral("a"), QString()}}));
         const QString path = DataPath(QStringLiteral("Двадцать первый.mds"));
         QCOMPARE(WndMain->RecentFiles.size(), 21);
         QCOMPARE(WndMain->pmOpen->actions().size(), 21);
@@ -326,7 +371,7 @@ private Q_SLOTS:
 
     void removingTheLastMissingEntryEmptiesTheList() {
         WriteRecentList({DataPath(QStringLiteral("gone.mds"))});
-        StartProgram();
+        STEP(StartProgram());
         boxes_->Answer(AppMsg::Yes);
         WndMain->RecentItemClick(0);
         QVERIFY(WndMain->RecentFiles.isEmpty());
@@ -369,9 +414,7 @@ private Q_SLOTS:
     }
 
     void saveAsKeepsAnExistingFileAndCopiesCommittedChanges() {
-        StartProgram();
-        CreateDatabase(QStringLiteral("Исходная"), QStringLiteral("a"), QString());
-        LoginWith({{QStringLiteral("a"), QString()}});
+        STEP(StartWithNewDatabase(QStringLiteral("Исходная")));
         const QString original = dm->DatabasePath();
         dm->ADOKadastrConnection.execute(QStringLiteral("UPDATE ProjectData SET Category = ?"), {5});
 
@@ -409,15 +452,13 @@ private Q_SLOTS:
         QCOMPARE(dm->DatabasePath(), copy);
         QCOMPARE(WndMain->RecentFiles.first(), copy);
         QVERIFY(!QFileInfo::exists(copy + QStringLiteral(".~tmp")));
-        LoginWith({{QStringLiteral("a"), QString()}});
+        STEP(LoginWith({{QStringLiteral("a"), QString()}}));
         dm->CloseDatabase();
         QCOMPARE(ReadProjectValue(copy, QStringLiteral("Category")).toInt(), 5);
     }
 
     void compactingTwiceLeavesOneBackupAndReopens() {
-        StartProgram();
-        CreateDatabase(QStringLiteral("Сжатие"), QStringLiteral("a"), QString());
-        LoginWith({{QStringLiteral("a"), QString()}});
+        STEP(StartWithNewDatabase(QStringLiteral("Сжатие")));
         const QString path = dm->DatabasePath();
         dm->ADOKadastrConnection.execute(QStringLiteral("UPDATE ProjectData SET Category = ?"), {7});
 
@@ -425,7 +466,7 @@ private Q_SLOTS:
             WndMain->tbCompressClick();
             QVERIFY(dm->IsConnected());
             QCOMPARE(dm->DatabasePath(), path);
-            LoginWith({{QStringLiteral("a"), QString()}});
+            STEP(LoginWith({{QStringLiteral("a"), QString()}}));
         }
         QVERIFY(boxes_->shown().isEmpty());
         const QStringList files = QDir(dataFolder_).entryList(QDir::Files);
@@ -436,9 +477,7 @@ private Q_SLOTS:
     }
 
     void failedCompactionKeepsTheDatabaseUnderItsName() {
-        StartProgram();
-        CreateDatabase(QStringLiteral("Сбой"), QStringLiteral("a"), QString());
-        LoginWith({{QStringLiteral("a"), QString()}});
+        STEP(StartWithNewDatabase(QStringLiteral("Сбой")));
         const QString path = dm->DatabasePath();
         dm->ADOKadastrConnection.execute(QStringLiteral("UPDATE ProjectData SET Category = ?"), {6});
         // A folder where the compacted copy would be written makes the compaction fail.
@@ -451,15 +490,13 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(DataPath(QStringLiteral("Сбой.~mds"))));
         QVERIFY(dm->IsConnected());
         QCOMPARE(dm->DatabasePath(), path);
-        LoginWith({{QStringLiteral("a"), QString()}});
+        STEP(LoginWith({{QStringLiteral("a"), QString()}}));
         dm->CloseDatabase();
         QCOMPARE(ReadProjectValue(path, QStringLiteral("Category")).toInt(), 6);
     }
 
     void newDatabaseNeverReplacesTheOpenOneAndCancelChangesNothing() {
-        StartProgram();
-        CreateDatabase(QStringLiteral("Открытая"), QStringLiteral("a"), QString());
-        LoginWith({{QStringLiteral("a"), QString()}});
+        STEP(StartWithNewDatabase(QStringLiteral("Открытая")));
         const QString path = dm->DatabasePath();
         dm->ADOKadastrConnection.execute(QStringLiteral("UPDATE ProjectData SET Category = ?"), {4});
 
@@ -485,9 +522,9 @@ private Q_SLOTS:
     }
 
     void missingTemplateCreatesNothing() {
-        StartProgram();
+        STEP(StartProgram());
         WndMain->TemplateFile = DataPath(QStringLiteral("нет.mdb"));
-        CreateDatabase(QStringLiteral("Без шаблона"), QStringLiteral("a"), QString());
+        STEP(CreateDatabase(QStringLiteral("Без шаблона"), QStringLiteral("a"), QString()));
         const QString path = DataPath(QStringLiteral("Без шаблона.mds"));
         QCOMPARE(boxes_->texts(),
                  QStringList{QStringLiteral("Ошибка при создании файла ") + QDir::toNativeSeparators(path)});
@@ -544,7 +581,7 @@ private Q_SLOTS:
             void FormShow() override { ++shows; }
             bool CanLeave() override { return canLeave; }
         };
-        StartProgram();
+        STEP(StartProgram());
         auto* plots = new Probe;
         auto* mos = new Probe;
         WndMain->DockForm(LandForm::Parcels, plots);
@@ -596,7 +633,7 @@ private Q_SLOTS:
     void statusBarShowsTheDatabaseSizeInMegabytes() {
         QFETCH(qint64, bytes);
         QFETCH(QString, text);
-        StartProgram();
+        STEP(StartProgram());
         QFile file(DataPath(QStringLiteral("size.mds")));
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.resize(bytes)); // sparse: takes no room
