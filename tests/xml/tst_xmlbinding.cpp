@@ -5,9 +5,6 @@
 
 #include <QTest>
 
-#include <functional>
-#include <vector>
-
 namespace {
 
 TXMLNode documentElement(const QByteArray& xml) {
@@ -16,91 +13,6 @@ TXMLNode documentElement(const QByteArray& xml) {
 
 template <class T> T bound(const QByteArray& xml) {
     return documentElement(xml).Bind<T>();
-}
-
-// A sample value of each value kind, as written in a document and as read.
-template <class K> struct Sample;
-template <> struct Sample<XMLText> {
-    static QByteArray raw() { return "значение"; }
-    static QString value() { return QStringLiteral("значение"); }
-};
-template <> struct Sample<XMLInteger> {
-    static QByteArray raw() { return "-42"; }
-    static qint32 value() { return -42; }
-};
-template <> struct Sample<XMLUnsigned> {
-    static QByteArray raw() { return "42"; }
-    static quint32 value() { return 42; }
-};
-template <> struct Sample<XMLBoolean> {
-    static QByteArray raw() { return "true"; }
-    static bool value() { return true; }
-};
-
-QByteArray tag(const char* name, const QByteArray& content = {}) {
-    return "<" + QByteArray(name) + ">" + content + "</" + QByteArray(name) + ">";
-}
-
-struct TableRow {
-    QByteArray name;
-    std::function<void()> check;
-};
-
-// One check per row of the model's table: a document holding the member under
-// its tag (and a decoy of the other kind under the same tag) read back through
-// the generated accessor.
-#define CHECK_ATTR(T, Tag, Kind)                                                                             \
-    rows.push_back({#T "." #Tag, [] {                                                                        \
-                        const auto node = bound<TXML##T>("<P " #Tag "=\"" + Sample<XML##Kind>::raw() +       \
-                                                         "\">" + tag(#Tag, "9") + "</P>");                   \
-                        QCOMPARE(node.Tag(), Sample<XML##Kind>::value());                                    \
-                    }});
-#define CHECK_LEAF(T, Tag, Kind)                                                                             \
-    rows.push_back({#T "." #Tag, [] {                                                                        \
-                        const auto node = bound<TXML##T>("<P " #Tag "=\"9\">" +                              \
-                                                         tag(#Tag, Sample<XML##Kind>::raw()) + "</P>");      \
-                        QCOMPARE(node.Tag(), Sample<XML##Kind>::value());                                    \
-                    }});
-#define CHECK_CHILD(T, Tag, C)                                                                               \
-    rows.push_back({#T "." #Tag, [] {                                                                        \
-                        const auto node = bound<TXML##T>("<P " #Tag "=\"9\">" + tag(#Tag) + "</P>");         \
-                        QVERIFY(node.Tag().Exists());                                                        \
-                        QCOMPARE(node.Tag().NodeName(), QStringLiteral(#Tag));                               \
-                        QVERIFY(&node.FindChildNode(#Tag).BoundType() == &TXML##C::XMLType());               \
-                    }});
-#define CHECK_LIST_CHILD(T, Tag, L)                                                                          \
-    rows.push_back({#T "." #Tag, [] {                                                                        \
-                        const QByteArray item = tag(TXML##L::XMLType().itemTag);                             \
-                        const auto node =                                                                    \
-                            bound<TXML##T>("<P>" + tag(#Tag, item + "<Other/>" + item) + "</P>");            \
-                        QCOMPARE(node.Tag().Count(), 2);                                                     \
-                        QVERIFY(&node.FindChildNode(#Tag).BoundType() == &TXML##L::XMLType());               \
-                    }});
-#define CHECK_TEXT_LIST(T, ItemTag)                                                                          \
-    rows.push_back({#T "." #ItemTag, [] {                                                                    \
-                        const auto list = bound<TXML##T>("<P>" + tag(#ItemTag, "а") + tag("Other", "x") +    \
-                                                         tag(#ItemTag, "б") + "</P>");                       \
-                        QCOMPARE(list.Count(), 2);                                                           \
-                        QCOMPARE(list.ItemTag(1), QStringLiteral("б"));                                      \
-                        QCOMPARE(list.Items(0), QStringLiteral("а"));                                        \
-                    }});
-#define CHECK_ITEM_LIST(T, ItemTag, C)                                                                       \
-    rows.push_back({#T "." #ItemTag, [] {                                                                    \
-                        const auto list =                                                                    \
-                            bound<TXML##T>("<P>" + tag(#ItemTag) + "<Other/>" + tag(#ItemTag) + "</P>");     \
-                        QCOMPARE(list.Count(), 2);                                                           \
-                        QVERIFY(&list.ItemTag(1).BoundType() == &TXML##C::XMLType());                        \
-                        QVERIFY(list.Items(0).Exists());                                                     \
-                    }});
-
-const std::vector<TableRow>& tableRows() {
-    static const std::vector<TableRow> all = [] {
-        std::vector<TableRow> rows;
-        LIST_FOR_RATING_MODEL(XML_NOTHING2, XML_NOTHING, CHECK_ATTR, CHECK_LEAF, CHECK_CHILD,
-                              CHECK_LIST_CHILD, CHECK_TEXT_LIST, CHECK_ITEM_LIST)
-        return rows;
-    }();
-    return all;
 }
 
 const QByteArray kParcel = R"(<Parcel CadastralNumber="52:18:0060201:12">
@@ -121,8 +33,7 @@ class TestXMLBinding : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void everyTableRowReadsBackUnderItsTag_data();
-    void everyTableRowReadsBackUnderItsTag();
+    void wholeListReadsThroughTheModel();
     void textMembers();
     void absentMembersReadEmptyWithoutGrowingTheDocument();
     void numbers_data();
@@ -135,15 +46,125 @@ private Q_SLOTS:
     void writersCreateWhatIsMissing();
 };
 
-void TestXMLBinding::everyTableRowReadsBackUnderItsTag_data() {
-    QTest::addColumn<int>("row");
-    for (size_t i = 0; i < tableRows().size(); ++i)
-        QTest::newRow(tableRows()[i].name.constData()) << int(i);
-}
+// A list with one object of each kind, written as a real list would be: each member read through
+// its generated accessor, so a tag spelt differently from the document's is caught.
+void TestXMLBinding::wholeListReadsThroughTheModel() {
+    const IXMLListForRating root =
+        LoadListForRating(QStringLiteral(TEST_SOURCE_DIR "/fixtures/list_objects.xml"));
+    QVERIFY(!root.IsNull());
+    QCOMPARE(root.Version(), QStringLiteral("04"));
+    const IXMLListForRating_ListInfo info = root.ListInfo();
+    QCOMPARE(info.GUID(), QStringLiteral("A1B2C3D4-0000-1111-2222-333344445555"));
+    QCOMPARE(info.Categories().Count(), 2);
+    QCOMPARE(info.Categories().Category(1), QStringLiteral("003002000000"));
+    QCOMPARE(info.Quantity(), 7u);
+    const IXMLListForRating_Objects objects = root.Objects();
 
-void TestXMLBinding::everyTableRowReadsBackUnderItsTag() {
-    QFETCH(int, row);
-    tableRows()[size_t(row)].check();
+    const IXMLtBuilding building = objects.Buildings().Building(0);
+    QCOMPARE(building.DateCreated(), QStringLiteral("2012-05-14"));
+    QCOMPARE(building.ParentCadastralNumbers().CadastralNumber(0), QStringLiteral("76:23:0010101:3"));
+    QCOMPARE(building.AssignationBuilding(), QStringLiteral("204002000000"));
+    QCOMPARE(building.ElementsConstruct().Count(), 2);
+    QCOMPARE(building.ElementsConstruct().Material(1).Wall(), QStringLiteral("052"));
+    QCOMPARE(building.ExploitationChar().YearUsed(), 1977);
+    QCOMPARE(building.Floors().UndergroundFloors(), QStringLiteral("1"));
+    QCOMPARE(building.Area(), QStringLiteral("3120.4"));
+    const IXMLtAddress address = building.Location();
+    QCOMPARE(address.AddressOrLocation(), QStringLiteral("1"));
+    QCOMPARE(address.OKATO(), QStringLiteral("78401000000"));
+    QCOMPARE(address.PostalCode(), QStringLiteral("150000"));
+    QCOMPARE(address.City().Name(), QStringLiteral("Ярославль"));
+    QCOMPARE(address.Level1().Value(), QStringLiteral("5"));
+    QCOMPARE(address.Apartment().Type(), QStringLiteral("кв"));
+    QCOMPARE(building.ObjectPermittedUses().ObjectPermittedUse(0), QStringLiteral("Многоквартирный дом"));
+    QCOMPARE(building.CadastralCost().Value(), QStringLiteral("48123456.78"));
+    QCOMPARE(building.CadastralCost().DateValuation(), QStringLiteral("2014-01-01"));
+    QCOMPARE(building.CadastralCost().DocNumber(), QStringLiteral("12-п"));
+    const IXMLtEncumbranceOKS lease = building.SubBuildings().SubBuilding(0).Encumbrances().Encumbrance(0);
+    QCOMPARE(building.SubBuildings().SubBuilding(0).Area(), QStringLiteral("15.5"));
+    QCOMPARE(lease.Name(), QStringLiteral("Аренда"));
+    QCOMPARE(lease.Registration().RightNumber(), QStringLiteral("76-76/001-1/2013-1"));
+    QCOMPARE(lease.Registration().RegistrationDate(), QStringLiteral("2013-02-01"));
+    QCOMPARE(lease.Document().CodeDocument(), QStringLiteral("558203000000"));
+    QCOMPARE(lease.Document().Date(), QStringLiteral("2013-01-15"));
+    QCOMPARE(building.FlatsCadastralNumbers().Count(), 2);
+    QCOMPARE(building.CulturalHeritage().InclusionEGROKN().NameCultural(), QStringLiteral("Дом купца"));
+    QCOMPARE(building.CulturalHeritage().RequirementsEnsure(), QStringLiteral("сохранить фасад"));
+
+    const IXMLtConstruction construction = objects.Constructions().Construction(0);
+    QCOMPARE(construction.AssignationName(), QStringLiteral("Газопровод"));
+    QCOMPARE(construction.KeyParameters().Count(), 2);
+    QCOMPARE(construction.KeyParameters().KeyParameter(1).Value(), QStringLiteral("0.3"));
+    QCOMPARE(construction.SubConstructions().SubConstruction(0).NumberRecord(), QStringLiteral("2"));
+    QCOMPARE(construction.SubConstructions().SubConstruction(0).KeyParameter().Value(),
+             QStringLiteral("100"));
+    QCOMPARE(construction.FacilityCadastralNumber().CadastralNumber(), QStringLiteral("76:23:0000000:901"));
+    QCOMPARE(construction.FacilityCadastralNumber().Purpose(), QStringLiteral("линейный объект"));
+
+    QCOMPARE(objects.Uncompleteds().Uncompleted(0).DegreeReadiness(), 40);
+
+    const IXMLtFlat flat = objects.Flats().Flat(0);
+    QCOMPARE(flat.CadastralNumberOKS(), QStringLiteral("76:23:0010101:55"));
+    QCOMPARE(flat.ParentOKS().ExploitationChar().YearBuilt(), 1975);
+    QCOMPARE(flat.ParentOKS().Floors().Floors(), QStringLiteral("5"));
+    QCOMPARE(flat.Assignation().AssignationType(), QStringLiteral("205001000000"));
+    QCOMPARE(flat.Assignation().TotalAssets(), false);
+    QCOMPARE(flat.Assignation().AuxiliaryFlat(), true);
+    QCOMPARE(flat.PositionInObject().Levels().Count(), 2);
+    QCOMPARE(flat.PositionInObject().Levels().Level(0).Position().Description(), QStringLiteral("квартира"));
+    QCOMPARE(flat.PositionInObject().Levels().Level(1).Number(), QStringLiteral("4"));
+    QCOMPARE(flat.SubFlats().SubFlat(0).Area(), QStringLiteral("2.5"));
+
+    const IXMLtCarParkingSpace space = objects.CarParkingSpaces().CarParkingSpace(0);
+    QCOMPARE(space.Area(), QStringLiteral("13.25"));
+    QCOMPARE(space.PositionInObject().Type(), QStringLiteral("04"));
+    QCOMPARE(space.PositionInObject().Position().NumberOnPlan(), QStringLiteral("М-7"));
+    QCOMPARE(space.UnitedCadastralNumber().CadastralNumber(), QStringLiteral("76:23:0010101:300"));
+
+    const IXMLtUnifiedComplex complex = objects.UnifiedRealEstateComplex().UnifiedComplex(0);
+    QCOMPARE(complex.ParentCadastralNumbers().CadastralNumber(), QStringLiteral("76:23:0000000:999"));
+    QCOMPARE(complex.Locations().Other(), QStringLiteral("вдоль дороги"));
+    QCOMPARE(complex.CompositionENK().CadastralNumber(1), QStringLiteral("76:23:0000000:900"));
+
+    const IXMLtParcel parcel = objects.Parcels().Parcel(0);
+    QCOMPARE(parcel.DateCreated(), QStringLiteral("2005-11-30"));
+    QCOMPARE(parcel.ObjectType(), QStringLiteral("002001001000"));
+    QCOMPARE(parcel.Area().Inaccuracy(), QStringLiteral("17"));
+    QCOMPARE(parcel.Location().inBounds(), QStringLiteral("1"));
+    QCOMPARE(parcel.Location().Placed(), QStringLiteral("0"));
+    QCOMPARE(parcel.Location().Elaboration().ReferenceMark(), QStringLiteral("школа"));
+    QCOMPARE(parcel.Location().Elaboration().Direction(), QStringLiteral("на север"));
+    QCOMPARE(parcel.Location().Address().District().Type(), QStringLiteral("р-н"));
+    QCOMPARE(parcel.Category(), QStringLiteral("003002000000"));
+    QCOMPARE(parcel.Utilization().Utilization(), QStringLiteral("142002000000"));
+    QCOMPARE(parcel.Utilization().LandUse(), QStringLiteral("2.1"));
+    QCOMPARE(parcel.Utilization().PermittedUseText(), QStringLiteral("малоэтажная застройка"));
+    const IXMLtNaturalObject nature = parcel.NaturalObjects().NaturalObject(0);
+    QCOMPARE(nature.Kind(), QStringLiteral("101002000000"));
+    QCOMPARE(nature.ForestUse(), QStringLiteral("101"));
+    QCOMPARE(nature.ForestEncumbrances().ForestEncumbrance(1), QStringLiteral("охранная зона"));
+    QCOMPARE(nature.WaterObject(), QStringLiteral("пруд"));
+    QCOMPARE(parcel.CadastralCost().DocName(), QStringLiteral("постановление"));
+    const IXMLtSubParcel part = parcel.SubParcels().SubParcel(0);
+    QCOMPARE(part.Area().Area(), QStringLiteral("15"));
+    QCOMPARE(part.Encumbrances().Encumbrance(0).CadastralNumberRestriction(),
+             QStringLiteral("76:23:0010101:4"));
+    const IXMLtZoneAndTerritory zone = parcel.ZonesAndTerritories().ZoneAndTerritory(0);
+    QCOMPARE(zone.Description(), QStringLiteral("водоохранная зона"));
+    QCOMPARE(zone.FullPartly(), true);
+    QCOMPARE(zone.Document().IssueOrgan(), QStringLiteral("управление"));
+    const IXMLtSupervisionEvent event = parcel.GovernmentLandSupervision().SupervisionEvent(0);
+    QCOMPARE(event.Agency(), QStringLiteral("Росреестр"));
+    QCOMPARE(event.ResultsEvent().AvailabilityViolations(), true);
+    QCOMPARE(event.ResultsEvent().IdentifiedViolations().TypeViolations(), QStringLiteral("самозахват"));
+    QCOMPARE(event.Elimination().EliminationMark(), false);
+    QCOMPARE(event.Elimination().EliminationAgency(), QStringLiteral("суд"));
+    QCOMPARE(parcel.SurveyingProject().SurveyProjectNum(), QStringLiteral("ПМ-4"));
+    QCOMPARE(parcel.HiredHouse().MunicipalHouse().ActBuilding(), true);
+    QCOMPARE(parcel.HiredHouse().MunicipalHouse().ContractBuilding().ContractName(),
+             QStringLiteral("договор 5"));
+    QCOMPARE(parcel.HiredHouse().OwnerHouse().OwnerDecision(), false);
+    QCOMPARE(parcel.LimitedCirculation().RightNumber(), QStringLiteral("76-01/2005-9"));
 }
 
 void TestXMLBinding::textMembers() {

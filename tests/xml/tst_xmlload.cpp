@@ -2,7 +2,6 @@
 
 #include "XMLFailure.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -23,7 +22,6 @@ private Q_SLOTS:
     void otherRootGivesNull();
     void unreadableOrMalformedFileFails();
     void unsupportedEncodingFails();
-    void externalEntityIsNeverFetched();
     void documentLivesWhileAnyNodeIsHeld();
 };
 
@@ -166,22 +164,6 @@ void TestXMLLoad::unsupportedEncodingFails() {
                  LoadListForRatingFromData("<?xml version='1.0' encoding='KOI8-R'?><ListForRating/>");
              }),
              QStringLiteral("Кодировка XML-документа \"KOI8-R\" не поддерживается"));
-}
-
-void TestXMLLoad::externalEntityIsNeverFetched() {
-    QTemporaryDir dir;
-    QFile secret(dir.filePath(QStringLiteral("secret.txt")));
-    QVERIFY(secret.open(QIODevice::WriteOnly));
-    secret.write("SECRET");
-    secret.close();
-    const QByteArray data = "<?xml version=\"1.0\"?>\n<!DOCTYPE ListForRating [\n"
-                            "  <!ENTITY xxe SYSTEM \"file://" +
-                            secret.fileName().toUtf8() +
-                            "\">\n]>\n"
-                            "<ListForRating><ListInfo><Region>&xxe;</Region></ListInfo></ListForRating>";
-    const IXMLListForRating root = LoadListForRatingFromData(data);
-    QVERIFY(!root.IsNull());
-    QVERIFY(!root.ListInfo().Region().contains(QStringLiteral("SECRET")));
 }
 
 void TestXMLLoad::documentLivesWhileAnyNodeIsHeld() {

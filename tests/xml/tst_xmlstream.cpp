@@ -326,9 +326,12 @@ void TestXMLStream::externalEntityIsNeverFetched() {
                             "<Objects><Parcels><Parcel><Name>&xxe;</Name></Parcel></Parcels></Objects>"
                             "</ListForRating>";
     const QString path = writeFile(m_dir, data);
+    // The whole-file reader and the stream alike.
+    const IXMLListForRating whole = LoadListForRating(path);
+    QVERIFY(!whole.ListInfo().Region().contains(QStringLiteral("SECRET")));
+    QVERIFY(!whole.Objects().Parcels().Parcel(0).Name().contains(QStringLiteral("SECRET")));
     ListForRatingStream stream(path, 8);
-    QCOMPARE(stream.Head().ListInfo().Region(), LoadListForRating(path).ListInfo().Region());
-    QVERIFY(!stream.Head().ListInfo().Region().contains(QStringLiteral("SECRET")));
+    QCOMPARE(stream.Head().ListInfo().Region(), whole.ListInfo().Region());
     ListForRatingObject object;
     QVERIFY(stream.NextObject(object));
     QVERIFY(!object.As<IXMLtParcel>().Name().contains(QStringLiteral("SECRET")));
