@@ -1,5 +1,4 @@
 #include "common/db/Connection.h"
-#include "common/db/Schema.h"
 #include "common/db/Statement.h"
 
 #include <QFile>
@@ -26,14 +25,10 @@ private Q_SLOTS:
     }
     void cleanup() { db_.close(); }
 
-    void hasEveryTableAndOneSettingsRow() {
-        for (const char* table : {"ProjectData", "Parcels", "Posels", "MOs", "Rates", "VRIs", "Categories",
-                                  "Dictionary", "RegPochvy", "Pochvy", "Litology", "PriznakiPrigodn",
-                                  "PriznakiDop", "AgroZones", "Zors", "ZorPochvy", "Type1"})
-            QVERIFY2(db::tableExists(db_, QString::fromLatin1(table)), table);
-        for (const char* column : {"sAdmin", "sAdmPass", "sUser", "sUserPass"})
-            QVERIFY(db::columnExists(db_, QStringLiteral("ProjectData"), QString::fromLatin1(column)));
-        QVERIFY(db::columnExists(db_, QStringLiteral("Parcels"), QStringLiteral("Address")));
+    // A new project starts with one settings row holding the initial date picture and decimals.
+    // (That the program's queries find every table and column is shown by opening a copy in the
+    // land data module's tests.)
+    void oneSettingsRowWithTheInitialFormats() {
         QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM ProjectData")), 1);
         db::Statement row(
             db_, QStringLiteral("SELECT XMLDateFmt, LenCost, LenSCCost, LenRate, LenSbor FROM ProjectData"));

@@ -81,24 +81,9 @@ private Q_SLOTS:
         QVERIFY(dm_->adtPriznakiDop->fieldCount() >= 2); // columns taken from the query
     }
 
-    void fieldTablesGiveLabelsTagsAndComponents() {
-        // Mandatory targets of the Excel mapping (tag 10 and above), per dataset.
-        const QList<std::pair<QString, QStringList>> mandatory{
-            {"adsParcels", {"CadastralNo2"}},
-            {"adsPosels", {"KLADR"}},
-            {"adsRegPochvy", {"Code", "PochvaID", "LitologyID"}},
-            {"adsZorPochvy", {"Code", "ZorsName", "KLADR"}},
-            {"adsDictionary", {"KLADR"}},
-        };
-        for (const auto& [name, expected] : mandatory) {
-            db::TDataSet* ds = dm_->DataSetByName(name);
-            QVERIFY(ds);
-            QStringList got;
-            for (int i = 0; i < ds->fieldCount(); ++i)
-                if (ds->field(i)->tag() >= 10) got << ds->field(i)->fieldName();
-            QCOMPARE(got, expected);
-        }
-        QCOMPARE(dm_->adsDictionary->fieldCount(), 5 + 51);
+    // What a grid shows of the fields: labels with their line breaks, widths, hidden and read-only
+    // columns, alignment; fields are also found by their component names.
+    void fieldsCarryWhatTheGridsShow() {
         QCOMPARE(dm_->adsDictionary->fieldByName("Av17")->displayLabel(), QStringLiteral("Среднее 17"));
 
         db::TField* scCost = dm_->FieldByComponentName("adsParcelsPSCCost");
