@@ -4,9 +4,14 @@
 #include "common/db/Statement.h"
 #include "common/db/Transaction.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+#include <sqlite3.h>
+
+#include <memory>
 
 using namespace db;
 
@@ -185,6 +190,121 @@ private Q_SLOTS:
         QCOMPARE(ds.post(), TDataSet::Outcome::Aborted);
         QCOMPARE(ds.state(), TDataSet::State::Browse);
         QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels WHERE Note = 'сам'")).toInt(), 1);
+    }
+
+    // A post the database refuses throws the database's error and leaves the record being edited:
+    // the typed value stays, nothing is written, and the same post goes through once the cause
+    // is gone.
+    void refusedPostKeepsTheEdit_data() {
+        QTest::addColumn<bool>("inserting");
+        QTest::addColumn<QString>("refusal"); // what makes the database refuse the write
+        QTest::addColumn<QString>("remedy");  // what lets it through
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        const QString dropTrigger = QStringLiteral("DROP TRIGGER refuse");
+        QTest::newRow("update refused by a trigger")
+            << false
+            << "CREATE TRIGGER refuse BEFORE UPDATE ON Parcels BEGIN SELECT RAISE(ABORT, 'отказ'); END"
+            << dropTrigger << "Note" << QVariant(QStringLiteral("новая"));
+        QTest::newRow("insert refused by a trigger")
+            << true
+            << "CREATE TRIGGER refuse BEFORE INSERT ON Parcels BEGIN SELECT RAISE(ABORT, 'отказ'); END"
+            << dropTrigger << "Note" << QVariant(QStringLiteral("новая"));
+        QTest::newRow("update names a missing settlement")
+            << false << QString() << "INSERT INTO Posels(ID, Name) VALUES (99, 'Сидоровка')"
+            << "PoselsID" << QVariant(99);
+        QTest::newRow("insert repeats a unique number")
+            << true << "CREATE UNIQUE INDEX one_number ON Parcels(CadastralNo)"
+            << "DROP INDEX one_number"
+            << "CadastralNo" << QVariant(QStringLiteral("09:01:0000001:0005"));
+    }
+    void refusedPostKeepsTheEdit() {
+        QFETCH(bool, inserting);
+        QFETCH(QString, refusal);
+        QFETCH(QString, remedy);
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        const QString contents = QStringLiteral("SELECT group_concat(ID || CadastralNo || Area || "
+                                                "ifnull(Note, '') || PoselsID, '|') FROM Parcels");
+        if (!refusal.isEmpty()) m_db.exec(refusal);
+        const QString before = m_db.scalar(contents).toString();
+        TDataSet ds;
+        setUpPlots(ds, true);
+        ds.open();
+        ds.setRecNo(2);
+        if (inserting) {
+            ds.append();
+            ds.fieldByName(QStringLiteral("CadastralNo"))->setAsString(QStringLiteral("09:01:0000009:0009"));
+            ds.fieldByName(QStringLiteral("Area"))->setAsFloat(1);
+            ds.fieldByName(QStringLiteral("PoselsID"))->setAsInteger(1);
+        } else {
+            ds.edit();
+        }
+        ds.fieldByName(field)->setValue(value);
+
+        QVERIFY_THROWS_EXCEPTION(SqlError, ds.post());
+        QCOMPARE(ds.state(), inserting ? TDataSet::State::Insert : TDataSet::State::Edit);
+        QCOMPARE(ds.fieldByName(field)->value(), value);
+        QCOMPARE(ds.recordCount(), 6);
+        QCOMPARE(m_db.scalar(contents).toString(), before);
+
+        m_db.exec(remedy);
+        QCOMPARE(ds.post(), TDataSet::Outcome::Done);
+        QCOMPARE(ds.state(), TDataSet::State::Browse);
+        QCOMPARE(ds.recordCount(), inserting ? 7 : 6);
+        QCOMPARE(ds.fieldByName(field)->value(), value);
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT %1 FROM Parcels WHERE ID = ?").arg(field),
+                             {ds.fieldByName(QStringLiteral("ID"))->value()}),
+                 value);
+    }
+
+    // The GUI's connection and a worker's write the same file. While the worker holds the write
+    // lock, a post waits for it and goes through once the worker commits; held longer than the
+    // busy timeout, the post fails with the database's "busy" and keeps the edit for another try.
+    void postWaitsForAWorkersWrite_data() {
+        QTest::addColumn<bool>("outlastsTimeout");
+        QTest::newRow("worker commits within the timeout") << false;
+        QTest::newRow("worker holds the lock beyond it") << true;
+    }
+    void postWaitsForAWorkersWrite() {
+        QFETCH(bool, outlastsTimeout);
+        QSemaphore locked, release;
+        std::unique_ptr<QThread> worker(QThread::create([&, path = m_db.path()] {
+            Connection own(path);
+            own.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            own.execute(QStringLiteral("UPDATE Parcels SET Area = 1 WHERE CadastralNo = ?"),
+                        {QStringLiteral("09:01:0000002:0001")});
+            locked.release();
+            release.tryAcquire(1, 300); // the test's signal, or at most 300 ms
+            own.exec(QStringLiteral("COMMIT"));
+        }));
+        if (outlastsTimeout) m_db.exec(QStringLiteral("PRAGMA busy_timeout = 50"));
+        TDataSet ds;
+        setUpPlots(ds, true);
+        ds.open();
+        ds.edit();
+        ds.fieldByName(QStringLiteral("Note"))->setAsString(QStringLiteral("после работы"));
+        worker->start();
+        locked.acquire();
+
+        if (outlastsTimeout) {
+            try {
+                ds.post();
+                QFAIL("the post went through while the worker held the lock");
+            } catch (const SqlError& e) {
+                QCOMPARE(e.code() & 0xFF, SQLITE_BUSY);
+            }
+            QCOMPARE(ds.state(), TDataSet::State::Edit);
+            QCOMPARE(ds.fieldByName(QStringLiteral("Note"))->asString(), QStringLiteral("после работы"));
+            release.release();
+            QVERIFY(worker->wait(5000));
+        }
+        QCOMPARE(ds.post(), TDataSet::Outcome::Done);
+        QVERIFY(worker->wait(5000));
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT count(*) FROM Parcels WHERE Note = 'после работы' OR "
+                                            "(Area = 1 AND CadastralNo = '09:01:0000002:0001')"))
+                     .toInt(),
+                 2);
     }
 
     void positionSortAndLocateAgree_data() {
