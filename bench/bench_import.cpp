@@ -25,14 +25,15 @@ namespace {
 
 // Our import: the worker as the dialog starts it, without the dialog.
 int RunImport(const QString& database, const QString& list, const QString& region, int* lines) {
-    TLoadXML worker;
-    worker.SetDatabasePath(database);
-    worker.FileName = list;
-    worker.FileKind = TLoadXML::kLoadableKind;
-    worker.RegionCode = region;
-    QObject::connect(&worker, &TLoadXML::ProtocolLinesAdded, [lines](const QStringList& added) { *lines += int(added.size()); });
-    QObject::connect(&worker, &QThread::finished, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-    worker.start();
+    const std::unique_ptr<TLoadXML> worker(NewWorker<TLoadXML>());
+    worker->SetDatabasePath(database);
+    worker->FileName = list;
+    worker->FileKind = TLoadXML::kLoadableKind;
+    worker->RegionCode = region;
+    QObject::connect(worker.get(), &TLoadXML::ProtocolLinesAdded,
+                     [lines](const QStringList& added) { *lines += int(added.size()); });
+    QObject::connect(worker.get(), &QThread::finished, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    worker->start();
     QCoreApplication::exec();
     return BatchLoaded;
 }

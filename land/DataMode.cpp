@@ -7,14 +7,17 @@
 #include "common/db/SqlError.h"
 #include "common/db/Statement.h"
 #include "common/db/Transaction.h"
-#include "common/kladr/formTreeKLADR.h"
+#include "common/kladr/KladrTree.h"
 #include "common/ui/AppMessageBox.h"
+#include "common/ui/ErrorMessage.h"
 #include "land/Accounts.h"
 #include "land/DataModeFields.h"
 #include "land/Function.h"
 
 #include <QFileInfo>
 #include <QSettings>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -103,11 +106,11 @@ const std::vector<FormatTarget>& formatTargets() {
 
 // The address text of a settlement code: "<Не указано>" for none and for the region's
 // placeholder settlement.
-QString settlementAddress(const QString& code, int size) {
+QString settlementAddress(const KladrTree& tree, const QString& code, int size) {
     const QString trimmed = code.trimmed();
     if (trimmed.isEmpty() || IsPlaceholderSettlementCode(trimmed))
         return UnspecifiedMOName; // the same text as the placeholder municipality
-    return frmTreeKLADR->GetAddressByKLADR(trimmed).left(size);
+    return tree.AddressByKLADR(trimmed).left(size);
 }
 
 void setCalculated(db::TDataSet& ds, const char* field, const QVariant& value) {
@@ -271,9 +274,11 @@ bool Tdm::OpenDatabase(const QString& path, bool resetLogin) {
         for (db::TDataSet* ds : DataSets())
             if (ds->tag != 1) ds->open();
         adtProjectData->first();
-    } catch (const db::SqlError&) {
+    } catch (...) {
+        // Whatever stopped the opening, the user learns why.
+        const QString detail = ErrorText(std::current_exception());
         CloseDatabase();
-        AppMessageBox(kConnectError, AppMsg::Error);
+        AppMessageBox(kConnectError + QStringLiteral("\n\n") + detail, AppMsg::Error);
         Q_EMIT OpeningFailed();
         return false;
     }
@@ -287,7 +292,8 @@ bool Tdm::OpenDatabase(const QString& path, bool resetLogin) {
 bool Tdm::UpgradeDatabase() {
     // Reading ProjectData first fails on a file that is no project database.
     const QStringList projectColumns = db::columnNames(ADOKadastrConnection, QStringLiteral("ProjectData"));
-    if (projectColumns.isEmpty()) throw db::SqlError(0, QStringLiteral("no such table: ProjectData"));
+    if (projectColumns.isEmpty())
+        throw db::SqlError(SQLITE_NOTADB, QStringLiteral("no such table: ProjectData"));
     auto addMissing = [this](const UpgradeColumn& c) {
         const QString table = QString::fromLatin1(c.table);
         const QString name = QString::fromLatin1(c.name);
@@ -330,7 +336,7 @@ bool Tdm::AddColumn(const QString& table, const QString& name, const QVariant& d
         savepoint.release();
         return true;
     } catch (const db::SqlError& e) {
-        AppMessageBox(e.message(), AppMsg::Error);
+        ShowError(e);
         return false;
     }
 }
@@ -391,22 +397,24 @@ void Tdm::SetUpFieldEvents() {
     dateSaveXML->setOnSetText(
         [this](db::TField& sender, const QString& text) { DateSaveXMLSetText(sender, text); });
 
-    adsParcels->OnCalcFields = [](db::TDataSet& ds) {
-        if (!frmTreeKLADR) return;
-        setCalculated(ds, "AddrPosel",
-                      settlementAddress(ds.fieldByName(QStringLiteral("KLADR"))->asString(), 52));
+    adsParcels->OnCalcFields = [this](db::TDataSet& ds) {
+        if (!m_regionTree) return;
+        setCalculated(
+            ds, "AddrPosel",
+            settlementAddress(*m_regionTree, ds.fieldByName(QStringLiteral("KLADR"))->asString(), 52));
     };
-    adsPosels->OnCalcFields = [](db::TDataSet& ds) {
-        if (!frmTreeKLADR) return;
-        setCalculated(ds, "KLADRAddress",
-                      settlementAddress(ds.fieldByName(QStringLiteral("KLADR"))->asString(), 60));
+    adsPosels->OnCalcFields = [this](db::TDataSet& ds) {
+        if (!m_regionTree) return;
+        setCalculated(
+            ds, "KLADRAddress",
+            settlementAddress(*m_regionTree, ds.fieldByName(QStringLiteral("KLADR"))->asString(), 60));
     };
-    auto landUserAddress = [](int size) {
-        return [size](db::TDataSet& ds) {
-            if (!frmTreeKLADR) return;
+    auto landUserAddress = [this](int size) {
+        return [this, size](db::TDataSet& ds) {
+            if (!m_regionTree) return;
             const QString code = ds.fieldByName(QStringLiteral("KLADR"))->asString();
             if (!code.isEmpty())
-                setCalculated(ds, "KLADRAddress", frmTreeKLADR->GetAddressByKLADR(code).left(size));
+                setCalculated(ds, "KLADRAddress", m_regionTree->AddressByKLADR(code).left(size));
         };
     };
     adsZors->OnCalcFields = landUserAddress(100);

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class KladrTree;
 class QSettings;
 
 // --- which database is open and with which accounts (GUI thread only) ----------------------
@@ -96,6 +97,10 @@ public:
     // display formats of the cost, rate and levy fields. Only while connected.
     void SetDisplayFormats();
 
+    // The region tree the calculated address fields read: the immutable snapshot of the region
+    // tree window's last build (TfrmTreeKLADR::TreeBuilt), never the window itself.
+    void SetRegionTree(const std::shared_ptr<const KladrTree>& tree) { m_regionTree = tree; }
+
     // Totals of the current and planned tax potential of the rates tab; the shares Dolya and
     // NewDolya of adsRates are computed from them.
     double RatesTotalSbor = 0;
@@ -157,6 +162,7 @@ private:
 
     QHash<const db::TDataSet*, QString> storedTexts_;
     QHash<QString, db::TField*> componentFields_; // lower-case component name -> field
+    std::shared_ptr<const KladrTree> m_regionTree; // null before the first build
 };
 
 extern Tdm* dm;

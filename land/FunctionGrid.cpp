@@ -2,6 +2,7 @@
 #include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
 #include "common/grid/VantDBGrid.h"
+#include "common/ui/ErrorMessage.h"
 #include "land/DataMode.h"
 #include "land/Function.h"
 
@@ -18,7 +19,8 @@ bool SetGridEditMode(TVantDBGrid* grid, bool editing) {
     if (db::TDataSet* ds = grid->GetDataSource(); ds && ds->isEditing()) {
         try {
             if (ds->post() != db::TDataSet::Outcome::Done) return false;
-        } catch (const std::exception&) { // whatever stopped the post: the grid stays in editing
+        } catch (const std::exception& e) { // whatever stopped the post: the grid stays in editing
+            ShowError(e);
             return false;
         }
     }
@@ -38,7 +40,7 @@ bool PostGridEdit(TVantDBGrid* grid) {
     try {
         if (ds->post() == db::TDataSet::Outcome::Aborted) return !(dm && dm->ValidationFailed);
     } catch (const db::SqlError& e) {
-        AppMessageBox(e.message(), AppMsg::Error);
+        ShowError(e);
         return false;
     }
     return true;

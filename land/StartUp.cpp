@@ -9,7 +9,7 @@
 #include "common/kladr/DataModeKLADR.h"
 #include "common/kladr/formKLADRs.h"
 #include "common/kladr/formTreeKLADR.h"
-#include "common/ui/AppMessageBox.h"
+#include "common/ui/ErrorMessage.h"
 #include "common/ui/formProgress.h"
 #include "land/Accounts.h"
 #include "land/DataMode.h"
@@ -43,7 +43,7 @@ void WirePasswordDialog() {
         try {
             StoreAccount(*dm->adtProjectData, admin, name, password);
         } catch (const std::exception& error) {
-            AppMessageBox(QString::fromUtf8(error.what()), AppMsg::Error);
+            ShowError(error);
         }
     };
 }
@@ -56,6 +56,7 @@ bool CreateLandProgram(const QString& programFolder) {
     WndMain = new TWndMain;
     WndMain->TemplateFile = QDir(programFolder).filePath(QStringLiteral("Base.mdb"));
     frmTreeKLADR = new TfrmTreeKLADR(WndMain);
+    QObject::connect(frmTreeKLADR, &TfrmTreeKLADR::TreeBuilt, dm, &Tdm::SetRegionTree);
     frmNewDB = new TfrmNewDB(WndMain);
     frmProgress = new TfrmProgress(WndMain);
     frmLoadXML = new TfrmLoadXML(WndMain);
@@ -94,10 +95,8 @@ int RunLandProgram(QApplication& app) {
             WndMain->showMaximized();
             app.exec();
         }
-    } catch (const std::exception& error) {
-        AppMessageBox(QString::fromUtf8(error.what()), AppMsg::Error);
     } catch (...) {
-        AppMessageBox(QString(), AppMsg::Error);
+        ShowError(std::current_exception());
     }
     DestroyLandProgram();
     return 0;

@@ -24,4 +24,4 @@ void TThreadCompact::Execute() {
     Db().vacuumInto(Target);
 }
 
-void TThreadCompact::OnFailure(const QString&) {}
+void TThreadCompact::OnFailure(const std::exception_ptr&) {}

@@ -8,7 +8,7 @@
 class TThreadCompact : public Worker {
     Q_OBJECT
 public:
-    explicit TThreadCompact(QObject* owner = nullptr) : Worker(owner) {}
+    explicit TThreadCompact(Pass pass, QObject* owner = nullptr) : Worker(pass, owner) {}
 
     QString Target;
 
@@ -18,7 +18,7 @@ public:
 protected:
     void Execute() override;
     // The starter reports the failure in its own words.
-    void OnFailure(const QString& message) override;
+    void OnFailure(const std::exception_ptr& error) override;
 
 private:
     std::atomic<bool> wasCancelled_{false};

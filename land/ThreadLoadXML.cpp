@@ -5,6 +5,7 @@
 #include "common/db/Transaction.h"
 #include "common/kladr/DataModeKLADR.h"
 #include "common/kladr/formTreeKLADR.h"
+#include "common/ui/ErrorMessage.h"
 #include "common/xml/ListForRating.h"
 #include "common/xml/ListForRatingStream.h"
 #include "land/DataMode.h"
@@ -25,12 +26,6 @@ std::unique_ptr<TExistingParcels> ExistingParcels;
 
 namespace {
 
-QString ErrorMessage(const std::exception& error) {
-    if (const auto* sql = dynamic_cast<const db::SqlError*>(&error)) return sql->message();
-    if (const auto* xml = dynamic_cast<const EXMLDocError*>(&error)) return xml->Message();
-    return QString::fromUtf8(error.what());
-}
-
 // A document check that stops the file.
 class DocumentRefused : public std::runtime_error {
 public:
@@ -43,11 +38,7 @@ QString LoadedLabel(int loaded) {
 
 } // namespace
 
-TLoadXML::TLoadXML(QObject* owner) : Worker(owner) {}
-
-TLoadXML::~TLoadXML() {
-    TerminateAndWait();
-}
+TLoadXML::TLoadXML(Pass pass, QObject* owner) : Worker(pass, owner) {}
 
 void TLoadXML::TakeSnapshot() {
     SetDatabasePath(Tdm::DatabasePath());
@@ -56,8 +47,8 @@ void TLoadXML::TakeSnapshot() {
     if (dmk) AltNames = dmk->AltNames();
 }
 
-void TLoadXML::OnFailure(const QString& message) {
-    Line(QStringLiteral("Загрузка прервана: ") + message);
+void TLoadXML::OnFailure(const std::exception_ptr& error) {
+    Line(QStringLiteral("Загрузка прервана: ") + ErrorLine(error));
 }
 
 void TLoadXML::Execute() {
@@ -101,7 +92,7 @@ void TLoadXML::LoadDocument() {
         if (list.Objects().Parcels().IsNull())
             throw DocumentRefused(QStringLiteral("!!! Документ не содержит элемент \"Parcels\""));
     } catch (const std::exception& e) {
-        Line(QStringLiteral("Загрузка прервана: ") + ErrorMessage(e));
+        Line(QStringLiteral("Загрузка прервана: ") + ErrorLine(e));
         return;
     }
 
@@ -163,7 +154,7 @@ void TLoadXML::LoadDocument() {
                 // A failure that took the batch with it (a full disk, an I/O error) stops the file.
                 if (!connection.inTransaction()) throw;
                 Line(QStringLiteral("!!! Участок ") + loader.PlotNumber() + QStringLiteral(" пропущен: ") +
-                     ErrorMessage(e));
+                     ErrorLine(e));
             }
             if (++sinceCommit >= kCommitBatch) {
                 transaction.commitAndContinue();
@@ -174,7 +165,7 @@ void TLoadXML::LoadDocument() {
         transaction.commit();
     } catch (const std::exception& e) {
         BatchTotal += total;
-        Line(QStringLiteral("Загрузка прервана: ") + ErrorMessage(e));
+        Line(QStringLiteral("Загрузка прервана: ") + ErrorLine(e));
         // What was loaded before the failure stays, unless the failure took the batch with it.
         if (transaction.isActive() && connection.inTransaction()) {
             try {

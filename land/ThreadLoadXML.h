@@ -19,8 +19,7 @@ class TExistingParcels;
 class TLoadXML : public Worker {
     Q_OBJECT
 public:
-    explicit TLoadXML(QObject* owner = nullptr);
-    ~TLoadXML() override;
+    explicit TLoadXML(Pass pass, QObject* owner = nullptr);
 
     // Set before the start.
     QString FileName;
@@ -49,7 +48,7 @@ public:
 protected:
     void Execute() override;
     // A failure ends the file with a protocol line rather than a message box.
-    void OnFailure(const QString& message) override;
+    void OnFailure(const std::exception_ptr& error) override;
 
 private:
     void LoadDocument();

@@ -10,6 +10,7 @@
 #include "common/kladr/formKLADRs.h"
 #include "common/kladr/formTreeKLADR.h"
 #include "common/ui/AppMessageBox.h"
+#include "common/ui/ErrorMessage.h"
 #include "common/ui/FileChooser.h"
 #include "common/ui/IdleTimer.h"
 #include "common/ui/formProgress.h"
@@ -362,7 +363,7 @@ void TWndMain::LoadTabs() {
         for (LandForm form : kLaterLoadedForms)
             Form(form)->LoadTable();
     } catch (const std::exception& error) {
-        AppMessageBox(QString::fromUtf8(error.what()), AppMsg::Error);
+        ShowError(error);
     }
     // The splash closes and the login follows whatever happened above.
     if (!Timer->isActive()) Timer->start();
@@ -648,7 +649,7 @@ void TWndMain::tbNewBaseClick() {
         StoreAccount(project, true, frmNewDB->AdminName(), frmNewDB->AdminPassword());
         DefUserName = AdminName;
     } catch (const std::exception& error) {
-        AppMessageBox(QString::fromUtf8(error.what()), AppMsg::Error);
+        ShowError(error);
     }
     UpdateRecentList();
     LoadTabs();
@@ -659,21 +660,21 @@ bool TWndMain::VacuumUnderProgress(const QString& source, const QString& target,
                                    QString* failure) {
     failure->clear();
     QFile::remove(target);
-    TThreadCompact worker;
-    worker.SetDatabasePath(source);
-    worker.Target = target;
+    const std::unique_ptr<TThreadCompact> worker(NewWorker<TThreadCompact>());
+    worker->SetDatabasePath(source);
+    worker->Target = target;
     if (frmProgress) {
-        worker.SetProgressDialog(frmProgress);
+        worker->SetProgressDialog(frmProgress);
         frmProgress->setWindowTitle(caption);
         frmProgress->Label->setText(NativePath(QFileInfo(source).fileName()));
     }
-    worker.start();
+    worker->start();
     if (frmProgress) frmProgress->exec();
-    worker.wait();
-    QCoreApplication::removePostedEvents(&worker);
-    const bool cancelled = worker.WasCancelled();
-    if (worker.ErrorText().isEmpty() && !cancelled && QFileInfo::exists(target)) return true;
-    if (!cancelled) *failure = worker.ErrorText().isEmpty() ? NativePath(target) : worker.ErrorText();
+    worker->wait();
+    QCoreApplication::removePostedEvents(worker.get());
+    const bool cancelled = worker->WasCancelled();
+    if (worker->ErrorText().isEmpty() && !cancelled && QFileInfo::exists(target)) return true;
+    if (!cancelled) *failure = worker->ErrorText().isEmpty() ? NativePath(target) : worker->ErrorText();
     RemoveDatabaseFiles(target);
     return false;
 }

@@ -4,6 +4,7 @@
 #include "common/core/XmlFileKind.h"
 #include "common/ui/AppEvents.h"
 #include "common/ui/AppMessageBox.h"
+#include "common/ui/ErrorMessage.h"
 #include "common/ui/FileChooser.h"
 #include "common/ui/formProgress.h"
 #include "land/PlotLoader.h"
@@ -141,8 +142,9 @@ void TfrmLoadXML::btFormLoadClick() {
                 if (frmProgress && frmProgress->Cancelled) break;
             }
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         completed = false;
+        AddProtocolLines({QStringLiteral("Загрузка прервана: ") + ErrorLine(e)});
     }
     ExistingParcels.reset();
     if (completed && files > 1)
@@ -174,7 +176,7 @@ bool TfrmLoadXML::LoadFile(const QString& path, bool clearProtocol) {
         return false;
     }
 
-    Worker = new TLoadXML(this);
+    Worker = NewWorker<TLoadXML>(this);
     Worker->FileName = path;
     Worker->FileKind = kind;
     Worker->NotifyProgress = true;

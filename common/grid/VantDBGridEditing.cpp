@@ -11,6 +11,7 @@
 #include "common/grid/VantGridView.h"
 #include "common/grid/VantInplaceEdit.h"
 #include "common/ui/AppMessageBox.h"
+#include "common/ui/ErrorMessage.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -117,7 +118,7 @@ void TVantDBGrid::FillPickList() {
         while (st.step())
             list.Add(st.columnText(1), st.columnInt(0));
     } catch (const db::SqlError& e) {
-        AppMessageBox(e.message(), AppMsg::Error);
+        ShowError(e);
     }
 }
 
@@ -202,7 +203,7 @@ bool TVantDBGrid::UpdateData() {
             syncSharedKeyColumns(*column, key);
         }
     } catch (const db::SqlError& e) {
-        refusal = e.message();
+        refusal = ErrorText(e);
     }
     if (!refusal.isEmpty()) {
         // The text stays in the editor so that the user can correct it.
@@ -236,7 +237,7 @@ void TVantDBGrid::PickListText(const QString& text, int item) {
             syncSharedKeyColumns(*column, key);
         }
     } catch (const db::SqlError& e) {
-        AppMessageBox(e.message(), AppMsg::Error);
+        ShowError(e);
         return;
     }
     m_editor->SetText(text);
@@ -254,7 +255,7 @@ void TVantDBGrid::PickLookupKey(const QVariant& key) {
             if (!ds->isEditing()) ds->edit();
             ownKey->setValue(key);
         } catch (const db::SqlError& e) {
-            AppMessageBox(e.message(), AppMsg::Error);
+            ShowError(e);
             return;
         }
     }

@@ -8,6 +8,7 @@
 #include "common/grid/VantGridView.h"
 #include "common/grid/VantInplaceEdit.h"
 #include "common/ui/AppMessageBox.h"
+#include "common/ui/ErrorMessage.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -22,7 +23,7 @@ bool TVantDBGrid::postPendingEdit(db::TDataSet& ds) {
     try {
         return ds.post() == db::TDataSet::Outcome::Done;
     } catch (const db::SqlError& e) {
-        AppMessageBox(e.message(), AppMsg::Error);
+        ShowError(e);
         return false;
     }
 }
@@ -69,7 +70,7 @@ void TVantDBGrid::FixedCellClick(int col, int row) {
         }
     } catch (const db::SqlError& e) {
         QApplication::restoreOverrideCursor();
-        AppMessageBox(e.message(), AppMsg::Error);
+        ShowError(e);
         Refresh();
         return;
     }
@@ -109,7 +110,7 @@ void TVantDBGrid::moveRecord(int distance) {
     try {
         ds->moveBy(distance);
     } catch (const db::SqlError& e) {
-        AppMessageBox(e.message(), AppMsg::Error);
+        ShowError(e);
     }
     syncRecordIndex();
     updateActiveRow();
@@ -192,7 +193,7 @@ void TVantDBGrid::deleteCurrentRecord() {
     try {
         ds->deleteRecord();
     } catch (const db::SqlError& e) {
-        AppMessageBox(e.message(), AppMsg::Error);
+        ShowError(e);
     }
 }
 
@@ -299,7 +300,7 @@ bool TVantDBGrid::KeyDown(int key, Qt::KeyboardModifiers shift) {
             try {
                 ds->insert();
             } catch (const db::SqlError& e) {
-                AppMessageBox(e.message(), AppMsg::Error);
+                ShowError(e);
             }
         }
         return true;

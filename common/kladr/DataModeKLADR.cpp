@@ -4,6 +4,7 @@
 #include "common/db/SqlError.h"
 #include "common/db/Statement.h"
 #include "common/ui/AppMessageBox.h"
+#include "common/ui/ErrorMessage.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,11 +45,12 @@ Tdmk::OpenResult Tdmk::OpenFile(const QString& path) {
         ReadRegions();
         ReadAltNames();
         return OpenResult::Opened;
-    } catch (const db::SqlError&) {
+    } catch (...) {
+        // Whatever stopped the opening, the user learns why.
+        errorText_ = ConnectionErrorText + QStringLiteral("\n\n") + ::ErrorText(std::current_exception());
         ADOKLADRConnection.close();
         regions_.clear();
         altNames_.clear();
-        errorText_ = ConnectionErrorText;
         return OpenResult::ConnectionFailed;
     }
 }

@@ -1,7 +1,7 @@
 #include "common/kladr/formTreeKLADR.h"
 
-#include "common/db/SqlError.h"
 #include "common/kladr/DataModeKLADR.h"
+#include "common/ui/ErrorMessage.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>
@@ -49,14 +49,18 @@ const QStringList& TfrmTreeKLADR::Names() const {
 
 void TfrmTreeKLADR::BuildTree(bool databaseOpen, const QString& projectKLADR, Tdmk* classifier) {
     if (SplashLine) SplashLine(1, QStringLiteral("Загрузка КЛАДРа региона..."));
-    tree_ = std::make_shared<const KladrTree>();
-    if (!databaseOpen) return;
+    if (!databaseOpen) {
+        SetTree(std::make_shared<const KladrTree>());
+        return;
+    }
     std::vector<KladrEntry> entries;
     if (classifier) {
         try {
             entries = classifier->ReadRegionEntries(projectKLADR.left(2));
-        } catch (const db::SqlError&) {
-            entries.clear(); // an unreadable classifier gives an empty tree, as a closed one does
+        } catch (const std::exception& e) {
+            // An unreadable classifier is reported and gives an empty tree, as a closed one does.
+            ShowError(e);
+            entries.clear();
         }
     }
     BuildTree(entries);
@@ -68,7 +72,12 @@ void TfrmTreeKLADR::BuildTree(const std::vector<KladrEntry>& entries) {
     };
     auto tree = std::make_shared<const KladrTree>(KladrTree::Build(entries, onChild));
     FillTreeView(*tree);
+    SetTree(std::move(tree));
+}
+
+void TfrmTreeKLADR::SetTree(std::shared_ptr<const KladrTree> tree) {
     tree_ = std::move(tree);
+    Q_EMIT TreeBuilt(tree_);
 }
 
 void TfrmTreeKLADR::FillTreeView(const KladrTree& tree) {

@@ -53,6 +53,11 @@ public:
     // The current lists as an immutable whole that a worker may keep while the tree is rebuilt.
     std::shared_ptr<const KladrTree> Snapshot() const { return tree_; }
 
+Q_SIGNALS:
+    // Every build ends with the new snapshot (an empty one while no database is open).
+    void TreeBuilt(const std::shared_ptr<const KladrTree>& tree);
+
+public:
     QTreeWidget* TreeKLADR = nullptr;
     SelectHandler OnSelect;
     QPointer<QAbstractButton> PopupButton; // cleared when the button is destroyed
@@ -72,6 +77,7 @@ private:
     void FireSelect(QTreeWidgetItem* node);
     int PositionOf(QTreeWidgetItem* node) const;
     void FillTreeView(const KladrTree& tree);
+    void SetTree(std::shared_ptr<const KladrTree> tree);
 
     std::shared_ptr<const KladrTree> tree_; // null before the first build
     std::vector<QTreeWidgetItem*> nodes_;   // node at each position

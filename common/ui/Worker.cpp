@@ -1,8 +1,7 @@
 #include "common/ui/Worker.h"
 
-#include "common/db/SqlError.h"
 #include "common/ui/AppEvents.h"
-#include "common/ui/AppMessageBox.h"
+#include "common/ui/ErrorMessage.h"
 #include "common/ui/GuiThreadCall.h"
 #include "common/ui/formProgress.h"
 
@@ -13,28 +12,12 @@
 
 #include <exception>
 
-namespace {
-
-QString MessageOf(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const db::SqlError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Непредвиденная ошибка.");
-    }
-}
-
-} // namespace
-
-Worker::Worker(QObject* owner) : QThread(owner) {
+Worker::Worker(Pass, QObject* owner) : QThread(owner) {
     RegisterAppEvents();
-    deliveryTimer_.setInterval(kDeliveryIntervalMs);
-    connect(&deliveryTimer_, &QTimer::timeout, this, &Worker::Deliver);
+    m_deliveryTimer.setInterval(kDeliveryIntervalMs);
+    connect(&m_deliveryTimer, &QTimer::timeout, this, &Worker::Deliver);
     // started() comes from the new thread; the timer lives in the GUI thread.
-    connect(this, &QThread::started, &deliveryTimer_, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+    connect(this, &QThread::started, &m_deliveryTimer, qOverload<>(&QTimer::start), Qt::QueuedConnection);
 }
 
 Worker::~Worker() {
@@ -42,8 +25,8 @@ Worker::~Worker() {
 }
 
 void Worker::SetProgressDialog(TfrmProgress* dialog) {
-    dialog_ = dialog;
-    dialogCancelled_ = dialog ? &dialog->Cancelled : nullptr;
+    m_dialog = dialog;
+    m_dialogCancelled = dialog ? dialog->Cancelled.Share() : nullptr;
     if (dialog) dialog->Watch(this);
 }
 
@@ -53,39 +36,38 @@ void Worker::TerminateAndWait() {
 }
 
 QString Worker::ErrorText() const {
-    QMutexLocker lock(&mutex_);
-    return errorText_;
+    QMutexLocker lock(&m_mutex);
+    return m_errorText;
 }
 
 bool Worker::Cancelled() const {
-    return isInterruptionRequested() || (dialogCancelled_ && dialogCancelled_->load());
+    return isInterruptionRequested() || (m_dialogCancelled && m_dialogCancelled->load());
 }
 
-void Worker::OnFailure(const QString& message) {
-    AppMessageBox(message, AppMsg::Error);
+void Worker::OnFailure(const std::exception_ptr& error) {
+    ShowError(error);
 }
 
 void Worker::run() {
     {
-        QMutexLocker lock(&mutex_);
-        errorText_.clear();
+        QMutexLocker lock(&m_mutex);
+        m_errorText.clear();
     }
     std::exception_ptr error;
     try {
-        if (!databasePath_.isEmpty()) db_.open(databasePath_);
+        if (!m_databasePath.isEmpty()) m_db.open(m_databasePath);
         Execute();
     } catch (...) {
         error = std::current_exception();
     }
-    db_.close();
+    m_db.close();
     if (error) {
-        const QString message = MessageOf(error);
         {
-            QMutexLocker lock(&mutex_);
-            errorText_ = message;
+            QMutexLocker lock(&m_mutex);
+            m_errorText = ::ErrorText(error);
         }
         try {
-            OnFailure(message);
+            OnFailure(error);
         } catch (...) {
             // Reporting the failure must not keep the end from being announced.
         }
@@ -95,34 +77,34 @@ void Worker::run() {
 }
 
 void Worker::ReportRange(int minimum, int maximum) {
-    QMutexLocker lock(&mutex_);
-    progress_.minimum = minimum;
-    progress_.maximum = maximum;
-    progress_.rangeChanged = true;
+    QMutexLocker lock(&m_mutex);
+    m_progress.minimum = minimum;
+    m_progress.maximum = maximum;
+    m_progress.rangeChanged = true;
 }
 
 void Worker::ReportProgress(int position) {
-    QMutexLocker lock(&mutex_);
-    progress_.position = position;
-    progress_.positionChanged = true;
+    QMutexLocker lock(&m_mutex);
+    m_progress.position = position;
+    m_progress.positionChanged = true;
 }
 
 void Worker::ReportProgress(int position, const QString& label) {
-    QMutexLocker lock(&mutex_);
-    progress_.position = position;
-    progress_.label = label;
-    progress_.positionChanged = progress_.labelChanged = true;
+    QMutexLocker lock(&m_mutex);
+    m_progress.position = position;
+    m_progress.label = label;
+    m_progress.positionChanged = m_progress.labelChanged = true;
 }
 
 void Worker::ReportLabel(const QString& label) {
-    QMutexLocker lock(&mutex_);
-    progress_.label = label;
-    progress_.labelChanged = true;
+    QMutexLocker lock(&m_mutex);
+    m_progress.label = label;
+    m_progress.labelChanged = true;
 }
 
 void Worker::ReportProtocolLine(const QString& line) {
-    QMutexLocker lock(&mutex_);
-    pendingLines_.append(line);
+    QMutexLocker lock(&m_mutex);
+    m_pendingLines.append(line);
 }
 
 bool Worker::Synchronize(const std::function<void()>& fn) {
@@ -136,31 +118,31 @@ void Worker::Deliver() {
     Progress progress;
     QStringList lines;
     {
-        QMutexLocker lock(&mutex_);
-        progress = progress_;
-        progress_.rangeChanged = progress_.positionChanged = progress_.labelChanged = false;
-        lines.swap(pendingLines_);
+        QMutexLocker lock(&m_mutex);
+        progress = m_progress;
+        m_progress.rangeChanged = m_progress.positionChanged = m_progress.labelChanged = false;
+        lines.swap(m_pendingLines);
     }
     if (!lines.isEmpty()) Q_EMIT ProtocolLinesAdded(lines);
     if (!progress.rangeChanged && !progress.positionChanged && !progress.labelChanged) return;
-    if (dialog_) {
-        if (progress.rangeChanged) dialog_->pb->setRange(progress.minimum, progress.maximum);
-        if (progress.positionChanged) dialog_->pb->setValue(progress.position);
-        if (progress.labelChanged) dialog_->Label->setText(progress.label);
+    if (m_dialog) {
+        if (progress.rangeChanged) m_dialog->pb->setRange(progress.minimum, progress.maximum);
+        if (progress.positionChanged) m_dialog->pb->setValue(progress.position);
+        if (progress.labelChanged) m_dialog->Label->setText(progress.label);
     }
     Q_EMIT ProgressChanged(progress.minimum, progress.maximum, progress.position, progress.label);
 }
 
 void Worker::DeliverAndNotify() {
-    deliveryTimer_.stop();
+    m_deliveryTimer.stop();
     Deliver();
     const QString error = ErrorText();
     // Already in the GUI thread: the dialog is told at once. Posting would queue the event behind
     // the thread's `finished`, which closes the dialog too, and the late event would then close
     // the dialog shown for the next worker.
-    if (dialog_) {
+    if (m_dialog) {
         AppEvent done(WM_THREAD_DONE, error);
-        QCoreApplication::sendEvent(dialog_, &done);
+        QCoreApplication::sendEvent(m_dialog, &done);
     }
     PostAppEvent(parent(), WM_THREAD_DONE, error);
 }

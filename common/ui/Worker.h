@@ -9,14 +9,24 @@
 #include <QTimer>
 
 #include <atomic>
+#include <exception>
 #include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
 
 class TfrmProgress;
+class Worker;
+
+// Makes a worker of class T (T's constructor takes Worker::Pass first). The object it returns
+// stops and waits for its thread before T's members are destroyed, whoever deletes it: its owner,
+// a unique_ptr or a derived class that never thought of it.
+template <typename T, typename... Args> T* NewWorker(Args&&... args);
 
 // The base of every worker thread. A starter (in the GUI thread) creates the worker, gives it its
 // inputs, the database path and the progress dialog, calls start() and shows the dialog modally:
 //
-//     auto* worker = new TLoadXML(this);   // `this` gets WM_THREAD_DONE too
+//     auto* worker = NewWorker<TLoadXML>(this);   // `this` gets WM_THREAD_DONE too
 //     worker->SetDatabasePath(path);
 //     worker->SetProgressDialog(frmProgress);
 //     worker->start();
@@ -30,15 +40,19 @@ class TfrmProgress;
 class Worker : public QThread {
     Q_OBJECT
 public:
+    // Only NewWorker hands it out, so every worker is made there.
+    class Pass {
+        Pass() = default;
+        template <typename T, typename... Args> friend T* NewWorker(Args&&... args);
+    };
+
     // `owner` is the QObject parent and receives WM_THREAD_DONE.
-    explicit Worker(QObject* owner = nullptr);
-    // Asks the thread to stop and waits for it. The members of a derived class are gone by then:
-    // its owner calls TerminateAndWait() before deleting it (or its destructor does).
+    explicit Worker(Pass, QObject* owner = nullptr);
     ~Worker() override;
 
     // GUI thread, before start().
-    void SetDatabasePath(const QString& path) { databasePath_ = path; }
-    const QString& DatabasePath() const { return databasePath_; }
+    void SetDatabasePath(const QString& path) { m_databasePath = path; }
+    const QString& DatabasePath() const { return m_databasePath; }
     // The dialog gets the progress, closes on this worker's end and its button cancels the work.
     void SetProgressDialog(TfrmProgress* dialog);
 
@@ -62,12 +76,12 @@ protected:
     // The work, in the worker's thread. May throw: the base reports the failure.
     virtual void Execute() = 0;
 
-    // Called in the worker's thread when Execute() threw; the default shows the message as an
-    // error (AppMessageBox, flags 16) and waits for the user.
-    virtual void OnFailure(const QString& message);
+    // Called in the worker's thread when Execute() threw; the default shows the failure through
+    // the error routine (ShowError) and waits for the user.
+    virtual void OnFailure(const std::exception_ptr& error);
 
     // The worker's own connection, opened before Execute() when a database path was given.
-    db::Connection& Db() { return db_; }
+    db::Connection& Db() { return m_db; }
 
     // True when the user pressed the progress dialog's button or the owner asked the thread to
     // stop. Poll it once per record.
@@ -99,15 +113,31 @@ private:
         bool labelChanged = false;
     };
 
-    QString databasePath_;
-    db::Connection db_;
-    QPointer<TfrmProgress> dialog_;
-    std::atomic<bool>* dialogCancelled_ = nullptr;
+    QString m_databasePath;
+    db::Connection m_db;
+    QPointer<TfrmProgress> m_dialog;
+    // A share of the dialog's flag: valid also after the dialog is gone.
+    std::shared_ptr<const std::atomic<bool>> m_dialogCancelled;
 
-    mutable QMutex mutex_; // guards what follows
-    Progress progress_;
-    QStringList pendingLines_;
-    QString errorText_;
+    mutable QMutex m_mutex; // guards what follows
+    Progress m_progress;
+    QStringList m_pendingLines;
+    QString m_errorText;
 
-    QTimer deliveryTimer_;
+    QTimer m_deliveryTimer;
 };
+
+namespace worker_detail {
+// The most derived class of every worker: its destructor runs first, while the members of the
+// worker's own class still exist, and ends the thread that may be using them.
+template <typename T> class Waiting final : public T {
+public:
+    using T::T;
+    ~Waiting() override { this->TerminateAndWait(); }
+};
+} // namespace worker_detail
+
+template <typename T, typename... Args> T* NewWorker(Args&&... args) {
+    static_assert(std::is_base_of_v<Worker, T>);
+    return new worker_detail::Waiting<T>(Worker::Pass(), std::forward<Args>(args)...);
+}

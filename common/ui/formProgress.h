@@ -1,9 +1,9 @@
 #pragma once
 
+#include "common/ui/CancelFlag.h"
+
 #include <QDialog>
 #include <QPointer>
-
-#include <atomic>
 
 class QLabel;
 class QProgressBar;
@@ -28,8 +28,8 @@ public:
     ~TfrmProgress() override;
 
     // Set by the button, cleared whenever the dialog is shown or a worker is attached; workers
-    // read it once per record from their own thread.
-    std::atomic<bool> Cancelled{false};
+    // read it once per record from their own thread through a share of it (CancelFlag::Share).
+    CancelFlag Cancelled;
 
     ProgressAnimation* Animate;
     QProgressBar* pb;

@@ -348,8 +348,9 @@ private Q_SLOTS:
             << 8;
         QTest::newRow("plot") << "BEFORE INSERT ON Parcels WHEN NEW.CadastralNo = '76:17:0000001:0004' BEGIN "
                                  "SELECT RAISE(ABORT, 'отказ'); END"
-                              << QStringList({"!!! Участок 76:17:0000001:4 пропущен: отказ"}) + placeholders +
-                                     QStringList({"Загружено 7 участков из 8"})
+                              << QStringList({"!!! Участок 76:17:0000001:4 пропущен: Значение нарушает "
+                                              "правило таблицы (отказ)"}) +
+                                     placeholders + QStringList({"Загружено 7 участков из 8"})
                               << 7;
         QTest::newRow("placeholder municipality")
             << "BEFORE INSERT ON Rates BEGIN SELECT RAISE(ABORT, 'отказ'); END"
@@ -384,7 +385,7 @@ private Q_SLOTS:
                      "*** Загрузка файла: a.xml",
                      "Загружено 1 участков из 1",
                      "*** Загрузка файла: b.xml",
-                     "Загрузка прервана: диск переполнен",
+                     "Загрузка прервана: Значение нарушает правило таблицы (диск переполнен)",
                      "*** Загрузка файла: c.xml",
                      "Загружено 2 участков из 2",
                      "**** Всего загружено 3 участков из 5 ****",

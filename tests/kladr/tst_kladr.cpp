@@ -185,7 +185,9 @@ private Q_SLOTS:
         ScriptedMessageBoxes boxes;
         Tdmk* previous = std::exchange(dmk, nullptr);
         QVERIFY(CreateKLADRModule(folder.path(), this));
-        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Ошибка при соединении с базой КЛАДР.")});
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Ошибка при соединении с базой КЛАДР.\n\n"
+                                                           "Файл не является базой данных программы или "
+                                                           "поврежден.\n\nfile is not a database")});
         QVERIFY(!dmk->IsOpen());
         QVERIFY(dmk->adqRegions().isEmpty());
         QVERIFY(dmk->ReadRegionEntries(QStringLiteral("76")).empty());

@@ -113,7 +113,9 @@ private Q_SLOTS:
         junk.write("this is no database at all, just some text that is long enough");
         junk.close();
         QVERIFY(!dm_->OpenDatabase(junk.fileName(), true));
-        QCOMPARE(boxes.texts(), QStringList{"Ошибка при соединении с базой кадастровой оценки."});
+        QCOMPARE(boxes.texts(), QStringList{"Ошибка при соединении с базой кадастровой оценки.\n\n"
+                                            "Файл не является базой данных программы или поврежден.\n\n"
+                                            "file is not a database"});
         QVERIFY(!dm_->IsConnected());
         QVERIFY(DBFolder.isEmpty() && DBFileName.isEmpty());
         for (db::TDataSet* ds : dm_->DataSets())
@@ -374,10 +376,11 @@ private Q_SLOTS:
                      "INSERT INTO Parcels (CadastralNo, PoselsID, VRIsID, DateSaveXML, Payer)"
                      " VALUES ('76:01:0000001:0001', 1, 1, 41000, 1), ('76:01:0000001:0002', 2, 8, 2, 0),"
                      " ('76:01:0000001:0003', 0, 12, NULL, 0)");
-        TfrmTreeKLADR tree;
-        tree.BuildTree(std::vector<KladrEntry>{{"Ярославская обл", "7600000000000", {}, {}, "0"},
-                                               {"Большесельский р-н", "7600100000000", {}, {}, "0"}});
-        frmTreeKLADR = &tree;
+        // The addresses come from the region tree's snapshot alone: there is no tree window.
+        QVERIFY(!frmTreeKLADR);
+        dm_->SetRegionTree(std::make_shared<const KladrTree>(
+            KladrTree::Build({{"Ярославская обл", "7600000000000", {}, {}, "0"},
+                              {"Большесельский р-н", "7600100000000", {}, {}, "0"}})));
         QVERIFY(dm_->OpenDatabase(path, true));
         db::TDataSet* ds = dm_->adsParcels;
         ds->open();
@@ -416,7 +419,6 @@ private Q_SLOTS:
         QCOMPARE(ds->fieldByName("DateSaveXML")->asFloat(), 41001.0);
         QCOMPARE(boxes.texts().size(), 1);
         ds->cancel();
-        frmTreeKLADR = nullptr;
         dm_->CloseDatabase();
         QCOMPARE(GetCostFormats().cost, QStringLiteral("0.0000;-0.0000;0"));
         QCOMPARE(GetValueFormats("#").sbor, QStringLiteral("0;-0;#"));
@@ -503,7 +505,7 @@ private Q_SLOTS:
         execOn(path, "CREATE TRIGGER NoNames BEFORE UPDATE ON MOs BEGIN SELECT RAISE(ABORT, 'refused'); END");
         ScriptedMessageBoxes boxes;
         QVERIFY(!PostGridEdit(&grid));
-        QCOMPARE(boxes.texts(), QStringList{"refused"});
+        QCOMPARE(boxes.texts(), QStringList{"Значение нарушает правило таблицы.\n\nrefused"});
         ds->cancel();
         QVERIFY(SetGridEditMode(&grid, false));
         QVERIFY(!grid.OptionsCopy.testFlag(goEditing));

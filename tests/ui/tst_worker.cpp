@@ -14,7 +14,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -39,12 +41,17 @@ protected:
     }
 };
 
-// A worker whose body is given by the test.
+// Tells when the members of a worker's own class are destroyed.
+struct MemberLife {
+    std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
+    ~MemberLife() { *ended = true; }
+};
+
+// A worker whose body is given by the test. Like any worker it has no destructor of its own.
 class TestWorker : public Worker {
 public:
     using Body = std::function<void(TestWorker&)>;
-    TestWorker(Owner* owner, Body body) : Worker(owner), body_(std::move(body)) {}
-    ~TestWorker() override { TerminateAndWait(); }
+    TestWorker(Pass pass, Owner* owner, Body body) : Worker(pass, owner), m_body(std::move(body)) {}
 
     using Worker::Cancelled;
     using Worker::Db;
@@ -54,12 +61,18 @@ public:
     using Worker::ReportRange;
     using Worker::Synchronize;
 
+    MemberLife life;
+
 protected:
-    void Execute() override { body_(*this); }
+    void Execute() override { m_body(*this); }
 
 private:
-    Body body_;
+    Body m_body;
 };
+
+std::unique_ptr<TestWorker> MakeTestWorker(Owner* owner, TestWorker::Body body) {
+    return std::unique_ptr<TestWorker>(NewWorker<TestWorker>(owner, std::move(body)));
+}
 
 int ExecGuarded(TfrmProgress& dialog) {
     QTimer::singleShot(20000, &dialog, [&] { dialog.done(QDialog::Rejected); });
@@ -86,6 +99,8 @@ private Q_SLOTS:
     void workerAskedToStopIsNotLeftWaitingForAnAnswer();
     void synchronizeRunsInGuiThreadAfterEarlierLines();
     void workerWritesThroughItsOwnConnection();
+    void workerOutlivesItsDialog();
+    void deletedWorkerEndsItsThreadBeforeItsMembersGo();
 };
 
 void TestWorkerBase::failureIsReportedAndEndAnnounced_data() {
@@ -104,19 +119,19 @@ void TestWorkerBase::failureIsReportedAndEndAnnounced() {
     ScriptedMessageBoxes boxes;
     TfrmProgress dialog;
     Owner owner;
-    TestWorker worker(&owner, [failure](TestWorker&) {
+    const auto worker = MakeTestWorker(&owner, [failure](TestWorker&) {
         if (failure == 1) throw std::runtime_error("Файл не найден");
         if (failure == 2) throw 42;
     });
-    worker.SetDatabasePath(databasePath);
+    worker->SetDatabasePath(databasePath);
 
-    QCOMPARE(RunUnderDialog(worker, dialog), int(QDialog::Accepted));
+    QCOMPARE(RunUnderDialog(*worker, dialog), int(QDialog::Accepted));
     QTRY_COMPARE(owner.doneErrors.size(), 1);
-    QVERIFY(!worker.ErrorText().isEmpty());
-    if (!message.isEmpty()) QCOMPARE(worker.ErrorText(), message);
-    QCOMPARE(owner.doneErrors.first(), worker.ErrorText());
+    QVERIFY(!worker->ErrorText().isEmpty());
+    if (!message.isEmpty()) QCOMPARE(worker->ErrorText(), message);
+    QCOMPARE(owner.doneErrors.first(), worker->ErrorText());
     QCOMPARE(boxes.shown().size(), 1);
-    QCOMPARE(boxes.shown().first().text, worker.ErrorText());
+    QCOMPARE(boxes.shown().first().text, worker->ErrorText());
     QCOMPARE(boxes.shown().first().flags, AppMsg::Error);
 }
 
@@ -125,7 +140,7 @@ void TestWorkerBase::cancelStopsTheWorkerAndNextRunStartsClear() {
     Owner owner;
     constexpr int kRecords = 1'000'000;
     std::atomic<int> done = 0;
-    TestWorker slow(&owner, [&](TestWorker& self) {
+    const auto slow = MakeTestWorker(&owner, [&](TestWorker& self) {
         for (int i = 0; i < kRecords && !self.Cancelled(); ++i) {
             QThread::usleep(200);
             ++done;
@@ -138,8 +153,8 @@ void TestWorkerBase::cancelStopsTheWorkerAndNextRunStartsClear() {
         buttonDisabledAtOnce = !dialog.bt->isEnabled();
         stillShownAfterClick = dialog.isVisible();
     });
-    QCOMPARE(RunUnderDialog(slow, dialog), int(QDialog::Accepted));
-    QVERIFY(slow.wait(5000));
+    QCOMPARE(RunUnderDialog(*slow, dialog), int(QDialog::Accepted));
+    QVERIFY(slow->wait(5000));
     QVERIFY(buttonDisabledAtOnce);
     QVERIFY(stillShownAfterClick);
     QVERIFY(done > 0 && done < kRecords);
@@ -147,11 +162,11 @@ void TestWorkerBase::cancelStopsTheWorkerAndNextRunStartsClear() {
 
     // The flag left by that run must not stop the next worker before its dialog is shown.
     int counted = 0;
-    TestWorker quick(&owner, [&](TestWorker& self) {
+    const auto quick = MakeTestWorker(&owner, [&](TestWorker& self) {
         for (int i = 0; i < 5 && !self.Cancelled(); ++i)
             ++counted;
     });
-    QCOMPARE(RunUnderDialog(quick, dialog), int(QDialog::Accepted));
+    QCOMPARE(RunUnderDialog(*quick, dialog), int(QDialog::Accepted));
     QCOMPARE(counted, 5);
     QVERIFY(dialog.bt->isEnabled());
 }
@@ -161,7 +176,7 @@ void TestWorkerBase::progressIsThrottledAndNoLineIsLost() {
     Owner owner;
     int records = 0;
     qint64 elapsedMs = 0;
-    TestWorker worker(&owner, [&](TestWorker& self) {
+    const auto worker = MakeTestWorker(&owner, [&](TestWorker& self) {
         QElapsedTimer clock;
         clock.start();
         self.ReportRange(0, 1000);
@@ -173,17 +188,17 @@ void TestWorkerBase::progressIsThrottledAndNoLineIsLost() {
         self.ReportLabel(QStringLiteral("Завершение..."));
         elapsedMs = clock.elapsed();
     });
-    owner.Listen(worker);
+    owner.Listen(*worker);
     int progressSignals = 0;
     QString lastLabel;
     int lastMaximum = 0;
-    connect(&worker, &Worker::ProgressChanged, &owner, [&](int, int maximum, int, const QString& label) {
+    connect(worker.get(), &Worker::ProgressChanged, &owner, [&](int, int maximum, int, const QString& label) {
         ++progressSignals;
         lastLabel = label;
         lastMaximum = maximum;
     });
 
-    QCOMPARE(RunUnderDialog(worker, dialog), int(QDialog::Accepted));
+    QCOMPARE(RunUnderDialog(*worker, dialog), int(QDialog::Accepted));
     QTRY_COMPARE(owner.doneErrors.size(), 1);
 
     QVERIFY(records > 1000);
@@ -208,11 +223,11 @@ void TestWorkerBase::questionWaitsForTheScriptedAnswer() {
     Owner owner;
     int answer = 0;
     int recordsAfterAnswer = 0;
-    TestWorker worker(&owner, [&](TestWorker&) {
+    const auto worker = MakeTestWorker(&owner, [&](TestWorker&) {
         answer = AppMessageBox(QStringLiteral("Продолжить выполнение команды?"), AppMsg::ErrorYesNo);
         if (answer != AppMsg::No) recordsAfterAnswer = 10;
     });
-    QCOMPARE(RunUnderDialog(worker, dialog), int(QDialog::Accepted));
+    QCOMPARE(RunUnderDialog(*worker, dialog), int(QDialog::Accepted));
     QCOMPARE(answer, AppMsg::No);
     QCOMPARE(recordsAfterAnswer, 0);
     QCOMPARE(boxes.texts(), QStringList{"Продолжить выполнение команды?"});
@@ -224,16 +239,16 @@ void TestWorkerBase::workerAskedToStopIsNotLeftWaitingForAnAnswer() {
     Owner owner;
     std::atomic<bool> asking = false;
     std::atomic<int> answer = 0;
-    TestWorker worker(&owner, [&](TestWorker&) {
+    const auto worker = MakeTestWorker(&owner, [&](TestWorker&) {
         asking = true;
         answer = AppMessageBox(QStringLiteral("Перезаписать?"), AppMsg::Question);
     });
-    worker.start();
+    worker->start();
     while (!asking)
         QThread::msleep(1);
     QThread::msleep(20);
     // The GUI thread waits for the worker without serving it: the question is withdrawn.
-    worker.TerminateAndWait();
+    worker->TerminateAndWait();
     QCOMPARE(answer.load(), AppMsg::No);
     QCoreApplication::processEvents();
     QVERIFY(boxes.shown().isEmpty());
@@ -243,7 +258,7 @@ void TestWorkerBase::synchronizeRunsInGuiThreadAfterEarlierLines() {
     Owner owner;
     QThread* ranIn = nullptr;
     qsizetype linesSeen = -1;
-    TestWorker worker(&owner, [&](TestWorker& self) {
+    const auto worker = MakeTestWorker(&owner, [&](TestWorker& self) {
         self.ReportProtocolLine(QStringLiteral("первая"));
         self.ReportProtocolLine(QStringLiteral("вторая"));
         self.Synchronize([&] {
@@ -251,8 +266,8 @@ void TestWorkerBase::synchronizeRunsInGuiThreadAfterEarlierLines() {
             linesSeen = owner.lines.size();
         });
     });
-    owner.Listen(worker);
-    worker.start();
+    owner.Listen(*worker);
+    worker->start();
     QTRY_COMPARE(owner.doneErrors.size(), 1);
     QCOMPARE(ranIn, QThread::currentThread());
     QCOMPARE(linesSeen, qsizetype(2));
@@ -267,15 +282,69 @@ void TestWorkerBase::workerWritesThroughItsOwnConnection() {
         setup.exec("CREATE TABLE Notes (ID INTEGER PRIMARY KEY AUTOINCREMENT, Text TEXT)");
     }
     Owner owner;
-    TestWorker worker(&owner, [](TestWorker& self) {
+    const auto worker = MakeTestWorker(&owner, [](TestWorker& self) {
         self.Db().execute("INSERT INTO Notes (Text) VALUES (?)", {QStringLiteral("O'Neil; --")});
     });
-    worker.SetDatabasePath(path);
-    worker.start();
+    worker->SetDatabasePath(path);
+    worker->start();
     QTRY_COMPARE(owner.doneErrors.size(), 1);
     QCOMPARE(owner.doneErrors.first(), QString());
     db::Connection check(path);
     QCOMPARE(check.scalar("SELECT Text FROM Notes").toString(), QStringLiteral("O'Neil; --"));
+}
+
+void TestWorkerBase::workerOutlivesItsDialog() {
+    Owner owner;
+    auto* dialog = new TfrmProgress;
+    std::atomic<bool> dialogGone = false;
+    std::atomic<bool> sawCancel = false;
+    const auto worker = MakeTestWorker(&owner, [&](TestWorker& self) {
+        int reported = 0;
+        while (!dialogGone) {
+            self.ReportProgress(++reported);
+            QThread::msleep(1);
+        }
+        // The dialog is gone: its cancel still holds and progress goes nowhere.
+        for (int i = 0; i < 300; ++i) {
+            ++reported;
+            self.ReportProgress(reported, QStringLiteral("Всего загружено: %1").arg(reported));
+            QThread::msleep(1);
+        }
+        sawCancel = self.Cancelled();
+    });
+    worker->SetProgressDialog(dialog);
+    worker->start();
+    dialog->pb->setRange(0, 1'000'000);
+    QTRY_VERIFY(dialog->pb->value() > 0); // the dialog has been shown some progress
+    dialog->bt->click();
+    delete dialog;
+    dialogGone = true;
+    QTRY_COMPARE(owner.doneErrors.size(), 1);
+    QVERIFY(worker->wait(5000));
+    QVERIFY(sawCancel);
+    QCOMPARE(owner.doneErrors.first(), QString());
+}
+
+void TestWorkerBase::deletedWorkerEndsItsThreadBeforeItsMembersGo() {
+    Owner owner;
+    std::atomic<bool> running = false;
+    std::atomic<bool> membersEndedWhileRunning = true;
+    std::shared_ptr<std::atomic<bool>> membersEnded;
+    auto worker = MakeTestWorker(&owner, [&](TestWorker& self) {
+        running = true;
+        while (!self.Cancelled())
+            QThread::msleep(1);
+        QThread::msleep(20);
+        membersEndedWhileRunning = membersEnded->load();
+    });
+    membersEnded = worker->life.ended;
+    worker->start();
+    while (!running)
+        QThread::msleep(1);
+    // Deleting a running worker asks it to stop and waits for it before anything of it goes.
+    worker.reset();
+    QVERIFY(*membersEnded);
+    QVERIFY(!membersEndedWhileRunning);
 }
 
 QTEST_MAIN(TestWorkerBase)
