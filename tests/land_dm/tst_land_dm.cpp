@@ -120,6 +120,16 @@ private Q_SLOTS:
         QVERIFY(DBFolder.isEmpty() && DBFileName.isEmpty());
         for (db::TDataSet* ds : dm_->DataSets())
             QVERIFY(!ds->active());
+
+        // A failure that is not the database's is shown the same way and leaves nothing connected.
+        dm_->adtProjectData->OnCalcFields = [](db::TDataSet&) { throw std::runtime_error("out of memory"); };
+        QVERIFY(!dm_->OpenDatabase(good, true));
+        dm_->adtProjectData->OnCalcFields = nullptr;
+        QCOMPARE(boxes.texts().size(), 2);
+        QCOMPARE(boxes.texts().last(), QStringLiteral("Ошибка при соединении с базой кадастровой оценки.\n\n"
+                                                      "out of memory"));
+        QVERIFY(!dm_->IsConnected());
+        QVERIFY(DBFolder.isEmpty() && DBFileName.isEmpty());
     }
 
     void olderDatabaseIsUpgradedOnceAndNotAgain() {
