@@ -121,7 +121,7 @@ bool Connection::inTransaction() const {
 
 void Connection::vacuumInto(const QString& targetPath) {
     if (QFileInfo::exists(targetPath))
-        throw SqlError(SQLITE_CANTOPEN, QStringLiteral("Файл уже существует: %1").arg(targetPath));
+        throw SqlError(0, QStringLiteral("Файл уже существует: %1").arg(targetPath)); // our own refusal
     execute(QStringLiteral("VACUUM INTO ?"), {QFileInfo(targetPath).absoluteFilePath()});
 }
 
