@@ -6,6 +6,7 @@
 #include "common/dialogs/formPass.h"
 #include "common/dialogs/formSplash.h"
 #include "common/dialogs/formTableView.h"
+#include "common/exchange/formSaveXML.h"
 #include "common/kladr/DataModeKLADR.h"
 #include "common/kladr/formKLADRs.h"
 #include "common/kladr/formTreeKLADR.h"
@@ -14,6 +15,7 @@
 #include "land/Accounts.h"
 #include "land/DataMode.h"
 #include "land/WndMain.h"
+#include "land/SaveDictionary.h"
 #include "land/formLoadXML.h"
 
 #include <QApplication>
@@ -60,6 +62,9 @@ bool CreateLandProgram(const QString& programFolder) {
     frmNewDB = new TfrmNewDB(WndMain);
     frmProgress = new TfrmProgress(WndMain);
     frmLoadXML = new TfrmLoadXML(WndMain);
+    frmSaveXML = new TfrmSaveXML({dm->adtProjectData, &dm->ADOKadastrConnection, &Tdm::DatabasePath,
+                                  CostResultSource{CostResultSource::Table::Parcels}, &SaveLandDictionary},
+                                 WndMain);
     frmTableView = new TfrmTableView(WndMain);
     frmLogin = new TfrmLogin(WndMain);
     AboutBox = new TAboutBox(LandProgramTitle, QStringLiteral(PRATINA_VERSION), WndMain);
@@ -77,6 +82,7 @@ void DestroyLandProgram() {
     frmNewDB = nullptr;
     frmProgress = nullptr;
     frmLoadXML = nullptr;
+    frmSaveXML = nullptr;
     frmTableView = nullptr;
     frmLogin = nullptr;
     AboutBox = nullptr;

@@ -1,0 +1,429 @@
+#include "common/exchange/formSaveXML.h"
+
+#include "common/core/DateFormat.h"
+#include "common/core/FileNames.h"
+#include "common/db/Connection.h"
+#include "common/db/DataSet.h"
+#include "common/db/Field.h"
+#include "common/db/Statement.h"
+#include "common/ui/AppEvents.h"
+#include "common/ui/AppMessageBox.h"
+#include "common/ui/DBEdit.h"
+#include "common/ui/FileChooser.h"
+#include "common/ui/formProgress.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+#include <cmath>
+
+TfrmSaveXML* frmSaveXML = nullptr;
+
+namespace {
+
+constexpr int kRecipientCodeLength = 12;
+
+TDBEdit* NewEdit(QWidget* parent, db::TDataSet* dataSet, const char* field) {
+    auto* edit = new TDBEdit(parent);
+    edit->SetDataField(dataSet, QString::fromLatin1(field));
+    return edit;
+}
+
+QLabel* NewLabel(const QString& text, QWidget* parent) {
+    return new QLabel(text, parent);
+}
+
+void ShowDatabaseError(const std::exception& error) {
+    AppMessageBox(QString::fromUtf8(error.what()), AppMsg::Error);
+}
+
+} // namespace
+
+TfrmSaveXML::TfrmSaveXML(SaveXMLSetup setup, QWidget* parent) : QDialog(parent), m_setup(std::move(setup)) {
+    RegisterAppEvents();
+    setWindowTitle(QStringLiteral("Выгрузка УПКСЗ и КСЗ в XML"));
+    db::TDataSet* data = m_setup.projectData;
+    auto* layout = new QVBoxLayout(this);
+
+    GroupBox4 = new QGroupBox(QStringLiteral("Дата определения кадастровой стоимости (01.01.20xx) *"), this);
+    auto* dateRow = new QHBoxLayout(GroupBox4);
+    DBEdit2 = NewEdit(GroupBox4, data, "Date");
+    DateTimePicker2 = MakeDatePicker(DBEdit2);
+    dateRow->addWidget(DBEdit2);
+    dateRow->addWidget(DateTimePicker2);
+    dateRow->addStretch();
+    layout->addWidget(GroupBox4);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("Документ, удостоверяющий кадастровую стоимость"), this);
+    auto* doc = new QGridLayout(GroupBox1);
+    DBEdit3 = NewEdit(GroupBox1, data, "NDoc");
+    DBEdit4 = NewEdit(GroupBox1, data, "NameDoc");
+    DBEdit5 = NewEdit(GroupBox1, data, "DateDoc");
+    DateTimePicker5 = MakeDatePicker(DBEdit5);
+    doc->addWidget(NewLabel(QStringLiteral("Номер документа"), GroupBox1), 0, 0);
+    doc->addWidget(DBEdit3, 0, 1, 1, 2);
+    doc->addWidget(NewLabel(QStringLiteral("Наименование документа"), GroupBox1), 1, 0);
+    doc->addWidget(DBEdit4, 1, 1, 1, 2);
+    doc->addWidget(NewLabel(QStringLiteral("Дата документа"), GroupBox1), 2, 0);
+    doc->addWidget(DBEdit5, 2, 1);
+    doc->addWidget(DateTimePicker5, 2, 2, Qt::AlignLeft);
+    layout->addWidget(GroupBox1);
+
+    GroupBox2 = new QGroupBox(QStringLiteral("Отправитель информации"), this);
+    auto* sender = new QGridLayout(GroupBox2);
+    DBEdit6 = NewEdit(GroupBox2, data, "SenderKod");
+    DBEdit7 = NewEdit(GroupBox2, data, "SenderName");
+    DBEdit8 = NewEdit(GroupBox2, data, "Appointment");
+    DBEdit9 = NewEdit(GroupBox2, data, "FIO");
+    DBEdit10 = NewEdit(GroupBox2, data, "EMail");
+    DBEdit11 = NewEdit(GroupBox2, data, "Telephone");
+    const std::pair<const char16_t*, TDBEdit*> senderRows[] = {
+        {u"Код", DBEdit6},         {u"Наименование организации *", DBEdit7},
+        {u"Должность", DBEdit8},   {u"Фамилия Имя Отчество", DBEdit9},
+        {u"Электронная почта", DBEdit10}, {u"Телефон", DBEdit11}};
+    int row = 0;
+    for (const auto& [label, edit] : senderRows) {
+        sender->addWidget(NewLabel(QString::fromUtf16(label), GroupBox2), row, 0);
+        sender->addWidget(edit, row++, 1);
+    }
+    layout->addWidget(GroupBox2);
+
+    GroupBox3 = new QGroupBox(QStringLiteral("Получатель информации"), this);
+    auto* recipient = new QGridLayout(GroupBox3);
+    DBEdit12 = NewEdit(GroupBox3, data, "RecipientKod");
+    DBEdit13 = NewEdit(GroupBox3, data, "RecipientName");
+    recipient->addWidget(NewLabel(QStringLiteral("Код получателя *"), GroupBox3), 0, 0);
+    recipient->addWidget(DBEdit12, 0, 1);
+    recipient->addWidget(NewLabel(QStringLiteral("Наименование получателя"), GroupBox3), 1, 0);
+    recipient->addWidget(DBEdit13, 1, 1);
+    layout->addWidget(GroupBox3);
+
+    cbDivXMLReg = new QCheckBox(QStringLiteral("Выгружать кадастровые округа в разные файлы"), this);
+    layout->addWidget(cbDivXMLReg);
+    auto* dates = new QHBoxLayout;
+    cbSaveDataXML = new QCheckBox(QStringLiteral("Выгружать по датам"), this);
+    lbStart = NewLabel(QStringLiteral("с:"), this);
+    dtpStart = new QDateEdit(QDate::currentDate().addDays(-7), this);
+    lbEnd = NewLabel(QStringLiteral("по:"), this);
+    dtpEnd = new QDateEdit(QDate::currentDate(), this);
+    for (QDateEdit* picker : {dtpStart, dtpEnd}) {
+        picker->setCalendarPopup(true);
+        picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    }
+    dates->addWidget(cbSaveDataXML);
+    dates->addWidget(lbStart);
+    dates->addWidget(dtpStart);
+    dates->addWidget(lbEnd);
+    dates->addWidget(dtpEnd);
+    dates->addStretch();
+    layout->addLayout(dates);
+    cbZeroNoSave = new QCheckBox(QStringLiteral("ВИ с нулями не выгружать"), this);
+    layout->addWidget(cbZeroNoSave);
+    // The choice between exports by cadastral blocks or without is the building program's; here
+    // it stays hidden.
+    rbBreak = new QRadioButton(QStringLiteral("С разбивкой по кадастровым кварталам"), this);
+    rbNoBreak = new QRadioButton(QStringLiteral("Без разбивки по кадастровым кварталам"), this);
+    rbBreak->hide();
+    rbNoBreak->hide();
+    bbExport = new QPushButton(QStringLiteral("Выгрузить в XML"), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(bbExport);
+    layout->addLayout(buttons);
+
+    m_edits = {DBEdit2, DBEdit3, DBEdit4, DBEdit5, DBEdit6, DBEdit7, DBEdit8, DBEdit9, DBEdit10, DBEdit11, DBEdit12, DBEdit13};
+    DBEdit2->installEventFilter(this);
+    DBEdit5->installEventFilter(this);
+    connect(cbDivXMLReg, &QCheckBox::clicked, this, &TfrmSaveXML::cbDivXMLRegClick);
+    connect(cbSaveDataXML, &QCheckBox::toggled, this, &TfrmSaveXML::cbSaveDataXMLClick);
+    connect(bbExport, &QPushButton::clicked, this, &TfrmSaveXML::bbExportClick);
+    cbSaveDataXMLClick();
+}
+
+TfrmSaveXML::~TfrmSaveXML() {
+    FreeWorker();
+}
+
+int TfrmSaveXML::ExportCostResults() {
+    cbDivXMLReg->setVisible(true);
+    cbZeroNoSave->setVisible(false);
+    ExportMode = -1;
+    return ShowModal();
+}
+
+int TfrmSaveXML::ExportDictionary(int categoryID) {
+    cbDivXMLReg->setVisible(false);
+    ExportMode = 2;
+    CategoryID = categoryID;
+    cbZeroNoSave->setVisible(categoryID == 3);
+    return ShowModal();
+}
+
+QToolButton* TfrmSaveXML::MakeDatePicker(TDBEdit* edit) {
+    auto* button = new QToolButton(edit->parentWidget());
+    button->setArrowType(Qt::DownArrow);
+    button->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(button);
+    auto* calendar = new QCalendarWidget(menu);
+    auto* action = new QWidgetAction(menu);
+    action->setDefaultWidget(calendar);
+    menu->addAction(action);
+    button->setMenu(menu);
+    // Dropping down posts what was typed and shows the field's day, or today when it is empty.
+    connect(menu, &QMenu::aboutToShow, this, [this, edit, calendar] {
+        if (!PostProjectData()) return;
+        const db::TField* field = edit->Field();
+        calendar->setSelectedDate(field && !field->isNull() ? DateFromDays(field->asFloat()) : QDate::currentDate());
+    });
+    // Closing up with a day stores it, cut to the whole day.
+    connect(calendar, &QCalendarWidget::clicked, this, [this, edit, menu](QDate date) {
+        menu->close();
+        try {
+            if (!m_setup.projectData->isEditing()) m_setup.projectData->edit();
+            edit->Field()->setValue(std::floor(DaysFromDate(date)));
+        } catch (const std::exception& e) {
+            ShowDatabaseError(e);
+        }
+    });
+    return button;
+}
+
+void TfrmSaveXML::showEvent(QShowEvent* event) {
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TfrmSaveXML::FormShow() {
+    for (TDBEdit* edit : m_edits)
+        edit->Refresh();
+    // More than one cadastral region in the table: the regions may go to separate files.
+    bool severalRegions = false;
+    if (m_setup.connection && m_setup.connection->isOpen()) {
+        const QString table =
+            m_setup.source.table == CostResultSource::Table::Buildings ? QStringLiteral("Buildings") : QStringLiteral("Parcels");
+        try {
+            severalRegions = m_setup.connection
+                                 ->scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT substr(CadastralNo, 1, 2) FROM ") +
+                                          table + u')')
+                                 .toInt() > 1;
+        } catch (const std::exception& e) {
+            ShowDatabaseError(e);
+        }
+    }
+    cbDivXMLReg->setEnabled(severalRegions);
+    const db::TField* divide = m_setup.projectData ? m_setup.projectData->findField(QStringLiteral("DivideXMLReg")) : nullptr;
+    cbDivXMLReg->setChecked(divide && m_setup.projectData->active() && divide->asInteger() != 0);
+    cbSaveDataXML->setChecked(false);
+    cbSaveDataXMLClick();
+}
+
+void TfrmSaveXML::hideEvent(QHideEvent* event) {
+    PostProjectData();
+    QDialog::hideEvent(event);
+}
+
+bool TfrmSaveXML::event(QEvent* event) {
+    if (event->type() == WM_THREAD_DONE) {
+        accept();
+        return true;
+    }
+    return QDialog::event(event);
+}
+
+bool TfrmSaveXML::eventFilter(QObject* watched, QEvent* event) {
+    auto* edit = qobject_cast<TDBEdit*>(watched);
+    if (edit && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete &&
+        edit->text().size() == edit->selectedText().size()) {
+        ClearDate(edit);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// Delete over the whole text of a date empties the date.
+void TfrmSaveXML::ClearDate(TDBEdit* edit) {
+    db::TDataSet* data = m_setup.projectData;
+    if (!PostProjectData()) return;
+    try {
+        data->edit();
+        edit->Field()->clear();
+        data->post();
+    } catch (const std::exception& e) {
+        if (data->isEditing()) data->cancel();
+        ShowDatabaseError(e);
+    }
+    edit->Refresh();
+}
+
+void TfrmSaveXML::cbDivXMLRegClick() {
+    db::TDataSet* data = m_setup.projectData;
+    try {
+        if (!data->isEditing()) data->edit();
+        data->fieldByName(QStringLiteral("DivideXMLReg"))->setValue(cbDivXMLReg->isChecked() ? 1 : 0);
+    } catch (const std::exception& e) {
+        ShowDatabaseError(e);
+    }
+}
+
+void TfrmSaveXML::cbSaveDataXMLClick() {
+    const bool byDates = cbSaveDataXML->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{DBEdit2, DateTimePicker2, DBEdit3, DBEdit4, DBEdit5, DateTimePicker5})
+        w->setEnabled(!byDates);
+    for (QWidget* w : std::initializer_list<QWidget*>{lbStart, dtpStart, lbEnd, dtpEnd})
+        w->setEnabled(byDates);
+}
+
+// Writes what the edits hold and posts a pending edit of the settings row; a refusal is shown.
+bool TfrmSaveXML::PostProjectData() {
+    db::TDataSet* data = m_setup.projectData;
+    if (!data || !data->active()) return true;
+    try {
+        for (TDBEdit* edit : m_edits)
+            edit->UpdateRecord();
+        if (data->isEditing()) data->post();
+        return true;
+    } catch (const std::exception& e) {
+        ShowDatabaseError(e);
+        return false;
+    }
+}
+
+QString TfrmSaveXML::Text(const char* field) const {
+    const db::TField* f = m_setup.projectData->findField(QString::fromLatin1(field));
+    return f ? f->asString() : QString();
+}
+
+bool TfrmSaveXML::CheckRequired() {
+    struct Check {
+        bool failed;
+        const char16_t* message;
+        TDBEdit* edit;
+    };
+    const db::TField* date = m_setup.projectData->findField(QStringLiteral("Date"));
+    const QString recipientCode = Text("RecipientKod");
+    const Check checks[] = {
+        {!date || date->isNull(), u"Введите дату определения кадастровой стоимости.", DBEdit2},
+        {Text("SenderName").trimmed().isEmpty(), u"Введите название организации отправителя.", DBEdit7},
+        {recipientCode.isEmpty(), u"Введите код организации получателя.", DBEdit12},
+        {recipientCode.size() != kRecipientCodeLength, u"Введите правильно код организации получателя (12 знаков).",
+         DBEdit12},
+    };
+    for (const Check& check : checks) {
+        if (!check.failed) continue;
+        AppMessageBox(QString::fromUtf16(check.message), AppMsg::Error);
+        check.edit->setFocus();
+        return false;
+    }
+    return true;
+}
+
+XMLExportProject TfrmSaveXML::ProjectSnapshot(double today) const {
+    const db::TDataSet* data = m_setup.projectData;
+    auto day = [&](const char* name) -> std::optional<double> {
+        const db::TField* f = data->findField(QString::fromLatin1(name));
+        if (!f || f->isNull()) return std::nullopt;
+        return f->asFloat();
+    };
+    auto number = [&](const char* name, int fallback) {
+        const db::TField* f = data->findField(QString::fromLatin1(name));
+        return f && !f->isNull() ? f->asInteger() : fallback;
+    };
+    XMLExportProject project;
+    project.KLADR = Text("KLADR");
+    project.Date = day("Date");
+    project.DateDoc = day("DateDoc");
+    project.NDoc = Text("NDoc");
+    project.NameDoc = Text("NameDoc");
+    project.SenderKod = Text("SenderKod");
+    project.SenderName = Text("SenderName");
+    project.Appointment = Text("Appointment");
+    project.FIO = Text("FIO");
+    project.EMail = Text("EMail");
+    project.Telephone = Text("Telephone");
+    project.RecipientKod = Text("RecipientKod");
+    project.RecipientName = Text("RecipientName");
+    project.LenSCCost = number("LenSCCost", 2);
+    project.LenCost = number("LenCost", 2);
+    project.XMLDateFmt = XMLDateFormat;
+    project.Today = today;
+    return project;
+}
+
+void TfrmSaveXML::bbExportClick() {
+    if (!m_setup.projectData || !m_setup.projectData->active()) return;
+    XMLDateFormat = Text("XMLDateFmt");
+    ExportMode = ExportMode == 2 ? 2 : 1;
+    ByDates = cbSaveDataXML->isChecked();
+    if (!PostProjectData() || !CheckRequired()) return;
+
+    const double today = Today ? Today() : DaysFromDate(QDate::currentDate());
+    const QString date = FormatDate(QStringLiteral("ddmmyyyy"), today);
+    const QString sender = Text("SenderName");
+    QString head;
+    QString region;
+    QString tail;
+    bool regionPerSeries = false;
+    if (ExportMode == 2) {
+        head = StripFileName(QStringLiteral("CCD_") + sender + u'_' + date);
+    } else {
+        head = StripFileName(QStringLiteral("COST_") + sender + u'_' + Text("RecipientKod") + u'_');
+        region = StripFileName(Text("KLADR").left(2));
+        tail = StripFileName(u'_' + date);
+        regionPerSeries = cbDivXMLReg->isEnabled() && cbDivXMLReg->isChecked();
+    }
+    if (m_lastFolder.isEmpty() && m_setup.databasePath) m_lastFolder = QFileInfo(m_setup.databasePath()).absolutePath();
+    const QString proposed = QDir(m_lastFolder).filePath(head + region + tail + QStringLiteral("_0001.xml"));
+    const QString chosen =
+        ChooseSaveFile(QString(), proposed, QStringLiteral("Файлы XML (*.xml)|*.xml"), QStringLiteral("xml"), this);
+    if (chosen.isEmpty()) return;
+    m_lastFolder = QFileInfo(chosen).absolutePath();
+
+    XMLExportProject project = ProjectSnapshot(today);
+    project.DivideXMLReg = regionPerSeries;
+    StartWorker(chosen, PartNamesForChoice(chosen, head, region, tail, regionPerSeries), project);
+}
+
+void TfrmSaveXML::StartWorker(const QString& chosenPath, const XMLPartNames& names, const XMLExportProject& project) {
+    frmProgress->setWindowTitle(QStringLiteral("Выгрузка в файл: ") + QFileInfo(chosenPath).fileName());
+    frmProgress->pb->setRange(1, 10);
+    frmProgress->pb->setValue(1);
+    frmProgress->Label->clear();
+    FreeWorker();
+    Worker = new TSaveXML(this);
+    Worker->ExportMode = ExportMode;
+    Worker->ByDates = ByDates;
+    Worker->DateStart = std::floor(DaysFromDate(dtpStart->date()));
+    Worker->DateEnd = std::floor(DaysFromDate(dtpEnd->date()));
+    Worker->FileName = names;
+    Worker->ZeroNoSave = cbZeroNoSave->isChecked();
+    Worker->CategoryID = CategoryID;
+    Worker->Project = project;
+    Worker->Source = m_setup.source;
+    Worker->Limits = Limits;
+    Worker->SaveDictionaryWith = m_setup.saveDictionary;
+    if (m_setup.databasePath) Worker->SetDatabasePath(m_setup.databasePath());
+    Worker->SetProgressDialog(frmProgress);
+    Worker->start();
+    frmProgress->exec();
+}
+
+void TfrmSaveXML::FreeWorker() {
+    if (!Worker) return;
+    Worker->TerminateAndWait();
+    delete Worker;
+    Worker = nullptr;
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "common/exchange/ThreadSaveXML.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QCheckBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+class TDBEdit;
+
+namespace db {
+class Connection;
+class TDataSet;
+} // namespace db
+
+// What a program gives its XML export dialog once, at start-up.
+struct SaveXMLSetup {
+    // The program's dataset of its one-row settings table (ProjectData), which the dialog edits.
+    db::TDataSet* projectData = nullptr;
+    // The program's connection (the dialog counts the cadastral regions on it) and the path a
+    // worker opens its own connection to.
+    db::Connection* connection = nullptr;
+    std::function<QString()> databasePath;
+    CostResultSource source;
+    // Mode 2: the program's cost dictionary writer.
+    TSaveXML::DictionaryWriter saveDictionary;
+};
+
+// The dialog "Выгрузка УПКСЗ и КСЗ в XML": it edits the cost-document, sender and recipient data
+// of the project in place, checks them, asks for the file and runs the export (the cost results
+// of the plots, or the cost dictionary of one land category) under the progress dialog. It
+// closes when the export has ended.
+//
+// The tabs open it through one call each:
+//     frmSaveXML->ExportCostResults();               // plots tab, "Выгрузить данные в XML"
+//     frmSaveXML->ExportDictionary(categoryID);      // indicators tab, the tab's category
+class TfrmSaveXML : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmSaveXML(SaveXMLSetup setup, QWidget* parent = nullptr);
+    ~TfrmSaveXML() override;
+
+    int ShowModal() { return exec(); }
+    // The plots tab: the regions may go to separate files; the cost results are written.
+    int ExportCostResults();
+    // The indicators tab: the cost dictionary of the category (1 to 7).
+    int ExportDictionary(int categoryID);
+
+    // 1 cost results, 2 cost dictionary; the caller sets it (the plots tab passes -1).
+    int ExportMode = 1;
+    bool ByDates = false;
+    int CategoryID = 0;
+    QString XMLDateFormat;
+    TSaveXML* Worker = nullptr;
+
+    QGroupBox* GroupBox4;
+    TDBEdit* DBEdit2;
+    QToolButton* DateTimePicker2;
+    QGroupBox* GroupBox1;
+    TDBEdit* DBEdit3;
+    TDBEdit* DBEdit4;
+    TDBEdit* DBEdit5;
+    QToolButton* DateTimePicker5;
+    QGroupBox* GroupBox2;
+    TDBEdit* DBEdit6;
+    TDBEdit* DBEdit7;
+    TDBEdit* DBEdit8;
+    TDBEdit* DBEdit9;
+    TDBEdit* DBEdit10;
+    TDBEdit* DBEdit11;
+    QGroupBox* GroupBox3;
+    TDBEdit* DBEdit12;
+    TDBEdit* DBEdit13;
+    QCheckBox* cbDivXMLReg;
+    QCheckBox* cbSaveDataXML;
+    QLabel* lbStart;
+    QDateEdit* dtpStart;
+    QLabel* lbEnd;
+    QDateEdit* dtpEnd;
+    QCheckBox* cbZeroNoSave;
+    QRadioButton* rbBreak;
+    QRadioButton* rbNoBreak;
+    QPushButton* bbExport;
+
+    // The part sizes of the cost results (tests force small ones).
+    CostResultWriter::Limits Limits;
+    // The day the export takes as today (names, upload date); the current day when not set.
+    std::function<double()> Today;
+
+public Q_SLOTS:
+    void cbDivXMLRegClick();
+    void cbSaveDataXMLClick();
+    void bbExportClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormShow();
+    bool PostProjectData();
+    bool CheckRequired();
+    XMLExportProject ProjectSnapshot(double today) const;
+    void StartWorker(const QString& chosenPath, const XMLPartNames& names, const XMLExportProject& project);
+    void FreeWorker();
+    void ClearDate(TDBEdit* edit);
+    QToolButton* MakeDatePicker(TDBEdit* edit);
+    QString Text(const char* field) const;
+
+    SaveXMLSetup m_setup;
+    QList<TDBEdit*> m_edits;
+    QString m_lastFolder;
+};
+
+// Created by the program at start-up.
+extern TfrmSaveXML* frmSaveXML;

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QPointer>
+
+namespace db {
+class TDataSet;
+class TField;
+} // namespace db
+
+// A line edit bound to a field of a dataset's current record. It shows the field's text and
+// follows the dataset; typing puts the dataset into edit state. A text field takes each
+// keystroke at once (at most the field's size); any other field takes the text when the edit is
+// left or UpdateRecord is called, and a text that is no value of it is refused with a message
+// (the focus stays in the edit).
+class TDBEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TDBEdit(QWidget* parent = nullptr);
+
+    void SetDataField(db::TDataSet* dataSet, const QString& fieldName);
+    db::TField* Field() const;
+    QString FieldName() const { return m_fieldName; }
+
+    // Writes a pending text to the field. Throws SqlError for a text that is no value of it.
+    void UpdateRecord();
+    // Shows the field's value again, dropping a pending text.
+    void Refresh();
+
+private:
+    void TextEdited(const QString& text);
+    void EditingFinished();
+
+    QPointer<db::TDataSet> m_dataSet;
+    QString m_fieldName;
+    bool m_pending = false;
+    bool m_writing = false;
+};
