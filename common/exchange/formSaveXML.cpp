@@ -9,6 +9,7 @@
 #include "common/ui/AppEvents.h"
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/DBEdit.h"
+#include "common/ui/ErrorMessage.h"
 #include "common/ui/FileChooser.h"
 #include "common/ui/formProgress.h"
 
@@ -45,10 +46,6 @@ TDBEdit* NewEdit(QWidget* parent, db::TDataSet* dataSet, const char* field) {
 
 QLabel* NewLabel(const QString& text, QWidget* parent) {
     return new QLabel(text, parent);
-}
-
-void ShowDatabaseError(const std::exception& error) {
-    AppMessageBox(QString::fromUtf8(error.what()), AppMsg::Error);
 }
 
 } // namespace
@@ -196,7 +193,7 @@ QToolButton* TfrmSaveXML::MakeDatePicker(TDBEdit* edit) {
             if (!m_setup.projectData->isEditing()) m_setup.projectData->edit();
             edit->Field()->setValue(std::floor(DaysFromDate(date)));
         } catch (const std::exception& e) {
-            ShowDatabaseError(e);
+            ShowError(e);
         }
     });
     return button;
@@ -221,7 +218,7 @@ void TfrmSaveXML::FormShow() {
                                           table + u')')
                                  .toInt() > 1;
         } catch (const std::exception& e) {
-            ShowDatabaseError(e);
+            ShowError(e);
         }
     }
     cbDivXMLReg->setEnabled(severalRegions);
@@ -264,7 +261,7 @@ void TfrmSaveXML::ClearDate(TDBEdit* edit) {
         data->post();
     } catch (const std::exception& e) {
         if (data->isEditing()) data->cancel();
-        ShowDatabaseError(e);
+        ShowError(e);
     }
     edit->Refresh();
 }
@@ -275,7 +272,7 @@ void TfrmSaveXML::cbDivXMLRegClick() {
         if (!data->isEditing()) data->edit();
         data->fieldByName(QStringLiteral("DivideXMLReg"))->setValue(cbDivXMLReg->isChecked() ? 1 : 0);
     } catch (const std::exception& e) {
-        ShowDatabaseError(e);
+        ShowError(e);
     }
 }
 
@@ -297,7 +294,7 @@ bool TfrmSaveXML::PostProjectData() {
         if (data->isEditing()) data->post();
         return true;
     } catch (const std::exception& e) {
-        ShowDatabaseError(e);
+        ShowError(e);
         return false;
     }
 }

@@ -3,7 +3,7 @@
 #include "common/db/DataSet.h"
 #include "common/db/Field.h"
 #include "common/db/SqlError.h"
-#include "common/ui/AppMessageBox.h"
+#include "common/ui/ErrorMessage.h"
 
 TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textEdited, this, &TDBEdit::TextEdited);
@@ -52,7 +52,7 @@ void TDBEdit::TextEdited(const QString& text) {
             m_pending = true;
     } catch (const std::exception& e) {
         m_writing = false;
-        AppMessageBox(QString::fromUtf8(e.what()), AppMsg::Error);
+        ShowError(e);
         return;
     }
     m_writing = false;
@@ -78,7 +78,7 @@ void TDBEdit::EditingFinished() {
     try {
         UpdateRecord();
     } catch (const std::exception& e) {
-        AppMessageBox(QString::fromUtf8(e.what()), AppMsg::Error);
+        ShowError(e);
         setFocus();
     }
 }
