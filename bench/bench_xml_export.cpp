@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     const auto args = bench::ParseArguments(argc, argv, 1000000, "plots");
     if (!args) return 2;
     const QDir& folder = args->folder;
-    bench::RegionSpec spec;
+    bench::RegionParameters spec;
     spec.plots = args->size;
     try {
         const QString database = folder.filePath(QStringLiteral("export.mds"));
