@@ -18,12 +18,14 @@
 #include <QFile>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
 // Our export: the worker as the dialog starts it, without the dialog.
 int RunExport(const QString& database, const QDir& out, int* files) {
-    TSaveXML worker;
+    const std::unique_ptr<TSaveXML> owned(NewWorker<TSaveXML>());
+    TSaveXML& worker = *owned;
     worker.SetDatabasePath(database);
     worker.ExportMode = 1;
     worker.FileName = {out.path(), QStringLiteral("COST_bench_123456789012_"), QStringLiteral("09"),
@@ -33,7 +35,7 @@ int RunExport(const QString& database, const QDir& out, int* files) {
     worker.Project.SenderName = QStringLiteral("Департамент");
     worker.Project.RecipientKod = QStringLiteral("123456789012");
     worker.Project.Today = DaysFromDate(QDate(2024, 4, 1));
-    QObject::connect(&worker, &QThread::finished, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(owned.get(), &QThread::finished, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     worker.start();
     QCoreApplication::exec();
     *files = int(worker.WrittenFiles.size());

@@ -2,6 +2,7 @@
 
 #include "common/db/Statement.h"
 #include "common/ui/AppMessageBox.h"
+#include "common/ui/ErrorMessage.h"
 
 #include <algorithm>
 
@@ -39,11 +40,7 @@ std::optional<double> OptionalDouble(const db::Statement& row, int column) {
 
 } // namespace
 
-TSaveXML::TSaveXML(QObject* owner) : Worker(owner) {}
-
-TSaveXML::~TSaveXML() {
-    TerminateAndWait();
-}
+TSaveXML::TSaveXML(Pass pass, QObject* owner) : Worker(pass, owner) {}
 
 void TSaveXML::SetProgressRange(int rows) {
     ReportRange(0, std::max(1, rows));
@@ -69,8 +66,8 @@ void TSaveXML::Execute() {
     ReportEnd();
 }
 
-void TSaveXML::OnFailure(const QString& message) {
-    AppMessageBox(QStringLiteral("Ошибка при выгрузке данных в XML!!!\n") + message, AppMsg::Error);
+void TSaveXML::OnFailure(const std::exception_ptr& error) {
+    AppMessageBox(QStringLiteral("Ошибка при выгрузке данных в XML!!!\n") + ::ErrorText(error), AppMsg::Error);
 }
 
 void TSaveXML::ReportEnd() {

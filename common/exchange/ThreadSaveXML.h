@@ -17,15 +17,14 @@ struct CostResultSource {
     Table table = Table::Parcels;
 };
 
-// The worker of the XML export dialog: in mode 1 (and 0) it writes the cost results of the
+// The worker of the XML export dialog (made with NewWorker<TSaveXML>): in mode 1 (and 0) it writes the cost results of the
 // source table, in mode 2 the cost dictionary through the program's dictionary writer. It opens
 // its own connection and reads only what it was given before the start. Whatever the end, the
 // part files written stay, and a part file is never left half written under its own name.
 class TSaveXML : public Worker {
     Q_OBJECT
 public:
-    explicit TSaveXML(QObject* owner = nullptr);
-    ~TSaveXML() override;
+    explicit TSaveXML(Pass pass, QObject* owner = nullptr);
 
     // Set before the start.
     int ExportMode = 1;
@@ -56,7 +55,7 @@ public:
 
 protected:
     void Execute() override;
-    void OnFailure(const QString& message) override;
+    void OnFailure(const std::exception_ptr& error) override;
 
 private:
     void SaveCostResults(XMLPartFiles& files);

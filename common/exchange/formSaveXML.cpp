@@ -400,7 +400,7 @@ void TfrmSaveXML::StartWorker(const QString& chosenPath, const XMLPartNames& nam
     frmProgress->pb->setValue(1);
     frmProgress->Label->clear();
     FreeWorker();
-    Worker = new TSaveXML(this);
+    Worker = NewWorker<TSaveXML>(this);
     Worker->ExportMode = ExportMode;
     Worker->ByDates = ByDates;
     Worker->DateStart = std::floor(DaysFromDate(dtpStart->date()));
