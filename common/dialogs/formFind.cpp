@@ -1,0 +1,654 @@
+#include "common/dialogs/formFind.h"
+
+#include "common/core/DateFormat.h"
+#include "common/core/FloatFormat.h"
+#include "common/core/TextMatch.h"
+#include "common/db/DataSet.h"
+#include "common/db/Schema.h"
+#include "common/db/Statement.h"
+#include "common/db/Transaction.h"
+#include "common/grid/VantDBGrid.h"
+#include "common/ui/AppMessageBox.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <limits>
+
+TfrmFind* frmFind = nullptr;
+
+namespace {
+
+const QString kFindTab = QStringLiteral("          Поиск          ");
+const QString kReplaceTab = QStringLiteral("          Замена          ");
+const QString kNotFound = QStringLiteral("Поиск закончен! Соответствие не обнаружено.");
+
+enum Direction { All = 0, Down = 1, Up = 2 };
+
+// Records tested between two looks at the user's input (and at the progress bar).
+constexpr int kRecordsPerPump = 256;
+
+void showError(const std::exception& error) {
+    AppMessageBox(QString::fromUtf8(error.what()), AppMsg::Error);
+}
+
+void refuse(const QString& reason) {
+    AppMessageBox(reason, AppMsg::Error);
+}
+
+// The caption of a column in the list: its label on one line without the hyphenation of long
+// labels.
+QString columnCaption(const db::TField& field) {
+    QString caption = field.displayName();
+    caption.replace(QStringLiteral("||"), QStringLiteral(" "));
+    caption.remove(QStringLiteral("- "));
+    return caption;
+}
+
+std::optional<QVariant> typedNumber(const QString& text, bool whole) {
+    if (text.trimmed().isEmpty()) return QVariant();
+    const std::optional<double> number = ParseFloatText(text);
+    if (!number) return std::nullopt;
+    if (!whole) return QVariant(*number);
+    if (*number != std::floor(*number) || std::fabs(*number) > double(std::numeric_limits<int>::max()))
+        return std::nullopt;
+    return QVariant(qint64(*number));
+}
+
+} // namespace
+
+const TReplaceColumn* TReplaceTarget::Find(const QString& fieldName) const {
+    for (const TReplaceColumn& column : columns)
+        if (column.fieldName.compare(fieldName, Qt::CaseInsensitive) == 0) return &column;
+    return nullptr;
+}
+
+// --- creation --------------------------------------------------------------------------------
+
+TfrmFind::TfrmFind(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmFind"));
+    setWindowTitle(QStringLiteral("Поиск и замена"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setModal(false);
+
+    TabControl = new QTabBar(this);
+    TabControl->setObjectName(QStringLiteral("TabControl"));
+    TabControl->addTab(kFindTab);
+
+    cbWhere = new QComboBox(this);
+    cbWhere->setObjectName(QStringLiteral("cbWhere"));
+    cbFind = new QComboBox(this);
+    cbFind->setObjectName(QStringLiteral("cbFind"));
+    cbFind->setEditable(true);
+    cbFind->setInsertPolicy(QComboBox::NoInsert);
+    edPickListFind = new QLineEdit(this);
+    edPickListFind->setObjectName(QStringLiteral("edPickListFind"));
+    btPickListFind = new QToolButton(this);
+    btPickListFind->setObjectName(QStringLiteral("btPickListFind"));
+    btPickListFind->setText(QStringLiteral("..."));
+    lbReplace = new QLabel(QStringLiteral("На что менять"), this);
+    cbReplace = new QComboBox(this);
+    cbReplace->setObjectName(QStringLiteral("cbReplace"));
+    cbReplace->setEditable(true);
+    cbReplace->setInsertPolicy(QComboBox::NoInsert);
+    edPickListReplace = new QLineEdit(this);
+    edPickListReplace->setObjectName(QStringLiteral("edPickListReplace"));
+    edPickListReplace->setReadOnly(true);
+    btPickListReplace = new QToolButton(this);
+    btPickListReplace->setObjectName(QStringLiteral("btPickListReplace"));
+    btPickListReplace->setText(QStringLiteral("..."));
+    lbCompare = new QLabel(QStringLiteral("Совпадение"), this);
+    cbCompare = new QComboBox(this);
+    cbCompare->setObjectName(QStringLiteral("cbCompare"));
+    cbCompare->addItems({QStringLiteral("С любой частью поля"), QStringLiteral("Поля целиком"),
+                         QStringLiteral("С начала поля")});
+    cbWatch = new QComboBox(this);
+    cbWatch->setObjectName(QStringLiteral("cbWatch"));
+    cbWatch->addItems({QStringLiteral("Все"), QStringLiteral("Вниз"), QStringLiteral("Вверх")});
+    cbCaseSens = new QCheckBox(QStringLiteral("С учетом регистра"), this);
+    cbCaseSens->setObjectName(QStringLiteral("cbCaseSens"));
+    btFind = new QPushButton(QStringLiteral("Найти далее"), this);
+    btFind->setObjectName(QStringLiteral("btFind"));
+    btFind->setDefault(true);
+    btCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btCancel->setObjectName(QStringLiteral("btCancel"));
+    btReplace = new QPushButton(QStringLiteral("Заменить"), this);
+    btReplace->setObjectName(QStringLiteral("btReplace"));
+    btReplaceAll = new QPushButton(QStringLiteral("Заменить все"), this);
+    btReplaceAll->setObjectName(QStringLiteral("btReplaceAll"));
+    pb = new QProgressBar(this);
+    pb->setObjectName(QStringLiteral("pb"));
+    pb->setTextVisible(false);
+    pb->setMaximumHeight(12);
+
+    auto* findRow = new QHBoxLayout;
+    findRow->setSpacing(0);
+    findRow->addWidget(cbFind, 1);
+    findRow->addWidget(edPickListFind, 1);
+    findRow->addWidget(btPickListFind);
+    auto* replaceRow = new QHBoxLayout;
+    replaceRow->setSpacing(0);
+    replaceRow->addWidget(cbReplace, 1);
+    replaceRow->addWidget(edPickListReplace, 1);
+    replaceRow->addWidget(btPickListReplace);
+
+    auto* fields = new QGridLayout;
+    fields->addWidget(new QLabel(QStringLiteral("Поиск в"), this), 0, 0);
+    fields->addWidget(cbWhere, 0, 1, 1, 3);
+    fields->addWidget(new QLabel(QStringLiteral("Что искать"), this), 1, 0);
+    fields->addLayout(findRow, 1, 1, 1, 3);
+    fields->addWidget(lbReplace, 2, 0);
+    fields->addLayout(replaceRow, 2, 1, 1, 3);
+    fields->addWidget(lbCompare, 3, 0);
+    fields->addWidget(cbCompare, 3, 1);
+    fields->addWidget(new QLabel(QStringLiteral("Просмотр"), this), 3, 2);
+    fields->addWidget(cbWatch, 3, 3);
+    fields->addWidget(cbCaseSens, 4, 1);
+    fields->setColumnStretch(1, 1);
+    fields->setColumnStretch(3, 1);
+
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* button : {btFind, btCancel, btReplace, btReplaceAll})
+        buttons->addWidget(button);
+    buttons->addStretch();
+
+    auto* body = new QHBoxLayout;
+    body->addLayout(fields, 1);
+    body->addLayout(buttons);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(TabControl);
+    layout->addLayout(body);
+    layout->addWidget(pb);
+    resize(557, 206);
+
+    connect(TabControl, &QTabBar::currentChanged, this, [this] { TabControlChange(); });
+    connect(cbWhere, &QComboBox::activated, this, [this] { TabControlChange(); });
+    for (QComboBox* box : {cbFind, cbReplace})
+        connect(box, &QComboBox::editTextChanged, this, [this] { cbFindChange(); });
+    for (QComboBox* box : {cbCompare, cbWatch})
+        connect(box, &QComboBox::currentIndexChanged, this, [this] { cbFindChange(); });
+    connect(cbCaseSens, &QCheckBox::toggled, this, [this] { cbFindChange(); });
+    for (QLineEdit* edit : {edPickListFind, edPickListReplace})
+        connect(edit, &QLineEdit::textChanged, this, [this] { cbFindChange(); });
+    connect(btFind, &QPushButton::clicked, this, &TfrmFind::btFindClick);
+    connect(btCancel, &QPushButton::clicked, this, &TfrmFind::btCancelClick);
+    connect(btReplace, &QPushButton::clicked, this, &TfrmFind::btReplaceClick);
+    connect(btReplaceAll, &QPushButton::clicked, this, &TfrmFind::btReplaceAllClick);
+    connect(btPickListFind, &QToolButton::clicked, this, [this] { btPickListReplaceClick(true); });
+    connect(btPickListReplace, &QToolButton::clicked, this, [this] { btPickListReplaceClick(false); });
+
+    TabControl->setCurrentIndex(0);
+    TabControlChange();
+    cbCompare->setCurrentIndex(0);
+    cbWatch->setCurrentIndex(0);
+}
+
+void TfrmFind::SetGrid(TVantDBGrid* grid, TReplaceTarget target) {
+    if (grid != m_grid) {
+        m_grid = grid;
+        cbWhere->clear();
+    }
+    m_target = std::move(target);
+    if (isVisible()) {
+        showReplaceTab(mayWrite());
+        TabControlChange();
+    }
+}
+
+void TfrmFind::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (QWidget* owner = parentWidget())
+        move(owner->window()->geometry().center() - rect().center());
+    showReplaceTab(mayWrite());
+    TabControlChange();
+}
+
+void TfrmFind::showReplaceTab(bool shown) {
+    if (shown && TabControl->count() == 1) TabControl->addTab(kReplaceTab);
+    if (!shown && TabControl->count() > 1) TabControl->removeTab(1);
+}
+
+bool TfrmFind::ReplaceTabShown() const {
+    return TabControl->currentIndex() == 1;
+}
+
+bool TfrmFind::mayWrite() const {
+    if (m_target.table.isEmpty() || !m_grid) return false;
+    return !m_target.mayWrite || m_target.mayWrite();
+}
+
+// --- the chosen column -----------------------------------------------------------------------
+
+db::TDataSet* TfrmFind::dataSet() const {
+    return m_grid ? m_grid->GetDataSource() : nullptr;
+}
+
+int TfrmFind::chosenColumnIndex() const {
+    if (!m_grid || cbWhere->currentIndex() < 0) return -1;
+    const int col = cbWhere->currentData().toInt();
+    return col >= 0 && col < m_grid->GetColCount() ? col : -1;
+}
+
+TVantDataColumn* TfrmFind::chosenColumn() const {
+    const int col = chosenColumnIndex();
+    return col < 0 ? nullptr : &m_grid->Column(col);
+}
+
+db::TField* TfrmFind::chosenField() const {
+    TVantDataColumn* column = chosenColumn();
+    return column ? column->Field.GetField() : nullptr;
+}
+
+const TReplaceColumn* TfrmFind::chosenEntry() const {
+    const db::TField* field = chosenField();
+    return field ? m_target.Find(field->fullName()) : nullptr;
+}
+
+bool TfrmFind::chosenIsPicked() const {
+    const TReplaceColumn* entry = chosenEntry();
+    return entry && entry->kind == TReplaceKind::Picked;
+}
+
+// --- the controls ----------------------------------------------------------------------------
+
+void TfrmFind::FillWhereList() {
+    if (!m_grid) return;
+    const QString remembered = cbWhere->currentText();
+    const QSignalBlocker blocker(cbWhere);
+    cbWhere->clear();
+    const bool replacing = ReplaceTabShown();
+    for (int col = 0; col < m_grid->GetColCount(); ++col) {
+        const db::TField* field = m_grid->Column(col).Field.GetField();
+        if (!field || m_grid->GetColWidth(col) <= 0) continue;
+        if (field->fullName() == QLatin1String("No")) continue;
+        // Only the columns the target can write are offered for a replacement.
+        if (replacing) {
+            const TReplaceColumn* entry = m_target.Find(field->fullName());
+            if (!entry || entry->column.isEmpty()) continue;
+        }
+        cbWhere->addItem(columnCaption(*field), col);
+    }
+    if (cbWhere->count() == 0) {
+        btFind->setEnabled(false);
+        return;
+    }
+    const int at = cbWhere->findText(remembered);
+    cbWhere->setCurrentIndex(at >= 0 ? at : 0);
+    m_findPick.reset();
+    m_replacePick.reset();
+    if (TVantDataColumn* column = chosenColumn(); column && column->PickList) {
+        // The column's list is read afresh, as the grid reads it for its editor.
+        const int current = m_grid->Col();
+        m_grid->SetCol(chosenColumnIndex());
+        m_grid->FillPickList();
+        m_grid->SetCol(current);
+    }
+    edPickListFind->clear();
+    edPickListReplace->clear();
+}
+
+void TfrmFind::TabControlChange() {
+    FillWhereList();
+    const bool replacing = ReplaceTabShown();
+    lbReplace->setVisible(replacing);
+    btReplace->setVisible(replacing);
+    btReplaceAll->setVisible(replacing);
+
+    for (QWidget* w : std::initializer_list<QWidget*>{cbFind, cbReplace, edPickListFind, edPickListReplace,
+                                                      btPickListFind, btPickListReplace})
+        w->setVisible(false);
+    m_findPick.reset();
+    m_replacePick.reset();
+    edPickListFind->clear();
+    edPickListReplace->clear();
+
+    if (chosenIsPicked()) {
+        const TReplaceColumn* entry = chosenEntry();
+        const bool pickedFind = bool(entry->pickFind);
+        edPickListFind->setVisible(true);
+        edPickListFind->setReadOnly(pickedFind);
+        btPickListFind->setVisible(pickedFind);
+        if (replacing) {
+            edPickListReplace->setVisible(true);
+            btPickListReplace->setVisible(true);
+        }
+    }
+    const bool typed = edPickListFind->isHidden();
+    cbFind->setVisible(typed);
+    cbReplace->setVisible(typed && replacing);
+    lbCompare->setVisible(typed);
+    cbCompare->setVisible(typed);
+    cbCaseSens->setVisible(typed);
+    cbFindChange();
+}
+
+void TfrmFind::cbFindChange() {
+    Restart = true;
+    m_testCurrentFirst = false;
+    const bool chosen = chosenColumnIndex() >= 0;
+    bool canReplace = false;
+    if (chosen && !cbFind->isHidden() && !cbReplace->isHidden())
+        canReplace = !cbFind->currentText().trimmed().isEmpty() || !cbReplace->currentText().trimmed().isEmpty();
+    if (chosen && !edPickListFind->isHidden() && !edPickListReplace->isHidden())
+        canReplace =
+            !edPickListFind->text().trimmed().isEmpty() || !edPickListReplace->text().trimmed().isEmpty();
+    btReplace->setEnabled(canReplace);
+    btReplaceAll->setEnabled(canReplace);
+    btFind->setEnabled(chosen);
+}
+
+QString TfrmFind::GetFindText() {
+    if (!cbFind->isHidden()) {
+        const QString text = cbFind->currentText();
+        if (!text.isEmpty() && cbFind->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
+            // The history grows without starting the search afresh.
+            const QSignalBlocker blocker(cbFind);
+            cbFind->addItem(text);
+            cbFind->setEditText(text);
+        }
+        return text;
+    }
+    if (!edPickListFind->isHidden()) return m_findPick ? m_findPick->text : edPickListFind->text();
+    return QString();
+}
+
+void TfrmFind::btPickListReplaceClick(bool forFind) {
+    const TReplaceColumn* entry = chosenEntry();
+    if (!entry) return;
+    const TFindPicker& picker = forFind ? entry->pickFind : entry->pickReplace;
+    if (!picker) return;
+    const std::optional<TFindPick> picked = picker();
+    if (!picked) return;
+    (forFind ? m_findPick : m_replacePick) = picked;
+    (forFind ? edPickListFind : edPickListReplace)->setText(picked->text);
+}
+
+// --- searching -------------------------------------------------------------------------------
+
+bool TfrmFind::RecordMatches(int row) {
+    const db::TField* field = chosenField();
+    db::TDataSet* ds = dataSet();
+    if (!field || !ds || row < 0 || row >= ds->recordCount()) return false;
+    const QString find = GetFindText();
+    const auto mode = cbCompare->isHidden() ? TextMatchMode::WholeField : TextMatchMode(cbCompare->currentIndex());
+    const bool caseSensitive = cbCaseSens->isHidden() || cbCaseSens->isChecked();
+    return TextMatches(ds->displayTextAt(row, field->index()), find, mode, caseSensitive);
+}
+
+int TfrmFind::findFrom(int first) {
+    db::TDataSet* ds = dataSet();
+    const db::TField* field = chosenField();
+    if (!ds || !field) return -1;
+    const int count = ds->recordCount();
+    const int step = cbWatch->currentIndex() == Up ? -1 : 1;
+    const QString find = GetFindText();
+    const auto mode = cbCompare->isHidden() ? TextMatchMode::WholeField : TextMatchMode(cbCompare->currentIndex());
+    const bool caseSensitive = cbCaseSens->isHidden() || cbCaseSens->isChecked();
+    const int fieldIndex = field->index();
+
+    m_searching = true;
+    int found = -1;
+    int tested = 0;
+    for (int row = first; row >= 0 && row < count; row += step) {
+        if (tested++ % kRecordsPerPump == 0) {
+            pb->setValue(row);
+            QApplication::processEvents();
+            // Closing the dialog, or the tab reloading its data meanwhile, ends the search.
+            if (!isVisible() || dataSet() != ds || !ds->active() || ds->recordCount() != count) break;
+        }
+        if (TextMatches(ds->displayTextAt(row, fieldIndex), find, mode, caseSensitive)) {
+            found = row;
+            break;
+        }
+    }
+    m_searching = false;
+    return found;
+}
+
+bool TfrmFind::FindNext() {
+    db::TDataSet* ds = dataSet();
+    const int col = chosenColumnIndex();
+    if (!ds || !ds->active() || col < 0) return false;
+    const int count = ds->recordCount();
+    const int current = std::max(ds->recNo() - 1, 0);
+    pb->setRange(0, count);
+    pb->setValue(current);
+    m_grid->SetCol(col);
+
+    const int step = cbWatch->currentIndex() == Up ? -1 : 1;
+    int first = current + step;
+    if (Restart && cbWatch->currentIndex() == All)
+        first = 0;
+    else if (Restart || m_testCurrentFirst)
+        first = current;
+    Restart = false;
+    m_testCurrentFirst = false;
+
+    const int found = findFrom(first);
+    if (found < 0 || !m_grid || dataSet() != ds) return false;
+    pb->setValue(found);
+    return ds->setRecNo(found + 1) && ds->recNo() == found + 1;
+}
+
+void TfrmFind::reportNotFound() {
+    if (isVisible()) AppMessageBox(kNotFound, AppMsg::Information);
+}
+
+void TfrmFind::btFindClick() {
+    if (m_searching) return;
+    if (!FindNext()) reportNotFound();
+}
+
+void TfrmFind::btCancelClick() {
+    close();
+}
+
+// --- replacing -------------------------------------------------------------------------------
+
+bool TfrmFind::postPendingEdit() {
+    db::TDataSet* ds = dataSet();
+    if (!ds || !m_grid) return false;
+    if (m_target.postEdit) return m_target.postEdit(m_grid);
+    if (!m_grid->UpdateData()) return false;
+    if (!ds->isEditing()) return true;
+    try {
+        return ds->post() == db::TDataSet::Outcome::Done;
+    } catch (const std::exception& error) {
+        showError(error);
+        return false;
+    }
+}
+
+bool TfrmFind::replacementFor(int row, Replacement& out) {
+    db::TDataSet* ds = dataSet();
+    const db::TField* field = chosenField();
+    const TReplaceColumn* entry = chosenEntry();
+    const db::TField* keyField = ds ? ds->findField(m_target.keyField) : nullptr;
+    if (!field || !entry || !keyField) return false;
+    out.key = ds->fieldValueAt(row, keyField->index()).toLongLong();
+
+    const QString typed = cbReplace->currentText();
+    const auto mode = cbCompare->isHidden() ? TextMatchMode::WholeField : TextMatchMode(cbCompare->currentIndex());
+    const bool caseSensitive = cbCaseSens->isHidden() || cbCaseSens->isChecked();
+    const auto replacedText = [&] {
+        return ReplaceMatch(ds->displayTextAt(row, field->index()), GetFindText(), typed, mode, caseSensitive);
+    };
+
+    switch (entry->kind) {
+    case TReplaceKind::Text: {
+        const QString text = replacedText();
+        if (field->size() > 0 && text.size() > field->size()) {
+            refuse(QStringLiteral("Значение \"%1\" длиннее %2 символов, допустимых в поле \"%3\".")
+                       .arg(text)
+                       .arg(field->size())
+                       .arg(columnCaption(*field)));
+            return false;
+        }
+        out.value = text.isEmpty() ? QVariant() : QVariant(text);
+        return true;
+    }
+    case TReplaceKind::Date: {
+        const QString text = replacedText();
+        if (text.trimmed().isEmpty()) {
+            out.value = QVariant();
+            return true;
+        }
+        const std::optional<double> days = ParseDateText(text);
+        if (!days) {
+            refuse(QStringLiteral("Значение \"%1\" не является датой.").arg(text));
+            return false;
+        }
+        out.value = *days;
+        return true;
+    }
+    case TReplaceKind::Number:
+    case TReplaceKind::Integer: {
+        const bool whole = entry->kind == TReplaceKind::Integer;
+        const std::optional<QVariant> number = typedNumber(typed, whole);
+        if (!number) {
+            refuse((whole ? QStringLiteral("Значение \"%1\" не является целым числом.")
+                          : QStringLiteral("Значение \"%1\" не является числом."))
+                       .arg(typed));
+            return false;
+        }
+        out.value = *number;
+        return true;
+    }
+    case TReplaceKind::YesNo: {
+        const std::optional<bool> yes = ParseYesNo(typed);
+        if (!yes) {
+            refuse(QStringLiteral("Значение \"%1\" не является ответом \"Да\" или \"Нет\".").arg(typed));
+            return false;
+        }
+        out.value = int(*yes);
+        return true;
+    }
+    case TReplaceKind::Picked:
+        if (!m_replacePick) {
+            refuse(QStringLiteral("Не выбрано значение для замены."));
+            return false;
+        }
+        out.value = m_replacePick->value;
+        return true;
+    }
+    return false;
+}
+
+bool TfrmFind::writeReplacements(const std::vector<Replacement>& replacements) {
+    db::TDataSet* ds = dataSet();
+    const TReplaceColumn* entry = chosenEntry();
+    if (!ds || !ds->connection() || !entry || replacements.empty()) return false;
+    try {
+        const QString sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                                .arg(db::quoteIdentifier(m_target.table), db::quoteIdentifier(entry->column),
+                                     db::quoteIdentifier(m_target.keyColumn));
+        // All or nothing: a value the table refuses leaves every row as it was.
+        db::Transaction transaction(*ds->connection());
+        db::Statement update(*ds->connection(), sql);
+        for (const Replacement& r : replacements) {
+            update.reset();
+            update.bind(1, r.value);
+            update.bind(2, r.key);
+            update.exec();
+        }
+        transaction.commit();
+        return true;
+    } catch (const std::exception& error) {
+        showError(error);
+        return false;
+    }
+}
+
+bool TfrmFind::reloadAfterReplace(qint64 key, int recNo) {
+    db::TDataSet* ds = dataSet();
+    try {
+        ds->requery();
+    } catch (const std::exception& error) {
+        showError(error);
+        return false;
+    }
+    if (ds->currentKey().toLongLong() == key || ds->recordCount() == 0) return false;
+    // The record left the result and the records after it moved up by one.
+    const int index = recNo - 1;
+    const int count = ds->recordCount();
+    const int next = cbWatch->currentIndex() == Up ? index - 1 : index;
+    if (next < 0 || next >= count) {
+        ds->setRecNo(next < 0 ? 1 : count);
+        return false;
+    }
+    ds->setRecNo(next + 1);
+    return true;
+}
+
+void TfrmFind::btReplaceClick() {
+    if (m_searching || !mayWrite() || !postPendingEdit()) return;
+    db::TDataSet* ds = dataSet();
+    const int current = ds->recNo() - 1;
+    if (current < 0 || !RecordMatches(current)) {
+        // The first click shows the record to replace; the next one replaces it.
+        if (!FindNext()) reportNotFound();
+        return;
+    }
+    Replacement replacement;
+    if (!replacementFor(current, replacement) || !writeReplacements({replacement})) return;
+    const bool testCurrent = reloadAfterReplace(replacement.key, current + 1);
+    Restart = false;
+    m_testCurrentFirst = testCurrent;
+    if (!FindNext()) reportNotFound();
+}
+
+void TfrmFind::btReplaceAllClick() {
+    if (m_searching || !mayWrite() || !postPendingEdit()) return;
+    db::TDataSet* ds = dataSet();
+    const db::TField* field = chosenField();
+    if (!ds || !ds->active() || !field) return;
+    Restart = true;
+    const int count = ds->recordCount();
+    const int current = std::max(ds->recNo() - 1, 0);
+    const int direction = cbWatch->currentIndex();
+    // Each record of the direction's range is tested and replaced once.
+    int row = direction == All ? 0 : current;
+    const int step = direction == Up ? -1 : 1;
+    pb->setRange(0, count);
+
+    std::vector<Replacement> replacements;
+    while (row >= 0 && row < count) {
+        const int found = findFrom(row);
+        if (found < 0) break;
+        Replacement replacement;
+        if (!replacementFor(found, replacement)) {
+            ds->setRecNo(found + 1);
+            return;
+        }
+        replacements.push_back(replacement);
+        row = found + step;
+    }
+    // Closing the dialog while the records were read writes nothing.
+    if (!isVisible() || dataSet() != ds) return;
+    if (replacements.empty()) {
+        reportNotFound();
+        return;
+    }
+    const bool written = writeReplacements(replacements);
+    try {
+        ds->requery();
+    } catch (const std::exception& error) {
+        showError(error);
+        return;
+    }
+    if (written)
+        AppMessageBox(QStringLiteral("Поиск закончен! Произведено ") + QString::number(replacements.size()) +
+                          QStringLiteral(" замен."),
+                      AppMsg::Information);
+}
