@@ -9,6 +9,7 @@
 #include "common/db/Transaction.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/ui/AppMessageBox.h"
+#include "common/ui/ErrorMessage.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,10 +39,6 @@ enum Direction { All = 0, Down = 1, Up = 2 };
 
 // Records tested between two looks at the user's input (and at the progress bar).
 constexpr int kRecordsPerPump = 256;
-
-void showError(const std::exception& error) {
-    AppMessageBox(QString::fromUtf8(error.what()), AppMsg::Error);
-}
 
 void refuse(const QString& reason) {
     AppMessageBox(reason, AppMsg::Error);
@@ -376,14 +373,20 @@ void TfrmFind::btPickListReplaceClick(bool forFind) {
 
 // --- searching -------------------------------------------------------------------------------
 
+TextMatchMode TfrmFind::matchMode() const {
+    // A picked value is compared whole.
+    return cbCompare->isHidden() ? TextMatchMode::WholeField : TextMatchMode(cbCompare->currentIndex());
+}
+
+bool TfrmFind::caseSensitive() const {
+    return cbCaseSens->isHidden() || cbCaseSens->isChecked();
+}
+
 bool TfrmFind::RecordMatches(int row) {
     const db::TField* field = chosenField();
     db::TDataSet* ds = dataSet();
     if (!field || !ds || row < 0 || row >= ds->recordCount()) return false;
-    const QString find = GetFindText();
-    const auto mode = cbCompare->isHidden() ? TextMatchMode::WholeField : TextMatchMode(cbCompare->currentIndex());
-    const bool caseSensitive = cbCaseSens->isHidden() || cbCaseSens->isChecked();
-    return TextMatches(ds->displayTextAt(row, field->index()), find, mode, caseSensitive);
+    return TextMatches(ds->displayTextAt(row, field->index()), GetFindText(), matchMode(), caseSensitive());
 }
 
 int TfrmFind::findFrom(int first) {
@@ -393,8 +396,8 @@ int TfrmFind::findFrom(int first) {
     const int count = ds->recordCount();
     const int step = cbWatch->currentIndex() == Up ? -1 : 1;
     const QString find = GetFindText();
-    const auto mode = cbCompare->isHidden() ? TextMatchMode::WholeField : TextMatchMode(cbCompare->currentIndex());
-    const bool caseSensitive = cbCaseSens->isHidden() || cbCaseSens->isChecked();
+    const TextMatchMode mode = matchMode();
+    const bool sensitive = caseSensitive();
     const int fieldIndex = field->index();
 
     m_searching = true;
@@ -407,7 +410,7 @@ int TfrmFind::findFrom(int first) {
             // Closing the dialog, or the tab reloading its data meanwhile, ends the search.
             if (!isVisible() || dataSet() != ds || !ds->active() || ds->recordCount() != count) break;
         }
-        if (TextMatches(ds->displayTextAt(row, fieldIndex), find, mode, caseSensitive)) {
+        if (TextMatches(ds->displayTextAt(row, fieldIndex), find, mode, sensitive)) {
             found = row;
             break;
         }
@@ -465,7 +468,7 @@ bool TfrmFind::postPendingEdit() {
     try {
         return ds->post() == db::TDataSet::Outcome::Done;
     } catch (const std::exception& error) {
-        showError(error);
+        ShowError(error);
         return false;
     }
 }
@@ -479,10 +482,9 @@ bool TfrmFind::replacementFor(int row, Replacement& out) {
     out.key = ds->fieldValueAt(row, keyField->index()).toLongLong();
 
     const QString typed = cbReplace->currentText();
-    const auto mode = cbCompare->isHidden() ? TextMatchMode::WholeField : TextMatchMode(cbCompare->currentIndex());
-    const bool caseSensitive = cbCaseSens->isHidden() || cbCaseSens->isChecked();
     const auto replacedText = [&] {
-        return ReplaceMatch(ds->displayTextAt(row, field->index()), GetFindText(), typed, mode, caseSensitive);
+        return ReplaceMatch(ds->displayTextAt(row, field->index()), GetFindText(), typed, matchMode(),
+                            caseSensitive());
     };
 
     switch (entry->kind) {
@@ -565,7 +567,7 @@ bool TfrmFind::writeReplacements(const std::vector<Replacement>& replacements) {
         transaction.commit();
         return true;
     } catch (const std::exception& error) {
-        showError(error);
+        ShowError(error);
         return false;
     }
 }
@@ -575,7 +577,7 @@ bool TfrmFind::reloadAfterReplace(qint64 key, int recNo) {
     try {
         ds->requery();
     } catch (const std::exception& error) {
-        showError(error);
+        ShowError(error);
         return false;
     }
     if (ds->currentKey().toLongLong() == key || ds->recordCount() == 0) return false;
@@ -644,7 +646,7 @@ void TfrmFind::btReplaceAllClick() {
     try {
         ds->requery();
     } catch (const std::exception& error) {
-        showError(error);
+        ShowError(error);
         return;
     }
     if (written)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/core/TextMatch.h"
 #include "common/grid/VantDBGrid.h"
 
 #include <QDialog>
@@ -140,6 +141,8 @@ private:
     const TReplaceColumn* chosenEntry() const;
     bool chosenIsPicked() const;
     bool mayWrite() const;
+    TextMatchMode matchMode() const;
+    bool caseSensitive() const;
     void showReplaceTab(bool shown);
     // Search from row first (included) in the chosen direction; -1 when nothing matches or the
     // search was stopped.
