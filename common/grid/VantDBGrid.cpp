@@ -10,6 +10,7 @@
 #include "common/grid/VantInplaceEdit.h"
 
 #include <QApplication>
+#include <QWheelEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -47,12 +48,19 @@ TVantDBGrid::TVantDBGrid(QWidget* owner, const TVantGridProfile& profile)
     setFocusProxy(m_view);
     m_footer = new TVantFooterView(this);
     m_hbar = new QScrollBar(Qt::Horizontal, this);
+    m_vbar = new QScrollBar(Qt::Vertical, this);
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_view, 0, 0);
     layout->addWidget(m_footer, 1, 0);
     layout->addWidget(m_hbar, 2, 0);
+    layout->addWidget(m_vbar, 0, 1, 2, 1);
+    m_vbar->hide();
+    m_vbar->installEventFilter(this); // its wheel moves records as the grid's does
+    connect(m_vbar, &QAbstractSlider::actionTriggered, this, &TVantDBGrid::verticalScrollAction);
+    connect(m_vbar, &QAbstractSlider::sliderReleased, this,
+            [this] { verticalScrollAction(QAbstractSlider::SliderMove); });
     m_hbar->setSingleStep(1);
     connect(m_hbar, &QScrollBar::valueChanged, this, [this](int position) {
         const std::vector<int> cols = scrollableColumns();
@@ -286,6 +294,14 @@ void TVantDBGrid::resizeEvent(QResizeEvent* event) {
     m_snapshot->setGeometry(rect());
 }
 
+bool TVantDBGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_vbar && event->type() == QEvent::Wheel) {
+        wheelTurned(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
 void TVantDBGrid::changeEvent(QEvent* event) {
     QFrame::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
@@ -339,8 +355,11 @@ void TVantDBGrid::SetDataSource(db::TDataSet* dataSet) {
     if (dataSet == m_link->DataSet()) return;
     HideEditor();
     m_link->SetDataSet(dataSet);
+    // Over a dataset the grid's own bar scrolls the records; a string grid scrolls its view.
+    m_view->setVerticalScrollBarPolicy(dataSet ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     m_model->Reset();
     DataChanged();
+    updateScrollBar();
 }
 
 db::TDataSet* TVantDBGrid::GetDataSource() const {
@@ -380,7 +399,10 @@ void TVantDBGrid::SetCells(int col, int row, const QString& text) {
 
 void TVantDBGrid::syncRecordIndex() {
     db::TDataSet* ds = GetDataSource();
-    RecordIndex = ds && ds->active() && ds->recNo() > 0 ? ds->recNo() - 1 : 0;
+    if (!ds)
+        m_recordIndex = m_stringRow; // a string grid's data row
+    else
+        m_recordIndex = ds->active() && ds->recNo() > 0 ? ds->recNo() - 1 : 0;
 }
 
 int TVantDBGrid::GetRow() const {
@@ -440,6 +462,7 @@ void TVantDBGrid::updateActiveRow() {
 void TVantDBGrid::DataChanged() {
     syncRecordIndex();
     updateActiveRow();
+    updateScrollBar();
     applyColumnEditRule(m_col);
     Refresh();
 }
@@ -447,6 +470,7 @@ void TVantDBGrid::DataChanged() {
 void TVantDBGrid::DataScrolled() {
     syncRecordIndex();
     updateActiveRow();
+    updateScrollBar();
     applyColumnEditRule(m_col);
 }
 

@@ -113,7 +113,9 @@ public:
     void MoveColRow(int col, int row, bool moveAnchor, bool show);
     // While set (a Shift+click, a move that is not to show its cell) the view does not scroll.
     bool KeepsView() const { return m_keepView; }
-    int RecordIndex = 0; // 0-based record painted or edited
+    // The current record, 0-based (RecNo - 1; 0 without a record). Painting and hints read the
+    // record of each row directly and never move it.
+    int RecordIndex() const { return m_recordIndex; }
     int LastRecNo = 0;   // where the last key or mouse move lands; -1 when it gives no position
     int LastCol = 0;
     QString SortFieldName;
@@ -158,7 +160,20 @@ public:
     std::function<void(TVantDBGrid*)> OnClick;
     std::function<void(TVantDBGrid*)> OnDblClick;
 
-    // --- internal, used by the grid's parts ----------------------------------------------
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The grid's parts: they follow the dataset and hand the user's actions to the grid.
+    friend class TVantDataLink;
+    friend class TVantField;
+    friend class TVantGridModel;
+    friend class TVantGridView;
+    friend class TVantHeaderView;
+    friend class TVantInplaceEdit;
+
     void ApplyColumnVisible(int col, bool show);
     bool IsMarkedRow(int col, int dataRow) const;
     QString SortNameOf(int col) const;
@@ -179,12 +194,11 @@ public:
     bool EnterPressed();
     void StringCellMoved(); // a grid without a dataset: the view's keys moved its current cell
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    void updateScrollBar();
+    void verticalScrollAction(int action);
+    void wheelTurned(QWheelEvent* event);
+    void keepCurrentRowInView();
 
-private:
-    friend class TVantInplaceEdit;
     void rebuildColumns();
     std::vector<int> scrollableColumns() const;
     int maxLeftCol() const;
@@ -230,12 +244,15 @@ private:
     bool m_drawingSuspended = false;
     bool m_updatingData = false;
     bool m_keepView = false;
+    int m_recordIndex = 0;
+    int m_wheelDelta = 0; // a wheel turn not yet a whole step
     QPoint m_pressPos;
     TVantGridView* m_view = nullptr;
     TVantGridModel* m_model = nullptr;
     TVantHeaderView* m_header = nullptr;
     TVantFooterView* m_footer = nullptr;
     QScrollBar* m_hbar = nullptr;
+    QScrollBar* m_vbar = nullptr; // the records: position RecNo, page the rows on screen
     QLabel* m_snapshot = nullptr;
     TVantDataLink* m_link = nullptr;
     TVantInplaceEdit* m_editor = nullptr;

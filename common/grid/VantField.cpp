@@ -83,7 +83,7 @@ void TVantField::SetValueSource(const TVantValueArray& values, int stride) {
 }
 
 int TVantField::recordIndex() const {
-    return Grid ? Grid->RecordIndex : 0;
+    return Grid ? Grid->RecordIndex() : 0;
 }
 
 // The raw text of a value-source element ("" for 0 and for an element outside the array).
@@ -101,10 +101,10 @@ QString TVantField::rawValueText(int element) const {
     return QString();
 }
 
-QString TVantField::GetDisplayText() const {
+QString TVantField::GetDisplayText(int record) const {
     if (DataField) return DataField->displayText();
-    if (Kind != VantKind::ValueSource || ValueStride <= 0 || recordIndex() < 0) return QString();
-    const int element = recordIndex() * ValueStride;
+    if (Kind != VantKind::ValueSource || ValueStride <= 0 || record < 0) return QString();
+    const int element = record * ValueStride;
     const QString format = GetDisplayFormat();
     if (format.isEmpty() || element >= ValueSource.Count) return rawValueText(element);
     if (auto p = std::get_if<int*>(&ValueSource.Values)) {

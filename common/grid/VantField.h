@@ -76,8 +76,11 @@ public:
     bool GetVisible() const { return Visible; }
     void SetValueSource(const TVantValueArray& values, int stride);
 
-    // Text shown for the record in context (the dataset's row being read, or RecordIndex).
-    QString GetDisplayText() const;
+    // Text shown for the grid's current record.
+    QString GetDisplayText() const { return GetDisplayText(recordIndex()); }
+    // Text shown for a record (0-based): a bound column reads the dataset's row in context
+    // (TDataSet::withRow), a value-source column that record's element.
+    QString GetDisplayText(int record) const;
     // Text an editor starts from.
     QString GetText() const;
     // Enters a text; throws db::SqlError when the field refuses it.

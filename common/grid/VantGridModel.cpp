@@ -45,16 +45,11 @@ QString TVantGridModel::CellText(int col, int dataRow) const {
     const int kind = field.GetKind();
     if (kind == VantKind::RowNumber) return QString::number(dataRow + 1);
     if (kind >= VantKind::RowNumber) return QString();
-    db::TDataSet* ds = m_grid->GetDataSource();
-    const int savedIndex = m_grid->RecordIndex;
+    const db::TDataSet* ds = m_grid->GetDataSource();
+    if (!ds) return field.GetDisplayText(dataRow);
     QString text;
-    m_grid->RecordIndex = dataRow;
-    if (!ds) {
-        text = field.GetDisplayText();
-    } else if (ds->active() && dataRow < ds->viewRowCount()) {
-        ds->withRow(dataRow, [&] { text = field.GetDisplayText(); });
-    }
-    m_grid->RecordIndex = savedIndex;
+    if (ds->active() && dataRow < ds->viewRowCount())
+        ds->withRow(dataRow, [&] { text = field.GetDisplayText(dataRow); });
     return text;
 }
 

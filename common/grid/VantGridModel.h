@@ -6,7 +6,8 @@ class TVantDBGrid;
 
 // The grid's cells as an item model: one row per record of the grid's dataset (the record being
 // inserted included), or per data row of a grid without a dataset; one column per grid column.
-// Texts are read on demand from the dataset's cached pages.
+// Texts are read on demand from the dataset's cached pages. The model only reads the grid (its
+// columns, own texts and marks) and the dataset's rows: painting a cell moves nothing.
 class TVantGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -33,7 +34,7 @@ public:
     void SetBlank(bool blank);
 
 private:
-    TVantDBGrid* m_grid;
+    const TVantDBGrid* m_grid;
     int m_rows = 0;
     int m_cols = 0;
     bool m_blank = false;

@@ -92,6 +92,7 @@ void TVantGridView::updateGeometries() {
     // Sideways the grid scrolls by whole columns (TVantDBGrid::LeftCol), never by pixels.
     horizontalScrollBar()->setRange(0, 0);
     m_grid->UpdateHorizontalScroll();
+    m_grid->keepCurrentRowInView();
     m_grid->PlaceEditor();
 }
 
@@ -104,7 +105,8 @@ void TVantGridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
 void TVantGridView::wheelEvent(QWheelEvent* event) {
     const QPoint delta = event->angleDelta();
     if (std::abs(delta.x()) > std::abs(delta.y())) return m_grid->ScrollSideways(event);
-    QTableView::wheelEvent(event);
+    m_grid->wheelTurned(event);
+    event->accept();
 }
 
 void TVantGridView::paintEvent(QPaintEvent* event) {

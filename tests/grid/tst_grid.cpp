@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QtTest>
 
 namespace {
@@ -74,6 +75,24 @@ class TestGrid : public QObject {
         QLineEdit* edit = grid().Editor()->LineEdit();
         edit->selectAll();
         typeText(edit, text);
+    }
+
+    // The grid's own vertical bar, which stands for the records.
+    QScrollBar* recordBar() {
+        for (QScrollBar* bar : grid().findChildren<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly))
+            if (bar->orientation() == Qt::Vertical) return bar;
+        return nullptr;
+    }
+    // The current record's row lies wholly inside the view.
+    bool currentRowOnScreen() {
+        QTableView* view = grid().View();
+        return view->viewport()->rect().contains(view->visualRect(view->currentIndex()));
+    }
+    static void turnWheel(QWidget* target, int delta) {
+        const QPointF at(5, 5);
+        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(target, &event);
     }
 
 private Q_SLOTS:
@@ -292,7 +311,7 @@ private Q_SLOTS:
         f->plots.setRecNo(25);
         QCOMPARE(grid().Model()->CellText(GridFixture::cNo, 24), QStringLiteral("25"));
         QCOMPARE(grid().Model()->CellText(GridFixture::cArea, 24), QStringLiteral("737,50"));
-        QCOMPARE(grid().RecordIndex, 24);
+        QCOMPARE(grid().RecordIndex(), 24);
         QCOMPARE(grid().Column(GridFixture::cNo).Field.GetText(), QStringLiteral("25"));
     }
 
@@ -864,6 +883,120 @@ private Q_SLOTS:
         QCOMPARE(f->plots.recNo(), row + 1);
         QVERIFY(view->verticalScrollBar()->value() > 0);
         QVERIFY(grid().LeftCol() > left);
+    }
+
+    // --- scrolling: the dataset scrolls, the view follows the current record ---------------
+
+    void wheelMovesARecordPerNotch_data() {
+        QTest::addColumn<int>("startRec");
+        QTest::addColumn<QList<int>>("deltas");
+        QTest::addColumn<bool>("onBar");
+        QTest::addColumn<int>("recNo");
+        QTest::newRow("towards the user") << 5 << QList<int>{-120} << false << 6;
+        QTest::newRow("away from the user") << 5 << QList<int>{120} << false << 4;
+        QTest::newRow("two notches at once") << 5 << QList<int>{-240} << false << 7;
+        QTest::newRow("half notches add up") << 5 << QList<int>{-60, -60} << false << 6;
+        QTest::newRow("half a notch") << 5 << QList<int>{-60} << false << 5;
+        QTest::newRow("before the first") << 1 << QList<int>{120} << false << 1;
+        QTest::newRow("past the last") << 30 << QList<int>{-120} << false << 30;
+        QTest::newRow("over the scroll bar") << 5 << QList<int>{-120, -120} << true << 7;
+    }
+    void wheelMovesARecordPerNotch() {
+        QFETCH(int, startRec);
+        QFETCH(QList<int>, deltas);
+        QFETCH(bool, onBar);
+        QFETCH(int, recNo);
+        f->plots.setRecNo(startRec);
+        for (int delta : deltas)
+            turnWheel(onBar ? static_cast<QWidget*>(recordBar()) : grid().View()->viewport(), delta);
+        QCOMPARE(f->plots.recNo(), recNo);
+        QCOMPARE(grid().View()->currentIndex().row(), recNo - 1);
+        QVERIFY(currentRowOnScreen());
+    }
+
+    // The current record never leaves the screen, whatever scrolls: the wheel, the bar, a
+    // smaller window.
+    void currentRecordStaysOnScreen() {
+        QTableView* view = grid().View();
+        for (int i = 0; i < 25; ++i)
+            turnWheel(view->viewport(), -120);
+        QCOMPARE(f->plots.recNo(), 26);
+        QVERIFY(view->rowAt(0) > 0);
+        QVERIFY(currentRowOnScreen());
+        recordBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+        QCOMPARE(f->plots.recNo(), 1);
+        QCOMPARE(view->rowAt(0), 0);
+        const int shown = view->viewport()->height() / grid().DefaultRowHeight();
+        f->plots.setRecNo(shown);
+        QVERIFY(currentRowOnScreen());
+        grid().resize(grid().width(), grid().height() - 4 * grid().DefaultRowHeight());
+        QTest::qWait(0);
+        QVERIFY(currentRowOnScreen());
+    }
+
+    // The bar stands for the records: position RecNo, page the rows on screen. Its arrows move
+    // a record, its track a screenful, its ends to the first and last; the thumb moves the
+    // record only when let go.
+    void recordScrollBarMovesTheCurrentRecord() {
+        QScrollBar* bar = recordBar();
+        QVERIFY(bar && bar->isVisible());
+        QVERIFY(!grid().View()->verticalScrollBar()->isVisible());
+        const int page = grid().View()->viewport()->height() / grid().DefaultRowHeight();
+        QCOMPARE(bar->minimum(), 1);
+        QCOMPARE(bar->pageStep(), page);
+        QCOMPARE(bar->maximum(), 30 + page - 1);
+        f->plots.setRecNo(4);
+        QCOMPARE(bar->value(), 4);
+        const struct {
+            QAbstractSlider::SliderAction action;
+            int recNo;
+        } steps[] = {{QAbstractSlider::SliderSingleStepAdd, 5},
+                     {QAbstractSlider::SliderSingleStepSub, 4},
+                     {QAbstractSlider::SliderPageStepAdd, 4 + page},
+                     {QAbstractSlider::SliderPageStepSub, 4},
+                     {QAbstractSlider::SliderToMaximum, 30},
+                     {QAbstractSlider::SliderPageStepAdd, 30},
+                     {QAbstractSlider::SliderToMinimum, 1},
+                     {QAbstractSlider::SliderSingleStepSub, 1}};
+        for (const auto& step : steps) {
+            bar->triggerAction(step.action);
+            QCOMPARE(f->plots.recNo(), step.recNo);
+            QCOMPARE(bar->value(), step.recNo);
+            QVERIFY(currentRowOnScreen());
+        }
+        bar->setSliderDown(true);
+        bar->setSliderPosition(20);
+        QCOMPARE(f->plots.recNo(), 1); // dragging moves nothing
+        bar->setSliderDown(false);
+        QCOMPARE(f->plots.recNo(), 20);
+        QCOMPARE(bar->value(), 20);
+        QVERIFY(currentRowOnScreen());
+        bar->setSliderDown(true);
+        bar->setSliderPosition(bar->maximum()); // beyond the record count: the last record
+        bar->setSliderDown(false);
+        QCOMPARE(f->plots.recNo(), 30);
+        // One record or none: no bar; a closed dataset does not scroll.
+        f->plots.setFilter(QStringLiteral("ID = ?"), {7});
+        QVERIFY(!bar->isVisible());
+        f->plots.close();
+        turnWheel(grid().View()->viewport(), -120);
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QVERIFY(!f->plots.active());
+    }
+
+    // A grid without a dataset: the wheel moves its current row, never into the header or the
+    // footer.
+    void wheelMovesTheRowOfAStringGrid() {
+        TVantDBGrid sheet;
+        sheet.SetFixedRows(1);
+        sheet.SetFooterRowCount(1);
+        sheet.SetRowCount(1 + 3 + 1);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        for (const auto& [delta, row] : {std::pair{-120, 2}, {-120, 3}, {-120, 3}, {120, 2}, {360, 1}}) {
+            turnWheel(sheet.View()->viewport(), delta);
+            QCOMPARE(sheet.GetRow(), row);
+        }
     }
 
     // --- frozen ---------------------------------------------------------------------------

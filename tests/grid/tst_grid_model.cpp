@@ -3,6 +3,7 @@
 #include "common/grid/VantGridModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
 
@@ -53,6 +54,41 @@ private Q_SLOTS:
         QVERIFY2(reads > 0 && reads < 200, qPrintable(QString::number(reads)));
     }
 
+    // Reading cells moves nothing: not the dataset's record, not the grid's, not the view's
+    // current cell. A value-source column shows each row's own element and edits the current
+    // record's.
+    void readingCellsMovesNothing() {
+        GridFixture f(30);
+        QAbstractItemModelTester tester(f.grid->Model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        int values[30];
+        for (int i = 0; i < 30; ++i)
+            values[i] = (i + 1) * 10;
+        TVantField& column = f.grid->Column(GridFixture::cNote).Field;
+        column.SetField(nullptr);
+        column.SetKind(VantKind::ValueSource);
+        column.SetValueSource({&values[0], 30}, 1);
+        f.grid->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.grid.get()));
+        f.plots.setRecNo(7);
+        QSignalSpy scrolled(&f.plots, &db::TDataSet::dataSetScrolled);
+        const QModelIndex current = f.grid->View()->currentIndex();
+        TVantGridModel* model = f.grid->Model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            QCOMPARE(model->index(row, GridFixture::cNote).data().toString(), QString::number(values[row]));
+            QCOMPARE(model->index(row, GridFixture::cNo).data().toString(), QString::number(row + 1));
+        }
+        f.grid->View()->viewport()->repaint();
+        QCOMPARE(scrolled.count(), 0);
+        QCOMPARE(f.plots.recNo(), 7);
+        QCOMPARE(f.grid->RecordIndex(), 6);
+        QCOMPARE(f.grid->View()->currentIndex(), current);
+        QCOMPARE(column.GetText(), QStringLiteral("70"));
+        column.SetText(QStringLiteral("75"));
+        QCOMPARE(values[6], 75);
+        QCOMPARE(model->index(6, GridFixture::cNote).data().toString(), QStringLiteral("75"));
+    }
+
     void stringGridWithoutDataSet() {
         TVantDBGrid grid;
         QAbstractItemModelTester tester(grid.Model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -74,6 +110,12 @@ private Q_SLOTS:
         QCOMPARE(grid.GetRow(), 4);
         grid.SetRow(1); // inside the header: ignored
         QCOMPARE(grid.GetRow(), 4);
+        // A value-source column edits the element of the current data row.
+        int values[4] = {1, 2, 3, 4};
+        grid.Column(2).Field.SetKind(VantKind::ValueSource);
+        grid.Column(2).Field.SetValueSource({&values[0], 4}, 1);
+        QCOMPARE(grid.Column(2).Field.GetText(), QStringLiteral("3"));
+        QCOMPARE(grid.Model()->index(0, 2).data().toString(), QStringLiteral("1"));
         // The view's own keys move the grid's cell, never into the fixed column or the footer.
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
