@@ -33,17 +33,6 @@ QByteArrayView tagNameAt(QByteArrayView text, qsizetype at) {
     return text.sliced(begin, end - begin);
 }
 
-// UTF-16 code units of UTF-8 text: what a column counts, as in LoadXMLDocument.
-qint64 utf16Units(QByteArrayView bytes) {
-    qint64 units = 0;
-    for (const char c : bytes) {
-        const uchar b = uchar(c);
-        if ((b & 0xC0) != 0x80) ++units;
-        if ((b & 0xF8) == 0xF0) ++units;
-    }
-    return units;
-}
-
 // One attribute of a start tag: its name and its whole text (name="value").
 struct Attribute {
     QByteArrayView name;
@@ -74,21 +63,6 @@ std::vector<Attribute> attributesOf(QByteArrayView tag) {
             {tag.sliced(nameBegin, nameEnd - nameBegin), tag.sliced(nameBegin, i - nameBegin)});
     }
 }
-
-// A line and a column (both from 1, the column in characters) in the text.
-struct Position {
-    qint64 line = 1;
-    qint64 column = 1;
-
-    void Advance(QByteArrayView passed) {
-        if (const qsizetype lastBreak = passed.lastIndexOf('\n'); lastBreak >= 0) {
-            line += std::count(passed.begin(), passed.end(), '\n');
-            column = 1;
-            passed = passed.sliced(lastBreak + 1);
-        }
-        column += utf16Units(passed);
-    }
-};
 
 bool isNamespaceDeclaration(QByteArrayView name) {
     return name == "xmlns" || name.startsWith("xmlns:");
@@ -158,6 +132,15 @@ qint64 ListForRatingStream::FileSize() const {
     return m_file.size();
 }
 
+double ListForRatingStream::ReadShare() const {
+    const qint64 size = FileSize();
+    const qint64 decoded = m_bufStart + m_buf.size();
+    if (size <= 0 || decoded <= 0) return 1;
+    // The text passed, turned back into bytes of the file at the rate the file has decoded so far.
+    const double passed = double(m_bufStart + m_pos) * double(BytesRead()) / double(decoded);
+    return std::clamp(passed / double(size), 0.0, 1.0);
+}
+
 bool ListForRatingStream::NextObject(ListForRatingObject& object) {
     try {
         while (!m_done)
@@ -183,7 +166,11 @@ bool ListForRatingStream::Refill() {
         throw EXMLDocError(QStringLiteral("Не удалось прочитать файл \"%1\": %2")
                                .arg(m_file.fileName(), m_file.errorString()));
     m_eof = read == 0 || m_file.atEnd();
-    m_decoder->Append(QByteArrayView(m_raw.constData(), qsizetype(read)), m_buf);
+    if (!m_decoder->Append(QByteArrayView(m_raw.constData(), qsizetype(read)), m_buf, m_eof)) {
+        const XMLTextPosition at = PositionOf(m_bufStart + m_buf.size());
+        throw EXMLDocError(
+            XMLParseErrorMessage(at.line, at.column, XMLInvalidTextReason(m_decoder->EncodingName())));
+    }
     return true;
 }
 
@@ -200,10 +187,15 @@ void ListForRatingStream::Fail(qsizetype at, pugi::xml_parse_status status) cons
     FailAtTextOffset(m_bufStart + std::clamp<qsizetype>(at, 0, m_buf.size()), status);
 }
 
+void ListForRatingStream::FailAtTextOffset(qint64 offset, pugi::xml_parse_status status) const {
+    const XMLTextPosition at = PositionOf(offset);
+    throw EXMLDocError(XMLParseErrorMessage(at.line, at.column, status));
+}
+
 // The line and column of a fault are only needed then: they are counted on the
 // text read again from the start of the file.
-void ListForRatingStream::FailAtTextOffset(qint64 offset, pugi::xml_parse_status status) const {
-    Position position;
+XMLTextPosition ListForRatingStream::PositionOf(qint64 offset) const {
+    XMLTextPosition position;
     QFile file(m_file.fileName());
     if (file.open(QIODevice::ReadOnly)) {
         XMLChunkDecoder decoder(file.peek(kHeadSize));
@@ -212,13 +204,14 @@ void ListForRatingStream::FailAtTextOffset(qint64 offset, pugi::xml_parse_status
             const QByteArray raw = file.read(std::max<qint64>(m_chunkSize, 1 << 16));
             if (raw.isEmpty()) break;
             text.clear();
-            decoder.Append(raw, text);
+            const bool decoded = decoder.Append(raw, text, file.atEnd());
             const qsizetype take = qsizetype(std::min<qint64>(text.size(), offset - passed));
             position.Advance(QByteArrayView(text).first(take));
             passed += take;
+            if (!decoded) break;
         }
     }
-    throw EXMLDocError(XMLParseErrorMessage(position.line, position.column, status));
+    return position;
 }
 
 // ---- Tokens ----

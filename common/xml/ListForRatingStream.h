@@ -11,6 +11,7 @@
 #include <vector>
 
 class XMLChunkDecoder;
+struct XMLTextPosition;
 
 // One object of a valuation list read by ListForRatingStream: the local name
 // of its list ("Parcels", "Buildings", ...) and its element, bound to the
@@ -33,9 +34,10 @@ struct ListForRatingObject {
 // the children of a list with its item tag are objects. No DTD is processed
 // and no external entity is fetched.
 //
-// A file that cannot be read or is not well-formed XML throws EXMLDocError
-// with the messages of LoadXMLDocument, from the constructor or, for a fault
-// further on, from NextObject. Used by one thread at a time.
+// A file that cannot be read, is not well-formed XML or holds text that is
+// not valid in its encoding throws EXMLDocError with the messages of
+// LoadXMLDocument, from the constructor or, for a fault further on, from
+// NextObject. Used by one thread at a time.
 class ListForRatingStream {
 public:
     static constexpr qint64 kDefaultChunkSize = 4 << 20;
@@ -60,6 +62,9 @@ public:
     // Progress: the bytes of the file read so far and its size.
     qint64 BytesRead() const;
     qint64 FileSize() const;
+    // The share of the file (0 to 1) that the objects returned so far and what stands before them
+    // take, for an estimate of how many objects the file holds.
+    double ReadShare() const;
 
 private:
     enum class TokenKind { Text, StartTag, EmptyTag, EndTag, Markup };
@@ -116,6 +121,7 @@ private:
 
     [[noreturn]] void Fail(qsizetype at, pugi::xml_parse_status status) const;
     [[noreturn]] void FailAtTextOffset(qint64 offset, pugi::xml_parse_status status) const;
+    XMLTextPosition PositionOf(qint64 offset) const;
 
     QFile m_file;
     qint64 m_chunkSize;

@@ -15,14 +15,6 @@ namespace {
     throw EXMLDocError(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
 
-const char* requireElementText(pugi::xml_node node) {
-    const char* text = XMLElementText(node);
-    if (!text)
-        throw EXMLDocError(QStringLiteral("Element \"%1\" does not contain a single text node")
-                               .arg(QString::fromUtf8(node.name())));
-    return text;
-}
-
 void setElementText(pugi::xml_node node, const QByteArray& value) {
     if (*node.value()) {
         node.set_value(value.constData());
@@ -111,7 +103,7 @@ QString TXMLNode::LocalName() const {
 
 QString TXMLNode::Text() const {
     const pugi::xml_node node = Resolved();
-    return node ? QString::fromUtf8(requireElementText(node)) : QString();
+    return node ? QString::fromUtf8(XMLRequireElementText(node)) : QString();
 }
 
 bool TXMLNode::HasAttribute(const char* name) const {
@@ -133,7 +125,7 @@ const char* TXMLNode::LeafRaw(const char* tag) const {
     const pugi::xml_node node = Resolved();
     if (!node) return nullptr;
     const pugi::xml_node child = XMLFindChild(node, tag);
-    return child ? requireElementText(child) : nullptr;
+    return child ? XMLRequireElementText(child) : nullptr;
 }
 
 void TXMLNode::WriteAttributeRaw(const char* tag, const QByteArray& value) {

@@ -154,6 +154,7 @@ protected:
 
     friend class TXMLNodeList;
     friend class TXMLNodeCollection;
+    friend class XMLElement;
 };
 
 // A snapshot of child elements, indexed in constant time.

@@ -38,12 +38,10 @@ QString statusText(pugi::xml_parse_status status) {
 // In-place parsing rewrites the text, so the position of a fault is counted
 // on a fresh copy of it.
 QString parseErrorMessage(const pugi::xml_parse_result& result, const QByteArray& text) {
-    const QByteArrayView before =
-        QByteArrayView(text).first(std::clamp<qsizetype>(qsizetype(result.offset), 0, text.size()));
-    const qsizetype lineStart = before.lastIndexOf('\n') + 1;
-    const qsizetype line = before.count('\n') + 1;
-    const qsizetype column = QString::fromUtf8(before.sliced(lineStart)).size() + 1;
-    return XMLParseErrorMessage(line, column, result.status);
+    XMLTextPosition position;
+    position.Advance(
+        QByteArrayView(text).first(std::clamp<qsizetype>(qsizetype(result.offset), 0, text.size())));
+    return XMLParseErrorMessage(position.line, position.column, result.status);
 }
 
 template <class Reread> std::shared_ptr<XMLDocumentData> parse(QByteArray utf8, Reread reread) {
@@ -57,10 +55,34 @@ template <class Reread> std::shared_ptr<XMLDocumentData> parse(QByteArray utf8, 
 } // namespace
 
 QString XMLParseErrorMessage(qint64 line, qint64 column, pugi::xml_parse_status status) {
+    return XMLParseErrorMessage(line, column, statusText(status));
+}
+
+QString XMLParseErrorMessage(qint64 line, qint64 column, const QString& reason) {
     return QStringLiteral("Ошибка в XML-документе (строка %1, позиция %2): %3")
         .arg(line)
         .arg(column)
-        .arg(statusText(status));
+        .arg(reason);
+}
+
+void XMLTextPosition::Advance(QByteArrayView passed) {
+    if (const qsizetype lastBreak = passed.lastIndexOf('\n'); lastBreak >= 0) {
+        line += std::count(passed.begin(), passed.end(), '\n');
+        column = 1;
+        passed = passed.sliced(lastBreak + 1);
+    }
+    // UTF-16 units: one per character that does not continue another, two for one beyond U+FFFF.
+    for (const char c : passed) {
+        const uchar b = uchar(c);
+        if ((b & 0xC0) != 0x80) ++column;
+        if ((b & 0xF8) == 0xF0) ++column;
+    }
+}
+
+const char* XMLRequireElementText(pugi::xml_node element) {
+    if (const char* text = XMLElementText(element)) return text;
+    throw EXMLDocError(QStringLiteral("Element \"%1\" does not contain a single text node")
+                           .arg(QString::fromUtf8(element.name())));
 }
 
 pugi::xml_parse_result XMLDocumentData::Parse() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <pugixml.hpp>
@@ -89,9 +90,24 @@ inline const char* XMLElementText(pugi::xml_node element) {
 inline constexpr unsigned kXMLParseOptions = (pugi::parse_default | pugi::parse_embed_pcdata) &
                                              ~(pugi::parse_doctype | pugi::parse_comments | pugi::parse_pi);
 
-// The message of a parse failure at a line and a column (both counted from 1,
-// the column in characters).
+// The text of an element that must hold text only: its own text, its single text or CDATA
+// child, "" when empty; any other content fails with EXMLDocError ("Element ... does not contain
+// a single text node").
+const char* XMLRequireElementText(pugi::xml_node element);
+
+// A line and a column in a document's UTF-8 text, both counted from 1, the column in characters
+// (UTF-16 units, as an editor shows it); moved on over the text passed.
+struct XMLTextPosition {
+    qint64 line = 1;
+    qint64 column = 1;
+
+    void Advance(QByteArrayView passed);
+};
+
+// The message of a parse failure at a line and a column: the parser's status, or a reason of
+// our own.
 QString XMLParseErrorMessage(qint64 line, qint64 column, pugi::xml_parse_status status);
+QString XMLParseErrorMessage(qint64 line, qint64 column, const QString& reason);
 
 // Reads and parses an XML file: the encoding comes from a byte order mark or
 // the XML declaration (UTF-8 when none is named; windows-1251 is supported).

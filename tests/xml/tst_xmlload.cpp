@@ -2,6 +2,7 @@
 
 #include "XMLFailure.h"
 
+#include <QStringEncoder>
 #include <QTest>
 
 namespace {
@@ -21,7 +22,8 @@ private Q_SLOTS:
     void readsEveryEncodingAndNamespaceForm();
     void otherRootGivesNull();
     void unreadableOrMalformedFileFails();
-    void unsupportedEncodingFails();
+    void unsupportedEncodingOrInvalidTextFails_data();
+    void unsupportedEncodingOrInvalidTextFails();
     void documentLivesWhileAnyNodeIsHeld();
 };
 
@@ -97,6 +99,12 @@ void TestXMLLoad::readsEveryEncodingAndNamespaceForm_data() {
     QTest::newRow("windows-1251") << cp1251Bytes;
     QTest::newRow("utf-16 little endian") << utf16(withDeclaration("UTF-16"), false);
     QTest::newRow("utf-16 big endian") << utf16(withDeclaration("UTF-16"), true);
+    // Any other encoding Qt's converters know; what it has no character for is referenced.
+    for (const char* encoding : {"KOI8-R", "cp866"})
+        QTest::newRow(encoding) << QByteArray(
+            QStringEncoder(encoding).encode(withDeclaration(encoding)
+                                                .replace(u'«', QStringLiteral("&#171;"))
+                                                .replace(u'»', QStringLiteral("&#187;"))));
     QTest::newRow("default namespace")
         << QString(body)
                .replace(QStringLiteral("<ListForRating>"),
@@ -159,11 +167,40 @@ void TestXMLLoad::unreadableOrMalformedFileFails() {
              QStringLiteral("Ошибка в XML-документе (строка 2, позиция 9): неверный открывающий тег"));
 }
 
-void TestXMLLoad::unsupportedEncodingFails() {
-    QCOMPARE(failureOf([] {
-                 LoadListForRatingFromData("<?xml version='1.0' encoding='KOI8-R'?><ListForRating/>");
-             }),
-             QStringLiteral("Кодировка XML-документа \"KOI8-R\" не поддерживается"));
+void TestXMLLoad::unsupportedEncodingOrInvalidTextFails_data() {
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("message");
+    const QString invalid =
+        QStringLiteral("Ошибка в XML-документе (строка %1, позиция %2): символ, недопустимый "
+                       "в кодировке \"%3\"");
+    QTest::newRow("unknown name") << QByteArray("<?xml version='1.0' encoding='x-no-such'?><ListForRating/>")
+                                  << QStringLiteral(
+                                         "Кодировка XML-документа \"x-no-such\" не поддерживается");
+    QTest::newRow("utf-16 named in an 8-bit declaration")
+        << QByteArray("<?xml version='1.0' encoding='UTF-16'?><ListForRating/>")
+        << QStringLiteral("Кодировка XML-документа \"UTF-16\" не поддерживается");
+    // Text that is not valid in the encoding is never read as a replacement character.
+    QTest::newRow("windows-1251 bytes without a declaration")
+        << QByteArray("<ListForRating>\n<Name>\xD1\xE0\xE4</Name></ListForRating>")
+        << invalid.arg(2).arg(7).arg("UTF-8");
+    QTest::newRow("utf-8 cut at the end")
+        << QByteArray("<ListForRating/>\xD0") << invalid.arg(1).arg(17).arg("UTF-8");
+    QTest::newRow("utf-8 surrogate") << QByteArray("<a>\xED\xA0\x80</a>")
+                                     << invalid.arg(1).arg(4).arg("UTF-8");
+    QTest::newRow("utf-8 overlong") << QByteArray("<a>\xC0\xAF</a>") << invalid.arg(1).arg(4).arg("UTF-8");
+    QTest::newRow("us-ascii above 127") << QByteArray("<?xml version='1.0' encoding='us-ascii'?>\n<a>Сад</a>")
+                                        << invalid.arg(2).arg(4).arg("us-ascii");
+    QTest::newRow("lone utf-16 surrogate")
+        << QByteArray("\xFF\xFE<\0a\0>\0\x00\xD8x\0<\0/\0a\0>\0", 20) << invalid.arg(1).arg(4).arg("UTF-16");
+    QTest::newRow("byte shift_jis cannot read")
+        << QByteArray("<?xml version='1.0' encoding='Shift_JIS'?>\n<a>\x82\xA0\xFF</a>")
+        << invalid.arg(2).arg(5).arg("Shift_JIS");
+}
+
+void TestXMLLoad::unsupportedEncodingOrInvalidTextFails() {
+    QFETCH(QByteArray, data);
+    QFETCH(QString, message);
+    QCOMPARE(failureOf([&] { LoadListForRatingFromData(data); }), message);
 }
 
 void TestXMLLoad::documentLivesWhileAnyNodeIsHeld() {

@@ -297,7 +297,18 @@ void TestXMLStream::malformedFileFailsAsTheWholeDocumentDoes_data() {
         "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<ListForRating><Objects><Parcels>"
         "<Parcel>\xC0\xC1</Parcel>\n<Parcel>\xC0\xC1</Parcl></Parcels></Objects></ListForRating>");
     QTest::newRow("unsupported encoding")
-        << QByteArray("<?xml version='1.0' encoding='KOI8-R'?><ListForRating/>");
+        << QByteArray("<?xml version='1.0' encoding='x-no-such'?><ListForRating/>");
+    // Text not valid in the encoding, also where a character is split between two pieces read.
+    QTest::newRow("invalid utf-8 in an object")
+        << head + "<Parcel><Name>Сад</Name></Parcel>\n<Parcel><Name>С\xD0\xFFд</Name></Parcel></Parcels></"
+                  "Objects></ListForRating>";
+    QTest::newRow("utf-8 cut at the end") << head + "<Parcel/></Parcels></Objects></ListForRating>\n\xE2\x82";
+    QTest::newRow("invalid utf-8 in the head")
+        << QByteArray("<ListForRating><ListInfo><Region>5\x82</Region></ListInfo><Objects><Parcels><Parcel/>"
+                      "</Parcels></Objects></ListForRating>");
+    QTest::newRow("byte shift_jis cannot read") << QByteArray(
+        "<?xml version='1.0' encoding='Shift_JIS'?>\n<ListForRating><Objects><Parcels>"
+        "<Parcel>\x82\xA0</Parcel>\n<Parcel>\x82\xA0\xFF</Parcel></Parcels></Objects></ListForRating>");
 }
 
 void TestXMLStream::malformedFileFailsAsTheWholeDocumentDoes() {
