@@ -1,6 +1,7 @@
 // The valuation-list import at a region's size: a generated list of N plots loaded by the real
 // worker into a generated region without plots, against a baseline of the same run's machine (a
-// pugixml parse of the file and a plain prepared insert of the same rows in one transaction).
+// pugixml parse of the file and a plain prepared insert of the same rows in one transaction), and
+// against the list read alone by the import's own reader (every plot parsed, nothing written).
 //   bench_import <work folder> [plots = 1000000]
 
 #include "bench/BenchReport.h"
@@ -9,6 +10,7 @@
 #include "common/db/SqlError.h"
 #include "common/db/Statement.h"
 #include "common/db/Transaction.h"
+#include "common/xml/ListForRatingStream.h"
 #include "land/ThreadLoadXML.h"
 #include "land/formLoadXML.h"
 
@@ -46,13 +48,15 @@ const char* Text(pugi::xml_node parent, const char* tag) {
 // transaction.
 qint64 RunBaseline(const QString& database, const QString& list) {
     pugi::xml_document document;
-    if (!document.load_file(QFile::encodeName(list).constData())) throw db::SqlError(0, QStringLiteral("parse failed"));
+    if (!document.load_file(QFile::encodeName(list).constData()))
+        throw db::SqlError(0, QStringLiteral("parse failed"));
     db::Connection connection(database);
     db::Transaction transaction(connection);
-    db::Statement insert(connection,
-                         QStringLiteral("INSERT INTO Parcels (CadastralNo, CadastralNo2, Payer, CadastralBlock, Name, "
-                                        "VRIsID, Area, RazrIsp, PoselsID, Address, Cost, SCCost) "
-                                        "VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    db::Statement insert(
+        connection,
+        QStringLiteral("INSERT INTO Parcels (CadastralNo, CadastralNo2, Payer, CadastralBlock, Name, "
+                       "VRIsID, Area, RazrIsp, PoselsID, Address, Cost, SCCost) "
+                       "VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     qint64 rows = 0;
     const pugi::xml_node parcels = document.document_element().child("Objects").child("Parcels");
     for (pugi::xml_node plot = parcels.first_child(); plot; plot = plot.next_sibling()) {
@@ -78,11 +82,22 @@ qint64 RunBaseline(const QString& database, const QString& list) {
     return rows;
 }
 
+// The list read alone by the import's reader: every object parsed, nothing written.
+qint64 RunParse(const QString& list) {
+    ListForRatingStream stream(list);
+    ListForRatingObject object;
+    qint64 objects = 0;
+    while (stream.NextObject(object))
+        ++objects;
+    return objects;
+}
+
 // Appends lines to the dialog's protocol in the worker's delivery batches.
 double ProtocolSeconds(int lines) {
     TfrmLoadXML dialog;
     QStringList batch;
-    for (int i = 0; i < 2000; ++i) batch << QStringLiteral("Участок 09:01:0000001:%1 -> Отсутствует элемент \"Location\"").arg(i);
+    for (int i = 0; i < 2000; ++i)
+        batch << QStringLiteral("Участок 09:01:0000001:%1 -> Отсутствует элемент \"Location\"").arg(i);
     return bench::Seconds([&] {
         for (int added = 0; added < lines; added += int(batch.size())) {
             dialog.AddProtocolLines(batch);
@@ -119,11 +134,20 @@ int main(int argc, char** argv) {
         const double importSeconds =
             bench::Seconds([&] { loaded = RunImport(ours, list, regionParams.region, &lines); });
         const double peak = bench::PeakRssMb();
-        if (loaded != listParams.plots) std::fprintf(stderr, "loaded %d of %lld plots\n", loaded, listParams.plots);
+        if (loaded != listParams.plots)
+            std::fprintf(stderr, "loaded %d of %lld plots
+", loaded, listParams.plots);
         bench::Report("import_s", importSeconds);
         bench::Report("plots_per_s", double(loaded) / importSeconds, 0);
         bench::Report("protocol_lines", lines, 0);
         bench::Report("peak_rss_mb", peak, 1);
+
+        qint64 parsed = 0;
+        const double parseSeconds = bench::Seconds([&] { parsed = RunParse(list); });
+        if (parsed != listParams.plots)
+            std::fprintf(stderr, "parsed %lld of %lld plots\n", parsed, listParams.plots);
+        bench::Report("parse_s", parseSeconds);
+        bench::Report("import_parse_ratio", importSeconds / parseSeconds);
 
         const double baselineSeconds = bench::Seconds([&] { RunBaseline(baseline, list); });
         bench::Report("baseline_s", baselineSeconds);
@@ -131,6 +155,9 @@ int main(int argc, char** argv) {
         bench::Report("protocol_100k_lines_s", ProtocolSeconds(100000));
     } catch (const db::SqlError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    } catch (const EXMLDocError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.Message()));
         return 1;
     }
     return 0;

@@ -14,14 +14,11 @@
 
 namespace {
 
-// The id of the first row a one-column query returns, or -1; query errors count as none.
+// The id of the first row a one-column query returns, or -1 when there is none. A query that
+// fails passes its error on: taken for "none", it would make a second placeholder.
 int firstId(db::Connection& connection, const QString& sql, const QVariant& value) {
-    try {
-        const QVariant id = connection.scalar(sql, {value});
-        return id.isNull() ? -1 : id.toInt();
-    } catch (const db::SqlError&) {
-        return -1;
-    }
+    const QVariant id = connection.scalar(sql, {value});
+    return id.isNull() ? -1 : id.toInt();
 }
 
 // One of the project's decimal settings, or the settings page's initial value while no project
@@ -45,17 +42,6 @@ void CopyRatesToMO(int moId, db::Connection& connection) {
                        {moId});
 }
 
-bool CopyRatesToMO(int moId, db::Connection& connection, QString& errorText) {
-    errorText.clear();
-    try {
-        CopyRatesToMO(moId, connection); // one statement: all rows or none
-        return true;
-    } catch (const db::SqlError& e) {
-        errorText = e.message();
-        return false;
-    }
-}
-
 int FindUnspecifiedMO(db::Connection& connection) {
     return firstId(connection, QStringLiteral("SELECT ID FROM MOs WHERE Name = ? ORDER BY ID LIMIT 1"),
                    UnspecifiedMOName);
@@ -64,15 +50,12 @@ int FindUnspecifiedMO(db::Connection& connection) {
 int GetUnspecifiedMO(db::Connection& connection) {
     const int found = FindUnspecifiedMO(connection);
     if (found >= 0) return found;
-    // The municipality and its rates go in together or not at all.
+    // The municipality and its rates go in together or not at all: a placeholder without rates
+    // would be found and used next time. A failure passes to the caller with nothing written.
     db::Savepoint savepoint(connection);
     connection.execute(QStringLiteral("INSERT INTO MOs (Name) VALUES (?)"), {UnspecifiedMOName});
     const int id = int(connection.lastInsertId());
-    QString error;
-    if (!CopyRatesToMO(id, connection, error)) {
-        savepoint.rollback(); // a placeholder without rates would be found and used next time
-        return -1;
-    }
+    CopyRatesToMO(id, connection);
     savepoint.release();
     return id;
 }

@@ -33,18 +33,17 @@ inline const QString UnspecifiedMOName = QStringLiteral("<Не указано>")
 // number, with the use kind's maximum rates as its current and planned rates. SQL errors pass
 // to the caller.
 void CopyRatesToMO(int moId, db::Connection& connection);
-// The same, reporting an SQL error instead of passing it on: true on success; otherwise false,
-// errorText holding the database's message and nothing of the copy written.
-bool CopyRatesToMO(int moId, db::Connection& connection, QString& errorText);
 
-// Id of the placeholder municipality, or -1 when there is none (query errors count as none).
+// Id of the placeholder municipality, or -1 when there is none. A query error passes to the
+// caller.
 int FindUnspecifiedMO(db::Connection& connection);
 // Id of the placeholder municipality, created with its rates when missing (in one transaction
-// of its own unless the connection is already in one). An error of the insert passes to the
-// caller; when its rates cannot be copied the result is -1 and no placeholder is left behind.
+// of its own unless the connection is already in one). An error of the insert or of the rates
+// passes to the caller, and no placeholder is left behind.
 int GetUnspecifiedMO(db::Connection& connection);
 
-// Id of the region's placeholder settlement (KLADR = region + "00000000011"), or -1.
+// Id of the region's placeholder settlement (KLADR = region + "00000000011"), or -1 when there
+// is none; a query error passes to the caller.
 // regionCode: the project's region (first two characters of ProjectData.KLADR); a worker passes
 // the region it took when it started. The overloads without it read the region of dm.
 int FindUnspecifiedPosel(db::Connection& connection, const QString& regionCode);

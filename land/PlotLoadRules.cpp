@@ -5,6 +5,7 @@
 #include <QVarLengthArray>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -137,10 +138,11 @@ int CategoryIdOfCode(QStringView categoryCode) {
     return -1;
 }
 
-QString ParcelNameText(QStringView name) {
-    const QStringView trimmed = name.trimmed();
-    if (const auto kind = FindCodeText(ParcelNameKinds(), trimmed)) return *kind;
-    return trimmed.toString();
+XMLTextView ParcelNameText(const XMLTextView& name) {
+    const XMLTextView trimmed = name.Trimmed();
+    if (const char* kind = FindCodeTextUtf8(ParcelNameKinds(), trimmed.Utf8()))
+        return XMLTextView(QByteArrayView(kind, qsizetype(std::strlen(kind))));
+    return trimmed;
 }
 
 QString JoinInnerNumbers(const QStringList& texts) {
@@ -152,13 +154,15 @@ QString JoinInnerNumbers(const QStringList& texts) {
     return kept.join(QStringLiteral("; "));
 }
 
-QString AddressPartText(QStringView type, QStringView name, bool blankOnly) {
-    const QString separator = blankOnly || type.contains(u'-') ? QStringLiteral(" ") : QStringLiteral(". ");
-    return (type.toString() + separator + name.toString()).trimmed();
-}
-
-void AppendAddressPart(QString& address, const QString& part) {
-    if (part.isEmpty()) return;
-    if (!address.isEmpty()) address += QStringLiteral(", ");
-    address += part;
+void AppendAddressPart(QByteArray& address, const XMLTextView& type, const XMLTextView& name,
+                       bool blankOnly) {
+    QByteArray part;
+    part.reserve(type.Utf8().size() + name.Utf8().size() + 2);
+    part.append(type.Utf8())
+        .append(blankOnly || type.Utf8().contains('-') ? QByteArrayView(" ") : QByteArrayView(". "))
+        .append(name.Utf8());
+    const XMLTextView trimmed = XMLTextView(part).Trimmed();
+    if (trimmed.IsEmpty()) return;
+    if (!address.isEmpty()) address += ", ";
+    address += trimmed.Utf8();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/core/CadastralNo.h"
+#include "common/xml/XMLElement.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -42,15 +43,13 @@ std::optional<CadastralNumber> ReadListCadastralNo(QStringView text);
 int CategoryIdOfCode(QStringView categoryCode);
 
 // The text stored for a plot's "Name": trimmed; a kind code ("01" to "06") is replaced by the
-// kind's text.
-QString ParcelNameText(QStringView name);
+// kind's text. A view into the document or the code table.
+XMLTextView ParcelNameText(const XMLTextView& name);
 
 // Inner cadastral numbers: the trimmed texts that are not empty, joined by "; ".
 QString JoinInnerNumbers(const QStringList& texts);
 
-// One part of an address text: "type separator name", trimmed. The separator is " " when
-// `blankOnly` is set or the type contains "-", ". " otherwise.
-QString AddressPartText(QStringView type, QStringView name, bool blankOnly);
-
-// Appends a part to an address text, with ", " between two texts that are not empty.
-void AppendAddressPart(QString& address, const QString& part);
+// Appends one part of an address, "type separator name" trimmed, to an address text in UTF-8,
+// with ", " between two texts that are not empty. The separator is " " when `blankOnly` is set or
+// the type contains "-", ". " otherwise.
+void AppendAddressPart(QByteArray& address, const XMLTextView& type, const XMLTextView& name, bool blankOnly);

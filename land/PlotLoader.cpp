@@ -2,11 +2,11 @@
 
 #include "common/db/Connection.h"
 #include "common/db/SqlError.h"
-#include "common/xml/XMLBinding.h"
+#include "common/xml/XMLElement.h"
 #include "land/PlotCodeTables.h"
-#include "land/PlotElements.h"
 #include "land/PlotLoadRules.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <sqlite3.h>
@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -87,26 +88,24 @@ void BindUtf8(db::Statement& statement, int index, const QByteArray& utf8) {
                            statement.sql());
 }
 
-// The stored "Name" of a plot: a kind code becomes its text; the usual name goes in as written
-// when trimming would not change it.
-QByteArray NameText(const char* raw) {
-    const QByteArray text = DocumentText(raw ? raw : "");
-    if (const char* kind = FindCodeTextUtf8(ParcelNameKinds(), text)) return DocumentText(kind);
-    if (NeedsNoTrimming(text)) return WellFormedUtf8(text);
-    return ParcelNameText(QString::fromUtf8(text)).toUtf8();
+// The declared width of a text column ("TEXT(255)" gives 255); none for a column without one.
+std::optional<int> DeclaredWidth(const QString& declaredType) {
+    static const QRegularExpression kWidth(
+        QStringLiteral(R"(^\s*(?:VAR)?(?:CHAR|TEXT)\s*\(\s*(\d+)\s*\)\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = kWidth.match(declaredType);
+    if (!match.hasMatch()) return std::nullopt;
+    return match.captured(1).toInt();
 }
 
-// The text of a "Utilization" code: its classifier text, or the code itself when the classifier
-// does not hold it; null for an empty code.
-PlotValue UtilizationText(const char* raw) {
-    const QByteArray code = DocumentText(raw ? raw : "");
-    if (NeedsNoTrimming(code)) {
-        const char* text = FindCodeTextUtf8(UtilizationKinds(), code);
-        return PlotValue::Text(Utf8ForColumn(text ? DocumentText(text) : code, kPlotTextColumnSize));
-    }
-    const QString trimmed = QString::fromUtf8(code).trimmed();
-    if (trimmed.isEmpty()) return {};
-    return PlotValue::Text(CutToColumn(FindCodeText(UtilizationKinds(), trimmed).value_or(trimmed)).toUtf8());
+// A text of the code tables, which live as long as the program.
+XMLTextView TableText(const char* text) {
+    return XMLTextView(QByteArrayView(text, qsizetype(std::strlen(text))));
+}
+
+// A text cut to the width of the columns the import cuts to.
+QByteArray CutText(const XMLTextView& text) {
+    return text.CutTo(kPlotTextColumnSize).RawData();
 }
 
 } // namespace
@@ -176,6 +175,27 @@ TPlotLoader::TPlotLoader(db::Connection& connection, TExistingParcels& existing,
     while (kinds.step())
         if (!useKindOfCategory_.contains(kinds.columnInt(1)))
             useKindOfCategory_.insert(kinds.columnInt(1), kinds.columnInt(0));
+    db::Statement columns(connection, QStringLiteral("SELECT name, type FROM pragma_table_info('Parcels')"));
+    while (columns.step())
+        if (const auto width = DeclaredWidth(columns.columnText(1)))
+            columnWidths_.insert(columns.columnText(0).toUtf8(), *width);
+}
+
+int TPlotLoader::ColumnWidth(const char* column) const {
+    return columnWidths_.value(QByteArray::fromRawData(column, qsizetype(std::strlen(column))), -1);
+}
+
+void TPlotLoader::RefuseLongText(const char* column, int width) {
+    throw db::SqlError(
+        SQLITE_CONSTRAINT_CHECK,
+        QStringLiteral("Текст длиннее поля \"%1\" (%2 символов)").arg(QLatin1StringView(column)).arg(width));
+}
+
+QByteArray TPlotLoader::WholeText(const char* column, const XMLTextView& text) const {
+    // Measured no further than the column's width, so that a huge text costs no more.
+    if (const int width = ColumnWidth(column); width >= 0 && text.LongerThan(width))
+        RefuseLongText(column, width);
+    return text.RawData();
 }
 
 PlotRow TPlotLoader::ChooseRow(const QString& written, const CadastralNumber& number) {
@@ -193,15 +213,17 @@ PlotRow TPlotLoader::ChooseRow(const QString& written, const CadastralNumber& nu
         }
         select_.reset();
     }
+    if (const int width = ColumnWidth("CadastralNo2"); width >= 0 && written.size() > width)
+        RefuseLongText("CadastralNo2", width);
     row.cadastralNo = NormalCadastralNoText(number);
     row.cadastralNo2 = written.toUtf8();
     number_ = written;
     return row;
 }
 
-void TPlotLoader::ReadCategory(pugi::xml_node category, PlotRow& row) {
-    const char* code = category ? XMLElementText(category) : nullptr;
-    const int id = CategoryIdOfCode(QString::fromUtf8(code ? code : ""));
+void TPlotLoader::ReadCategory(const XMLElement& category, PlotRow& row) {
+    const XMLTextView code = category ? category.Text().value_or(XMLTextView()) : XMLTextView();
+    const int id = CategoryIdOfCode(code.ToString());
     const auto useKind = useKindOfCategory_.constFind(id);
     if (id != -1 && useKind != useKindOfCategory_.constEnd()) {
         row.vrisId = PlotValue::Integer(*useKind);
@@ -211,20 +233,20 @@ void TPlotLoader::ReadCategory(pugi::xml_node category, PlotRow& row) {
     row.vrisId = PlotValue::Integer(kUnknownCategoryUseKind);
 }
 
-bool TPlotLoader::ReadArea(pugi::xml_node area, PlotRow& row, double& squareMetres) {
-    const auto parts = FirstChildren(area, std::array{"Area", "Unit"});
+bool TPlotLoader::ReadArea(const XMLElement& area, PlotRow& row, double& squareMetres) {
+    const auto parts = area.Children(std::array{"Area", "Unit"});
     if (!area || !parts[0] || !parts[1]) {
         Skip(QStringLiteral("не указана площадь"));
         return false;
     }
     // A value or unit that is no text reads as none.
     squareMetres = 0;
-    const char* unit = "";
-    if (const char* value = XMLElementText(parts[0])) {
-        squareMetres = ReadListNumber(QByteArrayView(value));
-        if (const char* text = XMLElementText(parts[1])) unit = text;
+    XMLTextView unit;
+    if (const auto value = parts[0].Text()) {
+        squareMetres = ReadListNumber(value->Utf8());
+        unit = parts[1].Text().value_or(XMLTextView());
     }
-    if (const auto factor = FindUnitFactor(AreaUnits(), QByteArrayView(unit)))
+    if (const auto factor = FindUnitFactor(AreaUnits(), unit.Utf8()))
         squareMetres *= *factor;
     else
         Warn(QStringLiteral("Неопределена единица измерения площади"));
@@ -236,30 +258,37 @@ bool TPlotLoader::ReadArea(pugi::xml_node area, PlotRow& row, double& squareMetr
     return true;
 }
 
-void TPlotLoader::ReadUtilization(pugi::xml_node utilization, PlotRow& row) {
+void TPlotLoader::ReadUtilization(const XMLElement& utilization, PlotRow& row) {
     if (!utilization) return;
-    row.razrIsp = UtilizationText(AttributeByLocalName(utilization, "Utilization"));
-    const char* byDoc = AttributeByLocalName(utilization, "ByDoc");
-    row.razrIspDoc =
-        byDoc ? PlotValue::Text(Utf8ForColumn(DocumentText(byDoc), kPlotTextColumnSize)) : PlotValue();
-    const char* landUse = AttributeByLocalName(utilization, "LandUse");
-    if (landUse && *landUse)
-        if (const char* text = FindCodeTextUtf8(PermittedUseKinds(), QByteArrayView(landUse)))
-            row.razrIspDoc = PlotValue::Text(Utf8ForColumn(DocumentText(text), kPlotTextColumnSize));
+    // A known code gives its classifier text, cut to the column; an unknown one is written as it is.
+    const XMLTextView code = utilization.Attribute("Utilization").value_or(XMLTextView()).Trimmed();
+    if (code.IsEmpty())
+        row.razrIsp = PlotValue();
+    else if (const char* text = FindCodeTextUtf8(UtilizationKinds(), code.Utf8()))
+        row.razrIsp = PlotValue::Text(CutText(TableText(text)));
+    else
+        row.razrIsp = PlotValue::Text(WholeText("RazrIsp", code));
+
+    const auto byDoc = utilization.Attribute("ByDoc");
+    row.razrIspDoc = byDoc ? PlotValue::Text(CutText(*byDoc)) : PlotValue();
+    const auto landUse = utilization.Attribute("LandUse");
+    if (landUse && !landUse->IsEmpty())
+        if (const char* text = FindCodeTextUtf8(PermittedUseKinds(), landUse->Utf8()))
+            row.razrIspDoc = PlotValue::Text(CutText(TableText(text)));
 }
 
-void TPlotLoader::ReadCost(pugi::xml_node cost, double squareMetres, PlotRow& row) {
+void TPlotLoader::ReadCost(const XMLElement& cost, double squareMetres, PlotRow& row) {
     if (!cost) {
         row.cost = row.scCost = PlotValue();
         Warn(QStringLiteral("Отсутствует элемент \"CadastralCost\""));
         return;
     }
     double roubles = 0;
-    const char* value = AttributeByLocalName(cost, "Value");
-    const char* unit = AttributeByLocalName(cost, "Unit");
+    const auto value = cost.Attribute("Value");
+    const auto unit = cost.Attribute("Unit");
     if (value && unit) {
-        roubles = ReadListNumber(QByteArrayView(value));
-        if (const auto factor = FindUnitFactor(CostUnits(), QByteArrayView(unit)))
+        roubles = ReadListNumber(value->Utf8());
+        if (const auto factor = FindUnitFactor(CostUnits(), unit->Utf8()))
             roubles *= *factor;
         else
             Warn(QStringLiteral("Неопределена единица измерения стоимости участка"));
@@ -298,24 +327,26 @@ TPlotLoader::Outcome TPlotLoader::LoadPlot(const TXMLNode& plot, const QString& 
                                            const CadastralNumber& number) {
     number_ = written;
     PlotRow row = ChooseRow(written, number);
-    const auto children = FirstChildren(ElementOf(plot), kPlotTags);
+    const auto children = XMLElement::Of(plot).Children(kPlotTags);
 
-    if (const pugi::xml_node block = children[kBlock])
-        row.cadastralBlock = PlotValue::Text(WellFormedUtf8(DocumentText(RequireText(plot, block).data())));
+    if (const XMLElement& block = children[kBlock])
+        row.cadastralBlock = PlotValue::Text(WholeText("CadastralBlock", block.RequireText()));
     else
         row.cadastralBlock = PlotValue();
 
-    // An absent name is stored as the empty text, not as a cleared column.
-    row.name = PlotValue::Text(NameText(children[kName] ? XMLElementText(children[kName]) : nullptr));
+    // A kind code becomes its text; an absent name is stored as the empty text, not as a cleared
+    // column.
+    const XMLTextView name = children[kName] ? children[kName].Text().value_or(XMLTextView()) : XMLTextView();
+    row.name = PlotValue::Text(WholeText("Name", ParcelNameText(name)));
     ReadCategory(children[kCategory], row);
     double squareMetres = 0;
     if (!ReadArea(children[kArea], row, squareMetres)) return Outcome::Skipped;
     ReadUtilization(children[kUtilization], row);
 
-    if (const pugi::xml_node inner = children[kInner]) {
+    if (const XMLElement& inner = children[kInner]) {
         QStringList texts;
-        for (pugi::xml_node child = inner.first_child(); child; child = child.next_sibling())
-            if (child.type() == pugi::node_element) texts << QString::fromUtf8(RequireText(plot, child));
+        for (XMLElement child = inner.FirstChild(); child; child = child.NextSibling())
+            texts << child.RequireText().ToString();
         row.innerCadastralNos = PlotValue::TextOrNull(CutToColumn(JoinInnerNumbers(texts)).toUtf8());
     }
 

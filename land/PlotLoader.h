@@ -9,12 +9,12 @@
 #include <QHash>
 #include <QString>
 
-#include <pugixml.hpp>
-
 #include <functional>
 #include <optional>
 
 class TXMLNode;
+class XMLElement;
+class XMLTextView;
 namespace db {
 class Connection;
 }
@@ -65,10 +65,16 @@ public:
 
 private:
     PlotRow ChooseRow(const QString& written, const CadastralNumber& number);
-    bool ReadArea(pugi::xml_node area, PlotRow& row, double& squareMetres);
-    void ReadCategory(pugi::xml_node category, PlotRow& row);
-    void ReadUtilization(pugi::xml_node utilization, PlotRow& row);
-    void ReadCost(pugi::xml_node cost, double squareMetres, PlotRow& row);
+    bool ReadArea(const XMLElement& area, PlotRow& row, double& squareMetres);
+    void ReadCategory(const XMLElement& category, PlotRow& row);
+    void ReadUtilization(const XMLElement& utilization, PlotRow& row);
+    void ReadCost(const XMLElement& cost, double squareMetres, PlotRow& row);
+    // A text written whole to a column: one longer than the column's declared width is refused
+    // with a database error, as the database would refuse it (the plot is skipped with it).
+    QByteArray WholeText(const char* column, const XMLTextView& text) const;
+    // The declared width of a text column of Parcels, -1 when it has none.
+    int ColumnWidth(const char* column) const;
+    [[noreturn]] static void RefuseLongText(const char* column, int width);
     void Post(PlotRow& row, const CadastralNumber& number);
     void Warn(const QString& text) {
         protocol_(QStringLiteral("Участок ") + number_ + QStringLiteral(" -> ") + text);
@@ -81,7 +87,8 @@ private:
     TExistingParcels& existing_;
     TPlotSettlements& settlements_;
     Protocol protocol_;
-    QHash<int, int> useKindOfCategory_; // category id -> ID of its use kind numbered 0
+    QHash<int, int> useKindOfCategory_;   // category id -> ID of its use kind numbered 0
+    QHash<QByteArray, int> columnWidths_; // declared width of the text columns, by name
     db::Statement select_;
     db::Statement insert_;
     db::Statement update_;

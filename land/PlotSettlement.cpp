@@ -3,10 +3,8 @@
 #include "common/core/Kladr.h"
 #include "common/db/Connection.h"
 #include "common/db/Statement.h"
-#include "common/xml/XMLBinding.h"
-#include "common/xml/XMLDocument.h"
+#include "common/xml/XMLElement.h"
 #include "land/Function.h"
-#include "land/PlotElements.h"
 #include "land/PlotLoadRules.h"
 
 #include <array>
@@ -35,61 +33,51 @@ constexpr AddressPartSource kAddressParts[] = {
     {"Level3", "Value", false},
 };
 
-// Appends "type separator name" to an address in UTF-8, as AddressPartText and AppendAddressPart
-// compose it. The usual part has nothing to trim and goes straight in; any other takes the
-// QString way.
-void AppendAddressPartUtf8(QByteArray& address, QByteArrayView type, QByteArrayView name, bool blankOnly) {
-    const bool plain =
-        NeedsNoTrimming(type) && NeedsNoTrimming(name) && type.isValidUtf8() && name.isValidUtf8();
-    if (!plain) {
-        const QString part = AddressPartText(QString::fromUtf8(type), QString::fromUtf8(name), blankOnly);
-        if (part.isEmpty()) return;
-        if (!address.isEmpty()) address += ", ";
-        address += part.toUtf8();
-        return;
-    }
-    if (!address.isEmpty()) address += ", ";
-    address += type;
-    address += blankOnly || type.contains('-') ? QByteArrayView(" ") : QByteArrayView(". ");
-    address += name;
-}
-
-// What a plot's address gives, read in one pass over its children; texts in UTF-8.
+// What a plot's address gives, read in one pass over its children; texts in UTF-8, alive as long
+// as the document.
 struct AddressReading {
-    QByteArray kladr;
-    QByteArray note;
-    QByteArray other;
+    XMLTextView kladr;
+    XMLTextView note;
+    XMLTextView other;
     QByteArray text;
 };
 
-AddressReading ReadAddress(pugi::xml_node address) {
+AddressReading ReadAddress(const XMLElement& address) {
     static constexpr std::array<const char*, std::size(kAddressParts) + 3> kTags = [] {
         std::array<const char*, std::size(kAddressParts) + 3> tags{"KLADR", "Note", "Other"};
         for (std::size_t i = 0; i < std::size(kAddressParts); ++i)
             tags[i + 3] = kAddressParts[i].tag;
         return tags;
     }();
-    const auto children = FirstChildren(address, kTags);
+    const auto children = address.Children(kTags);
     AddressReading reading;
     reading.text.reserve(128);
     for (std::size_t i = 0; i < std::size(kAddressParts); ++i) {
-        const pugi::xml_node part = children[i + 3];
+        const XMLElement& part = children[i + 3];
         if (!part) continue;
-        const char* type = AttributeByLocalName(part, "Type");
-        const char* value = AttributeByLocalName(part, kAddressParts[i].valueAttribute);
-        if (!type || !value) continue;
-        AppendAddressPartUtf8(reading.text, type, value, kAddressParts[i].blankOnly);
+        const auto type = part.Attribute("Type");
+        const auto value = part.Attribute(kAddressParts[i].valueAttribute);
+        if (type && value) AppendAddressPart(reading.text, *type, *value, kAddressParts[i].blankOnly);
     }
-    reading.kladr = DocumentText(children[0] ? XMLElementText(children[0]) : nullptr);
-    reading.note = DocumentText(children[1] ? XMLElementText(children[1]) : nullptr);
-    reading.other = DocumentText(children[2] ? XMLElementText(children[2]) : nullptr);
+    // Read errors leave a text empty.
+    const auto textOf = [](const XMLElement& element) {
+        return element ? element.Text().value_or(XMLTextView()) : XMLTextView();
+    };
+    reading.kladr = textOf(children[0]);
+    reading.note = textOf(children[1]);
+    reading.other = textOf(children[2]);
     return reading;
+}
+
+// A text cut to its column; null when empty.
+PlotValue CutTextOrNull(const XMLTextView& text) {
+    return PlotValue::TextOrNull(text.CutTo(kPlotTextColumnSize).RawData());
 }
 
 } // namespace
 
 QString ComposePlotAddress(const TXMLNode& address) {
-    return QString::fromUtf8(ReadAddress(ElementOf(address)).text);
+    return QString::fromUtf8(ReadAddress(XMLElement::Of(address)).text);
 }
 
 TPlotSettlements::TPlotSettlements(db::Connection& connection, Classifier classifier, int placeholderMO,
@@ -143,18 +131,18 @@ bool TPlotSettlements::UsePlaceholder(PlotRow& row, const QString& number, Reaso
     return true;
 }
 
-bool TPlotSettlements::Apply(pugi::xml_node location, PlotRow& row, const QString& number,
+bool TPlotSettlements::Apply(const XMLElement& location, PlotRow& row, const QString& number,
                              const Protocol& protocol) {
     if (!location) {
         protocol(QStringLiteral("Участок ") + number +
                  QStringLiteral(" -> Отсутствует элемент \"Location\""));
         return true;
     }
-    const pugi::xml_node address = XMLFindChild(location, "Address");
+    const XMLElement address = location.Child("Address");
     if (!address) return true;
 
     const AddressReading reading = ReadAddress(address);
-    const QString code = ActualKLADRCode(QString::fromUtf8(reading.kladr));
+    const QString code = ActualKLADRCode(reading.kladr.ToString());
     if (code.isEmpty()) {
         if (!UsePlaceholder(row, number, Reason::Missing, code, protocol)) return false;
     } else if (code.size() != kKLADRLength) {
@@ -177,8 +165,10 @@ bool TPlotSettlements::Apply(pugi::xml_node location, PlotRow& row, const QStrin
             return false;
     }
 
-    row.address = PlotValue::TextOrNull(Utf8ForColumn(reading.text, kPlotTextColumnSize));
-    row.elaboration = PlotValue::TextOrNull(Utf8ForColumn(reading.note, kPlotTextColumnSize));
-    row.other = PlotValue::TextOrNull(Utf8ForColumn(reading.other, kPlotTextColumnSize));
+    // The address text is the row's own; it is copied, cut to its column.
+    row.address =
+        PlotValue::TextOrNull(XMLTextView(reading.text).CutTo(kPlotTextColumnSize).Utf8().toByteArray());
+    row.elaboration = CutTextOrNull(reading.note);
+    row.other = CutTextOrNull(reading.other);
     return true;
 }

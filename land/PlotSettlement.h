@@ -6,12 +6,11 @@
 #include <QHash>
 #include <QString>
 
-#include <pugixml.hpp>
-
 #include <functional>
 #include <memory>
 
 class TXMLNode;
+class XMLElement;
 namespace db {
 class Connection;
 }
@@ -39,7 +38,7 @@ public:
     // Fills PoselsID, Address, Elaboration and Other of the row from the plot's "Location" (null
     // when the plot has none). False when the plot cannot be given a settlement and must not be
     // loaded.
-    bool Apply(pugi::xml_node location, PlotRow& row, const QString& number, const Protocol& protocol);
+    bool Apply(const XMLElement& location, PlotRow& row, const QString& number, const Protocol& protocol);
 
     int PlaceholderPosel() const { return placeholderPosel_; }
 

@@ -1,6 +1,7 @@
 #include "land/ThreadLoadXML.h"
 
 #include "common/core/CadastralNo.h"
+#include "common/db/DeferredIndexes.h"
 #include "common/db/SqlError.h"
 #include "common/db/Transaction.h"
 #include "common/kladr/DataModeKLADR.h"
@@ -36,6 +37,19 @@ QString LoadedLabel(int loaded) {
     return QStringLiteral("Всего загружено: %1 участков").arg(loaded);
 }
 
+// Plots read before the size of the list is estimated.
+constexpr int kEstimateAfter = 1000;
+// A list of at least this many plots, and at least as many as the table holds already, is a large
+// load: the table's secondary indexes are set aside while it is written and built once at its
+// end (sorting once costs far less than updating each index row by row), and its connection
+// takes a larger page cache.
+constexpr double kLargeLoadPlots = 50000;
+constexpr int kLargeLoadCacheKiB = 256 * 1024;
+
+bool IsLargeLoad(double expectedPlots, qint64 tableRows) {
+    return expectedPlots >= kLargeLoadPlots && expectedPlots >= double(tableRows);
+}
+
 } // namespace
 
 TLoadXML::TLoadXML(Pass pass, QObject* owner) : Worker(pass, owner) {}
@@ -57,13 +71,6 @@ void TLoadXML::Execute() {
             "Загрузка прервана: !!! Документ этой версии не загружается в базу земельных участков"));
         return;
     }
-    // Whatever the end, a worker that changed the database makes the run's tabs reload.
-    struct NoteWrites {
-        sqlite3* handle;
-        ~NoteWrites() {
-            if (handle && sqlite3_total_changes(handle) > 0) BatchWritten = true;
-        }
-    } noteWrites{Db().handle()};
     LoadDocument();
 }
 
@@ -96,9 +103,15 @@ void TLoadXML::LoadDocument() {
         return;
     }
 
-    const int placeholderMO = GetUnspecifiedMO(connection);
-    if (placeholderMO == -1) {
-        Line(QStringLiteral("Ошибка при добавлении муниципального образования!!!"));
+    // The file is one transaction: a list that turns out malformed part-way, or a failure that
+    // takes the database's work with it, leaves nothing of the file behind (not even the
+    // placeholders it made); a cancel commits what was loaded before it.
+    db::Transaction transaction(connection);
+    int placeholderMO = -1;
+    try {
+        placeholderMO = GetUnspecifiedMO(connection);
+    } catch (const std::exception& e) {
+        Line(QStringLiteral("Ошибка при добавлении муниципального образования!!! ") + ErrorLine(e));
         return;
     }
     // Declared before the loader, so that it drops the run's list after the loader is gone.
@@ -114,6 +127,8 @@ void TLoadXML::LoadDocument() {
                                  FindUnspecifiedPosel(connection, region));
     TPlotLoader loader(connection, *ExistingParcels, settlements,
                        [this](const QString& line) { Line(line); });
+    db::DeferredIndexes indexes(connection, QStringLiteral("Parcels"));
+    const qint64 tableRows = connection.scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toLongLong();
 
     // The bar follows the file read so far (in kilobytes); the plots of the file are known only
     // at its end.
@@ -122,11 +137,15 @@ void TLoadXML::LoadDocument() {
 
     int total = 0;
     int loaded = 0;
-    int sinceCommit = 0;
-    int postedSinceCommit = 0;
     bool cancelled = false;
+    const auto commit = [&] {
+        indexes.Rebuild();
+        const bool wrote = sqlite3_total_changes(connection.handle()) > 0;
+        transaction.commit();
+        BatchLoaded += loaded;
+        if (wrote) BatchWritten = true; // the run's tabs reload
+    };
     ListForRatingObject object;
-    db::Transaction transaction(connection);
     try {
         while (stream->NextObject(object)) {
             if (object.List != QLatin1StringView("Parcels")) continue;
@@ -135,7 +154,17 @@ void TLoadXML::LoadDocument() {
             if (++total % kProgressEvery == 0)
                 ReportProgress(kilobytes(stream->BytesRead()), LoadedLabel(loaded));
             // After a cancel the rest of the file is only counted.
-            if (cancelled || (cancelled = Cancelled())) continue;
+            if (cancelled) continue;
+            if (Cancelled()) {
+                commit();
+                cancelled = true;
+                continue;
+            }
+            if (total == kEstimateAfter &&
+                IsLargeLoad(total / std::max(stream->ReadShare(), 1e-9), tableRows)) {
+                connection.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kLargeLoadCacheKiB));
+                indexes.Drop();
+            }
             const TXMLNode& plot = object.Item;
             const QString written = plot.AttributeText("CadastralNumber");
             const auto number = ReadListCadastralNo(written);
@@ -145,41 +174,22 @@ void TLoadXML::LoadDocument() {
                 continue;
             }
             try {
-                if (loader.LoadPlot(plot, written, *number) == TPlotLoader::Outcome::Posted) {
-                    ++loaded;
-                    ++postedSinceCommit;
-                    ++BatchLoaded;
-                }
+                if (loader.LoadPlot(plot, written, *number) == TPlotLoader::Outcome::Posted) ++loaded;
             } catch (const std::exception& e) {
-                // A failure that took the batch with it (a full disk, an I/O error) stops the file.
+                // A failure that took the transaction with it (a full disk, an I/O error) stops the
+                // file.
                 if (!connection.inTransaction()) throw;
                 Line(QStringLiteral("!!! Участок ") + loader.PlotNumber() + QStringLiteral(" пропущен: ") +
                      ErrorLine(e));
             }
-            if (++sinceCommit >= kCommitBatch) {
-                transaction.commitAndContinue();
-                sinceCommit = 0;
-                postedSinceCommit = 0;
-            }
         }
-        transaction.commit();
+        if (!cancelled) commit();
     } catch (const std::exception& e) {
         BatchTotal += total;
         Line(QStringLiteral("Загрузка прервана: ") + ErrorLine(e));
-        // What was loaded before the failure stays, unless the failure took the batch with it.
-        if (transaction.isActive() && connection.inTransaction()) {
-            try {
-                transaction.commit();
-                return;
-            } catch (const std::exception&) {
-            }
-        }
-        if (transaction.isActive()) {
-            // The plots of the lost batch are not loaded, and the ids listed for them may be given
-            // to other rows: the run's next file reads the list anew.
-            BatchLoaded -= postedSinceCommit;
-            existingList.stale = true;
-        }
+        // Unless a cancel committed it, the file's transaction is rolled back: the ids listed for
+        // its plots may be given to other rows, so the run's next file reads the list anew.
+        if (!cancelled) existingList.stale = true;
         return;
     }
     BatchTotal += total;

@@ -14,8 +14,9 @@ class TExistingParcels;
 // The worker that loads one valuation list ("ListForRating") into the land plots of the open
 // project database. The import dialog creates one per file, gives it the file, its kind and what
 // it reads of the GUI thread's objects (TakeSnapshot), starts it and waits in the progress
-// dialog. The plots are written in transactions committed in batches and at every stop, so a
-// cancel or a failure keeps what was loaded before it; no plot is ever half written.
+// dialog. The plots of a file are written in one transaction: a file that fails part-way (a
+// malformed list, a full disk) leaves nothing of itself, while a cancel commits what was loaded
+// before it; no plot is ever half written.
 class TLoadXML : public Worker {
     Q_OBJECT
 public:
@@ -40,8 +41,6 @@ public:
 
     // The kind of valuation list the land plots are loaded from.
     static constexpr int kLoadableKind = 4;
-    // Plots written between two commits.
-    static constexpr int kCommitBatch = 50000;
     // Plots read between two progress reports (the dialog shows a few a second anyway).
     static constexpr int kProgressEvery = 64;
 
@@ -56,7 +55,7 @@ private:
 };
 
 // The counts of a run of the import dialog: zeroed at its start, summed over its files.
-extern std::atomic<int> BatchLoaded; // plots written
+extern std::atomic<int> BatchLoaded; // plots written (and committed)
 extern std::atomic<int> BatchTotal;  // plots found in the files
 // Set when a worker of the run wrote anything to the database (plots, settlements, the
 // placeholders); the plots tab must then reload.

@@ -45,21 +45,27 @@ QByteArray PlotXml(int plot) {
         .toUtf8();
 }
 
-bool WriteList(const QString& path, const QList<int>& plots) {
+const QByteArray kListEnd = "</Parcels></Objects></ListForRating>\n";
+
+// A list of the plots, one a line from the fourth line on, `before` ahead of them and `end` after.
+bool WriteList(const QString& path, const QList<int>& plots, const QByteArray& end = kListEnd,
+               const QByteArray& before = {}) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
     file.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ListForRating Version=\"04\">\n"
                "<ListInfo><Region>76</Region></ListInfo><Objects><Parcels>\n");
+    file.write(before);
     for (int plot : plots)
         file.write(PlotXml(plot));
-    file.write("</Parcels></Objects></ListForRating>\n");
+    file.write(end);
     return true;
 }
 
-bool WriteGeneratedList(const QString& path, int plots) {
+bool WriteGeneratedList(const QString& path, int plots, const QByteArray& end = kListEnd,
+                        const QByteArray& before = {}) {
     QList<int> numbers(plots);
     std::iota(numbers.begin(), numbers.end(), 1);
-    return WriteList(path, numbers);
+    return WriteList(path, numbers, end, before);
 }
 
 } // namespace
@@ -354,7 +360,7 @@ private Q_SLOTS:
                               << 7;
         QTest::newRow("placeholder municipality")
             << "BEFORE INSERT ON Rates BEGIN SELECT RAISE(ABORT, 'отказ'); END"
-            << QStringList({"Ошибка при добавлении муниципального образования!!!"}) << 0;
+            << QStringList({"Ошибка при добавлении муниципального образования!!! отказ"}) << 0;
     }
     void databaseRefusals() {
         QFETCH(QString, trigger);
@@ -396,6 +402,123 @@ private Q_SLOTS:
         while (numbers.step())
             stored << numbers.columnText(0);
         QCOMPARE(stored, QStringList({"76:09:0000009:0001", "76:09:0000009:0003", "76:09:0000009:0004"}));
+    }
+
+    // A list that turns out malformed part-way, or holds text its encoding has no character for,
+    // leaves nothing of itself: no plot, no settlement, no placeholder. The table keeps its
+    // indexes, also after a list large enough to be written without them.
+    void faultPartWayLeavesNothing_data() {
+        QTest::addColumn<int>("plots");
+        QTest::addColumn<QByteArray>("end");
+        QTest::addColumn<QString>("line");
+        const QString fault =
+            QStringLiteral("Загрузка прервана: Ошибка в XML-документе (строка %1, позиция %2): %3");
+        QTest::newRow("cut off") << 3 << QByteArray("<Parcel CadastralNumber=\"76:09:0000009:9\"><Are")
+                                 << fault.arg(7).arg(46).arg("неверный открывающий тег");
+        QTest::newRow("text not in utf-8")
+            << 3
+            << QByteArray("<Parcel CadastralNumber=\"76:09:0000009:9\"><Name>\xCF\xE0\xF8\xED\xFF</Name>") +
+                   kListEnd
+            << fault.arg(7).arg(49).arg("символ, недопустимый в кодировке \"utf-8\"");
+        QTest::newRow("large, cut off")
+            << 60000 << QByteArray("</Parcels></Objects>")
+            << fault.arg(60004).arg(20).arg("закрывающий тег не соответствует открывающему");
+    }
+    void faultPartWayLeavesNothing() {
+        QFETCH(int, plots);
+        QFETCH(QByteArray, end);
+        QFETCH(QString, line);
+        const auto indexes = [&] {
+            db::Statement st(project_,
+                             QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' "
+                                            "AND tbl_name = 'Parcels' ORDER BY name"));
+            QStringList all;
+            while (st.step())
+                all << st.columnText(0) + u' ' + st.columnText(1);
+            return all;
+        };
+        const QStringList before = indexes();
+        QCOMPARE(before.size(), 5);
+        // The first plot makes a settlement and the placeholder municipality.
+        const QByteArray uglich =
+            "<Parcel "
+            "CadastralNumber=\"76:09:0000009:0\"><Category>003001000000</Category><Area><Area>1</"
+            "Area><Unit>055</Unit>"
+            "</Area><Location><Address><KLADR>7601600100000</KLADR></Address></Location>"
+            "<CadastralCost Value=\"1\" Unit=\"383\"/></Parcel>";
+        const QString path = tmp_.filePath(QStringLiteral("fault.xml"));
+        QVERIFY(WriteGeneratedList(path, plots, end, uglich));
+
+        QCOMPARE(Run(path), QStringList({"*** Загрузка файла: fault.xml", line}));
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), 0);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Posels")).toInt(), 1);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM MOs")).toInt(), 1);
+        QCOMPARE(indexes(), before);
+
+        // The same list whole loads, and the table's indexes are those it had.
+        QVERIFY(WriteGeneratedList(path, plots, kListEnd, uglich));
+        QCOMPARE(Run(path).last(), QStringLiteral("Загружено %1 участков из %1").arg(plots + 1));
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), plots + 1);
+        QCOMPARE(indexes(), before);
+        QCOMPARE(Scalar(QStringLiteral(
+                            "SELECT COUNT(*) FROM Parcels INDEXED BY Parcels_PoselsID WHERE PoselsID = ?"),
+                        {PoselOf(kYaroslavl)})
+                     .toInt(),
+                 plots);
+    }
+
+    // Texts longer than their column are refused as the database refuses them: the plot is skipped
+    // with the reason. A text that fits is stored whole; the texts the import cuts are cut.
+    void textsLongerThanTheirColumn_data() {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("children");
+        QTest::addColumn<QString>("line"); // empty: the plot is loaded
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("stored");
+        const QString n255 = QString(255, QChar(0x0416));
+        const QString refused =
+            QStringLiteral("!!! Участок %1 пропущен: Текст длиннее поля \"%2\" (%3 символов)");
+        const QString number = QStringLiteral("76:09:0000009:1");
+        QTest::newRow("name that fits")
+            << number << "<Name> " + n255 + " </Name>" << QString() << "Name" << n255;
+        QTest::newRow("name too long") << number << "<Name>" + n255 + "Ж</Name>"
+                                       << refused.arg(number, "Name").arg(255) << QString() << QString();
+        QTest::newRow("huge name") << number << "<Name>" + QString(4 << 20, u'x') + "</Name>"
+                                   << refused.arg(number, "Name").arg(255) << QString() << QString();
+        QTest::newRow("block too long")
+            << number << "<CadastralBlock>" + QString(41, u'7') + "</CadastralBlock>"
+            << refused.arg(number, "CadastralBlock").arg(40) << QString() << QString();
+        QTest::newRow("unknown use code too long")
+            << number << "<Utilization Utilization=\"" + QString(256, u'9') + "\"/>"
+            << refused.arg(number, "RazrIsp").arg(255) << QString() << QString();
+        const QString written = number + QString(30, u'x');
+        QTest::newRow("number as written too long")
+            << written << QString() << refused.arg(written, "CadastralNo2").arg(40) << QString() << QString();
+        QTest::newRow("by document cut")
+            << number << "<Utilization ByDoc=\"" + n255 + "ЖЖ\"/>" << QString() << "RazrIspDoc" << n255;
+    }
+    void textsLongerThanTheirColumn() {
+        QFETCH(QString, number);
+        QFETCH(QString, children);
+        QFETCH(QString, line);
+        QFETCH(QString, column);
+        QFETCH(QString, stored);
+        const QString path = tmp_.filePath(QStringLiteral("long.xml"));
+        const QByteArray plot = QStringLiteral("<Parcel "
+                                               "CadastralNumber=\"%1\">%2<Category>003001000000</"
+                                               "Category><Area><Area>1</Area><Unit>055</Unit></Area>"
+                                               "<Location><Address><KLADR>%3</KLADR></Address></Location>"
+                                               "<CadastralCost Value=\"1\" Unit=\"383\"/></Parcel>\n")
+                                    .arg(number, children, kYaroslavl)
+                                    .toUtf8();
+        QVERIFY(WriteList(path, {2}, kListEnd, plot));
+        const QStringList expected =
+            QStringList({"*** Загрузка файла: long.xml"}) +
+            (line.isEmpty() ? QStringList() : QStringList({line})) +
+            QStringList({QStringLiteral("Загружено %1 участков из 2").arg(line.isEmpty() ? 2 : 1)});
+        QCOMPARE(Run(path), expected);
+        QCOMPARE(Plot(QStringLiteral("76:09:0000009:0001")).value(column).toString(), stored);
+        QCOMPARE(Plot(QStringLiteral("76:09:0000009:0002")).value("Area").toDouble(), 100.0);
     }
 
     void settlements() {

@@ -1,8 +1,8 @@
 // The text rules of the valuation-list import: numbers, cadastral numbers, categories, names and
 // the code tables.
+#include "common/xml/XMLBinding.h"
 #include "common/xml/XMLDocument.h"
 #include "land/PlotCodeTables.h"
-#include "land/PlotElements.h"
 #include "land/PlotLoadRules.h"
 #include "land/PlotSettlement.h"
 
@@ -95,9 +95,11 @@ private Q_SLOTS:
     }
 
     void names() {
-        QCOMPARE(ParcelNameText(u" 02 "), QStringLiteral("Единое землепользование"));
-        QCOMPARE(ParcelNameText(u" 07 "), QStringLiteral("07"));
-        QCOMPARE(ParcelNameText(u"  Пашня  "), QStringLiteral("Пашня"));
+        const auto name = [](const char* text) { return ParcelNameText(XMLTextView(text)).ToString(); };
+        QCOMPARE(name(" 02 "), QStringLiteral("Единое землепользование"));
+        QCOMPARE(name(" 07 "), QStringLiteral("07"));
+        QCOMPARE(name("\xC2\xA0 Пашня  "), QStringLiteral("Пашня"));
+        QCOMPARE(name(""), QString());
         QCOMPARE(JoinInnerNumbers({QStringLiteral(" a "), QString(), QStringLiteral("b")}),
                  QStringLiteral("a; b"));
         QCOMPARE(JoinInnerNumbers({QStringLiteral(" ")}), QString());
@@ -123,33 +125,7 @@ private Q_SLOTS:
         }
     }
 
-    // Texts that go to the database as the document writes them must be exactly what the QString
-    // way (trim, cut to the column, replace malformed UTF-8) would store.
-    void utf8Texts_data() {
-        QTest::addColumn<QByteArray>("utf8");
-        QTest::newRow("plain") << QByteArray("Пашня у реки");
-        QTest::newRow("ascii") << QByteArray("05");
-        QTest::newRow("empty") << QByteArray();
-        QTest::newRow("blank ends") << QByteArray(" Пашня\t");
-        QTest::newRow("no-break space first") << QByteArray("\xC2\xA0Пашня");
-        QTest::newRow("ideographic space last") << QByteArray("Пашня\xE3\x80\x80");
-        QTest::newRow("line separator last") << QByteArray("a\xE2\x80\xA8");
-        QTest::newRow("malformed") << QByteArray("Па\xFFшня");
-        QTest::newRow("cut off sequence") << QByteArray("Пашня\xD0");
-        QTest::newRow("long cyrillic") << QString(300, QChar(0x0416)).toUtf8();
-        QTest::newRow("255 cyrillic") << QString(255, QChar(0x0416)).toUtf8();
-    }
-    void utf8Texts() {
-        QFETCH(QByteArray, utf8);
-        const QString text = QString::fromUtf8(utf8);
-        if (NeedsNoTrimming(utf8)) QCOMPARE(text.trimmed(), text);
-        if (text.trimmed() != text || text.isEmpty()) QVERIFY(!NeedsNoTrimming(utf8));
-        QCOMPARE(WellFormedUtf8(utf8), text.toUtf8());
-        QCOMPARE(Utf8ForColumn(utf8, kPlotTextColumnSize), CutToColumn(text).toUtf8());
-    }
-
-    // Address parts that need trimming or carry odd bytes take the careful way; the rest are
-    // joined as written.
+    // Each part is trimmed as a whole; a part without its two attributes is left out.
     void addressText() {
         const auto document = LoadXMLDocumentFromData(
             "<a:Address xmlns:a=\"urn:x\"><a:District a:Name=\"Ярославский\" Type=\"р-н\"/>"

@@ -303,27 +303,28 @@ private Q_SLOTS:
         // A worker passes its own region.
         QCOMPARE(FindUnspecifiedPosel(c, "77"), -1);
 
-        // Query errors count as "none".
+        // A query that fails is no "none": taken so, it would make a second placeholder.
         db::Connection empty(dir_.filePath("empty.mds"), db::OpenMode::Create);
-        QCOMPARE(FindUnspecifiedMO(empty), -1);
-        QCOMPARE(FindUnspecifiedPosel(empty, "76"), -1);
+        QVERIFY_THROWS_EXCEPTION(db::SqlError, FindUnspecifiedMO(empty));
+        QVERIFY_THROWS_EXCEPTION(db::SqlError, FindUnspecifiedPosel(empty, "76"));
+        QVERIFY_THROWS_EXCEPTION(db::SqlError, GetUnspecifiedMO(empty));
     }
 
     void ratesThatCannotBeCopiedLeaveNoPlaceholder() {
         const QString path = copyTemplate(dir_);
         db::Connection c(path);
         c.exec("CREATE TRIGGER NoRates BEFORE INSERT ON Rates BEGIN SELECT RAISE(ABORT, 'no rates'); END");
-        QString error = "stale";
-        QVERIFY(!CopyRatesToMO(5, c, error));
-        QCOMPARE(error, QStringLiteral("no rates"));
-
-        QCOMPARE(GetUnspecifiedMO(c), -1);
+        // The cause reaches the caller.
+        try {
+            GetUnspecifiedMO(c);
+            QFAIL("a placeholder without rates was made");
+        } catch (const db::SqlError& e) {
+            QCOMPARE(e.message(), QStringLiteral("no rates"));
+        }
         QCOMPARE(c.scalar("SELECT count(*) FROM MOs").toInt(), 0);
         QCOMPARE(c.scalar("SELECT count(*) FROM Rates").toInt(), 0);
 
         c.exec("DROP TRIGGER NoRates");
-        QVERIFY(CopyRatesToMO(5, c, error));
-        QVERIFY(error.isEmpty());
         QVERIFY(GetUnspecifiedMO(c) > 0);
     }
 
