@@ -135,8 +135,7 @@ int main(int argc, char** argv) {
             bench::Seconds([&] { loaded = RunImport(ours, list, regionParams.region, &lines); });
         const double peak = bench::PeakRssMb();
         if (loaded != listParams.plots)
-            std::fprintf(stderr, "loaded %d of %lld plots
-", loaded, listParams.plots);
+            std::fprintf(stderr, "loaded %d of %lld plots\n", loaded, listParams.plots);
         bench::Report("import_s", importSeconds);
         bench::Report("plots_per_s", double(loaded) / importSeconds, 0);
         bench::Report("protocol_lines", lines, 0);

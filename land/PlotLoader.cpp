@@ -186,9 +186,10 @@ int TPlotLoader::ColumnWidth(const char* column) const {
 }
 
 void TPlotLoader::RefuseLongText(const char* column, int width) {
-    throw db::SqlError(
-        SQLITE_CONSTRAINT_CHECK,
-        QStringLiteral("Текст длиннее поля \"%1\" (%2 символов)").arg(QLatin1StringView(column)).arg(width));
+    throw db::SqlError(SQLITE_CONSTRAINT_CHECK,
+                       QStringLiteral("текст длиннее поля \"%1\": не более %2 символов")
+                           .arg(QLatin1StringView(column))
+                           .arg(width));
 }
 
 QByteArray TPlotLoader::WholeText(const char* column, const XMLTextView& text) const {

@@ -360,7 +360,9 @@ private Q_SLOTS:
                               << 7;
         QTest::newRow("placeholder municipality")
             << "BEFORE INSERT ON Rates BEGIN SELECT RAISE(ABORT, 'отказ'); END"
-            << QStringList({"Ошибка при добавлении муниципального образования!!! отказ"}) << 0;
+            << QStringList({"Ошибка при добавлении муниципального образования!!! Значение нарушает правило "
+                            "таблицы (отказ)"})
+            << 0;
     }
     void databaseRefusals() {
         QFETCH(QString, trigger);
@@ -476,8 +478,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("stored");
         const QString n255 = QString(255, QChar(0x0416));
-        const QString refused =
-            QStringLiteral("!!! Участок %1 пропущен: Текст длиннее поля \"%2\" (%3 символов)");
+        const QString refused = QStringLiteral("!!! Участок %1 пропущен: Значение нарушает правило таблицы "
+                                               "(текст длиннее поля \"%2\": не более %3 символов)");
         const QString number = QStringLiteral("76:09:0000009:1");
         QTest::newRow("name that fits")
             << number << "<Name> " + n255 + " </Name>" << QString() << "Name" << n255;
