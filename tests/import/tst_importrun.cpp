@@ -105,6 +105,35 @@ class TestImportRun : public QObject {
         return id.isNull() ? -1 : id.toInt();
     }
 
+    // One written column of a plot and the value expected in it (an invalid QVariant: NULL).
+    struct Column {
+        QString plot;
+        const char* name;
+        QVariant expected;
+    };
+
+    // Compares the written columns with a table of expected values; a mismatch names its plot and
+    // column. Numbers compare as numbers, texts as texts (an empty text is not NULL).
+    void CompareColumns(const QList<Column>& columns) {
+        for (const Column& column : columns) {
+            const QVariant stored = Plot(column.plot).value(QLatin1String(column.name));
+            const QString where = column.plot + u' ' + QLatin1String(column.name) + QStringLiteral(": ");
+            if (!column.expected.isValid()) {
+                QVERIFY2(stored.isNull(), qPrintable(where + stored.toString()));
+                continue;
+            }
+            QVERIFY2(!stored.isNull(), qPrintable(where + QStringLiteral("NULL")));
+            if (column.expected.typeId() == QMetaType::QString) {
+                QVERIFY2(stored.toString() == column.expected.toString(),
+                         qPrintable(where + stored.toString()));
+            } else {
+                const double value = stored.toDouble(), expected = column.expected.toDouble();
+                QVERIFY2(value == expected || qFuzzyCompare(value, expected),
+                         qPrintable(where + stored.toString()));
+            }
+        }
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(tmp_.isValid());
@@ -179,47 +208,43 @@ private Q_SLOTS:
         QCOMPARE(frmProgress->Label->text(), QStringLiteral("Всего загружено: 4 участков"));
         QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), 4);
 
-        const QVariantMap first = Plot(QStringLiteral("76:01:0101001:0001"));
-        QCOMPARE(first.value("CadastralNo2").toString(), QStringLiteral("76:01:0101001:1"));
-        QCOMPARE(first.value("Payer").toInt(), 1);
-        QCOMPARE(first.value("CadastralBlock").toString(), QStringLiteral("76:01:0101001"));
-        QCOMPARE(first.value("Name").toString(), QStringLiteral("Единое землепользование"));
-        QCOMPARE(first.value("VRIsID").toInt(), 12);        // category 3, segment 0
-        QCOMPARE(first.value("Area").toDouble(), 125000.0); // 12,5 ha
-        QCOMPARE(first.value("RazrIsp").toString(), QStringLiteral("Для индивидуальной жилой застройки"));
-        QCOMPARE(first.value("RazrIspDoc").toString(), QStringLiteral("Жилая застройка"));
-        QCOMPARE(first.value("InnerCadastralNos").toString(),
-                 QStringLiteral("76:01:0101001:101; 76:01:0101001:102"));
-        QCOMPARE(first.value("PoselsID").toInt(), PoselOf(kYaroslavl));
-        QCOMPARE(first.value("Address").toString(),
-                 QStringLiteral("р-н Ярославский, г. Ярославль, ул-ца Свободы, д. 5"));
-        QCOMPARE(first.value("Elaboration").toString(), QStringLiteral("у реки"));
-        QCOMPARE(first.value("Other").toString(), QStringLiteral("прочее"));
-        QCOMPARE(first.value("Cost").toDouble(), 1500500.0);
-        QCOMPARE(first.value("SCCost").toDouble(), 1500500.0 / 125000.0);
-
-        const QVariantMap second = Plot(QStringLiteral("76:01:0101001:0002"));
-        QCOMPARE(second.value("Name").toString(), QStringLiteral("Участок у дороги"));
-        QCOMPARE(second.value("VRIsID").toInt(), 60);
-        QCOMPARE(second.value("Area").toDouble(), 300.0);
-        QCOMPARE(second.value("RazrIsp").toString(), QStringLiteral("199999999999"));
-        QVERIFY(second.value("RazrIspDoc").isNull());
-        QVERIFY(second.value("CadastralBlock").isNull());
-        QVERIFY(second.value("PoselsID").isNull()); // a Location without Address
-        QVERIFY(second.value("Cost").isNull());
-        QVERIFY(second.value("SCCost").isNull());
-
-        const QVariantMap seventh = Plot(QStringLiteral("76:01:0101001:0007"));
-        QCOMPARE(seventh.value("VRIsID").toInt(), 60);   // category 9
-        QCOMPARE(seventh.value("Cost").toDouble(), 0.0); // no unit: no cost
-        QCOMPARE(seventh.value("SCCost").toDouble(), 0.0);
-        QCOMPARE(seventh.value("Name").toString(), QString());
-        QVERIFY(!seventh.value("Name").isNull());
-
-        const QVariantMap ninth = Plot(QStringLiteral("76:01:0101001:0009"));
-        QCOMPARE(ninth.value("Area").toDouble(), 0.0002);
-        QCOMPARE(ninth.value("Cost").toDouble(), 50.0); // unknown unit: kept as read
-        QCOMPARE(ninth.value("SCCost").toDouble(), 50.0 / 0.0002);
+        const QString first = QStringLiteral("76:01:0101001:0001"),
+                      second = QStringLiteral("76:01:0101001:0002"),
+                      seventh = QStringLiteral("76:01:0101001:0007"),
+                      ninth = QStringLiteral("76:01:0101001:0009");
+        CompareColumns({
+            {first, "CadastralNo2", QStringLiteral("76:01:0101001:1")},
+            {first, "Payer", 1},
+            {first, "CadastralBlock", QStringLiteral("76:01:0101001")},
+            {first, "Name", QStringLiteral("Единое землепользование")},
+            {first, "VRIsID", 12},     // category 3, segment 0
+            {first, "Area", 125000.0}, // 12,5 ha
+            {first, "RazrIsp", QStringLiteral("Для индивидуальной жилой застройки")},
+            {first, "RazrIspDoc", QStringLiteral("Жилая застройка")},
+            {first, "InnerCadastralNos", QStringLiteral("76:01:0101001:101; 76:01:0101001:102")},
+            {first, "PoselsID", PoselOf(kYaroslavl)},
+            {first, "Address", QStringLiteral("р-н Ярославский, г. Ярославль, ул-ца Свободы, д. 5")},
+            {first, "Elaboration", QStringLiteral("у реки")},
+            {first, "Other", QStringLiteral("прочее")},
+            {first, "Cost", 1500500.0},
+            {first, "SCCost", 1500500.0 / 125000.0},
+            {second, "Name", QStringLiteral("Участок у дороги")},
+            {second, "VRIsID", 60},
+            {second, "Area", 300.0},
+            {second, "RazrIsp", QStringLiteral("199999999999")},
+            {second, "RazrIspDoc", {}},
+            {second, "CadastralBlock", {}},
+            {second, "PoselsID", {}}, // a Location without Address
+            {second, "Cost", {}},
+            {second, "SCCost", {}},
+            {seventh, "VRIsID", 60}, // category 9
+            {seventh, "Cost", 0.0},  // no unit: no cost
+            {seventh, "SCCost", 0.0},
+            {seventh, "Name", QStringLiteral("")},
+            {ninth, "Area", 0.0002},
+            {ninth, "Cost", 50.0}, // unknown unit: kept as read
+            {ninth, "SCCost", 50.0 / 0.0002},
+        });
     }
 
     // A second run updates the rows of the first (named by their normalised numbers), keeping what
@@ -300,32 +325,32 @@ private Q_SLOTS:
                      "Участок 76:01:0101001:0002 -> отсутствует KLADR населенного пункта",
                      "Загружено 2 участков из 2",
                  }));
-        const QVariantMap kept = Plot(QStringLiteral("76:01:0101001:0001"));
-        QVERIFY(kept.value("CadastralBlock").isNull());
-        QCOMPARE(kept.value("Name").toString(), QString());
-        QCOMPARE(kept.value("VRIsID").toInt(), 1); // category 1
-        QCOMPARE(kept.value("Area").toDouble(), 20.0);
-        QCOMPARE(kept.value("RazrIsp").toString(), QStringLiteral("Для индивидуальной жилой застройки"));
-        QCOMPARE(kept.value("RazrIspDoc").toString(), QStringLiteral("Жилая застройка"));
-        QCOMPARE(kept.value("InnerCadastralNos").toString(),
-                 QStringLiteral("76:01:0101001:101; 76:01:0101001:102"));
-        QCOMPARE(kept.value("PoselsID").toInt(), PoselOf(kYaroslavl));
-        QCOMPARE(kept.value("Address").toString(),
-                 QStringLiteral("р-н Ярославский, г. Ярославль, ул-ца Свободы, д. 5"));
-        QCOMPARE(kept.value("Elaboration").toString(), QStringLiteral("у реки"));
-        QVERIFY(kept.value("Cost").isNull());
-        QVERIFY(kept.value("SCCost").isNull());
-
-        const QVariantMap cleared = Plot(QStringLiteral("76:01:0101001:0002"));
-        QCOMPARE(cleared.value("CadastralBlock").toString(), QStringLiteral("76:01:0101001"));
-        QVERIFY(cleared.value("RazrIsp").isNull());
-        QVERIFY(cleared.value("RazrIspDoc").isNull());
-        QVERIFY(cleared.value("InnerCadastralNos").isNull());
-        QCOMPARE(cleared.value("PoselsID").toInt(), PoselOf(kPlaceholderCode));
-        QVERIFY(cleared.value("Address").isNull());
-        QVERIFY(cleared.value("Elaboration").isNull());
-        QVERIFY(cleared.value("Other").isNull());
-        QCOMPARE(cleared.value("Cost").toDouble(), 0.0); // no value: no cost
+        // The first plot's list has none of these elements; the second's has them empty.
+        const QString kept = QStringLiteral("76:01:0101001:0001"),
+                      cleared = QStringLiteral("76:01:0101001:0002");
+        CompareColumns({
+            {kept, "CadastralBlock", {}},
+            {kept, "Name", QStringLiteral("")},
+            {kept, "VRIsID", 1}, // category 1
+            {kept, "Area", 20.0},
+            {kept, "RazrIsp", QStringLiteral("Для индивидуальной жилой застройки")},
+            {kept, "RazrIspDoc", QStringLiteral("Жилая застройка")},
+            {kept, "InnerCadastralNos", QStringLiteral("76:01:0101001:101; 76:01:0101001:102")},
+            {kept, "PoselsID", PoselOf(kYaroslavl)},
+            {kept, "Address", QStringLiteral("р-н Ярославский, г. Ярославль, ул-ца Свободы, д. 5")},
+            {kept, "Elaboration", QStringLiteral("у реки")},
+            {kept, "Cost", {}},
+            {kept, "SCCost", {}},
+            {cleared, "CadastralBlock", QStringLiteral("76:01:0101001")},
+            {cleared, "RazrIsp", {}},
+            {cleared, "RazrIspDoc", {}},
+            {cleared, "InnerCadastralNos", {}},
+            {cleared, "PoselsID", PoselOf(kPlaceholderCode)},
+            {cleared, "Address", {}},
+            {cleared, "Elaboration", {}},
+            {cleared, "Other", {}},
+            {cleared, "Cost", 0.0}, // no value: no cost
+        });
         QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), 4);
     }
 
