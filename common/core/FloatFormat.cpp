@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -121,7 +122,9 @@ QString render(const Section& s, double value, bool minus, const NumberSymbols& 
         return out;
     }
 
-    auto [integer, fraction] = decimalDigits(value, s.maxDecimals);
+    // Plain variables, not a structured binding: the lambdas below capture them.
+    QString integer, fraction;
+    std::tie(integer, fraction) = decimalDigits(value, s.maxDecimals);
     if (integer == u"0") integer.clear();
     if (integer.size() < s.minIntegerDigits)
         integer = QString(s.minIntegerDigits - integer.size(), u'0') + integer;
