@@ -56,7 +56,10 @@ bool PasswordMatches(const QString& held, const QString& typed) {
 
 LoginKind CheckLogin(const QString& name, const QString& password) {
     if (name == AdminName && PasswordMatches(AdminPassword, password)) return LoginKind::Administrator;
-    if (name == UserName && PasswordMatches(UserPassword, password)) return LoginKind::User;
+    // A restricted account without a name is no account (a new database has none): an empty
+    // name and password must not let anyone in.
+    if (!UserName.trimmed().isEmpty() && name == UserName && PasswordMatches(UserPassword, password))
+        return LoginKind::User;
     return LoginKind::Refused;
 }
 
@@ -69,8 +72,12 @@ LoginKind Login(const QString& name, const QString& password) {
     return kind;
 }
 
+QString ReferencePassword() {
+    return RestrictedMode ? UserPassword : AdminPassword;
+}
+
 bool IsReferencePassword(const QString& typed) {
-    return PasswordMatches(RestrictedMode ? UserPassword : AdminPassword, typed);
+    return PasswordMatches(ReferencePassword(), typed);
 }
 
 bool CanChangeAccounts() {

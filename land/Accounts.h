@@ -35,7 +35,7 @@ bool PasswordMatches(const QString& held, const QString& typed);
 enum class LoginKind { Administrator, User, Refused };
 
 // The pair compared with the open database's accounts (exact, case-sensitive): the
-// administrator first, then the restricted user.
+// administrator first, then the restricted user, when it has a name.
 LoginKind CheckLogin(const QString& name, const QString& password);
 
 // The login dialog's OK: checks the pair; on success sets RestrictedMode (restricted user) or
@@ -46,6 +46,8 @@ LoginKind Login(const QString& name, const QString& password);
 // The password dialog's reference: whether typed is the password of the account that is logged
 // in (the user's while RestrictedMode is set, the administrator's otherwise).
 bool IsReferencePassword(const QString& typed);
+// The held form of that password (a hash, or an older clear text), for PasswordMatches.
+QString ReferencePassword();
 
 // Whether the logged-in account may change an account's pair: only the administrator may.
 bool CanChangeAccounts();

@@ -10,6 +10,7 @@
 #include "common/kladr/DataModeKLADR.h"
 #include "common/kladr/formKLADRs.h"
 #include "common/kladr/formTreeKLADR.h"
+#include "common/ui/AppMessageBox.h"
 #include "common/ui/ErrorMessage.h"
 #include "common/ui/formProgress.h"
 #include "land/Accounts.h"
@@ -39,13 +40,23 @@ void SetUpLandApplication(QApplication& app) {
 namespace {
 void WirePasswordDialog() {
     frmPass->accounts.accountName = [](bool admin) { return admin ? AdminName : UserName; };
-    frmPass->accounts.isCurrentPassword = IsReferencePassword;
+    frmPass->accounts.currentPasswordCheck = [] {
+        return TfrmPass::PasswordCheck(
+            [held = ReferencePassword()](const QString& typed) { return PasswordMatches(held, typed); });
+    };
     frmPass->accounts.storePair = [](bool admin, const QString& name, const QString& password) {
+        if (!CanChangeAccounts()) {
+            AppMessageBox(QStringLiteral("Пользователь с ограниченными правами не может изменять "
+                                         "учетные записи"),
+                          AppMsg::Error);
+            return false;
+        }
         // A database error while the row is posted is shown; nothing escapes into the event loop.
         try {
-            StoreAccount(*dm->adtProjectData, admin, name, password);
+            return StoreAccount(*dm->adtProjectData, admin, name, password);
         } catch (const std::exception& error) {
             ShowError(error);
+            return false;
         }
     };
 }

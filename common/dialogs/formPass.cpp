@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 TfrmPass* frmPass = nullptr;
 
@@ -47,33 +48,56 @@ TfrmPass::TfrmPass(QWidget* parent) : QDialog(parent) {
     layout->addLayout(fields);
     layout->addWidget(buttons);
 
-    for (QLineEdit* field : {edUserName, edCurPass, edNewPass, edNewPass2})
+    for (QLineEdit* field : {edUserName, edNewPass, edNewPass2})
         connect(field, &QLineEdit::textChanged, this, &TfrmPass::UpdateEnabled);
+    connect(edCurPass, &QLineEdit::textChanged, this, &TfrmPass::checkCurrentPassword);
+    connect(&m_checking, &QFutureWatcherBase::finished, this, &TfrmPass::checkFinished);
 }
 
 bool TfrmPass::Execute(bool admin) {
-    checked_ = false;
+    m_admin = admin;
+    m_check = accounts.currentPasswordCheck ? accounts.currentPasswordCheck() : PasswordCheck();
+    ++m_round;
     for (QLineEdit* field : {edCurPass, edNewPass, edNewPass2})
         field->clear();
     edUserName->setText(accounts.accountName ? accounts.accountName(admin) : QString());
-    UpdateEnabled();
+    checkCurrentPassword(); // an empty current password may be the right one
     edCurPass->setFocus();
-    if (exec() != QDialog::Accepted) return false;
-    if (accounts.storePair) accounts.storePair(admin, edUserName->text(), edNewPass->text());
-    return true;
+    return exec() == QDialog::Accepted;
+}
+
+void TfrmPass::accept() {
+    if (!bbOk->isEnabled()) return;
+    if (accounts.storePair && !accounts.storePair(m_admin, edUserName->text(), edNewPass->text())) return;
+    QDialog::accept();
+}
+
+void TfrmPass::checkCurrentPassword() {
+    m_currentMatches = false;
+    UpdateEnabled();
+    // One check at a time: when it comes back for an older text, the latest text is checked.
+    if (!m_checkPending) startCheck();
+}
+
+void TfrmPass::startCheck() {
+    m_checkPending = bool(m_check);
+    if (!m_check) return;
+    m_checkedText = edCurPass->text();
+    m_checkedRound = m_round;
+    m_checking.setFuture(QtConcurrent::run(m_check, m_checkedText));
+}
+
+void TfrmPass::checkFinished() {
+    if (m_checkedText != edCurPass->text() || m_checkedRound != m_round) return startCheck();
+    m_checkPending = false;
+    m_currentMatches = m_checking.result();
+    UpdateEnabled();
 }
 
 void TfrmPass::UpdateEnabled() {
-    // The check may be a slow hash: run it only when the current-password text changed.
-    const QString current = edCurPass->text();
-    if (!checked_ || current != checkedPassword_) {
-        currentMatches_ = accounts.isCurrentPassword && accounts.isCurrentPassword(current);
-        checkedPassword_ = current;
-        checked_ = true;
-    }
     for (QWidget* w : {static_cast<QWidget*>(edNewPass), static_cast<QWidget*>(edNewPass2),
                        static_cast<QWidget*>(lbNewPass), static_cast<QWidget*>(lbNewPass2)})
-        w->setEnabled(currentMatches_);
-    bbOk->setEnabled(!edUserName->text().trimmed().isEmpty() && currentMatches_ &&
+        w->setEnabled(m_currentMatches);
+    bbOk->setEnabled(!edUserName->text().trimmed().isEmpty() && m_currentMatches &&
                      edNewPass->text() == edNewPass2->text());
 }

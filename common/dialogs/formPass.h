@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QFutureWatcher>
 
 #include <functional>
 
@@ -11,13 +12,22 @@ class QPushButton;
 // "Смена пароля": changes the name and password of one account of the open database. The program
 // tells the dialog the account's name, how to check the current password (the password of the
 // account that is logged in, whichever account is being changed) and how to store the new pair.
+// A password check may be a slow hash: it runs on a worker thread, one at a time, never once per
+// keystroke on the user's thread.
 class TfrmPass : public QDialog {
     Q_OBJECT
 public:
+    // Whether a typed text is the current password. It holds copies of all it reads, since it
+    // runs on a worker thread.
+    using PasswordCheck = std::function<bool(const QString& typed)>;
+
     struct Accounts {
         std::function<QString(bool admin)> accountName;
-        std::function<bool(const QString& password)> isCurrentPassword;
-        std::function<void(bool admin, const QString& name, const QString& password)> storePair;
+        // The check of the current password, taken each time the dialog opens.
+        std::function<PasswordCheck()> currentPasswordCheck;
+        // Stores the pair; false when it was refused or failed (the user was told why): the
+        // dialog then stays open.
+        std::function<bool(bool admin, const QString& name, const QString& password)> storePair;
     };
 
     explicit TfrmPass(QWidget* parent = nullptr);
@@ -26,8 +36,10 @@ public:
     Accounts accounts;
 
     // Changes the administrator's pair (true) or the restricted user's (false). Returns true when
-    // the user confirmed and the pair was handed to accounts.storePair.
+    // the user confirmed and accounts.storePair stored the pair.
     bool Execute(bool admin);
+    // While the current password is being checked (it counts as wrong meanwhile).
+    bool IsCheckingPassword() const { return m_checkPending; }
 
     QLineEdit* edUserName = nullptr;
     QLineEdit* edCurPass = nullptr;
@@ -37,15 +49,26 @@ public:
     QLabel* lbNewPass2 = nullptr;
     QPushButton* bbOk = nullptr;
 
+protected:
+    void accept() override;
+
 private:
     // New-password fields only after the current password was given; OK only with a name, the
     // current password and two equal new passwords.
     void UpdateEnabled();
+    // The current-password text changed: it counts as wrong until its check comes back.
+    void checkCurrentPassword();
+    void startCheck();
+    void checkFinished();
 
-    // The last current-password text checked and the outcome.
-    QString checkedPassword_;
-    bool checked_ = false;
-    bool currentMatches_ = false;
+    bool m_admin = true;
+    PasswordCheck m_check;
+    QFutureWatcher<bool> m_checking;
+    QString m_checkedText; // the text the running check was given
+    int m_checkedRound = 0; // and the opening of the dialog it belongs to
+    int m_round = 0;
+    bool m_checkPending = false;
+    bool m_currentMatches = false;
 };
 
 extern TfrmPass* frmPass;

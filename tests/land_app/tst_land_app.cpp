@@ -22,10 +22,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMutex>
 #include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -264,6 +266,10 @@ private Q_SLOTS:
         // The restricted user's account is empty too: the administrator is matched first.
         QTest::newRow("empty administrator")
             << ":" << QString() << QStringList{":"} << QStringList{""} << 0 << false << false << QVariant("");
+        // A new database has no restricted account: an empty name and password let nobody in.
+        QTest::newRow("empty pair without an empty administrator")
+            << chief << QString() << QStringList{":"} << QStringList{"chief2", "", ""} << 3 << true << false
+            << QVariant();
     }
 
     void loginFlows() {
@@ -718,37 +724,103 @@ private Q_SLOTS:
         QFETCH(bool, newEnabled);
         QFETCH(bool, okEnabled);
         TfrmPass dialog;
-        dialog.accounts.isCurrentPassword = [](const QString& typed) {
-            return typed == QStringLiteral("cur");
+        dialog.accounts.currentPasswordCheck = [] {
+            return TfrmPass::PasswordCheck([](const QString& typed) { return typed == QStringLiteral("cur"); });
         };
-        dialog.edUserName->setText(name);
-        dialog.edCurPass->setText(current);
-        dialog.edNewPass->setText(new1);
-        dialog.edNewPass2->setText(new2);
-        QCOMPARE(dialog.edNewPass->isEnabled(), newEnabled);
-        QCOMPARE(dialog.edNewPass2->isEnabled(), newEnabled);
-        QCOMPARE(dialog.bbOk->isEnabled(), okEnabled);
+        bool checked = false, newShown = false, okShown = false;
+        ModalDriver<TfrmPass> driver([&](TfrmPass* shown, int call) {
+            if (call > 0) return;
+            shown->edUserName->setText(name);
+            shown->edCurPass->setText(current);
+            shown->edNewPass->setText(new1);
+            shown->edNewPass2->setText(new2);
+            checked = QTest::qWaitFor([shown] { return !shown->IsCheckingPassword(); });
+            newShown = shown->edNewPass->isEnabled() && shown->edNewPass2->isEnabled();
+            okShown = shown->bbOk->isEnabled();
+            shown->reject();
+        });
+        QVERIFY(!dialog.Execute(true));
+        QVERIFY(checked);
+        QCOMPARE(newShown, newEnabled);
+        QCOMPARE(okShown, okEnabled);
     }
 
+    // The current password is checked against its slow hash on a worker thread, one check at a
+    // time: typing it runs a check for the first key and one for the whole text, not one per key.
+    void passwordDialogChecksOffTheUserThread() {
+        const QString held = HashPassword(QStringLiteral("secret"));
+        QMutex mutex;
+        QStringList checkedTexts;
+        bool onUserThread = false;
+        TfrmPass dialog;
+        dialog.accounts.currentPasswordCheck = [&] {
+            return TfrmPass::PasswordCheck([&, held](const QString& typed) {
+                const bool matches = PasswordMatches(held, typed);
+                const QMutexLocker lock(&mutex);
+                checkedTexts << typed;
+                onUserThread = onUserThread || QThread::currentThread() == qApp->thread();
+                return matches;
+            });
+        };
+        bool enabled = false;
+        ModalDriver<TfrmPass> driver([&](TfrmPass* shown, int call) {
+            if (call > 0) return;
+            QTest::keyClicks(shown->edCurPass, QStringLiteral("secret"));
+            enabled = QTest::qWaitFor([shown] { return shown->edNewPass->isEnabled(); });
+            shown->reject();
+        });
+        QVERIFY(!dialog.Execute(true));
+        QVERIFY(enabled);
+        QVERIFY(!onUserThread);
+        QVERIFY2(checkedTexts.size() <= 3, qPrintable(checkedTexts.join(u',')));
+        QCOMPARE(checkedTexts.last(), QStringLiteral("secret"));
+    }
+
+    // A pair the program refuses to store keeps the dialog open; the next OK stores it.
     void passwordDialogHandsTheNewPairOver() {
         TfrmPass dialog;
-        QString stored;
+        QStringList stored;
         dialog.accounts.accountName = [](bool admin) { return admin ? QStringLiteral("chief") : QString(); };
-        dialog.accounts.isCurrentPassword = [](const QString& typed) {
-            return typed == QStringLiteral("cur");
+        dialog.accounts.currentPasswordCheck = [] {
+            return TfrmPass::PasswordCheck([](const QString& typed) { return typed == QStringLiteral("cur"); });
         };
         dialog.accounts.storePair = [&](bool admin, const QString& name, const QString& password) {
-            stored = QStringLiteral("%1 %2 %3").arg(admin).arg(name, password);
+            stored << QStringLiteral("%1 %2 %3").arg(admin).arg(name, password);
+            return stored.size() > 1;
         };
-        ModalDriver<TfrmPass> driver([](TfrmPass* shown, int) {
-            QCOMPARE(shown->edUserName->text(), QStringLiteral("chief"));
+        QString offered;
+        ModalDriver<TfrmPass> driver([&](TfrmPass* shown, int call) {
+            if (call == 0) offered = shown->edUserName->text();
             shown->edCurPass->setText(QStringLiteral("cur"));
             shown->edNewPass->setText(QStringLiteral("new"));
             shown->edNewPass2->setText(QStringLiteral("new"));
             shown->bbOk->click();
         });
         QVERIFY(dialog.Execute(true));
-        QCOMPARE(stored, QStringLiteral("1 chief new"));
+        QCOMPARE(offered, QStringLiteral("chief"));
+        QCOMPARE(stored, (QStringList{QStringLiteral("1 chief new"), QStringLiteral("1 chief new")}));
+    }
+
+    // The restricted user may not change an account: OK says so and nothing is stored.
+    void restrictedUserIsToldAnAccountChangeIsRefused() {
+        STEP(StartWithNewDatabase(QStringLiteral("Права")));
+        QVERIFY(StoreAccount(*dm->adtProjectData, false, QStringLiteral("user"), QStringLiteral("pw")));
+        WndMain->RecentItemClick(0);
+        STEP(LoginWith({{QStringLiteral("user"), QStringLiteral("pw")}}));
+        QVERIFY(RestrictedMode);
+        ModalDriver<TfrmPass> driver([&](TfrmPass* shown, int) {
+            if (!boxes_->shown().isEmpty()) return shown->reject();
+            shown->edCurPass->setText(QStringLiteral("pw"));
+            shown->edNewPass->setText(QStringLiteral("taken"));
+            shown->edNewPass2->setText(QStringLiteral("taken"));
+            shown->bbOk->click();
+        });
+        QVERIFY(!frmPass->Execute(true));
+        QCOMPARE(boxes_->texts(), QStringList{QStringLiteral(
+                                      "Пользователь с ограниченными правами не может изменять учетные записи")});
+        QCOMPARE(boxes_->shown()[0].flags, AppMsg::Error);
+        QCOMPARE(CheckLogin(QStringLiteral("a"), QString()), LoginKind::Administrator);
+        QCOMPARE(CheckLogin(QStringLiteral("a"), QStringLiteral("taken")), LoginKind::Refused);
     }
 
     void aboutBoxShowsMajorMinorAndBuild_data() {

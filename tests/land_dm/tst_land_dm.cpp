@@ -148,7 +148,7 @@ private Q_SLOTS:
         QCOMPARE(scalarOf(path, "SELECT Address FROM Parcels").toString(), QString(""));
         QVERIFY(scalarOf(path, "SELECT sAdmPass FROM ProjectData").toString().isEmpty());
         QCOMPARE(CheckLogin("chief", ""), LoginKind::Administrator);
-        QCOMPARE(CheckLogin("", ""), LoginKind::User);
+        QCOMPARE(CheckLogin("", ""), LoginKind::Refused); // an empty restricted account is none
         QCOMPARE(CheckLogin("Chief", ""), LoginKind::Refused);
 
         // Opened again: nothing is added or rewritten.
