@@ -1,6 +1,8 @@
 #include "land/StartUp.h"
 
 #include "common/dialogs/formABOUT.h"
+#include "common/dialogs/formFilter.h"
+#include "common/dialogs/formFind.h"
 #include "common/dialogs/formLogin.h"
 #include "common/dialogs/formNewDB.h"
 #include "common/dialogs/formPass.h"
@@ -18,6 +20,7 @@
 #include "land/WndMain.h"
 #include "land/SaveDictionary.h"
 #include "land/formLoadXML.h"
+#include "land/formProperty.h"
 
 #include <QApplication>
 #include <QDir>
@@ -72,6 +75,9 @@ bool CreateLandProgram(const QString& programFolder) {
     QObject::connect(frmTreeKLADR, &TfrmTreeKLADR::TreeBuilt, dm, &Tdm::SetRegionTree);
     frmNewDB = new TfrmNewDB(WndMain);
     frmProgress = new TfrmProgress(WndMain);
+    frmFind = new TfrmFind(WndMain);
+    frmFilter = new TfrmFilter(WndMain);
+    frmProperty = new TfrmProperty; // docks itself into the settings page
     frmLoadXML = new TfrmLoadXML(WndMain);
     frmSaveXML = new TfrmSaveXML({dm->adtProjectData, &dm->ADOKadastrConnection, &Tdm::DatabasePath,
                                   CostResultSource{CostResultSource::Table::Parcels}, &SaveLandDictionary},
@@ -92,6 +98,9 @@ void DestroyLandProgram() {
     frmTreeKLADR = nullptr;
     frmNewDB = nullptr;
     frmProgress = nullptr;
+    frmFind = nullptr;
+    frmFilter = nullptr;
+    frmProperty = nullptr;
     frmLoadXML = nullptr;
     frmSaveXML = nullptr;
     frmTableView = nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/kladr/frameKLADR.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -42,6 +44,13 @@ public:
 
     // The tab's category chooser, which the main window fills after each opening; none by default.
     virtual TfrmCategory* CategoryFrame() { return nullptr; }
+    // The tab's address chooser; none by default.
+    virtual TfrmKLADR* AddressFrame() { return nullptr; }
+    // The settings page chose the project's current address object: the tab's address frames show
+    // the code (without a change event); the tab reloads when it is next shown.
+    virtual void SetProjectKLADR(const QString& kladr) {
+        if (TfrmKLADR* frame = AddressFrame()) frame->SetKLADR(kladr);
+    }
     // The project's KLADR code and category after an opening, for the tab's frames.
     virtual void ApplyProjectData(const QString& kladr, int categoryId) {
         Q_UNUSED(kladr);

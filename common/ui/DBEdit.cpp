@@ -5,6 +5,8 @@
 #include "common/db/SqlError.h"
 #include "common/ui/ErrorMessage.h"
 
+#include <algorithm>
+
 TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textEdited, this, &TDBEdit::TextEdited);
     connect(this, &QLineEdit::editingFinished, this, &TDBEdit::EditingFinished);
@@ -36,7 +38,7 @@ void TDBEdit::Refresh() {
     db::TField* field = Field();
     const bool hasRecord = field && m_dataSet->active() && (m_dataSet->recordCount() > 0 || m_dataSet->isEditing());
     if (field && field->dataType() == db::FieldType::String && field->size() > 0)
-        setMaxLength(field->size());
+        setMaxLength(MaxLength > 0 ? std::min(MaxLength, field->size()) : field->size());
     setText(hasRecord ? field->text() : QString());
 }
 

@@ -27,6 +27,9 @@ public:
     // Shows the field's value again, dropping a pending text.
     void Refresh();
 
+    // At most this many characters, when fewer than the field's size (0: the field's size).
+    int MaxLength = 0;
+
 private:
     void TextEdited(const QString& text);
     void EditingFinished();
