@@ -225,20 +225,23 @@ private Q_SLOTS:
     }
 
     void passwordButtonsStoreHashedAccounts() {
-        int shown = 0;
+        // The dialog checks the current password on its own; OK waits for that.
+        bool filled = false;
         QTimer answer;
         QObject::connect(&answer, &QTimer::timeout, [&] {
             if (!frmPass->isVisible()) return;
-            ++shown;
-            frmPass->edUserName->setText(QStringLiteral("clerk"));
-            frmPass->edCurPass->setText(QStringLiteral("secret"));
-            frmPass->edNewPass->setText(QStringLiteral("tables"));
-            frmPass->edNewPass2->setText(QStringLiteral("tables"));
-            frmPass->bbOk->click();
+            if (!filled) {
+                frmPass->edUserName->setText(QStringLiteral("clerk"));
+                frmPass->edCurPass->setText(QStringLiteral("secret"));
+                frmPass->edNewPass->setText(QStringLiteral("tables"));
+                frmPass->edNewPass2->setText(QStringLiteral("tables"));
+                filled = true;
+            }
+            if (frmPass->bbOk->isEnabled()) frmPass->bbOk->click();
         });
         answer.start(10);
         frmProperty->btUserPass->click();
-        QCOMPARE(shown, 1);
+        QVERIFY(filled && !frmPass->isVisible());
         const QString password = stored(QStringLiteral("sUserPass")).toString();
         QVERIFY2(password.startsWith(kPasswordHashMarker), qPrintable(password));
         QVERIFY(!password.contains(QStringLiteral("tables")));
