@@ -1,5 +1,6 @@
 #include "common/core/Scramble.h"
 #include "common/db/Connection.h"
+#include "common/db/Schema.h"
 #include "common/db/SqlError.h"
 #include "common/db/Statement.h"
 #include "common/grid/VantDBGrid.h"
@@ -8,6 +9,7 @@
 #include "land/Accounts.h"
 #include "land/DataMode.h"
 #include "land/Function.h"
+#include "land/ParcelsSearch.h"
 #include "land/WndMain.h"
 
 #include <QComboBox>
@@ -543,6 +545,43 @@ private Q_SLOTS:
         for (int i = 0; i < kLandFormCount; ++i) {
             const LandForm form = LandForm(i);
             QCOMPARE(window.Form(form)->NeedsReload, marked.contains(form));
+        }
+    }
+
+    // Replacements in the plots grid reach Parcels columns of the fields' own types; the filter's
+    // columns are those of the plots query's tables.
+    void plotsSearchNamesColumnsOfThePlotsTables() {
+        QVERIFY(dm_->OpenDatabase(copyTemplate(dir_), true));
+        const QStringList parcels = db::columnNames(dm_->ADOKadastrConnection, QStringLiteral("Parcels"));
+        const TFindPicker picker = [] { return std::optional<TFindPick>(); };
+        const TReplaceTarget target = ParcelsReplaceTarget(picker, picker);
+        const QHash<db::FieldType, TReplaceKind> kinds = {{db::FieldType::String, TReplaceKind::Text},
+                                                          {db::FieldType::Float, TReplaceKind::Number},
+                                                          {db::FieldType::Boolean, TReplaceKind::YesNo},
+                                                          {db::FieldType::DateTime, TReplaceKind::Date}};
+        for (const TReplaceColumn& c : target.columns) {
+            const db::TField* field = dm_->adsParcels->findField(c.fieldName);
+            QVERIFY2(field && !field->readOnly(), qPrintable(c.fieldName));
+            QVERIFY2(parcels.contains(c.column, Qt::CaseInsensitive), qPrintable(c.column));
+            if (c.kind != TReplaceKind::Picked) QCOMPARE(c.kind, kinds.value(field->dataType()));
+        }
+        QCOMPARE(target.Find(QStringLiteral("AddrPosel"))->column, QStringLiteral("PoselsID"));
+        QCOMPARE(target.Find(QStringLiteral("SegmentNo"))->column, QStringLiteral("VRIsID"));
+        for (const char* kept : {"CadastralNo", "CadastralNo2", "DateSaveXML", "MOsName", "KLADR", "ZorName"})
+            QVERIFY2(!target.Find(QString::fromLatin1(kept)), kept);
+        // Without the pickers the settlement and the use kind are searched only.
+        QVERIFY(ParcelsReplaceTarget().Find(QStringLiteral("SegmentNo"))->column.isEmpty());
+        RestrictedMode = true;
+        QVERIFY(!target.mayWrite());
+        RestrictedMode = false;
+
+        const QHash<QString, QString> columns = ParcelsFilterColumns();
+        for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+            QVERIFY2(dm_->adsParcels->findField(it.key()), qPrintable(it.key()));
+            db::Statement st(dm_->ADOKadastrConnection, dm_->StoredCommandText(dm_->adsParcels) +
+                                                            QStringLiteral(" WHERE ") + it.value() +
+                                                            QStringLiteral(" IS NULL LIMIT 1"));
+            QVERIFY(!st.step());
         }
     }
 };
