@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -87,26 +88,28 @@ Section parseSection(const QString& text) {
 // The integer and the fraction digits (exactly `decimals` of them) of a
 // non-negative value as it reads with 15 significant digits, so that no
 // binary noise shows beyond them.
-std::pair<QString, QString> decimalDigits(double value, int decimals) {
-    if (value == 0.0) return {QStringLiteral("0"), QString(decimals, u'0')};
+// Plain characters: a value is formatted many times over in the exports, so its digits are kept
+// out of the heap.
+std::pair<std::string, std::string> decimalDigits(double value, int decimals) {
+    if (value == 0.0) return {"0", std::string(std::size_t(decimals), '0')};
     char buf[40];
     const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
-    QString mantissa;
+    std::string mantissa;
     const char* p = buf;
     for (; p != res.ptr && *p != 'e'; ++p)
-        if (*p != '.') mantissa += QLatin1Char(*p);
+        if (*p != '.') mantissa += *p;
     int exponent = 0;
     if (p != res.ptr) {
         ++p;
         if (*p == '+') ++p;
         std::from_chars(p, res.ptr, exponent);
     }
-    auto digitAt = [&](long long i) { return i >= 0 && i < mantissa.size() ? mantissa[i] : QChar(u'0'); };
-    QString integer;
+    auto digitAt = [&](long long i) { return i >= 0 && i < (long long)mantissa.size() ? mantissa[std::size_t(i)] : '0'; };
+    std::string integer;
     for (long long i = 0; i <= exponent; ++i)
         integer += digitAt(i);
-    if (integer.isEmpty()) integer = QStringLiteral("0");
-    QString fraction;
+    if (integer.empty()) integer.push_back('0');
+    std::string fraction;
     for (int j = 1; j <= decimals; ++j)
         fraction += digitAt(static_cast<long long>(exponent) + j);
     return {integer, fraction};
@@ -123,18 +126,19 @@ QString render(const Section& s, double value, bool minus, const NumberSymbols& 
     }
 
     // Plain variables, not a structured binding: the lambdas below capture them.
-    QString integer, fraction;
+    std::string integer, fraction;
     std::tie(integer, fraction) = decimalDigits(value, s.maxDecimals);
-    if (integer == u"0") integer.clear();
-    if (integer.size() < s.minIntegerDigits)
-        integer = QString(s.minIntegerDigits - integer.size(), u'0') + integer;
-    while (fraction.size() > s.minDecimals && fraction.endsWith(u'0'))
-        fraction.chop(1);
+    if (integer == "0") integer.clear();
+    if (qsizetype(integer.size()) < s.minIntegerDigits)
+        integer = std::string(std::size_t(s.minIntegerDigits) - integer.size(), '0') + integer;
+    while (qsizetype(fraction.size()) > s.minDecimals && !fraction.empty() && fraction.back() == '0')
+        fraction.pop_back();
 
     QString out;
-    const qsizetype n = integer.size();
+    out.reserve(qsizetype(integer.size() + fraction.size()) + 8);
+    const qsizetype n = qsizetype(integer.size());
     auto putDigit = [&](qsizetype fromRight) {
-        out += integer[n - 1 - fromRight];
+        out += QLatin1Char(integer[std::size_t(n - 1 - fromRight)]);
         if (s.grouping && fromRight > 0 && fromRight % 3 == 0) out += symbols.thousandSeparator;
     };
     bool signWritten = !minus;
@@ -167,15 +171,36 @@ QString render(const Section& s, double value, bool minus, const NumberSymbols& 
             if (s.integerPlaces == 0)
                 for (qsizetype p = n - 1; p >= 0; --p)
                     putDigit(p);
-            if (!fraction.isEmpty()) out += symbols.decimalSeparator;
+            if (!fraction.empty()) out += symbols.decimalSeparator;
             break;
         case Token::FractionDigit:
-            if (fractionSeen < fraction.size()) out += fraction[fractionSeen];
+            if (fractionSeen < qsizetype(fraction.size())) out += QLatin1Char(fraction[std::size_t(fractionSeen)]);
             ++fractionSeen;
             break;
         }
     }
     return out;
+}
+
+// A picture taken apart once: the exports and the grid format many values with one picture, so
+// each thread keeps the last pictures it met.
+struct ParsedPicture {
+    QString picture;
+    std::vector<QString> sectionTexts;
+    std::vector<Section> sections;
+};
+
+const ParsedPicture& parsedPicture(const QString& picture) {
+    constexpr std::size_t kKept = 8;
+    thread_local std::vector<ParsedPicture> kept;
+    for (const ParsedPicture& p : kept)
+        if (p.picture == picture) return p;
+    if (kept.size() == kKept) kept.erase(kept.begin());
+    ParsedPicture parsed{picture, splitSections(picture), {}};
+    for (const QString& text : parsed.sectionTexts)
+        parsed.sections.push_back(parseSection(text));
+    kept.push_back(std::move(parsed));
+    return kept.back();
 }
 
 QString generalFormat(double value, const NumberSymbols& symbols) {
@@ -199,15 +224,15 @@ QString FormatFloat(const QString& picture, double value, const NumberSymbols& s
     if (std::isinf(value)) return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
     if (picture.isEmpty()) return generalFormat(value == 0.0 ? 0.0 : value, symbols);
 
-    const std::vector<QString> sections = splitSections(picture);
+    const ParsedPicture& parsed = parsedPicture(picture);
     const bool negative = value < 0;
-    const bool ownNegative = negative && sections.size() >= 2 && !sections[1].isEmpty();
-    const Section chosen = parseSection(ownNegative ? sections[1] : sections[0]);
+    const bool ownNegative = negative && parsed.sections.size() >= 2 && !parsed.sectionTexts[1].isEmpty();
+    const Section& chosen = parsed.sections[ownNegative ? 1 : 0];
     const double rounded = RoundHalfEven(std::fabs(value), chosen.maxDecimals);
 
     if (rounded == 0.0) {
-        if (sections.size() >= 3) return render(parseSection(sections[2]), 0.0, false, symbols);
-        return render(parseSection(sections[0]), 0.0, false, symbols);
+        if (parsed.sections.size() >= 3) return render(parsed.sections[2], 0.0, false, symbols);
+        return render(parsed.sections[0], 0.0, false, symbols);
     }
     return render(chosen, rounded, negative && !ownNegative, symbols);
 }

@@ -38,12 +38,6 @@ namespace {
 
 constexpr int kRecipientCodeLength = 12;
 
-TDBEdit* NewEdit(QWidget* parent, db::TDataSet* dataSet, const char* field) {
-    auto* edit = new TDBEdit(parent);
-    edit->SetDataField(dataSet, QString::fromLatin1(field));
-    return edit;
-}
-
 QLabel* NewLabel(const QString& text, QWidget* parent) {
     return new QLabel(text, parent);
 }
@@ -53,61 +47,26 @@ QLabel* NewLabel(const QString& text, QWidget* parent) {
 TfrmSaveXML::TfrmSaveXML(SaveXMLSetup setup, QWidget* parent) : QDialog(parent), m_setup(std::move(setup)) {
     RegisterAppEvents();
     setWindowTitle(QStringLiteral("Выгрузка УПКСЗ и КСЗ в XML"));
-    db::TDataSet* data = m_setup.projectData;
     auto* layout = new QVBoxLayout(this);
 
-    GroupBox4 = new QGroupBox(QStringLiteral("Дата определения кадастровой стоимости (01.01.20xx) *"), this);
-    auto* dateRow = new QHBoxLayout(GroupBox4);
-    DBEdit2 = NewEdit(GroupBox4, data, "Date");
+    GroupBox4 = EditGroup(layout, QStringLiteral("Дата определения кадастровой стоимости (01.01.20xx) *"),
+                          {{u"", "Date", &DBEdit2}});
     DateTimePicker2 = MakeDatePicker(DBEdit2);
-    dateRow->addWidget(DBEdit2);
-    dateRow->addWidget(DateTimePicker2);
-    dateRow->addStretch();
-    layout->addWidget(GroupBox4);
-
-    GroupBox1 = new QGroupBox(QStringLiteral("Документ, удостоверяющий кадастровую стоимость"), this);
-    auto* doc = new QGridLayout(GroupBox1);
-    DBEdit3 = NewEdit(GroupBox1, data, "NDoc");
-    DBEdit4 = NewEdit(GroupBox1, data, "NameDoc");
-    DBEdit5 = NewEdit(GroupBox1, data, "DateDoc");
+    GroupBox1 = EditGroup(layout, QStringLiteral("Документ, удостоверяющий кадастровую стоимость"),
+                          {{u"Номер документа", "NDoc", &DBEdit3},
+                           {u"Наименование документа", "NameDoc", &DBEdit4},
+                           {u"Дата документа", "DateDoc", &DBEdit5}});
     DateTimePicker5 = MakeDatePicker(DBEdit5);
-    doc->addWidget(NewLabel(QStringLiteral("Номер документа"), GroupBox1), 0, 0);
-    doc->addWidget(DBEdit3, 0, 1, 1, 2);
-    doc->addWidget(NewLabel(QStringLiteral("Наименование документа"), GroupBox1), 1, 0);
-    doc->addWidget(DBEdit4, 1, 1, 1, 2);
-    doc->addWidget(NewLabel(QStringLiteral("Дата документа"), GroupBox1), 2, 0);
-    doc->addWidget(DBEdit5, 2, 1);
-    doc->addWidget(DateTimePicker5, 2, 2, Qt::AlignLeft);
-    layout->addWidget(GroupBox1);
-
-    GroupBox2 = new QGroupBox(QStringLiteral("Отправитель информации"), this);
-    auto* sender = new QGridLayout(GroupBox2);
-    DBEdit6 = NewEdit(GroupBox2, data, "SenderKod");
-    DBEdit7 = NewEdit(GroupBox2, data, "SenderName");
-    DBEdit8 = NewEdit(GroupBox2, data, "Appointment");
-    DBEdit9 = NewEdit(GroupBox2, data, "FIO");
-    DBEdit10 = NewEdit(GroupBox2, data, "EMail");
-    DBEdit11 = NewEdit(GroupBox2, data, "Telephone");
-    const std::pair<const char16_t*, TDBEdit*> senderRows[] = {
-        {u"Код", DBEdit6},         {u"Наименование организации *", DBEdit7},
-        {u"Должность", DBEdit8},   {u"Фамилия Имя Отчество", DBEdit9},
-        {u"Электронная почта", DBEdit10}, {u"Телефон", DBEdit11}};
-    int row = 0;
-    for (const auto& [label, edit] : senderRows) {
-        sender->addWidget(NewLabel(QString::fromUtf16(label), GroupBox2), row, 0);
-        sender->addWidget(edit, row++, 1);
-    }
-    layout->addWidget(GroupBox2);
-
-    GroupBox3 = new QGroupBox(QStringLiteral("Получатель информации"), this);
-    auto* recipient = new QGridLayout(GroupBox3);
-    DBEdit12 = NewEdit(GroupBox3, data, "RecipientKod");
-    DBEdit13 = NewEdit(GroupBox3, data, "RecipientName");
-    recipient->addWidget(NewLabel(QStringLiteral("Код получателя *"), GroupBox3), 0, 0);
-    recipient->addWidget(DBEdit12, 0, 1);
-    recipient->addWidget(NewLabel(QStringLiteral("Наименование получателя"), GroupBox3), 1, 0);
-    recipient->addWidget(DBEdit13, 1, 1);
-    layout->addWidget(GroupBox3);
+    GroupBox2 = EditGroup(layout, QStringLiteral("Отправитель информации"),
+                          {{u"Код", "SenderKod", &DBEdit6},
+                           {u"Наименование организации *", "SenderName", &DBEdit7},
+                           {u"Должность", "Appointment", &DBEdit8},
+                           {u"Фамилия Имя Отчество", "FIO", &DBEdit9},
+                           {u"Электронная почта", "EMail", &DBEdit10},
+                           {u"Телефон", "Telephone", &DBEdit11}});
+    GroupBox3 = EditGroup(layout, QStringLiteral("Получатель информации"),
+                          {{u"Код получателя *", "RecipientKod", &DBEdit12},
+                           {u"Наименование получателя", "RecipientName", &DBEdit13}});
 
     cbDivXMLReg = new QCheckBox(QStringLiteral("Выгружать кадастровые округа в разные файлы"), this);
     layout->addWidget(cbDivXMLReg);
@@ -170,8 +129,29 @@ int TfrmSaveXML::ExportDictionary(int categoryID) {
     return ShowModal();
 }
 
+QGroupBox* TfrmSaveXML::EditGroup(QBoxLayout* layout, const QString& caption, std::initializer_list<EditRow> rows) {
+    auto* box = new QGroupBox(caption, this);
+    auto* grid = new QGridLayout(box);
+    int row = 0;
+    for (const EditRow& r : rows) {
+        *r.edit = new TDBEdit(box);
+        (*r.edit)->SetDataField(m_setup.projectData, QString::fromLatin1(r.field));
+        grid->addWidget(NewLabel(QString::fromUtf16(r.label), box), row, 0);
+        grid->addWidget(*r.edit, row++, 1);
+    }
+    grid->setColumnStretch(1, 1);
+    layout->addWidget(box);
+    return box;
+}
+
+// A drop-down button beside a date edit, in its group's grid.
 QToolButton* TfrmSaveXML::MakeDatePicker(TDBEdit* edit) {
-    auto* button = new QToolButton(edit->parentWidget());
+    auto* box = edit->parentWidget();
+    auto* button = new QToolButton(box);
+    auto* grid = static_cast<QGridLayout*>(box->layout());
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(grid->indexOf(edit), &row, &column, &rowSpan, &columnSpan);
+    grid->addWidget(button, row, 2);
     button->setArrowType(Qt::DownArrow);
     button->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(button);

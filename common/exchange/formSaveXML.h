@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QBoxLayout;
 class QCheckBox;
 class QDateEdit;
 class QGroupBox;
@@ -113,6 +114,13 @@ private:
     void StartWorker(const QString& chosenPath, const XMLPartNames& names, const XMLExportProject& project);
     void FreeWorker();
     void ClearDate(TDBEdit* edit);
+    struct EditRow {
+        const char16_t* label;
+        const char* field;
+        TDBEdit** edit;
+    };
+    // A group of labelled edits of the settings row's fields, added to the layout.
+    QGroupBox* EditGroup(QBoxLayout* layout, const QString& caption, std::initializer_list<EditRow> rows);
     QToolButton* MakeDatePicker(TDBEdit* edit);
     QString Text(const char* field) const;
 

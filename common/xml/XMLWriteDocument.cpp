@@ -9,7 +9,11 @@
 
 namespace {
 
-constexpr std::size_t kBlockSize = 256 * 1024;
+constexpr std::size_t kBlockSize = 1024 * 1024;
+// Blocks of documents that are gone, kept for the next document of the thread: an export makes
+// one document after another, and fresh memory costs a page fault per page on first touch.
+constexpr std::size_t kPooledBlocks = 64;
+thread_local std::vector<std::unique_ptr<char[]>> t_blockPool;
 constexpr qint64 kLineBreak = 2; // CR LF
 
 // "<Tag/>"
@@ -83,14 +87,24 @@ XMLWriteDocument::XMLWriteDocument(XMLName rootTag) {
     m_length = EmptyElementLength(rootTag);
 }
 
-XMLWriteDocument::~XMLWriteDocument() = default;
+XMLWriteDocument::~XMLWriteDocument() {
+    for (auto& block : m_blocks)
+        if (t_blockPool.size() < kPooledBlocks) t_blockPool.push_back(std::move(block));
+}
 
 void* XMLWriteDocument::Allocate(std::size_t size, std::size_t align) {
     std::size_t pad = (align - reinterpret_cast<std::uintptr_t>(m_free) % align) % align;
     if (!m_free || pad + size > m_left) {
         const std::size_t blockSize = std::max(kBlockSize, size + align);
-        m_blocks.push_back(std::make_unique<char[]>(blockSize));
-        m_free = m_blocks.back().get();
+        if (blockSize == kBlockSize && !t_blockPool.empty()) {
+            m_blocks.push_back(std::move(t_blockPool.back()));
+            t_blockPool.pop_back();
+        } else {
+            // Not cleared: every byte is written before it is read. A larger block is never pooled.
+            auto& blocks = blockSize == kBlockSize ? m_blocks : m_largeBlocks;
+            blocks.push_back(std::unique_ptr<char[]>(new char[blockSize]));
+        }
+        m_free = (blockSize == kBlockSize ? m_blocks : m_largeBlocks).back().get();
         m_left = blockSize;
         pad = (align - reinterpret_cast<std::uintptr_t>(m_free) % align) % align;
     }

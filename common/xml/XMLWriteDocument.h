@@ -90,6 +90,7 @@ private:
     void PutAttribute(Element* element, XMLName name, const char* value, std::uint32_t size);
 
     std::vector<std::unique_ptr<char[]>> m_blocks;
+    std::vector<std::unique_ptr<char[]>> m_largeBlocks; // for a value larger than a block
     char* m_free = nullptr;
     std::size_t m_left = 0;
     Element* m_root = nullptr;
