@@ -66,7 +66,8 @@ LoginKind CheckLogin(const QString& name, const QString& password) {
 LoginKind Login(const QString& name, const QString& password) {
     const LoginKind kind = CheckLogin(name, password);
     if (kind == LoginKind::Refused) return kind;
-    RestrictedMode = kind == LoginKind::User;
+    // A database that cannot be written is browsed in the restricted mode, by either account.
+    RestrictedMode = kind == LoginKind::User || ReadOnlyDatabase;
     DefUserName = name;
     OpenProgramSettings()->setValue(QString::fromLatin1(kDefUserValue), name);
     return kind;

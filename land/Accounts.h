@@ -38,9 +38,9 @@ enum class LoginKind { Administrator, User, Refused };
 // administrator first, then the restricted user, when it has a name.
 LoginKind CheckLogin(const QString& name, const QString& password);
 
-// The login dialog's OK: checks the pair; on success sets RestrictedMode (restricted user) or
-// clears it (administrator), remembers the name in DefUserName and writes it to the settings
-// value DefUser. A refused pair changes nothing.
+// The login dialog's OK: checks the pair; on success sets RestrictedMode (restricted user, or any
+// account while the database is open read-only) or clears it (administrator), remembers the name
+// in DefUserName and writes it to the settings value DefUser. A refused pair changes nothing.
 LoginKind Login(const QString& name, const QString& password);
 
 // The password dialog's reference: whether typed is the password of the account that is logged

@@ -3,6 +3,7 @@
 #include "common/core/DateFormat.h"
 #include "common/core/FloatFormat.h"
 #include "common/core/Kladr.h"
+#include "common/db/DatabaseFile.h"
 #include "common/db/Schema.h"
 #include "common/db/SqlError.h"
 #include "common/db/Statement.h"
@@ -14,6 +15,7 @@
 #include "land/DataModeFields.h"
 #include "land/Function.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -29,6 +31,7 @@ QString UserName;
 QString UserPassword;
 QString DefUserName;
 bool RestrictedMode = true;
+bool ReadOnlyDatabase = false;
 bool NoEdZem = false;
 bool NoObosUch = true;
 bool NoCost = true;
@@ -47,6 +50,10 @@ QString recentValueName(int number) {
 }
 
 const QString kConnectError = QStringLiteral("Ошибка при соединении с базой кадастровой оценки.");
+const QString kReadOnlyText =
+    QStringLiteral("Нет права записи в файл %1.\nБаза данных открыта только для просмотра.");
+// The table every project database has; a file without it is refused before it is changed.
+const QString kProjectTable = QStringLiteral("ProjectData");
 
 // The columns an older database may lack, added at opening in this order, with the value
 // written into the existing rows.
@@ -249,23 +256,36 @@ QString Tdm::RegionCode() const {
     return adtProjectData->fieldByName(QStringLiteral("KLADR"))->asString().left(2);
 }
 
-void Tdm::CloseDatabase() {
+void Tdm::CloseConnection() {
     for (db::TDataSet* ds : DataSets())
         ds->close();
     ADOKadastrConnection.close();
     DBFolder.clear();
     DBFileName.clear();
+    ReadOnlyDatabase = false;
+}
+
+void Tdm::CloseDatabase() {
+    CloseConnection();
+    m_instanceLock.release();
 }
 
 bool Tdm::OpenDatabase(const QString& path, bool resetLogin) {
     Q_EMIT OpeningStarted(resetLogin);
-    CloseDatabase();
+    CloseConnection();
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        CloseDatabase();
         Q_EMIT OpeningFailed();
         return false;
     }
     try {
-        ADOKadastrConnection.open(path, db::OpenMode::ReadWrite);
+        const db::FileAccess access = db::CheckDatabaseFile(path);
+        m_instanceLock.acquire(path);
+        ADOKadastrConnection.open(
+            path, access == db::FileAccess::ReadOnly ? db::OpenMode::ReadOnly : db::OpenMode::ReadWrite,
+            kProjectTable);
+        // The engine also opens read-only a file it finds it cannot write.
+        ReadOnlyDatabase = ADOKadastrConnection.isReadOnly();
         if (!UpgradeDatabase()) {
             CloseDatabase();
             Q_EMIT OpeningFailed();
@@ -286,18 +306,22 @@ bool Tdm::OpenDatabase(const QString& path, bool resetLogin) {
     DBFolder = info.absolutePath() + QLatin1Char('/');
     DBFileName = info.fileName();
     Q_EMIT DatabaseOpened(DBFileName);
+    if (ReadOnlyDatabase)
+        AppMessageBox(kReadOnlyText.arg(QDir::toNativeSeparators(info.absoluteFilePath())),
+                      AppMsg::Information);
     return true;
 }
 
 bool Tdm::UpgradeDatabase() {
-    // Reading ProjectData first fails on a file that is no project database.
-    const QStringList projectColumns = db::columnNames(ADOKadastrConnection, QStringLiteral("ProjectData"));
-    if (projectColumns.isEmpty())
-        throw db::SqlError(SQLITE_NOTADB, QStringLiteral("no such table: ProjectData"));
     auto addMissing = [this](const UpgradeColumn& c) {
         const QString table = QString::fromLatin1(c.table);
         const QString name = QString::fromLatin1(c.name);
         if (db::columnExists(ADOKadastrConnection, table, name)) return true;
+        if (ReadOnlyDatabase)
+            throw db::SqlError(
+                SQLITE_READONLY,
+                QStringLiteral("База данных прежней версии: в таблицу \"%1\" нужно добавить поле \"%2\".")
+                    .arg(table, name));
         if (AddColumn(table, name, QString::fromUtf8(c.defaultValue), QString::fromLatin1(c.type)))
             return true;
         AppMessageBox(QStringLiteral("Ошибка при создании нового поля \"") + name +

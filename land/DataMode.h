@@ -2,6 +2,7 @@
 
 #include "common/db/Connection.h"
 #include "common/db/DataSet.h"
+#include "common/db/InstanceLock.h"
 
 #include <QHash>
 #include <QList>
@@ -36,6 +37,9 @@ extern QString DefUserName;
 // True while the logged-in account is the restricted user (and before the first login step):
 // no command that writes is offered.
 extern bool RestrictedMode;
+// True while the connected database is open read-only (the user may not write its file): every
+// login is then in the restricted mode.
+extern bool ReadOnlyDatabase;
 
 // Flags of the run that leave plots out of the tax potential: plots whose name begins
 // "Единое" (NoEdZem), "Обособленный" (NoObosUch), plots without a current cost (NoCost).
@@ -72,15 +76,22 @@ public:
     explicit Tdm(QObject* owner = nullptr);
     ~Tdm() override;
 
-    // Opens the project database at path: closes the current connection, connects, upgrades an
-    // older database (account columns, Parcels.Address), loads the accounts and opens every
-    // dataset whose tag is not 1. On success DBFolder and DBFileName name path. A missing file
-    // returns false without a message; any other failure is shown (error box) and leaves nothing
-    // connected. resetLogin: the opening starts a new login (open, recent list, new database)
+    // Opens the project database at path: closes the current connection, locks the file for this
+    // instance, connects, upgrades an older database (account columns, Parcels.Address), loads
+    // the accounts and opens every dataset whose tag is not 1. On success DBFolder and DBFileName
+    // name path. A missing file returns false without a message; any other failure (another
+    // instance has the file, an empty file, a file of another kind, a folder that cannot be
+    // written) is shown (error box) and leaves nothing connected; the file is never created or
+    // changed by a failed opening. A file the user may not write opens read-only (ReadOnlyDatabase)
+    // and says so. resetLogin: the opening starts a new login (open, recent list, new database)
     // rather than keeping the login state (save as, compaction).
     bool OpenDatabase(const QString& path, bool resetLogin);
-    // Closes the connection and every dataset; DBFolder and DBFileName become empty.
+    // Closes the connection and every dataset and releases the file for other instances;
+    // DBFolder and DBFileName become empty.
     void CloseDatabase();
+    // As CloseDatabase, but the file stays locked for this instance until it is opened again or
+    // closed: the compaction swaps the file under its name while no other instance may take it.
+    void CloseConnection();
     bool IsConnected() const { return ADOKadastrConnection.isOpen(); }
     // DBFolder + DBFileName (empty while nothing is connected).
     static QString DatabasePath();
@@ -160,6 +171,7 @@ private:
     void SetUpFieldEvents();
     void DateSaveXMLSetText(db::TField& sender, const QString& text);
 
+    db::InstanceLock m_instanceLock;
     QHash<const db::TDataSet*, QString> storedTexts_;
     QHash<QString, db::TField*> componentFields_; // lower-case component name -> field
     std::shared_ptr<const KladrTree> m_regionTree; // null before the first build

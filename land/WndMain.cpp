@@ -2,6 +2,8 @@
 
 #include "common/db/DataSet.h"
 #include "common/db/Field.h"
+#include "common/db/InstanceLock.h"
+#include "common/db/SqlError.h"
 #include "common/dialogs/formABOUT.h"
 #include "common/dialogs/formLogin.h"
 #include "common/dialogs/formNewDB.h"
@@ -469,7 +471,8 @@ void TWndMain::IdleUpdate() {
     for (LandForm form : kConnectedForms)
         Form(form)->setEnabled(connected);
     tbSave->setEnabled(connected);
-    tbCompress->setEnabled(connected);
+    // Compaction rewrites the file: not for a database that is open read-only.
+    tbCompress->setEnabled(connected && !ReadOnlyDatabase);
 
     QWidget* active = PageControl->currentWidget();
     if (active == tsRates) {
@@ -600,7 +603,27 @@ void TWndMain::tbOpenClick() {
     if (!path.isEmpty() && OpenAndLoad(path, true)) PageControl->setCurrentIndex(0);
 }
 
+QString TWndMain::NewDatabaseUnavailableText() const {
+    if (!dmk) return QStringLiteral("Новую базу данных создать нельзя: ") + Tdmk::MissingFileText;
+    if (const QString regions = dmk->RegionsUnavailableText(); !regions.isEmpty()) return regions;
+    if (!QFileInfo(TemplateFile).isFile())
+        return QStringLiteral("Отсутствует файл шаблона %1: новую базу данных создать нельзя.\n%2")
+            .arg(QFileInfo(TemplateFile).fileName(), NativePath(TemplateFile));
+    return QString();
+}
+
 bool TWndMain::CreateFromTemplate(const QString& path) {
+    // A file that another instance has open is never replaced; the lock also keeps it from being
+    // opened elsewhere while the copy takes its place.
+    db::InstanceLock lock;
+    try {
+        lock.acquire(path);
+    } catch (const db::SqlError& error) {
+        AppMessageBox(QStringLiteral("Ошибка при создании файла ") + NativePath(path) +
+                          QStringLiteral("\n\n") + ErrorText(error),
+                      AppMsg::Error);
+        return false;
+    }
     const QString temporary = path + kTemporarySuffix;
     QFile::remove(temporary);
     bool created = QFile::copy(TemplateFile, temporary);
@@ -621,6 +644,10 @@ bool TWndMain::CreateFromTemplate(const QString& path) {
 }
 
 void TWndMain::tbNewBaseClick() {
+    if (const QString unavailable = NewDatabaseUnavailableText(); !unavailable.isEmpty()) {
+        AppMessageBox(unavailable, AppMsg::Error);
+        return;
+    }
     frmNewDB->StartFolder = dm->IsConnected() ? DBFolder : QFileInfo(dm->InitialPath).path();
     frmNewDB->OpenDatabasePath = dm->DatabasePath();
     if (frmNewDB->exec() != QDialog::Accepted) return;
@@ -711,7 +738,8 @@ void TWndMain::tbSaveClick() {
 bool TWndMain::CompactOpenDatabase() {
     if (!dm->IsConnected()) return false;
     const QString path = dm->DatabasePath();
-    dm->CloseDatabase();
+    // No other instance may take the file while it is swapped: the lock stays until it reopens.
+    dm->CloseConnection();
 
     const QString temporary = path + kTemporarySuffix;
     QString reason;

@@ -140,6 +140,9 @@ private:
     bool OpenAndLoad(const QString& path, bool resetLogin);
     // Saves the recent list (first 20) and rebuilds the menu.
     void SaveRecentList();
+    // Why the new-database command cannot work (no classifier regions, no template); empty when
+    // it can.
+    QString NewDatabaseUnavailableText() const;
     // Copies the template to path; false (with the error shown) when it cannot.
     bool CreateFromTemplate(const QString& path);
     // Writes a compacted copy of the database at source to target under the progress dialog

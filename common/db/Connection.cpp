@@ -1,9 +1,12 @@
 #include "common/db/Connection.h"
 
+#include "common/db/DatabaseFile.h"
+#include "common/db/Schema.h"
 #include "common/db/SqlError.h"
 #include "common/db/SqlFunctions.h"
 #include "common/db/Statement.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <sqlite3.h>
 #include <utility>
@@ -30,7 +33,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
     return *this;
 }
 
-void Connection::open(const QString& path, OpenMode mode) {
+void Connection::open(const QString& path, OpenMode mode, const QString& requiredTable) {
     close();
     int flags = 0;
     switch (mode) {
@@ -60,6 +63,9 @@ void Connection::open(const QString& path, OpenMode mode) {
     registerSqlFunctions(m_db);
     try {
         exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        if (!requiredTable.isEmpty() && !tableExists(*this, requiredTable))
+            throw SqlError(SQLITE_NOTADB, QStringLiteral("В файле %1 нет таблицы %2")
+                                              .arg(QDir::toNativeSeparators(path), requiredTable));
         if (mode != OpenMode::ReadOnly) {
             exec(QStringLiteral("PRAGMA journal_mode = WAL"));
             exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
@@ -78,6 +84,10 @@ void Connection::close() {
     if (!m_db) return;
     sqlite3_close_v2(m_db);
     m_db = nullptr;
+}
+
+bool Connection::isReadOnly() const {
+    return m_db && sqlite3_db_readonly(m_db, "main") == 1;
 }
 
 static void requireOpen(sqlite3* db) {
@@ -122,7 +132,17 @@ bool Connection::inTransaction() const {
 void Connection::vacuumInto(const QString& targetPath) {
     if (QFileInfo::exists(targetPath))
         throw SqlError(0, QStringLiteral("Файл уже существует: %1").arg(targetPath)); // our own refusal
+    // The engine writes into an empty file that only the owner may read; the database's own
+    // permissions follow once the copy is complete.
+    if (!CreatePrivateFile(targetPath))
+        throw SqlError(
+            SQLITE_CANTOPEN,
+            QStringLiteral("Не удалось создать файл %1").arg(QDir::toNativeSeparators(targetPath)));
     execute(QStringLiteral("VACUUM INTO ?"), {QFileInfo(targetPath).absoluteFilePath()});
+    if (!CopyPermissions(m_path, targetPath))
+        throw SqlError(
+            SQLITE_CANTOPEN,
+            QStringLiteral("Не удалось задать права файла %1").arg(QDir::toNativeSeparators(targetPath)));
 }
 
 } // namespace db

@@ -31,15 +31,19 @@ public:
     Connection() = default;
     // Opens at once; throws SqlError when the file cannot be opened.
     explicit Connection(const QString& path, OpenMode mode = OpenMode::ReadWrite);
+    // requiredTable: a file without this table is refused (SQLITE_NOTADB) before anything is
+    // written to it, so that opening a file of another kind (or an empty one) never changes it.
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     Connection(Connection&& other) noexcept;
     Connection& operator=(Connection&& other) noexcept;
 
-    void open(const QString& path, OpenMode mode = OpenMode::ReadWrite);
+    void open(const QString& path, OpenMode mode = OpenMode::ReadWrite, const QString& requiredTable = {});
     void close();
     bool isOpen() const { return m_db != nullptr; }
+    // Whether the database can only be read (opened ReadOnly, or a file the engine may not write).
+    bool isReadOnly() const;
     QString path() const { return m_path; }
     sqlite3* handle() const { return m_db; }
 
@@ -54,7 +58,8 @@ public:
     int changes() const;
     bool inTransaction() const;
 
-    // Writes a compacted copy of the database to targetPath (which must not exist).
+    // Writes a compacted copy of the database to targetPath (which must not exist). The copy gets
+    // the database file's permissions and is never readable by more users while it is written.
     void vacuumInto(const QString& targetPath);
 
     static constexpr int kBusyTimeoutMs = 10000;

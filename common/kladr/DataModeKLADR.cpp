@@ -41,18 +41,30 @@ Tdmk::OpenResult Tdmk::OpenFile(const QString& path) {
     altNames_.clear();
     errorText_.clear();
     try {
-        ADOKLADRConnection.open(path, db::OpenMode::ReadOnly);
+        ADOKLADRConnection.open(path, db::OpenMode::ReadOnly, QStringLiteral("KLADR"));
         ReadRegions();
         ReadAltNames();
         return OpenResult::Opened;
     } catch (...) {
         // Whatever stopped the opening, the user learns why.
-        errorText_ = ConnectionErrorText + QStringLiteral("\n\n") + ::ErrorText(std::current_exception());
+        errorText_ = ConnectionErrorText + QStringLiteral("\n") + QDir::toNativeSeparators(path) +
+                     QStringLiteral("\n\n") + ::ErrorText(std::current_exception());
         ADOKLADRConnection.close();
         regions_.clear();
         altNames_.clear();
         return OpenResult::ConnectionFailed;
     }
+}
+
+QString Tdmk::RegionsUnavailableText() const {
+    if (!regions_.isEmpty()) return QString();
+    const QString reason =
+        IsOpen()
+            ? QStringLiteral("в файле %1 нет ни одного региона.").arg(QDir::toNativeSeparators(FilePath()))
+            : errorText_;
+    return QStringLiteral("Новую базу данных создать нельзя: ее регион выбирается из списка регионов "
+                          "классификатора КЛАДР, а он недоступен.\n\n") +
+           reason;
 }
 
 void Tdmk::ReadRegions() {

@@ -46,7 +46,11 @@ public:
     OpenResult OpenFile(const QString& path);
     bool IsOpen() const { return ADOKLADRConnection.isOpen(); }
     QString FilePath() const { return ADOKLADRConnection.path(); }
+    // What went wrong at the last opening: the message, then the file and the cause.
     QString ErrorText() const { return errorText_; }
+    // Why no new database can be made (its region comes from the classifier's list); empty while
+    // the classifier lists regions.
+    QString RegionsUnavailableText() const;
 
     // The regions: entries whose code ends in eleven zeros, ordered by name.
     const QList<KladrRegion>& adqRegions() const { return regions_; }
@@ -77,5 +81,6 @@ extern Tdmk* dmk;
 // Start-up step of the classifier: creates dmk and opens the classifier found from
 // programFolder. A missing file shows "Отсутствует файл KLADR.mdb" (error box) and returns
 // false: the program must end before its main window. A classifier that cannot be opened shows
-// "Ошибка при соединении с базой КЛАДР." and returns true: the program goes on without it.
+// "Ошибка при соединении с базой КЛАДР." with the file and the cause, and returns true: the
+// program goes on without it.
 bool CreateKLADRModule(const QString& programFolder, QObject* owner);

@@ -1,8 +1,12 @@
 #include "common/ui/FileChooser.h"
 
+#include "common/ui/FileNameIconProvider.h"
 #include "common/ui/GuiThreadCall.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <mutex>
 
@@ -14,26 +18,29 @@ FileChooserHandler& CurrentChooser() {
     return chooser;
 }
 
-QStringList ShowStandardDialog(const FileDialogRequest& request) {
-    QFileDialog dialog(request.parent, request.caption, request.startPath, QtFileFilter(request.filter));
-    switch (request.kind) {
-    case FileDialogKind::OpenFile:
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        break;
-    case FileDialogKind::OpenFiles:
-        dialog.setFileMode(QFileDialog::ExistingFiles);
-        break;
-    case FileDialogKind::SaveFile:
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        break;
-    case FileDialogKind::Folder:
-        dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOption(QFileDialog::ShowDirsOnly);
-        break;
+// A folder of this run that holds nothing.
+QString EmptyFolder() {
+    static const QTemporaryDir folder;
+    return folder.isValid() ? folder.path() : QDir::rootPath();
+}
+
+// A folder opens as it is; a file name selects that file in its folder; a path whose folder is
+// missing starts in the working folder.
+void GoToStartPath(QFileDialog& dialog, const QString& startPath) {
+    const QFileInfo start(QDir::current(), startPath);
+    if (!startPath.isEmpty() && start.isDir()) {
+        dialog.setDirectory(start.absoluteFilePath());
+        return;
     }
-    if (!request.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(request.defaultSuffix);
-    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+    const QFileInfo folder(start.absolutePath());
+    dialog.setDirectory(!startPath.isEmpty() && folder.isDir() ? folder.absoluteFilePath()
+                                                               : QDir::currentPath());
+    if (!startPath.isEmpty()) dialog.selectFile(start.fileName());
+}
+
+QStringList ShowStandardDialog(const FileDialogRequest& request) {
+    const std::unique_ptr<QFileDialog> dialog = CreateStandardFileDialog(request);
+    return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
 }
 
 QStringList Choose(FileDialogRequest request) {
@@ -54,6 +61,38 @@ QString First(const QStringList& paths) {
 }
 
 } // namespace
+
+std::unique_ptr<QFileDialog> CreateStandardFileDialog(const FileDialogRequest& request) {
+    // One provider for every dialog of the run, made in the GUI thread on first use and kept to
+    // the end (a dialog's model may still ask it while the dialog is destroyed).
+    static auto* const iconProvider = new FileNameIconProvider;
+    // The dialog lists its first folder while it is constructed, with Qt's own provider: it starts
+    // in a folder with nothing to list and goes to the requested place once the provider is set.
+    auto dialog = std::make_unique<QFileDialog>(request.parent, request.caption, EmptyFolder(),
+                                                QtFileFilter(request.filter));
+    // A platform's own dialog would guess types from the files' content.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setIconProvider(iconProvider);
+    switch (request.kind) {
+    case FileDialogKind::OpenFile:
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        break;
+    case FileDialogKind::OpenFiles:
+        dialog->setFileMode(QFileDialog::ExistingFiles);
+        break;
+    case FileDialogKind::SaveFile:
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        break;
+    case FileDialogKind::Folder:
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+        break;
+    }
+    if (!request.defaultSuffix.isEmpty()) dialog->setDefaultSuffix(request.defaultSuffix);
+    GoToStartPath(*dialog, request.startPath);
+    return dialog;
+}
 
 FileChooserHandler SetFileChooserHandler(FileChooserHandler handler) {
     std::lock_guard lock(chooserMutex);

@@ -4,7 +4,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
+class QFileDialog;
 class QWidget;
 
 // The open, save and folder dialogs of the programs, behind one replaceable chooser so that
@@ -25,6 +27,10 @@ using FileChooserHandler = std::function<QStringList(const FileDialogRequest&)>;
 
 // Replaces the chooser; an empty handler restores the standard dialogs. Returns the previous one.
 FileChooserHandler SetFileChooserHandler(FileChooserHandler handler);
+
+// The standard dialog for a request, not yet shown (what the chooser shows when no handler is
+// set). It never reads a listed file's content, so it can list the folder of an open database.
+std::unique_ptr<QFileDialog> CreateStandardFileDialog(const FileDialogRequest& request);
 
 // Each returns the empty text (or list) when the user cancelled.
 QString ChooseOpenFile(const QString& caption, const QString& startPath, const QString& filter,

@@ -185,8 +185,10 @@ private Q_SLOTS:
         ScriptedMessageBoxes boxes;
         Tdmk* previous = std::exchange(dmk, nullptr);
         QVERIFY(CreateKLADRModule(folder.path(), this));
-        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Ошибка при соединении с базой КЛАДР.\n\n"
-                                                           "Файл не является базой данных программы или "
+        // The message, the file, then why it cannot be read.
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Ошибка при соединении с базой КЛАДР.\n") +
+                                            QDir::toNativeSeparators(folder.filePath(QStringLiteral("KLADR.mdb"))) +
+                                            QStringLiteral("\n\nФайл не является базой данных программы или "
                                                            "поврежден.\n\nfile is not a database")});
         QVERIFY(!dmk->IsOpen());
         QVERIFY(dmk->adqRegions().isEmpty());

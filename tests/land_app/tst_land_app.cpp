@@ -1,10 +1,14 @@
 #include "common/db/Connection.h"
+#include "common/db/DatabaseFile.h"
+#include "common/db/InstanceLock.h"
+#include "common/db/SqlError.h"
 #include "common/dialogs/formABOUT.h"
 #include "common/dialogs/formLogin.h"
 #include "common/dialogs/formNewDB.h"
 #include "common/dialogs/formPass.h"
 #include "common/dialogs/formSplash.h"
 #include "common/dialogs/formTableView.h"
+#include "common/kladr/DataModeKLADR.h"
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/FileChooser.h"
 #include "common/ui/formProgress.h"
@@ -15,10 +19,14 @@
 #include "land/formLoadXML.h"
 #include "land/frameCategory.h"
 
+#include "tests/ui/FileDialogProbe.h"
+
 #include <QApplication>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -85,6 +93,12 @@ std::unique_ptr<ModalDriver<TfrmLogin>> AnswerLogins(QList<Pair> pairs) {
 QVariant ReadProjectValue(const QString& path, const QString& column) {
     db::Connection connection(path, db::OpenMode::ReadOnly);
     return connection.scalar(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ProjectData"));
+}
+
+QByteArray FileDigest(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
 } // namespace
@@ -171,6 +185,7 @@ private Q_SLOTS:
     void cleanup() {
         DestroyLandProgram();
         SetFileChooserHandler({});
+        db::SetWritableTest({});
         boxes_.reset();
     }
 
@@ -527,16 +542,35 @@ private Q_SLOTS:
                  4);
     }
 
-    void missingTemplateCreatesNothing() {
+    void newDatabaseCommandSaysWhyItCannotWork_data() {
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("no template") << "template" << QStringLiteral("Отсутствует файл шаблона нет.mdb");
+        QTest::newRow("damaged classifier") << "classifier" << Tdmk::ConnectionErrorText;
+    }
+
+    void newDatabaseCommandSaysWhyItCannotWork() {
+        QFETCH(QString, missing);
+        QFETCH(QString, cause);
         STEP(StartProgram());
-        WndMain->TemplateFile = DataPath(QStringLiteral("нет.mdb"));
-        STEP(CreateDatabase(QStringLiteral("Без шаблона"), QStringLiteral("a"), QString()));
-        const QString path = DataPath(QStringLiteral("Без шаблона.mds"));
-        QCOMPARE(boxes_->texts(),
-                 QStringList{QStringLiteral("Ошибка при создании файла ") + QDir::toNativeSeparators(path)});
+        if (missing == QLatin1String("template")) {
+            WndMain->TemplateFile = DataPath(QStringLiteral("нет.mdb"));
+        } else {
+            const QString damaged = DataPath(QStringLiteral("KLADR.mdb"));
+            QFile file(damaged);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, 'x'));
+            file.close();
+            QCOMPARE(dmk->OpenFile(damaged), Tdmk::OpenResult::ConnectionFailed);
+        }
+        ModalDriver<TfrmNewDB> driver([](TfrmNewDB* dialog, int) { dialog->reject(); });
+        WndMain->tbNewBaseClick();
+        QCOMPARE(driver.calls, 0);
+        QCOMPARE(boxes_->shown().size(), 1);
         QCOMPARE(boxes_->shown()[0].flags, AppMsg::Error);
+        QVERIFY2(boxes_->texts()[0].contains(cause), qPrintable(boxes_->texts()[0]));
         QVERIFY(!dm->IsConnected());
-        QVERIFY(QDir(dataFolder_).entryList(QDir::Files).isEmpty());
+        QVERIFY(QDir(dataFolder_).entryList({QStringLiteral("*.mds")}, QDir::Files).isEmpty());
         QVERIFY(WndMain->RecentFiles.isEmpty());
     }
 
@@ -839,6 +873,140 @@ private Q_SLOTS:
         TAboutBox box(QStringLiteral("Pratina"), version);
         QCOMPARE(box.windowTitle(), QStringLiteral("О Программе \"Pratina\""));
         QCOMPARE(box.Version->text(), line);
+    }
+
+    void programsFileDialogsLeaveTheDatabaseLocked() {
+        if (!ProcLocksReadable()) QSKIP("the kernel lists no locks (/proc/locks) here");
+        StartProgram();
+        CreateDatabase(QStringLiteral("Замки"), QStringLiteral("a"), QString());
+        LoginWith({{QStringLiteral("a"), QString()}});
+        const QStringList held = HeldPosixLocks();
+        QVERIFY2(!held.isEmpty(), "the open database holds no lock to watch");
+
+        // Each dialog is the standard one, browsed to the database's folder and closed.
+        QStringList listed;
+        QStringList released;
+        SetFileChooserHandler([&](const FileDialogRequest& request) {
+            const std::unique_ptr<QFileDialog> dialog = CreateStandardFileDialog(request);
+            const QString name = QString::number(int(request.kind)) + u' ' + request.caption;
+            if (ListFolderIn(*dialog, dataFolder_)) listed << name;
+            if (HeldPosixLocks() != held) released << name;
+            return QStringList();
+        });
+        WndMain->tbOpenClick();
+        WndMain->tbSaveClick();
+        frmLoadXML->btGetPathClick();
+        frmLoadXML->bbSaveProtocolClick();
+        frmNewDB->btGetPathClick();
+        QCOMPARE(listed.size(), 5);
+        QCOMPARE(released, QStringList());
+        QCOMPARE(dm->ADOKadastrConnection.scalar(QStringLiteral("PRAGMA integrity_check")).toString(),
+                 QStringLiteral("ok"));
+    }
+
+    void fileTheUserMayNotWriteOpensReadOnlyAndRestricted() {
+        StartProgram();
+        CreateDatabase(QStringLiteral("Чтение"), QStringLiteral("a"), QString());
+        LoginWith({{QStringLiteral("a"), QString()}});
+        const QString path = dm->DatabasePath();
+        dm->CloseDatabase();
+        const QByteArray before = FileDigest(path);
+        db::SetWritableTest([path](const QString& file) { return !SameFilePath(file, path); });
+
+        WndMain->RecentItemClick(0);
+        QVERIFY(dm->IsConnected());
+        QVERIFY(ReadOnlyDatabase);
+        QCOMPARE(boxes_->shown().size(), 1);
+        QCOMPARE(boxes_->shown()[0].flags, AppMsg::Information);
+        QCOMPARE(boxes_->texts()[0], QStringLiteral("Нет права записи в файл ") +
+                                         QDir::toNativeSeparators(path) +
+                                         QStringLiteral(".\nБаза данных открыта только для просмотра."));
+        // The administrator too works in the restricted mode; nothing can be written.
+        LoginWith({{QStringLiteral("a"), QString()}});
+        QVERIFY(RestrictedMode);
+        QTRY_VERIFY(WndMain->tbSave->isEnabled());
+        QVERIFY(!WndMain->tbCompress->isEnabled());
+        QVERIFY_THROWS_EXCEPTION(db::SqlError, dm->ADOKadastrConnection.execute(
+                                                   QStringLiteral("UPDATE ProjectData SET Category = 2")));
+        dm->CloseDatabase();
+        QCOMPARE(FileDigest(path), before);
+    }
+
+    void openingRefusesAndLeavesTheFileAsItWas_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("open in another instance")
+            << "held" << QStringLiteral("открыт в другой копии программы");
+        QTest::newRow("empty file") << "empty" << QStringLiteral("Файл не является базой данных программы");
+        QTest::newRow("database of another kind")
+            << "other" << QStringLiteral("Файл не является базой данных программы");
+        QTest::newRow("folder that cannot be written")
+            << "folder" << QStringLiteral("Папка базы данных доступна только для чтения");
+    }
+
+    void openingRefusesAndLeavesTheFileAsItWas() {
+        QFETCH(QString, setup);
+        QFETCH(QString, cause);
+        StartProgram();
+        const QString path = DataPath(QStringLiteral("Отказ.mds"));
+        if (setup == QLatin1String("empty") || setup == QLatin1String("other")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            if (setup == QLatin1String("other")) {
+                db::Connection other(path, db::OpenMode::ReadWrite);
+                other.exec(QStringLiteral("PRAGMA journal_mode = DELETE; CREATE TABLE Other(x)"));
+            }
+        } else {
+            QVERIFY(QFile::copy(QStringLiteral(LAND_TEMPLATE_DB), path));
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        }
+        db::InstanceLock otherInstance;
+        if (setup == QLatin1String("held")) otherInstance.acquire(path);
+        if (setup == QLatin1String("folder"))
+            db::SetWritableTest([this](const QString& file) { return !SameFilePath(file, dataFolder_); });
+        const QByteArray before = FileDigest(path);
+
+        chooserAnswers_ << path;
+        WndMain->tbOpenClick();
+        QVERIFY(!dm->IsConnected());
+        QCOMPARE(boxes_->shown().size(), 1);
+        QCOMPARE(boxes_->shown()[0].flags, AppMsg::Error);
+        QVERIFY2(boxes_->texts()[0].startsWith(
+                     QStringLiteral("Ошибка при соединении с базой кадастровой оценки.")),
+                 qPrintable(boxes_->texts()[0]));
+        QVERIFY2(boxes_->texts()[0].contains(cause), qPrintable(boxes_->texts()[0]));
+        QCOMPARE(FileDigest(path), before);
+        QCOMPARE(QDir(dataFolder_).entryList(QDir::Files),
+                 QStringList{QStringLiteral("Отказ.mds")} +
+                     (setup == QLatin1String("held") ? QStringList{QStringLiteral("Отказ.mds.lock")}
+                                                     : QStringList()));
+    }
+
+    void compactionAndSaveAsKeepThePermissions() {
+        StartProgram();
+        CreateDatabase(QStringLiteral("Права"), QStringLiteral("a"), QStringLiteral("secret"));
+        LoginWith({{QStringLiteral("a"), QStringLiteral("secret")}});
+        const QString path = dm->DatabasePath();
+        const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        QVERIFY(QFile::setPermissions(path, ownerOnly));
+        const auto modeOf = [](const QString& file) {
+            return QFile::permissions(file) &
+                   ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+        };
+
+        WndMain->tbCompressClick();
+        QVERIFY(dm->IsConnected());
+        LoginWith({{QStringLiteral("a"), QStringLiteral("secret")}});
+        QCOMPARE(modeOf(path), ownerOnly);
+
+        const QString copy = DataPath(QStringLiteral("Копия прав.mds"));
+        chooserAnswers_ << copy;
+        WndMain->tbSaveClick();
+        QCOMPARE(dm->DatabasePath(), copy);
+        LoginWith({{QStringLiteral("a"), QStringLiteral("secret")}});
+        QCOMPARE(modeOf(copy), ownerOnly);
+        QVERIFY(boxes_->shown().isEmpty());
     }
 };
 

@@ -1,0 +1,77 @@
+#include "common/db/DatabaseFile.h"
+
+#include "common/db/SqlError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <mutex>
+#include <sqlite3.h>
+
+namespace db {
+
+namespace {
+
+std::mutex writableTestMutex;
+WritableTest& CurrentWritableTest() {
+    static WritableTest test;
+    return test;
+}
+
+QString Native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+// The bits a file's mode keeps; the "user" flags only say what this process may do.
+constexpr QFileDevice::Permissions kModeBits =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+    QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther |
+    QFileDevice::ExeOther;
+
+} // namespace
+
+WritableTest SetWritableTest(WritableTest test) {
+    std::lock_guard lock(writableTestMutex);
+    std::swap(CurrentWritableTest(), test);
+    return test;
+}
+
+bool IsWritable(const QString& path) {
+    WritableTest test;
+    {
+        std::lock_guard lock(writableTestMutex);
+        test = CurrentWritableTest();
+    }
+    return test ? test(path) : QFileInfo(path).isWritable();
+}
+
+FileAccess CheckDatabaseFile(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw SqlError(SQLITE_CANTOPEN, QStringLiteral("Файл не найден: %1").arg(Native(path)));
+    if (!info.isFile()) throw SqlError(SQLITE_CANTOPEN, QStringLiteral("Это не файл: %1").arg(Native(path)));
+    if (info.size() == 0) throw SqlError(SQLITE_NOTADB, QStringLiteral("Файл пуст: %1").arg(Native(path)));
+    const QString folder = info.absolutePath();
+    if (!IsWritable(folder))
+        throw SqlError(SQLITE_READONLY_DIRECTORY,
+                       QStringLiteral("Нет права записи в папку %1").arg(Native(folder)));
+    return IsWritable(info.absoluteFilePath()) ? FileAccess::ReadWrite : FileAccess::ReadOnly;
+}
+
+bool CreatePrivateFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly)) return false;
+    file.close();
+    // The umask may have taken bits away; the owner must be able to write the copy.
+    return QFile::setPermissions(path, kOwnerOnly);
+}
+
+bool CopyPermissions(const QString& source, const QString& target) {
+    const QFileInfo info(source);
+    if (!info.exists()) return false;
+    return QFile::setPermissions(target, info.permissions() & kModeBits);
+}
+
+} // namespace db

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace db {
+
+// What a database file allows before a connection opens it, and the permissions its copies keep.
+// Nothing here reads a file's content: on Linux, closing any descriptor of a file drops every
+// POSIX lock the process holds on it, SQLite's included, so a file that a connection may hold
+// is only ever looked at through the file system's record of it.
+
+enum class FileAccess {
+    ReadWrite,
+    ReadOnly, // the user may not write the file: it opens read-only
+};
+
+// How an existing database file can be opened. Throws SqlError naming the cause when it cannot:
+//   the file is missing or is no file               SQLITE_CANTOPEN
+//   the file is empty (opening would make it one)   SQLITE_NOTADB
+//   its folder cannot take the engine's -wal and
+//   -shm files nor the instance lock                SQLITE_READONLY_DIRECTORY
+FileAccess CheckDatabaseFile(const QString& path);
+
+// Whether the user may write a file or folder. Tests replace the answer (a root user may write
+// anything); an empty function restores the file system's. Returns the previous one.
+using WritableTest = std::function<bool(const QString& path)>;
+WritableTest SetWritableTest(WritableTest test);
+bool IsWritable(const QString& path);
+
+// Creates an empty file at path that only its owner may read and write; false when it exists or
+// cannot be created. A copy of a database is written into it and then given the original's
+// permissions, so that no copy is ever readable by more users than the original.
+bool CreatePrivateFile(const QString& path);
+// Gives target the permission bits (owner, group, others) of source; false when they cannot be
+// read or set.
+bool CopyPermissions(const QString& source, const QString& target);
+
+} // namespace db

@@ -1,0 +1,71 @@
+#include "common/db/InstanceLock.h"
+
+#include "common/db/SqlError.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+
+#include <sqlite3.h>
+
+namespace db {
+
+namespace {
+
+// The same file, also when named through another spelling of its folder or a link.
+QString ResolvedPath(const QString& path) {
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+QString HolderText(const QLockFile& lock) {
+    qint64 pid = 0;
+    QString host;
+    QString program;
+    if (!lock.getLockInfo(&pid, &host, &program)) return QString();
+    return QStringLiteral(" (%1, процесс %2, компьютер %3)").arg(program).arg(pid).arg(host);
+}
+
+} // namespace
+
+InstanceLock::InstanceLock() = default;
+
+InstanceLock::~InstanceLock() {
+    release();
+}
+
+QString InstanceLock::LockFilePath(const QString& databasePath) {
+    return QFileInfo(databasePath).absoluteFilePath() + kLockSuffix;
+}
+
+bool InstanceLock::holds(const QString& databasePath) const {
+    return m_lock && ResolvedPath(databasePath) == ResolvedPath(m_databasePath);
+}
+
+void InstanceLock::acquire(const QString& databasePath) {
+    if (holds(databasePath)) return;
+    release();
+    auto lock = std::make_unique<QLockFile>(LockFilePath(databasePath));
+    // An instance may keep a database open for days: only a holder that no longer runs makes a
+    // lock stale, never its age.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        const QString file = QDir::toNativeSeparators(QFileInfo(databasePath).absoluteFilePath());
+        if (lock->error() == QLockFile::LockFailedError)
+            throw SqlError(
+                SQLITE_BUSY,
+                QStringLiteral("Файл %1 открыт в другой копии программы%2.").arg(file, HolderText(*lock)));
+        throw SqlError(SQLITE_CANTOPEN, QStringLiteral("Не удалось создать файл блокировки %1.")
+                                            .arg(QDir::toNativeSeparators(LockFilePath(databasePath))));
+    }
+    m_lock = std::move(lock);
+    m_databasePath = QFileInfo(databasePath).absoluteFilePath();
+}
+
+void InstanceLock::release() {
+    m_lock.reset(); // QLockFile unlocks (and removes its file) when destroyed
+    m_databasePath.clear();
+}
+
+} // namespace db

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QLockFile;
+
+namespace db {
+
+// Keeps a database file to one running instance of the programs: a lock file beside it
+// (kLockSuffix after the database's own name) that records the process, computer and program
+// holding it. Another instance, of either program, is refused; a lock left behind by a process
+// that no longer runs (after a crash) is taken over. Connections of the holding process (its
+// workers) are not affected: the lock is the program's, not a connection's.
+class InstanceLock {
+public:
+    InstanceLock();
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+
+    static inline const QString kLockSuffix = QStringLiteral(".lock");
+    static QString LockFilePath(const QString& databasePath);
+
+    // Locks databasePath for this process, releasing any other file held. Throws SqlError:
+    // SQLITE_BUSY naming the holder when another instance has the file open, SQLITE_CANTOPEN when
+    // the lock file cannot be written. Holding the same file already changes nothing.
+    void acquire(const QString& databasePath);
+    void release();
+    bool isHeld() const { return m_lock != nullptr; }
+    // Whether this lock holds databasePath (compared as the file system resolves it).
+    bool holds(const QString& databasePath) const;
+
+private:
+    std::unique_ptr<QLockFile> m_lock;
+    QString m_databasePath; // absolute, as acquired
+};
+
+} // namespace db

@@ -1,0 +1,218 @@
+// What a database file allows before it is opened, the opening that never changes a file it
+// refuses, copies that keep the original's permissions, and the lock that keeps a database to one
+// running instance.
+#include "common/db/Connection.h"
+#include "common/db/DatabaseFile.h"
+#include "common/db/InstanceLock.h"
+#include "common/db/SqlError.h"
+
+#include <QCryptographicHash>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+using namespace db;
+
+namespace {
+
+QByteArray Digest(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Runs the lock holder on a database: the second instance of the tests.
+class SecondInstance {
+public:
+    explicit SecondInstance(const QString& databasePath) {
+        m_process.start(QStringLiteral(LOCK_HOLDER), {databasePath});
+    }
+    ~SecondInstance() {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000)) m_process.kill();
+        m_process.waitForFinished();
+    }
+    // Its first answer: "locked" or "refused <code>".
+    QString answer() {
+        if (!m_process.waitForReadyRead(10000)) return QString();
+        return QString::fromLatin1(m_process.readLine()).trimmed();
+    }
+    // Ends it as a crash would: the lock file stays behind.
+    void crash() {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+private:
+    QProcess m_process;
+};
+
+} // namespace
+
+class TestDatabaseFiles : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString m_database; // a project-like database, closed
+    int m_case = 0;
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+private Q_SLOTS:
+    void init() {
+        m_database = path(QStringLiteral("case%1.mds").arg(++m_case));
+        Connection connection(m_database, OpenMode::Create);
+        connection.exec(QStringLiteral("CREATE TABLE ProjectData(ID INTEGER PRIMARY KEY, sAdmPass TEXT);"
+                                       "INSERT INTO ProjectData(sAdmPass) VALUES ('hash');"));
+    }
+    void cleanup() { SetWritableTest({}); }
+
+    void checkTellsHowAFileOpens_data() {
+        QTest::addColumn<QString>("name");        // "": the test's database
+        QTest::addColumn<QString>("notWritable"); // "", "file" or "folder"
+        QTest::addColumn<int>("error");           // 0: it opens
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("writable") << ""
+                                  << "" << 0 << false;
+        QTest::newRow("file the user may not write") << ""
+                                                     << "file" << 0 << true;
+        QTest::newRow("folder that cannot keep -wal and -shm")
+            << ""
+            << "folder" << SQLITE_READONLY_DIRECTORY << false;
+        QTest::newRow("missing") << "none.mds"
+                                 << "" << SQLITE_CANTOPEN << false;
+        QTest::newRow("a folder") << "folder.mds"
+                                  << "" << SQLITE_CANTOPEN << false;
+        QTest::newRow("empty") << "empty.mds"
+                               << "" << SQLITE_NOTADB << false;
+    }
+    void checkTellsHowAFileOpens() {
+        QFETCH(QString, name);
+        QFETCH(QString, notWritable);
+        QFETCH(int, error);
+        QFETCH(bool, readOnly);
+        QDir(m_dir.path()).mkpath(QStringLiteral("folder.mds"));
+        WriteFile(path(QStringLiteral("empty.mds")), {});
+        const QFileInfo file(name.isEmpty() ? m_database : path(name));
+        // The message names the folder when the folder is the cause, else the file.
+        const QString named =
+            notWritable == QLatin1String("folder") ? file.absolutePath() : file.absoluteFilePath();
+        const QString refused = notWritable.isEmpty() ? QString() : named;
+        SetWritableTest([refused](const QString& p) { return QFileInfo(p).absoluteFilePath() != refused; });
+        try {
+            const FileAccess access = CheckDatabaseFile(file.filePath());
+            QCOMPARE(error, 0);
+            QCOMPARE(access == FileAccess::ReadOnly, readOnly);
+        } catch (const SqlError& e) {
+            QCOMPARE(e.code(), error);
+            QVERIFY2(e.message().contains(QDir::toNativeSeparators(named)), qPrintable(e.message()));
+        }
+    }
+
+    void refusedFileIsLeftAsItWas_data() {
+        QTest::addColumn<QByteArray>("content"); // empty: a database without the table
+        QTest::newRow("empty file") << QByteArray("");
+        QTest::newRow("text") << QByteArray("not a database, only text long enough to be read as one");
+        QTest::newRow("database of another kind") << QByteArray();
+    }
+    void refusedFileIsLeftAsItWas() {
+        QFETCH(QByteArray, content);
+        const QString file = path(QStringLiteral("other.db"));
+        QFile::remove(file);
+        if (content.isNull()) {
+            // A rollback-journal database: switching it to WAL would rewrite its header.
+            sqlite3* handle = nullptr;
+            QCOMPARE(sqlite3_open(file.toUtf8().constData(), &handle), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(handle, "CREATE TABLE Other(x)", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(handle);
+        } else {
+            WriteFile(file, content);
+        }
+        const QByteArray before = Digest(file);
+        Connection connection;
+        try {
+            connection.open(file, OpenMode::ReadWrite, QStringLiteral("ProjectData"));
+            QFAIL("a file without the project table was opened");
+        } catch (const SqlError& e) {
+            QCOMPARE(e.code() & 0xff, SQLITE_NOTADB);
+        }
+        QVERIFY(!connection.isOpen());
+        QCOMPARE(Digest(file), before);
+        QVERIFY(!QFileInfo::exists(file + QStringLiteral("-wal")));
+    }
+
+    void copyKeepsTheOriginalsPermissions_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("owner only") << 0600;
+        QTest::newRow("group reads") << 0640;
+        QTest::newRow("everyone reads") << 0644;
+    }
+    void copyKeepsTheOriginalsPermissions() {
+        QFETCH(int, mode);
+        const auto permissions = [](int bits) {
+            QFileDevice::Permissions p;
+            if (bits & 0400) p |= QFileDevice::ReadOwner;
+            if (bits & 0200) p |= QFileDevice::WriteOwner;
+            if (bits & 0040) p |= QFileDevice::ReadGroup;
+            if (bits & 0004) p |= QFileDevice::ReadOther;
+            return p;
+        };
+        QVERIFY(QFile::setPermissions(m_database, permissions(mode)));
+        const QString copy = path(QStringLiteral("copy%1.mds").arg(mode, 0, 8));
+        Connection connection(m_database);
+        connection.vacuumInto(copy);
+        const QFileDevice::Permissions modeBits =
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+            QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(QFile::permissions(copy) & modeBits, permissions(mode));
+        Connection reopened(copy, OpenMode::ReadOnly);
+        QCOMPARE(reopened.scalar(QStringLiteral("SELECT sAdmPass FROM ProjectData")).toString(),
+                 QStringLiteral("hash"));
+    }
+
+    void secondInstanceIsRefusedAndACrashedOneTakenOver() {
+        InstanceLock lock;
+        lock.acquire(m_database);
+        QVERIFY(QFileInfo::exists(InstanceLock::LockFilePath(m_database)));
+        {
+            SecondInstance second(m_database);
+            QCOMPARE(second.answer(), QStringLiteral("refused %1").arg(SQLITE_BUSY));
+        }
+        lock.release();
+        QVERIFY(!QFileInfo::exists(InstanceLock::LockFilePath(m_database)));
+
+        SecondInstance holder(m_database);
+        QCOMPARE(holder.answer(), QStringLiteral("locked"));
+        // An instance may keep its database for days: the age of its lock never frees it.
+        {
+            QFile lockFile(InstanceLock::LockFilePath(m_database));
+            QVERIFY(lockFile.open(QIODevice::ReadWrite));
+            QVERIFY(lockFile.setFileTime(QDateTime::currentDateTime().addDays(-2),
+                                         QFileDevice::FileModificationTime));
+        }
+        try {
+            lock.acquire(m_database);
+            QFAIL("the file of a running instance was taken");
+        } catch (const SqlError& e) {
+            QCOMPARE(e.code(), SQLITE_BUSY);
+            QVERIFY2(e.message().contains(QStringLiteral("другой копии программы")), qPrintable(e.message()));
+        }
+        QVERIFY(!lock.isHeld());
+
+        holder.crash();
+        QVERIFY(QFileInfo::exists(InstanceLock::LockFilePath(m_database)));
+        lock.acquire(m_database);
+        QVERIFY(lock.holds(m_database));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabaseFiles)
+#include "tst_database_files.moc"
