@@ -135,7 +135,6 @@ TfrmProperty::TfrmProperty(QWidget* parent) : TTabForm(parent) {
     dbXMLDateFmt->setObjectName(QStringLiteral("dbXMLDateFmt"));
     dbXMLDateFmt->MaxLength = kXMLDateFmtLength;
     dbXMLDateFmt->setToolTip(dateFormatHint());
-    dbXMLDateFmt->setToolTipDuration(kHintMs);
     lbXMLDate = new QLabel(gbXMLDate);
     lbXMLDate->setObjectName(QStringLiteral("lbXMLDate"));
     lbXMLDate->setAlignment(Qt::AlignCenter);
@@ -165,9 +164,10 @@ TfrmProperty::TfrmProperty(QWidget* parent) : TTabForm(parent) {
         decimals->addRow(QString::fromUtf8(kDecimals[i].label), row);
         *edits[i] = edit;
         *upDowns[i] = upDown;
+        // Each up-down button is tied to its edit.
         connect(upDown, &QSpinBox::valueChanged, this,
-                [this, upDown](int value) { udLenUPKSChangingEx(upDown, value); });
-        connect(edit, &QLineEdit::textChanged, this, [this, edit] { dbLenUPKSChange(edit); });
+                [this, upDown, edit](int value) { udLenUPKSChangingEx(upDown, edit, value); });
+        connect(edit, &QLineEdit::textChanged, this, [this, edit, upDown] { dbLenUPKSChange(edit, upDown); });
     }
 
     gbNoPotential = new QGroupBox(QStringLiteral("Не считать в потенциале"), this);
@@ -211,6 +211,8 @@ TfrmProperty::TfrmProperty(QWidget* parent) : TTabForm(parent) {
     connect(btAdmPass, &QPushButton::clicked, this, &TfrmProperty::btAdmPassClick);
     connect(btUserPass, &QPushButton::clicked, this, &TfrmProperty::btUserPassClick);
 
+    for (QWidget* w : findChildren<QWidget*>())
+        w->setToolTipDuration(kHintMs);
     if (WndMain) WndMain->DockForm(LandForm::Property, this);
 }
 
@@ -315,25 +317,8 @@ void TfrmProperty::CategoryChanged(int categoryId) {
     Changed = true;
 }
 
-QSpinBox* TfrmProperty::UpDownOf(TDBEdit* edit) const {
-    if (edit == dbLenUPKS) return udLenUPKS;
-    if (edit == dbLenKS) return udLenKS;
-    if (edit == dbLenRate) return udLenRate;
-    if (edit == dbLenSbor) return udLenSbor;
-    return nullptr;
-}
-
-TDBEdit* TfrmProperty::EditOf(QSpinBox* upDown) const {
-    if (upDown == udLenUPKS) return dbLenUPKS;
-    if (upDown == udLenKS) return dbLenKS;
-    if (upDown == udLenRate) return dbLenRate;
-    if (upDown == udLenSbor) return dbLenSbor;
-    return nullptr;
-}
-
-void TfrmProperty::udLenUPKSChangingEx(QSpinBox* upDown, int newValue) {
-    TDBEdit* edit = EditOf(upDown);
-    if (!edit || newValue < upDown->minimum() || newValue > upDown->maximum() || !edit->Field()) return;
+void TfrmProperty::udLenUPKSChangingEx(QSpinBox* upDown, TDBEdit* edit, int newValue) {
+    if (newValue < upDown->minimum() || newValue > upDown->maximum() || !edit->Field()) return;
     if (!EditProjectData()) return;
     // The edit follows the field; it must not drive the up-down buttons back meanwhile.
     const QSignalBlocker blocker(edit);
@@ -342,9 +327,8 @@ void TfrmProperty::udLenUPKSChangingEx(QSpinBox* upDown, int newValue) {
     Changed = true;
 }
 
-void TfrmProperty::dbLenUPKSChange(TDBEdit* edit) {
-    QSpinBox* upDown = UpDownOf(edit);
-    if (!upDown || edit->text().isEmpty()) return;
+void TfrmProperty::dbLenUPKSChange(TDBEdit* edit, QSpinBox* upDown) {
+    if (edit->text().isEmpty()) return;
     const QSignalBlocker blocker(upDown);
     upDown->setValue(edit->text().toInt());
 }

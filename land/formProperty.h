@@ -63,8 +63,8 @@ public:
     // --- handlers ---
     void AddressChanged(const QString& code);
     void CategoryChanged(int categoryId);
-    void udLenUPKSChangingEx(QSpinBox* upDown, int newValue);
-    void dbLenUPKSChange(TDBEdit* edit);
+    void udLenUPKSChangingEx(QSpinBox* upDown, TDBEdit* edit, int newValue);
+    void dbLenUPKSChange(TDBEdit* edit, QSpinBox* upDown);
     void dbXMLDateFmtChange();
     void cbNoEdZemClick();
     void btBeginPropClick();
@@ -76,8 +76,6 @@ private:
     bool EditProjectData();
     // Posts the ProjectData row; a database error is shown and the edit cancelled.
     void PostProjectData();
-    QSpinBox* UpDownOf(TDBEdit* edit) const;
-    TDBEdit* EditOf(QSpinBox* upDown) const;
 };
 
 extern TfrmProperty* frmProperty;

@@ -7,9 +7,18 @@
 #include "common/db/Statement.h"
 #include "common/grid/VantDBGrid.h"
 
+#include <QComboBox>
 #include <QDate>
 #include <QTemporaryDir>
 #include <memory>
+
+// The texts of a combo box's items, in order.
+inline QStringList itemTexts(const QComboBox* box) {
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->itemText(i);
+    return texts;
+}
 
 // A few plots of two municipalities under the grid a table tab builds over them: a row-number
 // column, texts, numbers, a yes/no and a date column, the municipality's name from a joined

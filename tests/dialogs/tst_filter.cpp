@@ -13,13 +13,6 @@
 
 namespace {
 
-QStringList itemTexts(const QComboBox* box) {
-    QStringList texts;
-    for (int i = 0; i < box->count(); ++i)
-        texts << box->itemText(i);
-    return texts;
-}
-
 // One condition as the user sets it: column caption, operator, value ("dd.MM.yyyy" for dates) and
 // the connector to the next condition ("" none, "И", "ИЛИ").
 struct Condition {

@@ -19,13 +19,6 @@ QVariant days(int y, int m, int d) {
     return DaysFromDate(QDate(y, m, d));
 }
 
-QStringList itemTexts(const QComboBox* box) {
-    QStringList texts;
-    for (int i = 0; i < box->count(); ++i)
-        texts << box->itemText(i);
-    return texts;
-}
-
 } // namespace
 
 class TestFind : public QObject {

@@ -1,5 +1,7 @@
 #include "common/db/Connection.h"
 #include "common/db/Statement.h"
+#include "common/dialogs/formFilter.h"
+#include "common/dialogs/formFind.h"
 #include "common/dialogs/formPass.h"
 #include "common/dialogs/formSplash.h"
 #include "common/kladr/formTreeKLADR.h"
@@ -77,7 +79,7 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(QStringLiteral(KLADR_SAMPLE_DB), program + QStringLiteral("/KLADR.mdb")));
         SetProgramSettingsFile(tmp_.filePath(QStringLiteral("settings.ini")));
         QVERIFY(CreateLandProgram(program));
-        QVERIFY(frmProperty);
+        QVERIFY(frmFind && frmFilter && frmProperty);
         QCOMPARE(WndMain->Form(LandForm::Property), frmProperty);
         plots_ = new FramesTab;
         rates_ = new FramesTab;
