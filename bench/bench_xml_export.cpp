@@ -83,11 +83,11 @@ int main(int argc, char** argv) {
     const auto args = bench::ParseArguments(argc, argv, 1000000, "plots");
     if (!args) return 2;
     const QDir& folder = args->folder;
-    bench::RegionParameters spec;
-    spec.plots = args->size;
+    bench::RegionParameters params;
+    params.plots = args->size;
     try {
         const QString database = folder.filePath(QStringLiteral("export.mds"));
-        bench::Report("generate_s", bench::Seconds([&] { bench::GenerateLandDatabase(database, spec); }));
+        bench::Report("generate_s", bench::Seconds([&] { bench::GenerateLandDatabase(database, params); }));
         QDir out(folder.filePath(QStringLiteral("out")));
         out.mkpath(QStringLiteral("."));
 
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
         int files = 0;
         const double exportSeconds = bench::Seconds([&] { exported = RunExport(database, out, &files); });
         const double peak = bench::PeakRssMb();
-        if (exported != spec.plots) std::fprintf(stderr, "exported %d of %lld plots\n", exported, spec.plots);
+        if (exported != params.plots) std::fprintf(stderr, "exported %d of %lld plots\n", exported, params.plots);
         bench::Report("export_s", exportSeconds);
         bench::Report("part_files", files, 0);
         bench::Report("peak_rss_mb", peak, 1);
