@@ -112,6 +112,19 @@ class TestImportRun : public QObject {
         QVariant expected;
     };
 
+    // The use and address columns of columns.xml's first plot, which partial.xml leaves as they are.
+    QList<Column> UseAndAddressOfTheFirstPlot() {
+        const QString plot = QStringLiteral("76:01:0101001:0001");
+        return {
+            {plot, "RazrIsp", QStringLiteral("Для индивидуальной жилой застройки")},
+            {plot, "RazrIspDoc", QStringLiteral("Жилая застройка")},
+            {plot, "InnerCadastralNos", QStringLiteral("76:01:0101001:101; 76:01:0101001:102")},
+            {plot, "PoselsID", PoselOf(kYaroslavl)},
+            {plot, "Address", QStringLiteral("р-н Ярославский, г. Ярославль, ул-ца Свободы, д. 5")},
+            {plot, "Elaboration", QStringLiteral("у реки")},
+        };
+    }
+
     // Compares the written columns with a table of expected values; a mismatch names its plot and
     // column. Numbers compare as numbers, texts as texts (an empty text is not NULL).
     void CompareColumns(const QList<Column>& columns) {
@@ -212,6 +225,7 @@ private Q_SLOTS:
                       second = QStringLiteral("76:01:0101001:0002"),
                       seventh = QStringLiteral("76:01:0101001:0007"),
                       ninth = QStringLiteral("76:01:0101001:0009");
+        CompareColumns(UseAndAddressOfTheFirstPlot());
         CompareColumns({
             {first, "CadastralNo2", QStringLiteral("76:01:0101001:1")},
             {first, "Payer", 1},
@@ -219,12 +233,6 @@ private Q_SLOTS:
             {first, "Name", QStringLiteral("Единое землепользование")},
             {first, "VRIsID", 12},     // category 3, segment 0
             {first, "Area", 125000.0}, // 12,5 ha
-            {first, "RazrIsp", QStringLiteral("Для индивидуальной жилой застройки")},
-            {first, "RazrIspDoc", QStringLiteral("Жилая застройка")},
-            {first, "InnerCadastralNos", QStringLiteral("76:01:0101001:101; 76:01:0101001:102")},
-            {first, "PoselsID", PoselOf(kYaroslavl)},
-            {first, "Address", QStringLiteral("р-н Ярославский, г. Ярославль, ул-ца Свободы, д. 5")},
-            {first, "Elaboration", QStringLiteral("у реки")},
             {first, "Other", QStringLiteral("прочее")},
             {first, "Cost", 1500500.0},
             {first, "SCCost", 1500500.0 / 125000.0},
@@ -328,17 +336,12 @@ private Q_SLOTS:
         // The first plot's list has none of these elements; the second's has them empty.
         const QString kept = QStringLiteral("76:01:0101001:0001"),
                       cleared = QStringLiteral("76:01:0101001:0002");
+        CompareColumns(UseAndAddressOfTheFirstPlot());
         CompareColumns({
             {kept, "CadastralBlock", {}},
             {kept, "Name", QStringLiteral("")},
             {kept, "VRIsID", 1}, // category 1
             {kept, "Area", 20.0},
-            {kept, "RazrIsp", QStringLiteral("Для индивидуальной жилой застройки")},
-            {kept, "RazrIspDoc", QStringLiteral("Жилая застройка")},
-            {kept, "InnerCadastralNos", QStringLiteral("76:01:0101001:101; 76:01:0101001:102")},
-            {kept, "PoselsID", PoselOf(kYaroslavl)},
-            {kept, "Address", QStringLiteral("р-н Ярославский, г. Ярославль, ул-ца Свободы, д. 5")},
-            {kept, "Elaboration", QStringLiteral("у реки")},
             {kept, "Cost", {}},
             {kept, "SCCost", {}},
             {cleared, "CadastralBlock", QStringLiteral("76:01:0101001")},
