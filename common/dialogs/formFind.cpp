@@ -156,8 +156,10 @@ TfrmFind::TfrmFind(QWidget* parent) : QDialog(parent) {
     fields->setColumnStretch(3, 1);
 
     auto* buttons = new QVBoxLayout;
-    for (QPushButton* button : {btFind, btCancel, btReplace, btReplaceAll})
+    for (QPushButton* button : {btFind, btCancel, btReplace, btReplaceAll}) {
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(btReplaceAll->text()) + 24);
         buttons->addWidget(button);
+    }
     buttons->addStretch();
 
     auto* body = new QHBoxLayout;

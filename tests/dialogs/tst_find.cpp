@@ -144,6 +144,19 @@ private Q_SLOTS:
         QCOMPARE(f->grid->Col(), int(PlotsFixture::cName));
     }
 
+    void closingTheDialogEndsASearchWithoutAMessage() {
+        open(target());
+        choose(QStringLiteral("Наименование участка"));
+        set(QStringLiteral("нигде нет"), {}, 0, false);
+        f->plots.setRecNo(2);
+        ScriptedMessageBoxes boxes;
+        QTimer::singleShot(0, find.get(), &QDialog::close); // closed while the search looks at input
+        find->btFind->click();
+        QVERIFY(!find->isVisible());
+        QVERIFY(boxes.shown().isEmpty());
+        QCOMPARE(f->plots.recNo(), 2);
+    }
+
     void findsNumbersAndDatesAsShown() {
         open(target());
         ScriptedMessageBoxes boxes;
