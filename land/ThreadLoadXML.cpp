@@ -8,7 +8,7 @@
 #include "common/kladr/formTreeKLADR.h"
 #include "common/ui/ErrorMessage.h"
 #include "common/xml/ListForRating.h"
-#include "common/xml/ListForRatingStream.h"
+#include "common/xml/ListForRatingReadAhead.h"
 #include "land/DataMode.h"
 #include "land/Function.h"
 #include "land/PlotLoadRules.h"
@@ -102,6 +102,8 @@ void TLoadXML::LoadDocument() {
         Line(QStringLiteral("Загрузка прервана: ") + ErrorLine(e));
         return;
     }
+    // The plots are parsed in a thread of their own while they are written.
+    ListForRatingReadAhead plots(std::move(stream));
 
     // The file is one transaction: a list that turns out malformed part-way, or a failure that
     // takes the database's work with it, leaves nothing of the file behind (not even the
@@ -133,7 +135,7 @@ void TLoadXML::LoadDocument() {
     // The bar follows the file read so far (in kilobytes); the plots of the file are known only
     // at its end.
     const auto kilobytes = [](qint64 bytes) { return int(bytes / 1024); };
-    ReportRange(0, std::max(1, kilobytes(stream->FileSize())));
+    ReportRange(0, std::max(1, kilobytes(plots.FileSize())));
 
     int total = 0;
     int loaded = 0;
@@ -147,12 +149,12 @@ void TLoadXML::LoadDocument() {
     };
     ListForRatingObject object;
     try {
-        while (stream->NextObject(object)) {
+        while (plots.NextObject(object)) {
             if (object.List != QLatin1StringView("Parcels")) continue;
             // The bar moves with the file also while plots are skipped or, after a cancel, only
             // counted.
             if (++total % kProgressEvery == 0)
-                ReportProgress(kilobytes(stream->BytesRead()), LoadedLabel(loaded));
+                ReportProgress(kilobytes(plots.BytesRead()), LoadedLabel(loaded));
             // After a cancel the rest of the file is only counted.
             if (cancelled) continue;
             if (Cancelled()) {
@@ -161,7 +163,7 @@ void TLoadXML::LoadDocument() {
                 continue;
             }
             if (total == kEstimateAfter &&
-                IsLargeLoad(total / std::max(stream->ReadShare(), 1e-9), tableRows)) {
+                IsLargeLoad(double(plots.ObjectsRead()) / std::max(plots.ReadShare(), 1e-9), tableRows)) {
                 connection.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kLargeLoadCacheKiB));
                 indexes.Drop();
             }
@@ -193,6 +195,6 @@ void TLoadXML::LoadDocument() {
         return;
     }
     BatchTotal += total;
-    ReportProgress(kilobytes(stream->BytesRead()), LoadedLabel(loaded));
+    ReportProgress(kilobytes(plots.BytesRead()), LoadedLabel(loaded));
     Line(QStringLiteral("Загружено %1 участков из %2").arg(loaded).arg(total));
 }

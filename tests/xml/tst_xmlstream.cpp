@@ -1,4 +1,5 @@
 #include "common/core/Cp1251.h"
+#include "common/xml/ListForRatingReadAhead.h"
 #include "common/xml/ListForRatingStream.h"
 
 #include "XMLFailure.h"
@@ -148,7 +149,8 @@ Objects objectsOf(const IXMLListForRating& root) {
     return objects;
 }
 
-Objects streamedObjects(ListForRatingStream& stream) {
+// What a stream, or a reader ahead of it, yields.
+template <class Reader> Objects streamedObjects(Reader& stream) {
     Objects objects;
     ListForRatingObject object;
     while (stream.NextObject(object))
@@ -160,6 +162,14 @@ QString streamFailure(const QString& path, qint64 chunkSize) {
     return failureOf([&] {
         ListForRatingStream stream(path, chunkSize);
         streamedObjects(stream);
+    });
+}
+
+// The same through a reader ahead in its own thread: the failure comes after the objects before it.
+QString readAheadFailure(const QString& path, qint64 chunkSize) {
+    return failureOf([&] {
+        ListForRatingReadAhead ahead(std::make_unique<ListForRatingStream>(path, chunkSize), 1);
+        streamedObjects(ahead);
     });
 }
 
@@ -228,6 +238,9 @@ void TestXMLStream::yieldsWhatTheWholeDocumentHolds() {
     const Objects streamed = streamedObjects(stream);
     QCOMPARE(streamed, expected);
     QCOMPARE(stream.BytesRead(), stream.FileSize());
+    ListForRatingReadAhead ahead(std::make_unique<ListForRatingStream>(path, chunkSize), 1);
+    QCOMPARE(streamedObjects(ahead), expected);
+    QCOMPARE(ahead.ObjectsRead(), qint64(expected.size()));
     // The typed interface of an object works on its own document.
     ListForRatingStream again(path, chunkSize);
     ListForRatingObject object;
@@ -316,8 +329,10 @@ void TestXMLStream::malformedFileFailsAsTheWholeDocumentDoes() {
     const QString path = writeFile(m_dir, data);
     const QString expected = failureOf([&] { LoadListForRating(path); });
     QVERIFY(!expected.isEmpty());
-    for (const qint64 chunkSize : {qint64(1), qint64(5), ListForRatingStream::kDefaultChunkSize})
+    for (const qint64 chunkSize : {qint64(1), qint64(5), ListForRatingStream::kDefaultChunkSize}) {
         QCOMPARE(streamFailure(path, chunkSize), expected);
+        QCOMPARE(readAheadFailure(path, chunkSize), expected);
+    }
 
     const QString missing = m_dir.filePath(QStringLiteral("no-such-list.xml"));
     QVERIFY(
