@@ -7,6 +7,8 @@
 
 #include <QSettings>
 
+#include <atomic>
+
 #include <sodium.h>
 
 namespace {
@@ -16,11 +18,14 @@ bool sodiumReady() {
     return ready;
 }
 
-// Moderate limits: a login stays well under a second and tests stay fast.
-constexpr unsigned long long kOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
-constexpr size_t kMemLimit = crypto_pwhash_MEMLIMIT_INTERACTIVE;
+// Set from the GUI thread, read by the password dialog's checking thread as well.
+std::atomic<PasswordHashWork> hashWork{PasswordHashWork::Interactive};
 
 } // namespace
+
+void SetPasswordHashWork(PasswordHashWork work) {
+    hashWork = work;
+}
 
 QString DecodeAccountText(const QString& stored) {
     if (stored.startsWith(kScrambleMarker))
@@ -36,7 +41,12 @@ QString HashPassword(const QString& password) {
     if (!sodiumReady()) throw db::SqlError(0, QStringLiteral("Не удалось инициализировать libsodium"));
     const QByteArray clear = password.left(kAccountTextLength).toUtf8();
     char hash[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(hash, clear.constData(), quint64(clear.size()), kOpsLimit, kMemLimit) != 0)
+    // The interactive limits keep a login well under a second.
+    const bool least = hashWork == PasswordHashWork::Least;
+    const unsigned long long opsLimit =
+        least ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
+    const size_t memLimit = least ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
+    if (crypto_pwhash_str(hash, clear.constData(), quint64(clear.size()), opsLimit, memLimit) != 0)
         throw db::SqlError(0, QStringLiteral("Недостаточно памяти для хеширования пароля"));
     return kPasswordHashMarker + QString::fromLatin1(hash);
 }

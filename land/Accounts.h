@@ -27,6 +27,11 @@ QString DecodeAccountText(const QString& stored);
 QString EncodeAccountName(const QString& name);
 // A new salted hash of the password (cut to 20 characters), behind kPasswordHashMarker.
 QString HashPassword(const QString& password);
+// How much work a new hash takes: the program keeps libsodium's interactive limits; tests that
+// log in many times take the least. A stored hash carries its own limits, so it verifies
+// whichever is chosen now.
+enum class PasswordHashWork { Interactive, Least };
+void SetPasswordHashWork(PasswordHashWork work);
 bool IsPasswordHash(const QString& held);
 // Whether typed is the password held (a hash is verified, an older clear password compared
 // exactly).

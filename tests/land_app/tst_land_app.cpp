@@ -164,6 +164,8 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(QStringLiteral(LAND_TEMPLATE_DB), programFolder_ + QStringLiteral("/Base.mdb")));
         QVERIFY(QFile::copy(QStringLiteral(KLADR_SAMPLE_DB), programFolder_ + QStringLiteral("/KLADR.mdb")));
         QApplication::setApplicationDisplayName(LandProgramTitle);
+        // Every case creates a database and logs in, some several times.
+        SetPasswordHashWork(PasswordHashWork::Least);
     }
 
     void init() {
