@@ -64,7 +64,7 @@ private:
     bool m_admin = true;
     PasswordCheck m_check;
     QFutureWatcher<bool> m_checking;
-    QString m_checkedText; // the text the running check was given
+    QString m_checkedText;  // the text the running check was given
     int m_checkedRound = 0; // and the opening of the dialog it belongs to
     int m_round = 0;
     bool m_checkPending = false;

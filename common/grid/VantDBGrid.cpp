@@ -10,12 +10,12 @@
 #include "common/grid/VantInplaceEdit.h"
 
 #include <QApplication>
-#include <QWheelEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 namespace {
 

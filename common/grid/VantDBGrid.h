@@ -116,7 +116,7 @@ public:
     // The current record, 0-based (RecNo - 1; 0 without a record). Painting and hints read the
     // record of each row directly and never move it.
     int RecordIndex() const { return m_recordIndex; }
-    int LastRecNo = 0;   // where the last key or mouse move lands; -1 when it gives no position
+    int LastRecNo = 0; // where the last key or mouse move lands; -1 when it gives no position
     int LastCol = 0;
     QString SortFieldName;
     bool SortAscending = false;

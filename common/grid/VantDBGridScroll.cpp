@@ -149,17 +149,30 @@ void TVantDBGrid::verticalScrollAction(int action) {
     const int recNo = std::max(1, ds->recNo());
     int distance = 0;
     switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd: distance = 1; break;
-    case QAbstractSlider::SliderSingleStepSub: distance = -1; break;
-    case QAbstractSlider::SliderPageStepAdd: distance = visibleRows(); break;
-    case QAbstractSlider::SliderPageStepSub: distance = -visibleRows(); break;
-    case QAbstractSlider::SliderToMinimum: distance = -count; break;
-    case QAbstractSlider::SliderToMaximum: distance = count; break;
+    case QAbstractSlider::SliderSingleStepAdd:
+        distance = 1;
+        break;
+    case QAbstractSlider::SliderSingleStepSub:
+        distance = -1;
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        distance = visibleRows();
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        distance = -visibleRows();
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        distance = -count;
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        distance = count;
+        break;
     case QAbstractSlider::SliderMove:
         if (m_vbar->isSliderDown()) return; // following the thumb: nothing moves yet
         distance = std::clamp(m_vbar->sliderPosition(), 1, std::max(1, count)) - recNo;
         break;
-    default: break;
+    default:
+        break;
     }
     if (distance != 0 && UpdateData()) moveRecord(distance);
     updateScrollBar();

@@ -950,14 +950,11 @@ private Q_SLOTS:
         const struct {
             QAbstractSlider::SliderAction action;
             int recNo;
-        } steps[] = {{QAbstractSlider::SliderSingleStepAdd, 5},
-                     {QAbstractSlider::SliderSingleStepSub, 4},
-                     {QAbstractSlider::SliderPageStepAdd, 4 + page},
-                     {QAbstractSlider::SliderPageStepSub, 4},
-                     {QAbstractSlider::SliderToMaximum, 30},
-                     {QAbstractSlider::SliderPageStepAdd, 30},
-                     {QAbstractSlider::SliderToMinimum, 1},
-                     {QAbstractSlider::SliderSingleStepSub, 1}};
+        } steps[] = {
+            {QAbstractSlider::SliderSingleStepAdd, 5},      {QAbstractSlider::SliderSingleStepSub, 4},
+            {QAbstractSlider::SliderPageStepAdd, 4 + page}, {QAbstractSlider::SliderPageStepSub, 4},
+            {QAbstractSlider::SliderToMaximum, 30},         {QAbstractSlider::SliderPageStepAdd, 30},
+            {QAbstractSlider::SliderToMinimum, 1},          {QAbstractSlider::SliderSingleStepSub, 1}};
         for (const auto& step : steps) {
             bar->triggerAction(step.action);
             QCOMPARE(f->plots.recNo(), step.recNo);

@@ -35,8 +35,8 @@
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
@@ -761,7 +761,8 @@ private Q_SLOTS:
         QFETCH(bool, okEnabled);
         TfrmPass dialog;
         dialog.accounts.currentPasswordCheck = [] {
-            return TfrmPass::PasswordCheck([](const QString& typed) { return typed == QStringLiteral("cur"); });
+            return TfrmPass::PasswordCheck(
+                [](const QString& typed) { return typed == QStringLiteral("cur"); });
         };
         bool checked = false, newShown = false, okShown = false;
         ModalDriver<TfrmPass> driver([&](TfrmPass* shown, int call) {
@@ -818,7 +819,8 @@ private Q_SLOTS:
         QStringList stored;
         dialog.accounts.accountName = [](bool admin) { return admin ? QStringLiteral("chief") : QString(); };
         dialog.accounts.currentPasswordCheck = [] {
-            return TfrmPass::PasswordCheck([](const QString& typed) { return typed == QStringLiteral("cur"); });
+            return TfrmPass::PasswordCheck(
+                [](const QString& typed) { return typed == QStringLiteral("cur"); });
         };
         dialog.accounts.storePair = [&](bool admin, const QString& name, const QString& password) {
             stored << QStringLiteral("%1 %2 %3").arg(admin).arg(name, password);
@@ -852,8 +854,9 @@ private Q_SLOTS:
             shown->bbOk->click();
         });
         QVERIFY(!frmPass->Execute(true));
-        QCOMPARE(boxes_->texts(), QStringList{QStringLiteral(
-                                      "Пользователь с ограниченными правами не может изменять учетные записи")});
+        QCOMPARE(boxes_->texts(),
+                 QStringList{QStringLiteral(
+                     "Пользователь с ограниченными правами не может изменять учетные записи")});
         QCOMPARE(boxes_->shown()[0].flags, AppMsg::Error);
         QCOMPARE(CheckLogin(QStringLiteral("a"), QString()), LoginKind::Administrator);
         QCOMPARE(CheckLogin(QStringLiteral("a"), QStringLiteral("taken")), LoginKind::Refused);
