@@ -11,6 +11,7 @@
 #include "common/kladr/KladrTree.h"
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/ErrorMessage.h"
+#include "common/ui/ProgramSettings.h"
 #include "land/Accounts.h"
 #include "land/DataModeFields.h"
 #include "land/Function.h"
@@ -132,8 +133,8 @@ std::unique_ptr<QSettings> OpenProgramSettings() {
         settings->beginGroup(QString::fromLatin1(kProgramSettingsKey));
         return settings;
     }
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                       QString::fromLatin1(kProgramSettingsKey));
+    return OpenUserSettings(QString::fromLatin1(kProgramSettingsKey),
+                            QString::fromLatin1(kProgramSettingsName));
 }
 
 void SetProgramSettingsFile(const QString& iniPath) {

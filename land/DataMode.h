@@ -49,14 +49,17 @@ extern bool NoCost;
 
 // --- per-user settings ---------------------------------------------------------------------
 
-// The program's settings key and its values.
+// The program's settings key (the registry key on Windows), the name its settings file takes
+// elsewhere, and its values.
 inline constexpr const char* kProgramSettingsKey = "SOFTWARE\\Pratina 2.1";
+inline constexpr const char* kProgramSettingsName = "Pratina";
 inline constexpr const char* kRecentValuePrefix = "DBKadastrPath"; // DBKadastrPath1..20
 inline constexpr const char* kDefUserValue = "DefUser";
 inline constexpr int kRecentCount = 20;
 
-// The program's settings, opened under kProgramSettingsKey: the registry of the current user on
-// Windows, an INI file elsewhere; an INI file given by SetProgramSettingsFile when set.
+// The program's settings: the registry key kProgramSettingsKey of the current user on Windows,
+// the user's settings file kProgramSettingsName elsewhere (OpenUserSettings); an INI file given
+// by SetProgramSettingsFile when set.
 std::unique_ptr<QSettings> OpenProgramSettings();
 // Tests: keep the settings in this INI file (an empty path restores the default place).
 void SetProgramSettingsFile(const QString& iniPath);
