@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 
 namespace {
 
@@ -49,9 +48,12 @@ double RoundHalfEven(double value, int digits) {
     // kept × 10^-digits, parsed from text so the result is the double nearest
     // to the decimal value.
     char out[48];
-    const int len = std::snprintf(out, sizeof out, "%s%lldE%d", value < 0 ? "-" : "",
-                                  static_cast<long long>(kept), -digits);
+    char* end = out;
+    if (value < 0) *end++ = '-';
+    end = std::to_chars(end, out + 24, static_cast<long long>(kept)).ptr; // room left for the exponent
+    *end++ = 'E';
+    end = std::to_chars(end, out + sizeof out, -digits).ptr;
     double result = 0.0;
-    std::from_chars(out, out + len, result);
+    std::from_chars(out, end, result);
     return result;
 }

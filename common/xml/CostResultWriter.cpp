@@ -13,8 +13,7 @@ QString ExportPicture(QString picture) {
 }
 
 void SetCost(const TXMLWriteNode& element, const QString& picture, double value, const char* unit) {
-    const QByteArray text = FormatFloat(picture, value, kCNumbers).toLatin1();
-    element.SetAsciiAttribute("Value", text.constData(), std::uint32_t(text.size()));
+    element.SetAttribute("Value", FormatFloat(picture, value, kCNumbers));
     element.SetAsciiAttribute("Unit", unit, std::uint32_t(std::strlen(unit)));
 }
 

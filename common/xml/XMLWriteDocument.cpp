@@ -151,15 +151,15 @@ XMLWriteDocument::Attribute* XMLWriteDocument::FindAttribute(const Element* elem
     return nullptr;
 }
 
-void XMLWriteDocument::PutAttribute(Element* element, XMLName name, const char* value, std::uint32_t size) {
+void XMLWriteDocument::PutAttribute(Element* element, XMLName name, const char* stored, std::uint32_t size) {
     if (Attribute* existing = FindAttribute(element, name.text())) {
         m_length += qint64(size) - existing->valueSize;
-        existing->value = Store(value, size);
+        existing->value = stored;
         existing->valueSize = size;
         return;
     }
     auto* attribute = static_cast<Attribute*>(Allocate(sizeof(Attribute), alignof(Attribute)));
-    *attribute = Attribute{name, Store(value, size), size, nullptr};
+    *attribute = Attribute{name, stored, size, nullptr};
     if (element->lastAttribute)
         element->lastAttribute->next = attribute;
     else
@@ -169,12 +169,20 @@ void XMLWriteDocument::PutAttribute(Element* element, XMLName name, const char* 
 }
 
 void XMLWriteDocument::SetAttribute(Element* element, XMLName name, QStringView value) {
+    // Most values (numbers, codes) are plain ASCII: they go straight into the arena.
+    if (std::none_of(value.begin(), value.end(), [](QChar c) { return NeedsEscape(c.unicode()); })) {
+        char* stored = static_cast<char*>(Allocate(std::size_t(value.size()), 1));
+        for (qsizetype i = 0; i < value.size(); ++i)
+            stored[i] = char(value[i].unicode());
+        PutAttribute(element, name, stored, std::uint32_t(value.size()));
+        return;
+    }
     const QByteArray bytes = EscapeXMLAttribute(value);
-    PutAttribute(element, name, bytes.constData(), std::uint32_t(bytes.size()));
+    PutAttribute(element, name, Store(bytes.constData(), std::size_t(bytes.size())), std::uint32_t(bytes.size()));
 }
 
 void XMLWriteDocument::SetAsciiAttribute(Element* element, XMLName name, const char* value, std::uint32_t size) {
-    PutAttribute(element, name, value, size);
+    PutAttribute(element, name, Store(value, size), size);
 }
 
 QString XMLWriteDocument::AttributeText(const Attribute* attribute) {

@@ -87,7 +87,8 @@ private:
     void* Allocate(std::size_t size, std::size_t align);
     const char* Store(const char* data, std::size_t size);
     void ChildAdded(Element* parent, Element* child);
-    void PutAttribute(Element* element, XMLName name, const char* value, std::uint32_t size);
+    // `stored`: bytes already in the arena.
+    void PutAttribute(Element* element, XMLName name, const char* stored, std::uint32_t size);
 
     std::vector<std::unique_ptr<char[]>> m_blocks;
     std::vector<std::unique_ptr<char[]>> m_largeBlocks; // for a value larger than a block
