@@ -319,20 +319,25 @@ XMLExportProject TfrmSaveXML::ProjectSnapshot(double today) const {
         const db::TField* f = data->findField(QString::fromLatin1(name));
         return f && !f->isNull() ? f->asInteger() : fallback;
     };
+    // The text columns of the settings row the exports read, by the member they fill.
+    static constexpr std::pair<QString XMLExportProject::*, const char*> kTextColumns[] = {
+        {&XMLExportProject::KLADR, "KLADR"},
+        {&XMLExportProject::NDoc, "NDoc"},
+        {&XMLExportProject::NameDoc, "NameDoc"},
+        {&XMLExportProject::SenderKod, "SenderKod"},
+        {&XMLExportProject::SenderName, "SenderName"},
+        {&XMLExportProject::Appointment, "Appointment"},
+        {&XMLExportProject::FIO, "FIO"},
+        {&XMLExportProject::EMail, "EMail"},
+        {&XMLExportProject::Telephone, "Telephone"},
+        {&XMLExportProject::RecipientKod, "RecipientKod"},
+        {&XMLExportProject::RecipientName, "RecipientName"},
+    };
     XMLExportProject project;
-    project.KLADR = Text("KLADR");
+    for (const auto& [member, column] : kTextColumns)
+        project.*member = Text(column);
     project.Date = day("Date");
     project.DateDoc = day("DateDoc");
-    project.NDoc = Text("NDoc");
-    project.NameDoc = Text("NameDoc");
-    project.SenderKod = Text("SenderKod");
-    project.SenderName = Text("SenderName");
-    project.Appointment = Text("Appointment");
-    project.FIO = Text("FIO");
-    project.EMail = Text("EMail");
-    project.Telephone = Text("Telephone");
-    project.RecipientKod = Text("RecipientKod");
-    project.RecipientName = Text("RecipientName");
     project.LenSCCost = number("LenSCCost", 2);
     project.LenCost = number("LenCost", 2);
     project.XMLDateFmt = XMLDateFormat;
