@@ -15,6 +15,7 @@
 #include "common/ui/ErrorMessage.h"
 #include "common/ui/FileChooser.h"
 #include "common/ui/IdleTimer.h"
+#include "common/ui/WrappingTabBar.h"
 #include "common/ui/formProgress.h"
 #include "land/Accounts.h"
 #include "land/DataMode.h"
@@ -217,10 +218,16 @@ void TWndMain::CreateToolBar() {
 }
 
 void TWndMain::CreatePages() {
-    PageControl = new QTabWidget(this);
-    PageControl->setUsesScrollButtons(true);
+    // The tabs wrap into rows above the pages, so that every tab is in sight.
+    auto* pages = new QWidget(this);
+    PageControl = new QTabWidget(pages);
     PageControl->setElideMode(Qt::ElideNone);
-    setCentralWidget(PageControl);
+    auto* pagesLayout = new QVBoxLayout(pages);
+    pagesLayout->setContentsMargins(0, 0, 0, 0);
+    pagesLayout->setSpacing(0);
+    pagesLayout->addWidget(new WrappingTabBar(PageControl, pages));
+    pagesLayout->addWidget(PageControl);
+    setCentralWidget(pages);
 
     QWidget** sheets[] = {&tsProperty, &tsMOs,       &tsRates,   &tsPosels,    &tsRegPochvy,
                           &tsZors,     &tsZorPochvy, &tsParcels, &tsDictionary};

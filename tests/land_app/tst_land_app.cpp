@@ -11,6 +11,7 @@
 #include "common/kladr/DataModeKLADR.h"
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/FileChooser.h"
+#include "common/ui/WrappingTabBar.h"
 #include "common/ui/formProgress.h"
 #include "land/Accounts.h"
 #include "land/DataMode.h"
@@ -33,6 +34,7 @@
 #include <QMutex>
 #include <QPushButton>
 #include <QSettings>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -258,6 +260,19 @@ private Q_SLOTS:
     // The login after a new database is opened: the dialog offers the creator's name first and,
     // after a refused pair, the name as typed; the name's letter case counts; three refused pairs
     // or a cancel end the program; the name is remembered only when a pair is accepted.
+    // On a screen 1280 pixels wide every tab is in sight: the tabs wrap into rows.
+    void everyTabIsInSightOnA1280PixelScreen() {
+        STEP(StartProgram());
+        WndMain->resize(1280, 800);
+        auto* bar = WndMain->findChild<WrappingTabBar*>();
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->width() > 1200);
+        QVERIFY(!WndMain->PageControl->tabBar()->isVisible());
+        QCOMPARE(int(bar->TabRects().size()), 9);
+        for (const QRect& r : bar->TabRects())
+            QVERIFY(bar->rect().contains(r));
+    }
+
     void loginFlows_data() {
         QTest::addColumn<QString>("admin");     // "name:password" of the new database's administrator
         QTest::addColumn<QString>("user");      // of its restricted user; empty: none stored
