@@ -2,6 +2,7 @@
 
 #include "common/core/Cp1251.h"
 #include "common/core/XmlFileKind.h"
+#include "common/db/Connection.h"
 #include "common/ui/AppEvents.h"
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/ErrorMessage.h"
@@ -162,6 +163,12 @@ bool TfrmLoadXML::LoadFile(const QString& path, bool clearProtocol) {
     AddProtocolLines({QStringLiteral("*** Загрузка файла: ") + name});
     FreeWorker();
 
+    // The open database is never read as a list: closing the file would drop the connection's
+    // locks on it.
+    if (db::IsOpenDatabaseFile(path)) {
+        AddProtocolLines({QStringLiteral("Загрузка прервана: !!! Файл открыт в программе как база данных")});
+        return true;
+    }
     // A file that cannot be read is reported and the run goes on with the next one.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {

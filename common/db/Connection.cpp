@@ -8,10 +8,47 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+
+#include <mutex>
 #include <sqlite3.h>
 #include <utility>
 
 namespace db {
+
+namespace {
+
+// The files of the connections open in this process, with how many connections hold each.
+std::mutex openFilesMutex;
+QHash<QString, int>& OpenFiles() {
+    static QHash<QString, int> files;
+    return files;
+}
+
+void RegisterOpenFile(const QString& file) {
+    std::lock_guard lock(openFilesMutex);
+    ++OpenFiles()[file];
+}
+
+void UnregisterOpenFile(const QString& file) {
+    std::lock_guard lock(openFilesMutex);
+    auto it = OpenFiles().find(file);
+    if (it != OpenFiles().end() && --*it <= 0) OpenFiles().erase(it);
+}
+
+} // namespace
+
+bool IsOpenDatabaseFile(const QString& path) {
+    QString file = ResolvedFilePath(path);
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        if (file.endsWith(QLatin1String(suffix))) {
+            file = ResolvedFilePath(file.chopped(qsizetype(qstrlen(suffix))));
+            break;
+        }
+    }
+    std::lock_guard lock(openFilesMutex);
+    return OpenFiles().contains(file);
+}
 
 Connection::Connection(const QString& path, OpenMode mode) {
     open(path, mode);
@@ -22,13 +59,15 @@ Connection::~Connection() {
 }
 
 Connection::Connection(Connection&& other) noexcept
-    : m_db(std::exchange(other.m_db, nullptr)), m_path(std::move(other.m_path)) {}
+    : m_db(std::exchange(other.m_db, nullptr)), m_path(std::move(other.m_path)),
+      m_openFile(std::move(other.m_openFile)) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
     if (this != &other) {
         close();
         m_db = std::exchange(other.m_db, nullptr);
         m_path = std::move(other.m_path);
+        m_openFile = std::move(other.m_openFile);
     }
     return *this;
 }
@@ -58,6 +97,8 @@ void Connection::open(const QString& path, OpenMode mode, const QString& require
     }
     m_db = handle;
     m_path = path;
+    m_openFile = ResolvedFilePath(path);
+    RegisterOpenFile(m_openFile);
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     registerSqlFunctions(m_db);
@@ -82,6 +123,7 @@ void Connection::open(const QString& path, OpenMode mode, const QString& require
 
 void Connection::close() {
     if (!m_db) return;
+    UnregisterOpenFile(m_openFile);
     sqlite3_close_v2(m_db);
     m_db = nullptr;
 }

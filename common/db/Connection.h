@@ -67,6 +67,13 @@ public:
 private:
     sqlite3* m_db = nullptr;
     QString m_path;
+    QString m_openFile; // as IsOpenDatabaseFile finds it
 };
+
+// Whether path names the file of a connection open in this process, or one of the engine's files
+// beside it (-wal, -shm, -journal). Nothing else may open or replace such a file: on Linux,
+// closing any descriptor of a file drops every POSIX lock the process holds on it, SQLite's
+// included, and what a connection writes into a file that was replaced under it is lost.
+bool IsOpenDatabaseFile(const QString& path);
 
 } // namespace db

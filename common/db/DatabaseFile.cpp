@@ -60,6 +60,12 @@ FileAccess CheckDatabaseFile(const QString& path) {
     return IsWritable(info.absoluteFilePath()) ? FileAccess::ReadWrite : FileAccess::ReadOnly;
 }
 
+QString ResolvedFilePath(const QString& path) {
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
 bool CreatePrivateFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly)) return false;

@@ -29,6 +29,10 @@ using WritableTest = std::function<bool(const QString& path)>;
 WritableTest SetWritableTest(WritableTest test);
 bool IsWritable(const QString& path);
 
+// A file's path as the file system resolves it (links and other spellings of its folders), so
+// that two names of one file compare equal; the absolute path of a file that does not exist.
+QString ResolvedFilePath(const QString& path);
+
 // Creates an empty file at path that only its owner may read and write; false when it exists or
 // cannot be created. A copy of a database is written into it and then given the original's
 // permissions, so that no copy is ever readable by more users than the original.

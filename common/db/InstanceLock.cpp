@@ -1,5 +1,6 @@
 #include "common/db/InstanceLock.h"
 
+#include "common/db/DatabaseFile.h"
 #include "common/db/SqlError.h"
 
 #include <QDir>
@@ -11,13 +12,6 @@
 namespace db {
 
 namespace {
-
-// The same file, also when named through another spelling of its folder or a link.
-QString ResolvedPath(const QString& path) {
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
-}
 
 QString HolderText(const QLockFile& lock) {
     qint64 pid = 0;
@@ -40,7 +34,7 @@ QString InstanceLock::LockFilePath(const QString& databasePath) {
 }
 
 bool InstanceLock::holds(const QString& databasePath) const {
-    return m_lock && ResolvedPath(databasePath) == ResolvedPath(m_databasePath);
+    return m_lock && ResolvedFilePath(databasePath) == ResolvedFilePath(m_databasePath);
 }
 
 void InstanceLock::acquire(const QString& databasePath) {

@@ -1,5 +1,7 @@
 #include "common/ui/FileChooser.h"
 
+#include "common/db/Connection.h"
+#include "common/ui/AppMessageBox.h"
 #include "common/ui/FileNameIconProvider.h"
 #include "common/ui/GuiThreadCall.h"
 
@@ -52,6 +54,15 @@ QStringList Choose(FileDialogRequest request) {
             chooser = CurrentChooser();
         }
         chosen = chooser ? chooser(request) : ShowStandardDialog(request);
+        // A file to be written is never a database that a connection holds.
+        if (request.kind == FileDialogKind::SaveFile && !chosen.isEmpty() &&
+            db::IsOpenDatabaseFile(chosen.first())) {
+            AppMessageBox(
+                QStringLiteral("Файл %1 открыт в программе как база данных: записать в него нельзя.")
+                    .arg(QDir::toNativeSeparators(chosen.first())),
+                AppMsg::Error);
+            chosen.clear();
+        }
     });
     return chosen;
 }

@@ -920,6 +920,19 @@ private Q_SLOTS:
         frmNewDB->btGetPathClick();
         QCOMPARE(listed.size(), 5);
         QCOMPARE(released, QStringList());
+
+        // The database and its journal chosen by mistake: never read as a list, never written over.
+        SetFileChooserHandler([this](const FileDialogRequest&) { return QStringList{dm->DatabasePath()}; });
+        frmLoadXML->bbSaveProtocolClick();
+        QCOMPARE(boxes_->shown().size(), 1);
+        QVERIFY2(boxes_->texts()[0].contains(QStringLiteral("открыт в программе как база данных")),
+                 qPrintable(boxes_->texts()[0]));
+        for (const QString& file : {dm->DatabasePath(), dm->DatabasePath() + QStringLiteral("-wal")}) {
+            QVERIFY(frmLoadXML->LoadFile(file, true));
+            QCOMPARE(frmLoadXML->ProtocolLines().last(),
+                     QStringLiteral("Загрузка прервана: !!! Файл открыт в программе как база данных"));
+        }
+        QCOMPARE(HeldPosixLocks(), held);
         QCOMPARE(dm->ADOKadastrConnection.scalar(QStringLiteral("PRAGMA integrity_check")).toString(),
                  QStringLiteral("ok"));
     }
