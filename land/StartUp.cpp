@@ -13,6 +13,7 @@
 #include "common/kladr/formKLADRs.h"
 #include "common/kladr/formTreeKLADR.h"
 #include "common/ui/AppMessageBox.h"
+#include "common/ui/ApplicationSetUp.h"
 #include "common/ui/ErrorMessage.h"
 #include "common/ui/formProgress.h"
 #include "land/Accounts.h"
@@ -24,20 +25,11 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 #include <exception>
 
 void SetUpLandApplication(QApplication& app) {
-    app.setApplicationName(QStringLiteral("Pratina"));
-    app.setApplicationDisplayName(LandProgramTitle);
-    app.setApplicationVersion(QStringLiteral(PRATINA_VERSION));
-    auto* translator = new QTranslator(&app);
-    if (translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(translator);
-    else
-        delete translator;
+    SetUpApplication(app, QStringLiteral("Pratina"), LandProgramTitle, QStringLiteral(PRATINA_VERSION));
 }
 
 namespace {

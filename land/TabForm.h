@@ -1,13 +1,8 @@
 #pragma once
 
-#include "common/kladr/frameKLADR.h"
+#include "common/dialogs/TabForm.h"
 
-#include <QString>
-#include <QWidget>
-
-class TfrmCategory;
-
-// The forms the main window docks into its tab sheets, in the order the window creates them.
+// The forms the land main window docks into its tab sheets, in the order the window creates them.
 enum class LandForm {
     Property, // "Настройки", left part
     MaxRates, // "Настройки", right part
@@ -21,42 +16,3 @@ enum class LandForm {
     Dictionary,
 };
 inline constexpr int kLandFormCount = 10;
-
-// What a tab form offers the main window. The main window starts with an empty form of this class
-// in every place; each real tab form derives from it and takes its place with
-// TWndMain::DockForm when it is created.
-class TTabForm : public QWidget {
-    Q_OBJECT
-public:
-    explicit TTabForm(QWidget* parent = nullptr) : QWidget(parent) {}
-
-    // Rebuilds the tab's query and reopens its dataset (creating its grid on first use). Does
-    // nothing while no database is connected.
-    virtual void LoadTable() {}
-    // The tab became visible: reload when NeedsReload is set, then refresh totals and frames.
-    virtual void FormShow() {}
-    // The tab is being left or hidden: leave edit mode.
-    virtual void FormHide() {}
-    // False keeps the user on the tab (a pending edit could not be posted).
-    virtual bool CanLeave() { return true; }
-    // Button and frame states, called on every idle pass while the tab is active.
-    virtual void IdleUpdate() {}
-
-    // The tab's category chooser, which the main window fills after each opening; none by default.
-    virtual TfrmCategory* CategoryFrame() { return nullptr; }
-    // The tab's address chooser; none by default.
-    virtual TfrmKLADR* AddressFrame() { return nullptr; }
-    // The settings page chose the project's current address object: the tab's address frames show
-    // the code (without a change event); the tab reloads when it is next shown.
-    virtual void SetProjectKLADR(const QString& kladr) {
-        if (TfrmKLADR* frame = AddressFrame()) frame->SetKLADR(kladr);
-    }
-    // The project's KLADR code and category after an opening, for the tab's frames.
-    virtual void ApplyProjectData(const QString& kladr, int categoryId) {
-        Q_UNUSED(kladr);
-        Q_UNUSED(categoryId);
-    }
-
-    // The tab's data is stale; set by MarkTablesChanged, cleared by the reload.
-    bool NeedsReload = false;
-};

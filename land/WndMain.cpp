@@ -15,7 +15,6 @@
 #include "common/ui/ErrorMessage.h"
 #include "common/ui/FileChooser.h"
 #include "common/ui/IdleTimer.h"
-#include "common/ui/WrappingTabBar.h"
 #include "common/ui/formProgress.h"
 #include "land/Accounts.h"
 #include "land/DataMode.h"
@@ -50,14 +49,9 @@ const QString kTemporarySuffix = QStringLiteral(".~tmp");
 constexpr int kTimerIntervalMs = 500;
 constexpr int kSizeEveryPasses = 100;
 constexpr int kLoginAttempts = 3;
-constexpr int kPropertyWidth = 355;
 
 // Captions of the tab sheets, in order.
-struct SheetCaption {
-    const char* name;
-    const char* caption;
-};
-constexpr SheetCaption kSheets[] = {
+constexpr TSheetCaption kSheets[] = {
     {"tsProperty", "Настройки"},
     {"tsMOs", "Муниципальные образования"},
     {"tsRates", "Ставки налога"},
@@ -135,15 +129,13 @@ void MoveToFrontOfRecent(QStringList& list, const QString& path) {
 
 // --- creation --------------------------------------------------------------------------------
 
-TWndMain::TWndMain(QWidget* parent) : QMainWindow(parent) {
+TWndMain::TWndMain(QWidget* parent) : TDatabaseMainWindow(parent) {
     TemplateFile = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Base.mdb"));
     BaseCaption = QGuiApplication::applicationDisplayName();
     setWindowTitle(BaseCaption);
     resize(1100, 750);
 
-    CreateToolBar();
     CreatePages();
-    CreateStatusBar();
 
     Timer = new QTimer(this);
     Timer->setInterval(kTimerIntervalMs);
@@ -172,125 +164,22 @@ TWndMain::~TWndMain() {
     if (WndMain == this) WndMain = nullptr;
 }
 
-QToolButton* TWndMain::AddToolButton(const QString& name, const QString& hint, int icon) {
-    auto* button = new QToolButton(ToolBar);
-    button->setObjectName(name);
-    button->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
-    button->setToolTip(hint);
-    button->setStatusTip(hint);
-    button->setIconSize(QSize(24, 24));
-    ToolBar->addWidget(button);
-    return button;
-}
-
-void TWndMain::CreateToolBar() {
-    ToolBar = addToolBar(QStringLiteral("ToolBar"));
-    ToolBar->setMovable(false);
-    ToolBar->setIconSize(QSize(24, 24));
-    tbNewBase = AddToolButton(QStringLiteral("tbNewBase"), QStringLiteral("Создать новую базу данных"),
-                              QStyle::SP_FileIcon);
-    tbOpen = AddToolButton(QStringLiteral("tbOpen"), QStringLiteral("Открыть базу данных"),
-                           QStyle::SP_DialogOpenButton);
-    pmOpen = new QMenu(tbOpen);
-    tbOpen->setMenu(pmOpen);
-    tbOpen->setPopupMode(QToolButton::MenuButtonPopup);
-    tbSave = AddToolButton(QStringLiteral("tbSave"), QStringLiteral("Сохранить базу данных с другим именем"),
-                           QStyle::SP_DialogSaveButton);
-    ToolBar->addSeparator();
-    tbSaveKLADR = AddToolButton(QStringLiteral("tbSaveKLADR"), QStringLiteral("Сохранить КЛАДР"),
-                                QStyle::SP_FileDialogDetailedView);
-    tbCompress = AddToolButton(QStringLiteral("tbCompress"), QStringLiteral("Сжать базу данных"),
-                               QStyle::SP_BrowserReload);
-    ToolBar->addSeparator();
-    tbAbout = AddToolButton(QStringLiteral("tbAbout"), QStringLiteral("О Программе"),
-                            QStyle::SP_MessageBoxInformation);
-    ToolBar->addSeparator();
-    tbExit = AddToolButton(QStringLiteral("tbExit"), QStringLiteral("Выход из программы"),
-                           QStyle::SP_DialogCloseButton);
-
-    connect(tbNewBase, &QToolButton::clicked, this, &TWndMain::tbNewBaseClick);
-    connect(tbOpen, &QToolButton::clicked, this, &TWndMain::tbOpenClick);
-    connect(tbSave, &QToolButton::clicked, this, &TWndMain::tbSaveClick);
-    connect(tbSaveKLADR, &QToolButton::clicked, this, &TWndMain::tbSaveKLADRClick);
-    connect(tbCompress, &QToolButton::clicked, this, &TWndMain::tbCompressClick);
-    connect(tbAbout, &QToolButton::clicked, this, &TWndMain::tbAboutClick);
-    connect(tbExit, &QToolButton::clicked, this, &TWndMain::tbExitClick);
-}
-
 void TWndMain::CreatePages() {
-    // The tabs wrap into rows above the pages, so that every tab is in sight.
-    auto* pages = new QWidget(this);
-    PageControl = new QTabWidget(pages);
-    PageControl->setElideMode(Qt::ElideNone);
-    auto* pagesLayout = new QVBoxLayout(pages);
-    pagesLayout->setContentsMargins(0, 0, 0, 0);
-    pagesLayout->setSpacing(0);
-    pagesLayout->addWidget(new WrappingTabBar(PageControl, pages));
-    pagesLayout->addWidget(PageControl);
-    setCentralWidget(pages);
+    const std::vector<QWidget*> sheets = CreateSheets(kSheets);
+    QWidget** members[] = {&tsProperty, &tsMOs,       &tsRates,   &tsPosels,    &tsRegPochvy,
+                           &tsZors,     &tsZorPochvy, &tsParcels, &tsDictionary};
+    for (std::size_t i = 0; i < sheets.size(); ++i)
+        *members[i] = sheets[i];
 
-    QWidget** sheets[] = {&tsProperty, &tsMOs,       &tsRates,   &tsPosels,    &tsRegPochvy,
-                          &tsZors,     &tsZorPochvy, &tsParcels, &tsDictionary};
-    for (std::size_t i = 0; i < std::size(kSheets); ++i) {
-        auto* sheet = new QWidget(PageControl);
-        sheet->setObjectName(QString::fromLatin1(kSheets[i].name));
-        PageControl->addTab(sheet, QString::fromUtf8(kSheets[i].caption));
-        *sheets[i] = sheet;
-    }
-
-    // The settings sheet: the properties page in a scroll box on the left, the maximum rates in
-    // the rest.
-    spProperty = new QSplitter(Qt::Horizontal, tsProperty);
-    sbProperty = new QScrollArea(spProperty);
-    sbProperty->setWidgetResizable(true);
-    sbProperty->setMinimumWidth(kPropertyWidth);
-    auto* propertyHolder = new QWidget;
-    sbProperty->setWidget(propertyHolder);
-    auto* maxRatesHolder = new QWidget(spProperty);
-    spProperty->addWidget(sbProperty);
-    spProperty->addWidget(maxRatesHolder);
-    spProperty->setSizes({kPropertyWidth, 800});
-    auto* settingsLayout = new QVBoxLayout(tsProperty);
-    settingsLayout->setContentsMargins(0, 0, 0, 0);
-    settingsLayout->addWidget(spProperty);
-
+    const auto [propertyHolder, maxRatesHolder] = SplitSettingsSheet(tsProperty);
     const std::array<QWidget*, kLandFormCount> holders = {propertyHolder, maxRatesHolder, tsMOs,  tsRates,
                                                           tsPosels,       tsRegPochvy,    tsZors, tsZorPochvy,
                                                           tsParcels,      tsDictionary};
-    for (int i = 0; i < kLandFormCount; ++i) {
-        holders_[std::size_t(i)] = holders[std::size_t(i)];
-        auto* layout = new QVBoxLayout(holders[std::size_t(i)]);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* placeholder = new TTabForm(holders[std::size_t(i)]);
-        layout->addWidget(placeholder);
-        forms_[std::size_t(i)] = placeholder;
-    }
+    for (QWidget* holder : holders)
+        AddFormPlace(holder);
 
-    PageControl->setCurrentIndex(0);
     currentIndex_ = 0;
     connect(PageControl, &QTabWidget::currentChanged, this, &TWndMain::OnCurrentChanged);
-}
-
-void TWndMain::CreateStatusBar() {
-    StatusSize = new QLabel(this);
-    StatusSize->setMinimumWidth(200);
-    StatusCount = new QLabel(this);
-    StatusCount->setMinimumWidth(50);
-    statusBar()->addPermanentWidget(StatusSize);
-    statusBar()->addPermanentWidget(StatusCount);
-}
-
-void TWndMain::DockForm(LandForm which, TTabForm* form) {
-    const auto i = std::size_t(which);
-    TTabForm* old = forms_[i];
-    if (old == form || form == nullptr) return;
-    QLayout* layout = holders_[i]->layout();
-    layout->addWidget(form);
-    forms_[i] = form;
-    if (old) {
-        layout->removeWidget(old);
-        delete old;
-    }
 }
 
 QWidget* TWndMain::SheetOf(LandForm form) const {

@@ -1,21 +1,14 @@
 #pragma once
 
+#include "common/dialogs/DatabaseMainWindow.h"
 #include "land/TabForm.h"
 
-#include <QMainWindow>
 #include <QStringList>
 
 #include <array>
 #include <functional>
 
-class QLabel;
-class QMenu;
-class QScrollArea;
-class QSplitter;
-class QTabWidget;
 class QTimer;
-class QToolBar;
-class QToolButton;
 
 namespace db {
 class TDataSet;
@@ -34,24 +27,13 @@ bool SameFilePath(const QString& a, const QString& b);
 // The land program's main window: the tool bar of database commands, one tab sheet per table with
 // the tab forms docked into them, the status bar, the idle routine that keeps the window current,
 // and the timer that closes the splash and runs the login after each loading.
-class TWndMain : public QMainWindow {
+class TWndMain : public TDatabaseMainWindow {
     Q_OBJECT
 public:
     explicit TWndMain(QWidget* parent = nullptr);
     ~TWndMain() override;
 
-    // --- visual parts ---
-    QToolBar* ToolBar = nullptr;
-    QToolButton* tbNewBase = nullptr;
-    QToolButton* tbOpen = nullptr;
-    QMenu* pmOpen = nullptr;
-    QToolButton* tbSave = nullptr;
-    QToolButton* tbSaveKLADR = nullptr;
-    QToolButton* tbCompress = nullptr;
-    QToolButton* tbAbout = nullptr;
-    QToolButton* tbExit = nullptr;
-
-    QTabWidget* PageControl = nullptr;
+    // --- tab sheets ---
     QWidget* tsProperty = nullptr;
     QWidget* tsMOs = nullptr;
     QWidget* tsRates = nullptr;
@@ -61,12 +43,6 @@ public:
     QWidget* tsZorPochvy = nullptr;
     QWidget* tsParcels = nullptr;
     QWidget* tsDictionary = nullptr;
-    QScrollArea* sbProperty = nullptr;
-    QSplitter* spProperty = nullptr;
-
-    // Status panels: 0 hints (the status bar's message), 1 database size, 2 record count.
-    QLabel* StatusSize = nullptr;
-    QLabel* StatusCount = nullptr;
 
     QTimer* Timer = nullptr;
 
@@ -85,10 +61,10 @@ public:
     std::function<void()> EndProgramHandler;
 
     // --- tab forms ---
-    TTabForm* Form(LandForm form) const { return forms_[std::size_t(form)]; }
+    TTabForm* Form(LandForm form) const { return FormAt(int(form)); }
     // Puts `form` in the place of `which`, freeing the form that held it. Tab forms call it from
     // their constructors.
-    void DockForm(LandForm which, TTabForm* form);
+    void DockForm(LandForm which, TTabForm* form) { DockFormAt(int(which), form); }
     QWidget* SheetOf(LandForm form) const;
 
     // --- routines used by others ---
@@ -100,14 +76,14 @@ public:
     void SetDisplayFormats();
 
     // --- commands ---
-    void tbNewBaseClick();
-    void tbOpenClick();
+    void tbNewBaseClick() override;
+    void tbOpenClick() override;
     void RecentItemClick(int index);
-    void tbSaveClick();
-    void tbCompressClick();
-    void tbSaveKLADRClick();
-    void tbAboutClick();
-    void tbExitClick();
+    void tbSaveClick() override;
+    void tbCompressClick() override;
+    void tbSaveKLADRClick() override;
+    void tbAboutClick() override;
+    void tbExitClick() override;
 
     // Compacts the connected database into a temporary file and swaps it in, keeping the former
     // file as ".~mds". False when nothing is connected or the compaction failed or was cancelled;
@@ -125,10 +101,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void CreateToolBar();
     void CreatePages();
-    void CreateStatusBar();
-    QToolButton* AddToolButton(const QString& name, const QString& hint, int icon);
 
     // The tab protocol around a change of the active sheet.
     bool PageControlChanging(QWidget* leaving);
@@ -152,8 +125,6 @@ private:
                              QString* failure);
     void ShowPropertyUnconnected();
 
-    std::array<TTabForm*, kLandFormCount> forms_{};
-    std::array<QWidget*, kLandFormCount> holders_{};
     int currentIndex_ = 0;
     bool shown_ = false;
     bool loginRetry_ = false; // the next login step follows a refused pair
