@@ -215,6 +215,7 @@ Tdm::Tdm(QObject* owner) : QObject(owner) {
         if (member) *member = ds;
     }
     SetUpFieldEvents();
+    SetUpRowRules();
 
     const auto settings = OpenProgramSettings();
     InitialPath = settings->value(recentValueName(1)).toString();
@@ -452,15 +453,6 @@ void Tdm::SetUpFieldEvents() {
             setCalculated(ds, "NewDolya",
                           ds.fieldByName(QStringLiteral("NewSbor"))->asFloat() / RatesTotalNewSbor * 100);
     };
-
-    // A restricted user deletes nothing; rates and use kinds are never deleted row by row.
-    auto restrictedGuard = [](db::TDataSet&) {
-        if (RestrictedMode) db::Abort();
-    };
-    for (db::TDataSet* ds : {adsParcels, adsPosels, adsMOs})
-        ds->BeforeDelete = restrictedGuard;
-    for (db::TDataSet* ds : {adsRates, adsMaxRates})
-        ds->BeforeDelete = [](db::TDataSet&) { db::Abort(); };
 }
 
 void Tdm::DateSaveXMLSetText(db::TField& sender, const QString& text) {

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,7 @@
 
 class KladrTree;
 class QSettings;
+class TVantDBGrid;
 
 // --- which database is open and with which accounts (GUI thread only) ----------------------
 
@@ -124,9 +126,27 @@ public:
     // while no database is connected.
     QString InitialPath;
 
-    // Set by the row-validation rules of the datasets.
-    bool PostAborted = false;
+    // The datasets whose current row is a placeholder just inserted: cancelling its first edit
+    // deletes it again. Kept per dataset, so that a placeholder one tab left unfinished never
+    // makes a cancel on another table delete a row.
+    class TPlaceholderRows {
+    public:
+        bool isSet(const db::TDataSet* dataSet) const { return m_dataSets.contains(dataSet); }
+        void set(const db::TDataSet* dataSet) { m_dataSets.insert(dataSet); }
+        void clear(const db::TDataSet* dataSet) { m_dataSets.remove(dataSet); }
+
+    private:
+        QSet<const db::TDataSet*> m_dataSets;
+    };
+    TPlaceholderRows PostAborted;
+    // Set when a before-post rule rejected the row (its message shown): a silent abort with the
+    // flag set is a rejection, without it the rule wrote the row itself.
     bool ValidationFailed = false;
+
+    // Shows the message (flags 16) when it is not empty, makes the grid's current column the
+    // first one bound to fieldName, focuses the grid and ends the post as a rejection (silent
+    // abort with ValidationFailed set). grid may be null.
+    [[noreturn]] void ShowFieldError(TVantDBGrid* grid, const QString& message, const QString& fieldName);
 
     db::Connection ADOKadastrConnection;
 
@@ -172,6 +192,8 @@ private:
     bool AddColumn(const QString& table, const QString& name, const QVariant& defaultValue,
                    const QString& type);
     void SetUpFieldEvents();
+    // The before-post, before-cancel and before-delete rules of the datasets (DataModeRules.cpp).
+    void SetUpRowRules();
     void DateSaveXMLSetText(db::TField& sender, const QString& text);
 
     db::InstanceLock m_instanceLock;

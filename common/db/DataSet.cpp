@@ -958,6 +958,11 @@ TDataSet::Outcome TDataSet::post() {
     return Outcome::Done;
 }
 
+void TDataSet::writeEdits() {
+    if (m_state != State::Edit) fail(QStringLiteral("Нет изменяемой записи"));
+    writeUpdate();
+}
+
 // Writes the changed, mapped fields of the edited record to the base table, or keeps them in
 // the dataset when it has none; returns the record's key.
 qint64 TDataSet::writeUpdate() {

@@ -150,6 +150,10 @@ public:
     Outcome deleteRecord(); // BeforeDelete may abort; moves to the next record (or the last)
     // Posts a pending edit; false when the post was aborted.
     bool checkBrowseMode();
+    // Writes the changed, mapped fields of the record being edited to the base table now, as a
+    // post would, and re-reads that row; the record stays in edit state. For a before-post hook
+    // that writes the row itself and then cancels. Throws SqlError.
+    void writeEdits();
     // True when a field was set since edit()/insert().
     bool modified() const { return m_modified; }
 

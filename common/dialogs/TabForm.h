@@ -7,6 +7,7 @@
 
 // The land program's category chooser; the building program's tabs have none.
 class TfrmCategory;
+class TVantDBGrid;
 
 // What a tab form offers its program's main window. The main window starts with an empty form of
 // this class in every place; each real tab form derives from it and takes its place with
@@ -27,6 +28,14 @@ public:
     virtual bool CanLeave() { return true; }
     // Button and frame states, called on every idle pass while the tab is active.
     virtual void IdleUpdate() {}
+
+    // The grid of the tab's table, where the data module shows a rejected row's column; none by
+    // default.
+    virtual TVantDBGrid* DataGrid() const { return nullptr; }
+    // Deletes the current row of the tab's table and requeries. The data module calls it without
+    // a sender to remove a fresh placeholder row whose first edit was cancelled: then nothing is
+    // asked.
+    virtual void tbDeleteClick(QObject* sender) { Q_UNUSED(sender); }
 
     // The tab's category chooser, which the main window fills after each opening; none by default.
     virtual TfrmCategory* CategoryFrame() { return nullptr; }

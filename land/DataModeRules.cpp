@@ -1,0 +1,278 @@
+// The data module's row rules: what an edited row must hold before it is posted, how a row whose
+// joined columns changed is written back, and how a placeholder row is removed again when its
+// first edit is cancelled.
+#include "common/core/CadastralNo.h"
+#include "common/db/SqlError.h"
+#include "common/grid/VantDBGrid.h"
+#include "common/ui/AppEvents.h"
+#include "common/ui/AppMessageBox.h"
+#include "common/ui/ErrorMessage.h"
+#include "land/DataMode.h"
+#include "land/Function.h"
+#include "land/WndMain.h"
+
+#include <QTabWidget>
+
+#include <array>
+
+namespace {
+
+// A field's value changed since the edit began; a null counts as a value of its own.
+bool changed(const db::TDataSet& ds, const char* field) {
+    const db::TField* f = ds.fieldByName(QString::fromLatin1(field));
+    const QVariant now = f->value();
+    const QVariant before = f->oldValue();
+    if (now.isNull() || before.isNull()) return now.isNull() != before.isNull();
+    return now != before;
+}
+
+bool anyChanged(const db::TDataSet& ds, std::initializer_list<const char*> fields) {
+    for (const char* field : fields)
+        if (changed(ds, field)) return true;
+    return false;
+}
+
+// A text field holding no text counts as empty, as a null does.
+bool isBlank(const db::TField* field) {
+    return field->isNull() || field->asString().trimmed().isEmpty();
+}
+
+// Highest segment number allowed in each stored category (index = category); a row without a
+// category allows segment 0 only.
+constexpr std::array<int, 10> kHighestSegment = {0, 6, 3, 17, 6, 2, 1, 6, 1, 1};
+
+int highestSegment(const db::TField* category) {
+    if (category->isNull()) return 0;
+    const int c = category->asInteger();
+    return c >= 1 && c <= 9 ? kHighestSegment[std::size_t(c)] : -1;
+}
+
+// The tab form that shows a dataset's table, when the main window has it.
+TTabForm* tabOf(LandForm form) {
+    return WndMain ? WndMain->Form(form) : nullptr;
+}
+
+TVantDBGrid* gridOf(LandForm form) {
+    TTabForm* tab = tabOf(form);
+    return tab ? tab->DataGrid() : nullptr;
+}
+
+bool isActiveSheet(LandForm form) {
+    return WndMain && WndMain->PageControl->currentWidget() == WndMain->SheetOf(form);
+}
+
+void requestReload(LandForm form) {
+    PostAppEvent(tabOf(form), WM_TAB_RELOAD);
+}
+
+} // namespace
+
+void Tdm::ShowFieldError(TVantDBGrid* grid, const QString& message, const QString& fieldName) {
+    if (!message.isEmpty()) AppMessageBox(message, AppMsg::Error);
+    if (grid) {
+        for (int col = 0; col < grid->GetColCount(); ++col) {
+            const db::TField* field = grid->Column(col).Field.DataField;
+            if (field && field->fieldName().compare(fieldName, Qt::CaseInsensitive) == 0) {
+                grid->SetCol(col);
+                break;
+            }
+        }
+        if (grid->isVisible()) grid->setFocus();
+    }
+    ValidationFailed = true;
+    db::Abort();
+}
+
+void Tdm::SetUpRowRules() {
+    // An insert is a placeholder row: it goes through unchecked and is remembered, so that
+    // cancelling its first edit removes it. Returns true for an insert.
+    auto passInsert = [this](db::TDataSet& ds) {
+        ValidationFailed = false;
+        if (ds.state() != db::TDataSet::State::Insert) return false;
+        PostAborted.set(&ds);
+        return true;
+    };
+    // A restricted user writes nothing through the tables that depend on the login.
+    auto refuseRestricted = [this] {
+        if (!RestrictedMode) return;
+        ValidationFailed = true;
+        db::Abort();
+    };
+    // A row whose joined columns changed is written by the rule itself: the changed columns go to
+    // the base table, the edit ends and the tab requeries, so that the row shows its new links.
+    auto writeBack = [this](db::TDataSet& ds, LandForm form) {
+        ds.writeEdits();
+        PostAborted.clear(&ds);
+        ds.cancel();
+        requestReload(form);
+        db::Abort();
+    };
+    // The soil rules report a database error of their write-back and keep the row for correction.
+    auto writeBackShowingErrors = [this, writeBack](db::TDataSet& ds, LandForm form) {
+        try {
+            writeBack(ds, form);
+        } catch (const db::SqlError& e) {
+            ShowError(e);
+            ValidationFailed = true;
+            db::Abort();
+        }
+    };
+
+    adsParcels->BeforePost = [=, this](db::TDataSet& ds) {
+        if (passInsert(ds)) return;
+        refuseRestricted();
+        TVantDBGrid* grid = gridOf(LandForm::Parcels);
+        auto reject = [&](const char* message, const char* field) {
+            ShowFieldError(grid, QString::fromUtf8(message), QString::fromLatin1(field));
+        };
+
+        // The number as typed is read again only when it changed: other edits keep the
+        // normalised number and with it a duplicate mark.
+        db::TField* typedNo = ds.fieldByName(QStringLiteral("CadastralNo2"));
+        if (changed(ds, "CadastralNo2")) {
+            if (isBlank(typedNo)) reject("Заполните поле \"Кадастровый номер\"!", "CadastralNo2");
+            const QString normal = NormalizeCadastralNo(typedNo->asString());
+            if (normal.isEmpty())
+                reject("Введите правильно значение в поле \"Кадастровый номер\"!", "CadastralNo2");
+            ds.fieldByName(QStringLiteral("CadastralNo"))->setValue(normal);
+        }
+
+        const db::TField* category = ds.fieldByName(QStringLiteral("CategoryID"));
+        if (changed(ds, "CategoryID")) {
+            if (category->isNull()) reject("Заполните поле \"Категория\"!", "CategoryID");
+            if (category->asInteger() < 1 || category->asInteger() > 9)
+                reject("Введите правильно категорию (1...8)!", "CategoryID");
+        }
+        const db::TField* segment = ds.fieldByName(QStringLiteral("SegmentNo"));
+        if (changed(ds, "SegmentNo")) {
+            if (segment->isNull()) reject("Заполните поле \"Номер сегмента\"!", "SegmentNo");
+            if (segment->asInteger() < 0 || segment->asInteger() > highestSegment(category))
+                reject("Введите правильно номер сегмента!", "SegmentNo");
+        }
+        const db::TField* settlement = ds.fieldByName(QStringLiteral("KLADR"));
+        if (changed(ds, "KLADR") && isBlank(settlement)) reject("Заполните поле \"Населенный пункт\"!", "KLADR");
+        const db::TField* area = ds.fieldByName(QStringLiteral("Area"));
+        if (changed(ds, "Area")) {
+            if (area->isNull()) reject("Заполните поле \"Площадь ЗУ\"!", "Area");
+            if (area->asFloat() < 0.0001) reject("Введите правильно площадь участка!", "Area");
+        }
+        if (changed(ds, "Payer") && ds.fieldByName(QStringLiteral("Payer"))->isNull())
+            reject("Заполните поле \"Плательщик налога\"!", "Payer");
+
+        // The settlement moves the plot's tax to another municipality's totals as well.
+        if (anyChanged(ds, {"Area", "PSCCost", "PNewSCCost", "Payer", "SegmentNo", "CategoryID", "KLADR"}))
+            MarkTablesChanged();
+
+        if (!anyChanged(ds, {"SegmentNo", "CategoryID", "KLADR"})) {
+            PostAborted.clear(&ds);
+            return; // the dataset writes the changed plot columns itself
+        }
+        // The use kind of the segment in the category, and the settlement of the code (the one
+        // the row names when several share it): a pair or code that matches none is refused
+        // rather than stored as a link to nothing.
+        const QVariant useKind =
+            ADOKadastrConnection.scalar(QStringLiteral("SELECT ID FROM VRIs WHERE \"No\" = ? AND CategoryID = ? "
+                                                       "ORDER BY ID LIMIT 1"),
+                                        {segment->value(), category->value()});
+        if (useKind.isNull())
+            reject("Вид разрешенного использования с таким номером сегмента в этой категории не найден!",
+                   "SegmentNo");
+        db::TField* poselsId = ds.fieldByName(QStringLiteral("PoselsID"));
+        const QVariant settlementId = ADOKadastrConnection.scalar(
+            QStringLiteral("SELECT ID FROM Posels WHERE KLADR = ? ORDER BY ID = ? DESC, ID LIMIT 1"),
+            {settlement->asString(), poselsId->value()});
+        if (settlementId.isNull()) reject("Населенный пункт с таким кодом КЛАДР не найден!", "KLADR");
+        ds.fieldByName(QStringLiteral("VRIsID"))->setValue(useKind);
+        poselsId->setValue(settlementId);
+        writeBack(ds, LandForm::Parcels);
+    };
+
+    adsPosels->BeforePost = [=, this](db::TDataSet& ds) {
+        if (passInsert(ds)) return;
+        refuseRestricted();
+        TVantDBGrid* grid = gridOf(LandForm::Posels);
+        const db::TField* code = ds.fieldByName(QStringLiteral("KLADR"));
+        if (code->isNull() || code->asString().trimmed().size() < 5)
+            ShowFieldError(grid, QStringLiteral("Заполните поле \"Населенный пункт\"!!!"),
+                           QStringLiteral("KLADRAddress"));
+        if (ds.fieldByName(QStringLiteral("MOsID"))->isNull())
+            ShowFieldError(grid, QStringLiteral("Заполните поле \"Муниципальное образование\"!!!"),
+                           QStringLiteral("Name"));
+        if (changed(ds, "MOsID")) MarkTablesChanged();
+        writeBack(ds, LandForm::Posels);
+    };
+
+    adsMOs->BeforePost = [=, this](db::TDataSet& ds) {
+        if (passInsert(ds)) return;
+        refuseRestricted();
+        if (changed(ds, "Name")) MarkTablesChanged();
+        PostAborted.clear(&ds);
+    };
+
+    adsRates->BeforePost = [=, this](db::TDataSet& ds) {
+        if (passInsert(ds)) return;
+        if (anyChanged(ds, {"Rate", "NewRate"})) MarkTablesChanged();
+        PostAborted.clear(&ds);
+    };
+
+    adsMaxRates->BeforePost = [=](db::TDataSet&) { refuseRestricted(); };
+
+    adsRegPochvy->BeforePost = [=, this](db::TDataSet& ds) {
+        if (passInsert(ds)) return;
+        TVantDBGrid* grid = gridOf(LandForm::RegPochvy);
+        const std::pair<const char*, const char*> mandatory[] = {
+            {"PochvaID", "PochvaName"}, {"LitologyID", "LitologyName"}, {"PriznakPrigodnID", "PriznakPrigodnName"}};
+        const char* messages[] = {"Укажите тип почвы!!!", "Укажите литологическое строение!!!",
+                                  "Укажите пригодность почвы!!!"};
+        for (std::size_t i = 0; i < std::size(mandatory); ++i)
+            if (ds.fieldByName(QString::fromLatin1(mandatory[i].first))->isNull())
+                ShowFieldError(grid, QString::fromUtf8(messages[i]), QString::fromLatin1(mandatory[i].second));
+        if (!anyChanged(ds, {"PochvaName", "LitologyName", "PriznakPrigodnName", "Prizn1Name", "Prizn2Name",
+                             "Prizn3Name", "Prizn4Name", "Prizn5Name", "Prizn6Name"})) {
+            PostAborted.clear(&ds);
+            return;
+        }
+        writeBackShowingErrors(ds, LandForm::RegPochvy);
+    };
+
+    adsZorPochvy->BeforePost = [=, this](db::TDataSet& ds) {
+        if (passInsert(ds)) return;
+        if (!(ds.fieldByName(QStringLiteral("Area"))->asFloat() > 0.000001))
+            ShowFieldError(gridOf(LandForm::ZorPochvy),
+                           QStringLiteral("Укажите площадь почвенной разновидности!!!"), QStringLiteral("Area"));
+        if (!anyChanged(ds, {"ZorID", "RegPochvaID", "AgroZoneNo", "Area"})) {
+            PostAborted.clear(&ds);
+            return;
+        }
+        writeBackShowingErrors(ds, LandForm::ZorPochvy);
+    };
+
+    // Cancelling the first edit of a placeholder row deletes it: through the tab's delete
+    // command, for the plots, settlements and municipalities only while their tab is in front.
+    struct CancelRule {
+        db::TDataSet* dataSet;
+        LandForm form;
+        bool onlyWhenActive;
+    };
+    for (const CancelRule& rule : {CancelRule{adsParcels, LandForm::Parcels, true},
+                                   CancelRule{adsPosels, LandForm::Posels, true},
+                                   CancelRule{adsMOs, LandForm::MOs, true},
+                                   CancelRule{adsRegPochvy, LandForm::RegPochvy, false},
+                                   CancelRule{adsZorPochvy, LandForm::ZorPochvy, false}}) {
+        rule.dataSet->BeforeCancel = [this, rule](db::TDataSet& ds) {
+            if (!PostAborted.isSet(&ds)) return;
+            PostAborted.clear(&ds);
+            if (rule.onlyWhenActive && !isActiveSheet(rule.form)) return;
+            if (TTabForm* tab = tabOf(rule.form)) tab->tbDeleteClick(nullptr);
+        };
+    }
+
+    // A restricted user deletes nothing; rates and use kinds are never deleted row by row.
+    auto restrictedGuard = [](db::TDataSet&) {
+        if (RestrictedMode) db::Abort();
+    };
+    for (db::TDataSet* ds : {adsParcels, adsPosels, adsMOs})
+        ds->BeforeDelete = restrictedGuard;
+    for (db::TDataSet* ds : {adsRates, adsMaxRates})
+        ds->BeforeDelete = [](db::TDataSet&) { db::Abort(); };
+}
