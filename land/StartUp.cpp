@@ -21,6 +21,10 @@
 #include "land/WndMain.h"
 #include "land/SaveDictionary.h"
 #include "land/formLoadXML.h"
+#include "land/formMaxRates.h"
+#include "land/formParcelCard.h"
+#include "land/formParcels.h"
+#include "land/formVRI.h"
 #include "land/formProperty.h"
 
 #include <QApplication>
@@ -66,17 +70,21 @@ bool CreateLandProgram(const QString& programFolder) {
     frmTreeKLADR = new TfrmTreeKLADR(WndMain);
     QObject::connect(frmTreeKLADR, &TfrmTreeKLADR::TreeBuilt, dm, &Tdm::SetRegionTree);
     frmNewDB = new TfrmNewDB(WndMain);
+    new TfrmParcels(WndMain); // docks itself into its sheet and sets frmParcels
     frmProgress = new TfrmProgress(WndMain);
     frmFind = new TfrmFind(WndMain);
     frmFilter = new TfrmFilter(WndMain);
     frmProperty = new TfrmProperty; // docks itself into the settings page
+    new TfrmMaxRates(WndMain); // docks itself beside the properties page
     frmLoadXML = new TfrmLoadXML(WndMain);
     frmSaveXML = new TfrmSaveXML({dm->adtProjectData, &dm->ADOKadastrConnection, &Tdm::DatabasePath,
                                   CostResultSource{CostResultSource::Table::Parcels}, &SaveLandDictionary},
                                  WndMain);
     frmTableView = new TfrmTableView(WndMain);
     frmLogin = new TfrmLogin(WndMain);
+    frmParcelCard = new TfrmParcelCard(WndMain);
     AboutBox = new TAboutBox(LandProgramTitle, QStringLiteral(PRATINA_VERSION), WndMain);
+    frmVRI = new TfrmVRI(WndMain);
     frmKLADRs = new TfrmKLADRs(WndMain);
     frmPass = new TfrmPass(WndMain);
     WirePasswordDialog();
@@ -100,6 +108,8 @@ void DestroyLandProgram() {
     AboutBox = nullptr;
     frmKLADRs = nullptr;
     frmPass = nullptr;
+    frmParcelCard = nullptr;
+    frmVRI = nullptr;
     delete dmk;
     dmk = nullptr;
     delete dm;

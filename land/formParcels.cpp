@@ -1,0 +1,867 @@
+#include "land/formParcels.h"
+
+#include "common/core/CadastralNo.h"
+#include "common/db/DataSet.h"
+#include "common/db/SqlError.h"
+#include "common/db/Statement.h"
+#include "common/db/Transaction.h"
+#include "common/dialogs/formFilter.h"
+#include "common/dialogs/formFind.h"
+#include "common/dialogs/formTableView.h"
+#include "common/exchange/formSaveXML.h"
+#include "common/grid/VantDBGrid.h"
+#include "common/kladr/frameKLADR.h"
+#include "common/ui/AppEvents.h"
+#include "common/ui/AppMessageBox.h"
+#include "common/ui/ErrorMessage.h"
+#include "common/ui/IdleTimer.h"
+#include "common/ui/formProgress.h"
+#include "land/DataMode.h"
+#include "land/Function.h"
+#include "land/ParcelsQuery.h"
+#include "land/ParcelsSearch.h"
+#include "land/WndMain.h"
+#include "land/formLoadXML.h"
+#include "land/formParcelCard.h"
+#include "land/formVRI.h"
+#include "land/frameCategory.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMenu>
+#include <QProgressBar>
+#include <QLabel>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+TfrmParcels* frmParcels = nullptr;
+
+namespace {
+
+// The public cadastral map viewer; the plot's four numbers follow in the fragment.
+const QString kMapViewerRoot = QStringLiteral("http://pkk.rosreestr.ru/");
+
+// The columns of the grid "DBParcels", in order, with the tab's own settings.
+struct ParcelsColumn {
+    const char* field;
+    int readOnly = -1;     // -1: the field's flag; 0 or 1 set by the tab
+    bool ellipsis = false; // an edit button that opens a picker
+    const char* keyField = nullptr;
+    bool pickList = false; // a pick list (its items below or filled on demand)
+};
+
+constexpr ParcelsColumn kColumns[] = {
+    {"No"},
+    {"CadastralNo2"},
+    {"CadastralBlock"},
+    {"ParcelsName", -1, false, nullptr, true},
+    {"Right"},
+    {"RazrIsp"},
+    {"RazrIspDoc"},
+    {"InnerCadastralNos"},
+    {"InnerNames"},
+    {"InnerDests"},
+    {"NameCodeCalc"},
+    {"CodeCalc"},
+    {"CodeVidaRazrIsp"},
+    {"SegmentNo", 0, true},
+    {"CategoryID", 1},
+    {"Address"},
+    {"Elaboration"},
+    {"Other"},
+    {"MOsName", 1},
+    {"AddrPosel", 1, true, "KLADR"},
+    {"KLADR", 1},
+    {"ZorName", -1, false, "ZorID", true},
+    {"Area"},
+    {"PSCCost"},
+    {"PNewSCCost"},
+    {"PCost"},
+    {"PNewCost"},
+    {"ChangeCost"},
+    {"Payer", -1, false, nullptr, true},
+    {"PRate"},
+    {"PNewRate"},
+    {"PSbor"},
+    {"PNewSbor"},
+    {"ChangeRub"},
+    {"ParentCadastralNo"},
+    {"Note"},
+    {"Note2"},
+    {"DateSaveXML"},
+    {"DocNoXML"},
+    {"DocNameXML"},
+    {"DocDateXML"},
+};
+constexpr int kColumnCount = int(std::size(kColumns));
+constexpr int kParentNoColumn = 34;
+
+// Captions merged over columns first..last of header row 0.
+struct HeaderGroup {
+    int first;
+    int last;
+    const char* caption;
+};
+constexpr HeaderGroup kGroups[] = {
+    {7, 9, "Объекты недвижимости в пределах участка"},
+    {10, 13, "Сегментация объектов недвижимости"},
+    {37, 40, "Выгрузка в XML по датам"},
+};
+
+// The columns computed from rates: shown in view mode only.
+const QStringList kViewOnlyFields{"ChangeCost", "PRate", "PNewRate", "PSbor", "PNewSbor", "ChangeRub"};
+
+const QStringList kNameKinds{"Землепользование", "Единое землепользование", "Обособленный участок",
+                             "Условный участок", "Значение неопределено"};
+
+bool connected() {
+    return dm && dm->IsConnected();
+}
+
+db::TDataSet* parcels() {
+    return dm ? dm->adsParcels : nullptr;
+}
+
+// The hourglass while a query or a bulk change runs.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+int projectDecimals(const char* column, int initial) {
+    const db::TField* field = dm->adtProjectData->findField(QString::fromLatin1(column));
+    if (!dm->adtProjectData->active() || dm->adtProjectData->recordCount() == 0 || !field || field->isNull())
+        return initial;
+    return field->asInteger();
+}
+
+} // namespace
+
+TfrmParcels::TfrmParcels(QWidget* parent) : TTabForm(parent) {
+    setObjectName(QStringLiteral("frmParcels"));
+    setWindowTitle(QStringLiteral("Земельные участки"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    CreateToolBar();
+    layout->addWidget(ToolBar);
+    if (!frmParcels) frmParcels = this;
+    if (WndMain) WndMain->DockForm(LandForm::Parcels, this);
+}
+
+TfrmParcels::~TfrmParcels() {
+    if (frmParcels == this) frmParcels = nullptr;
+}
+
+QToolButton* TfrmParcels::AddButton(const QString& name, const QString& hint, int icon, bool checkable) {
+    auto* button = new QToolButton(ToolBar);
+    button->setObjectName(name);
+    button->setToolTip(hint);
+    button->setStatusTip(hint);
+    button->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
+    button->setCheckable(checkable);
+    ToolBar->addWidget(button);
+    return button;
+}
+
+void TfrmParcels::CreateToolBar() {
+    ToolBar = new QToolBar(this);
+    ToolBar->setIconSize(QSize(20, 20));
+    tbAdd = AddButton(QStringLiteral("tbAdd"), QStringLiteral("Добавить новый земельный участок"),
+                      QStyle::SP_FileDialogNewFolder);
+    tbEdit = AddButton(QStringLiteral("tbEdit"), QStringLiteral("Редактировать таблицу участков"),
+                       QStyle::SP_FileDialogDetailedView, true);
+    tbEdit->setChecked(true);
+    tbDelete = AddButton(QStringLiteral("tbDelete"), QStringLiteral("Удалить земельный участок"),
+                         QStyle::SP_DialogDiscardButton);
+    tbDeleteAll = AddButton(QStringLiteral("tbDeleteAll"), QStringLiteral("Удалить все земельные участки"),
+                            QStyle::SP_TrashIcon);
+    ToolBar->addSeparator();
+    frmCategory = new TfrmCategory(ToolBar);
+    frmCategory->setObjectName(QStringLiteral("frmCategory"));
+    frmCategory->OnChange = [this](TfrmCategory*, int) { CategoryChanged(); };
+    ToolBar->addWidget(frmCategory);
+    frmKLADR = new TfrmKLADR(ToolBar);
+    frmKLADR->setObjectName(QStringLiteral("frmKLADR"));
+    frmKLADR->setMinimumWidth(260);
+    frmKLADR->OnChange = [this](TfrmKLADR*, const QString& code, const QString&) { AddressChanged(code); };
+    ToolBar->addWidget(frmKLADR);
+    cbZors = new QComboBox(ToolBar);
+    cbZors->setObjectName(QStringLiteral("cbZors"));
+    cbZors->setToolTip(QStringLiteral("Землепользование (Del - очистить выбор)"));
+    cbZors->setMinimumWidth(160);
+    cbZors->installEventFilter(this);
+    connect(cbZors, &QComboBox::activated, this, [this] { cbZorsSelect(); });
+    ToolBar->addWidget(cbZors);
+    ToolBar->addSeparator();
+    tbCard = AddButton(QStringLiteral("tbCard"), QStringLiteral("Карточка участка"), QStyle::SP_FileDialogInfoView);
+    tbMapView = AddButton(QStringLiteral("tbMapView"), QStringLiteral("Посмотреть на ПКК Росреестра"),
+                          QStyle::SP_DriveNetIcon);
+    tbGetInetInfo = AddButton(QStringLiteral("tbGetInetInfo"),
+                              QStringLiteral("Обновить информацию об участке с ПКК Росреестра"),
+                              QStyle::SP_BrowserReload);
+    // The map-service comparison is not offered from this tool bar.
+    ToolBar->actions().constLast()->setVisible(false);
+    tbGridView = AddButton(QStringLiteral("tbGridView"),
+                           QStringLiteral("Управление отображением столбцов в таблице"),
+                           QStyle::SP_FileDialogListView);
+    tbCadastralNoLock = AddButton(QStringLiteral("tbCadastralNoLock"),
+                                  QStringLiteral("Закрепить столбец \"Кадастровый номер\""),
+                                  QStyle::SP_ArrowRight, true);
+    tbFind = AddButton(QStringLiteral("tbFind"), QStringLiteral("Поиск и замена"),
+                       QStyle::SP_FileDialogContentsView);
+    tbFilter = AddButton(QStringLiteral("tbFilter"), QStringLiteral("Фильтрация записей"),
+                         QStyle::SP_FileDialogToParent, true);
+    PopupMenuFilter = new QMenu(tbFilter);
+    mFilter = PopupMenuFilter->addAction(QStringLiteral("Фильтрация"), this, [this] { mFilterClick(); });
+    mFilterOff =
+        PopupMenuFilter->addAction(QStringLiteral("Отключить фильтрацию"), this, [this] { mFilterOffClick(); });
+    PopupMenuFilter->addSeparator();
+    mSetDouble =
+        PopupMenuFilter->addAction(QStringLiteral("Пометить дубликаты"), this, [this] { mSetDoubleClick(); });
+    mClearDouble =
+        PopupMenuFilter->addAction(QStringLiteral("Снять пометку"), this, [this] { mClearDoubleClick(); });
+    PopupMenuFilter->addSeparator();
+    mAllDouble = PopupMenuFilter->addAction(QStringLiteral("Все дубликаты"), this, [this] { mAllDoubleClick(); });
+    mViewDouble =
+        PopupMenuFilter->addAction(QStringLiteral("Дубликаты участка"), this, [this] { mViewDouble2Click(); });
+    mFilter->setCheckable(true);
+    tbFilter->setMenu(PopupMenuFilter);
+    tbFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    ToolBar->addSeparator();
+    tbLoadExcel = AddButton(QStringLiteral("tbLoadExcel"), QStringLiteral("Загрузить данные из Excel"),
+                            QStyle::SP_ArrowDown);
+    tbLoadXML = AddButton(QStringLiteral("tbLoadXML"), QStringLiteral("Загрузить данные из XML файла"),
+                          QStyle::SP_DialogOpenButton);
+    tbSearchOKS = AddButton(
+        QStringLiteral("tbSearchOKS"),
+        QStringLiteral("Добавление информации по объектам капитального строительства, расположенных на участках"),
+        QStyle::SP_DirHomeIcon);
+    tbSaveExcel = AddButton(QStringLiteral("tbSaveExcel"), QStringLiteral("Выгрузить данные в Excel"),
+                            QStyle::SP_ArrowUp);
+    tbSaveXML = AddButton(QStringLiteral("tbSaveXML"), QStringLiteral("Выгрузить данные в XML"),
+                          QStyle::SP_DialogSaveButton);
+
+    PopupMenu = new QMenu(this);
+    mViewMap = PopupMenu->addAction(QStringLiteral("Посмотреть на карте"), this, [this] { tbMapViewClick(); });
+    PopupMenu->addSeparator();
+    mSetDouble2 = PopupMenu->addAction(QStringLiteral("Пометить дубликаты"), this, [this] { mSetDoubleClick(); });
+    mClearDouble2 = PopupMenu->addAction(QStringLiteral("Снять пометку"), this, [this] { mClearDoubleClick(); });
+    PopupMenu->addSeparator();
+    mAllDouble2 = PopupMenu->addAction(QStringLiteral("Все дубликаты"), this, [this] { mAllDoubleClick(); });
+    mViewDouble2 =
+        PopupMenu->addAction(QStringLiteral("Дубликаты участка"), this, [this] { mViewDouble2Click(); });
+    PopupMenu->addSeparator();
+    mClearFilter =
+        PopupMenu->addAction(QStringLiteral("Отменить фильтрацию"), this, [this] { mClearFilterClick(); });
+
+    connect(tbAdd, &QToolButton::clicked, this, [this] { tbAddClick(); });
+    connect(tbEdit, &QToolButton::clicked, this, [this] { tbEditClick(); });
+    connect(tbDelete, &QToolButton::clicked, this, [this] { tbDeleteClick(tbDelete); });
+    connect(tbDeleteAll, &QToolButton::clicked, this, [this] { tbDeleteAllClick(); });
+    connect(tbCard, &QToolButton::clicked, this, [this] { tbCardClick(); });
+    connect(tbMapView, &QToolButton::clicked, this, [this] { tbMapViewClick(); });
+    connect(tbGridView, &QToolButton::clicked, this, [this] { tbGridViewClick(); });
+    connect(tbCadastralNoLock, &QToolButton::clicked, this, [this] { tbCadastralNoLockClick(); });
+    connect(tbFind, &QToolButton::clicked, this, [this] { tbFindClick(); });
+    connect(tbFilter, &QToolButton::clicked, this, [this] { tbFilterClick(); });
+    connect(tbLoadXML, &QToolButton::clicked, this, [this] { tbLoadXMLClick(); });
+    connect(tbSaveXML, &QToolButton::clicked, this, [this] { tbSaveXMLClick(); });
+    // The Excel exchange and the building databases are not part of this program yet: their
+    // commands stay disabled (IdleUpdate).
+}
+
+// --- grid ------------------------------------------------------------------------------------
+
+void TfrmParcels::BuildGrid() {
+    db::TDataSet* ds = parcels();
+    Grid = new TVantDBGrid(this);
+    Grid->setObjectName(QStringLiteral("DBParcels"));
+    Grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PopupMenu->popup(Grid->mapToGlobal(pos)); });
+    layout()->addWidget(Grid);
+
+    Grid->SetColCount(kColumnCount);
+    Grid->SetDefaultRowHeight(18);
+    Grid->SetFixedCols(1);
+    Grid->SetFixedRows(3);
+    Grid->Header.TitleRow = 1;
+    Grid->SetRowHeight(0, 20);
+    Grid->SetRowHeight(1, 40);
+    TGridOptions options = Grid->OptionsCopy | goTabs | goDrawFocusSelected | goColSizing;
+    options &= ~TGridOptions(goRangeSelect);
+    Grid->SetOptions(options);
+    Grid->SetOptions(options | goEditing | goAlwaysShowEditor);
+
+    for (int col = 0; col < kColumnCount; ++col) {
+        const ParcelsColumn& c = kColumns[col];
+        TVantDataColumn& column = Grid->Column(col);
+        column.Field.SetField(ds->fieldByName(QString::fromLatin1(c.field)));
+        if (c.readOnly >= 0) column.Field.SetReadOnly(c.readOnly == 1);
+        if (c.ellipsis) column.ButtonStyle = 1;
+        if (c.keyField) column.KeyFieldName = QString::fromLatin1(c.keyField);
+        if (c.pickList) column.EnsurePickList();
+    }
+    TVantPickList& names = Grid->Column(3).EnsurePickList();
+    for (const QString& text : kNameKinds)
+        names.Add(text, 0);
+    TVantPickList& payer = Grid->Column(28).EnsurePickList();
+    payer.Add(QStringLiteral("Да"), 0);
+    payer.Add(QStringLiteral("Нет"), 0);
+
+    std::vector<bool> grouped(kColumnCount, false);
+    for (const HeaderGroup& g : kGroups) {
+        Grid->Header.MergeCells(g.first, 0, g.last - g.first, 0);
+        Grid->GetHeaderCell(g.first, 0)->Text = QString::fromUtf8(g.caption);
+        for (int col = g.first; col <= g.last; ++col)
+            grouped[std::size_t(col)] = true;
+    }
+    for (int col = 0; col < kColumnCount; ++col)
+        if (!grouped[std::size_t(col)]) Grid->Header.MergeCells(col, 1, 0, 1);
+
+    Grid->SetDataSource(ds);
+    for (int col = 0; col < kColumnCount; ++col) {
+        Grid->GetHeaderCell(col, 2)->Text = QString::asprintf("%02d", col + 1);
+        Grid->SetColWidth(col, Grid->CharWidth() * Grid->Column(col).Field.GetDisplayWidth());
+    }
+    Grid->SetColWidth(kParentNoColumn, -1);
+
+    Grid->OnEditButtonClick = [this](TVantDBGrid* grid) { GridEditButtonClick(grid); };
+    Grid->OnFillPickList = [this](TVantDBGrid* grid) { GridFillPickList(grid); };
+    Grid->OnDblClick = [this](TVantDBGrid* grid) { GridDblClick(grid); };
+}
+
+bool TfrmParcels::IsEditMode() const {
+    return tbEdit->isChecked();
+}
+
+void TfrmParcels::ShowModeColumns() {
+    if (!Grid) return;
+    for (int col = 0; col < kColumnCount; ++col) {
+        TVantField& field = Grid->Column(col).Field;
+        if (kViewOnlyFields.contains(field.FieldName)) field.SetVisible(!IsEditMode());
+    }
+    NumberGridColumns(Grid, 2);
+}
+
+// --- protocol --------------------------------------------------------------------------------
+
+void TfrmParcels::LoadTable() {
+    if (!connected()) return;
+    ReloadData(true);
+    if (!Grid && parcels()->active()) {
+        BuildGrid();
+        ShowModeColumns();
+        SetGridEditMode(Grid, IsEditMode() && !RestrictedMode);
+    }
+}
+
+void TfrmParcels::ApplyProjectData(const QString& kladr, int categoryId) {
+    frmKLADR->SetKLADR(kladr);
+    frmCategory->SetCategoryID(categoryId);
+}
+
+void TfrmParcels::FormShow() {
+    FillZorsComboBox(cbZors, frmKLADR->GetKLADR());
+    if (NeedsReload) ReloadData(true);
+    ShowModeColumns();
+}
+
+bool TfrmParcels::CanLeave() {
+    return !connected() || PostGridEdit(Grid);
+}
+
+void TfrmParcels::IdleUpdate() {
+    db::TDataSet* ds = parcels();
+    const bool open = ds && ds->active() && Grid;
+    const bool rows = open && ds->recordCount() > 0;
+    const bool mayWrite = !RestrictedMode;
+    const QString code = frmKLADR->GetKLADR();
+    // Loading goes to the region or a district, never to a single city or locality.
+    const bool wholeDistrict = code.mid(5, 8) == QStringLiteral("00000000");
+
+    tbAdd->setEnabled(open && mayWrite);
+    tbEdit->setEnabled(rows && mayWrite);
+    tbDelete->setEnabled(rows && mayWrite);
+    tbDeleteAll->setEnabled(rows && mayWrite);
+    const bool editing = ds && ds->isEditing();
+    frmCategory->setEnabled(!editing);
+    frmKLADR->setEnabled(!editing);
+    for (QWidget* w : {static_cast<QWidget*>(tbCard), static_cast<QWidget*>(tbMapView),
+                       static_cast<QWidget*>(tbFind), static_cast<QWidget*>(tbSaveXML)})
+        w->setEnabled(rows);
+    tbFilter->setEnabled(open && (rows || !FilterText.isEmpty()));
+    tbLoadXML->setEnabled(open && wholeDistrict && mayWrite);
+    for (QAction* a : {mSetDouble, mClearDouble, mSetDouble2, mClearDouble2})
+        a->setEnabled(open && mayWrite);
+    // Commands whose dialogs this program does not have yet.
+    for (QToolButton* b : {tbLoadExcel, tbSaveExcel, tbSearchOKS, tbGetInetInfo})
+        b->setEnabled(false);
+    tbFilter->setChecked(!FilterText.isEmpty());
+    mFilter->setChecked(!FilterText.isEmpty());
+
+    // A restricted user browses only, whatever mode the tab is in.
+    if (Grid) {
+        Grid->SetRestricted(RestrictedMode);
+        if (RestrictedMode && Grid->OptionsCopy.testFlag(goEditing)) SetGridEditMode(Grid, false);
+    }
+}
+
+// --- query -----------------------------------------------------------------------------------
+
+void TfrmParcels::ReloadData(bool keepPosition) {
+    if (!connected()) return;
+    WaitCursor wait;
+    db::TDataSet* ds = parcels();
+    ParcelsQueryOptions options;
+    options.viewMode = !IsEditMode();
+    options.lenSCCost = projectDecimals("LenSCCost", 4);
+    options.lenCost = projectDecimals("LenCost", 4);
+    options.lenRate = projectDecimals("LenRate", 2);
+    options.lenSbor = projectDecimals("LenSbor", 0);
+    options.noEdZem = NoEdZem;
+    options.noObosUch = NoObosUch;
+    options.categoryId = frmCategory->GetCategoryID();
+    if (cbZors->currentIndex() >= 0) options.zorId = cbZors->currentData().toInt();
+    options.kladr = frmKLADR->GetKLADR();
+    options.filterText = FilterText;
+    options.filterParams = FilterParams;
+
+    QVariant id;
+    int col = -1;
+    if (ds->active() && keepPosition && Grid) {
+        id = ds->currentKey();
+        col = Grid->Col();
+    }
+    try {
+        const SqlText query = BuildParcelsQuery(options);
+        ds->close();
+        ds->setCommandText(query.sql, query.params);
+        ds->open();
+    } catch (const db::SqlError& e) {
+        ShowError(e);
+        // A condition the database cannot evaluate is dropped, so the table can be seen again.
+        if (!FilterText.isEmpty()) {
+            FilterText.clear();
+            FilterParams.clear();
+            return ReloadData(keepPosition);
+        }
+        return;
+    }
+    if (!id.isNull()) ds->locateKey(id.toLongLong());
+    if (col >= 0) Grid->SetCol(col);
+    NeedsReload = false;
+}
+
+void TfrmParcels::CategoryChanged() {
+    ReloadData(false);
+}
+
+void TfrmParcels::AddressChanged(const QString& code) {
+    FillZorsComboBox(cbZors, code);
+    ReloadData(false);
+}
+
+void TfrmParcels::cbZorsSelect() {
+    ReloadData(true);
+}
+
+bool TfrmParcels::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == cbZors && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        cbZors->setCurrentIndex(-1);
+        cbZorsSelect();
+        return true;
+    }
+    return TTabForm::eventFilter(watched, event);
+}
+
+bool TfrmParcels::event(QEvent* event) {
+    if (event->type() == WM_TAB_RELOAD) {
+        WmTabReload();
+        return true;
+    }
+    if (event->type() == WM_TAB_APPEND) {
+        WmTabAppend();
+        return true;
+    }
+    if (event->type() == WM_TAB_EDIT) {
+        tbEdit->setChecked(true);
+        return true;
+    }
+    return TTabForm::event(event);
+}
+
+void TfrmParcels::WmTabReload() {
+    db::TDataSet* ds = parcels();
+    if (!connected() || !ds) return;
+    try {
+        ds->close();
+        ds->open();
+    } catch (const db::SqlError& e) {
+        ShowError(e);
+        return;
+    }
+    if (!Grid || Grid->LastRecNo <= 0 || Grid->LastRecNo > ds->recordCount()) return;
+    if (Grid->LastCol >= Grid->GetFixedCols() && Grid->LastCol < Grid->GetColCount()) Grid->SetCol(Grid->LastCol);
+    ds->setRecNo(Grid->LastRecNo);
+}
+
+// --- add, edit, delete -----------------------------------------------------------------------
+
+void TfrmParcels::tbAddClick() {
+    if (!connected() || RestrictedMode || !PostGridEdit(Grid)) return;
+    try {
+        // A placeholder left behind by an earlier add (the program closed in between) goes first.
+        const QVariant stale =
+            dm->ADOKadastrConnection.scalar(QStringLiteral("SELECT ID FROM Parcels WHERE CadastralNo = ? LIMIT 1"),
+                                            {QStringLiteral("1")});
+        if (!stale.isNull()) {
+            dm->ADOKadastrConnection.execute(QStringLiteral("DELETE FROM Parcels WHERE ID = ?"), {stale});
+            ReopenDataSet(parcels());
+        }
+    } catch (const db::SqlError& e) {
+        ShowError(e);
+        return;
+    }
+    if (!IsEditMode()) {
+        tbEdit->setChecked(true);
+        tbEditClick();
+    }
+    PostAppEvent(this, WM_TAB_APPEND);
+}
+
+void TfrmParcels::WmTabAppend() {
+    db::TDataSet* ds = parcels();
+    if (!connected() || !ds->active()) return;
+    try {
+        ds->append();
+        ds->fieldByName(QStringLiteral("CadastralNo"))->setValue(QStringLiteral("1"));
+        ds->fieldByName(QStringLiteral("CadastralNo2"))->setValue(QStringLiteral("1"));
+        const int category = frmCategory->GetCategoryID();
+        ds->fieldByName(QStringLiteral("CategoryID"))->setValue(category > 0 ? QVariant(category) : QVariant());
+        ds->fieldByName(QStringLiteral("ZorID"))->clear();
+        ds->fieldByName(QStringLiteral("Payer"))->setValue(true);
+        ds->fieldByName(QStringLiteral("Area"))->setValue(0.0);
+        ds->post();
+    } catch (const db::SqlError& e) {
+        dm->PostAborted.clear(ds);
+        ds->cancel();
+        if (!FilterText.isEmpty()) SetFilter(QString(), {}, true);
+        ShowError(e);
+        return;
+    }
+    // The row is the user's to fill now: posting it validates and writes it, cancelling it
+    // removes the placeholder.
+    ds->edit();
+    for (const char* name : {"CadastralNo", "CadastralNo2", "Area"})
+        ds->fieldByName(QString::fromLatin1(name))->clear();
+    tbEdit->setChecked(true);
+    SetGridEditMode(Grid, true);
+    if (Grid) Grid->SetCol(Grid->GetFixedCols());
+}
+
+void TfrmParcels::tbEditClick() {
+    if (!connected()) return;
+    if (IsEditMode()) {
+        ShowModeColumns();
+        ReloadData(true);
+    } else {
+        if (!PostGridEdit(Grid)) {
+            PostAppEvent(this, WM_TAB_EDIT);
+            return;
+        }
+        ReloadData(true);
+        ShowModeColumns();
+    }
+    SetGridEditMode(Grid, IsEditMode());
+}
+
+void TfrmParcels::tbDeleteClick(QObject* sender) {
+    db::TDataSet* ds = parcels();
+    if (!connected() || RestrictedMode || !ds->active() || ds->currentKey().isNull()) return;
+    // A fresh placeholder row goes without a question.
+    if (sender && !dm->PostAborted.isSet(ds) &&
+        AppMessageBox(QStringLiteral("Вы действительно хотите удалить выделенную запись?"), AppMsg::Question) ==
+            AppMsg::No)
+        return;
+    const QVariant id = ds->currentKey();
+    try {
+        dm->ADOKadastrConnection.execute(QStringLiteral("DELETE FROM Parcels WHERE ID = ?"), {id});
+        ReopenDataSet(ds);
+    } catch (const db::SqlError& e) {
+        ShowError(e);
+        return;
+    }
+    if (Grid && Grid->isVisible()) Grid->setFocus();
+    MarkTablesChanged();
+}
+
+void TfrmParcels::tbDeleteAllClick() {
+    db::TDataSet* ds = parcels();
+    if (!connected() || RestrictedMode || !ds->active()) return;
+    if (AppMessageBox(QStringLiteral("Вы действительно хотите удалить все земельные участки?"),
+                      AppMsg::Question) == AppMsg::No)
+        return;
+    WaitCursor wait;
+    ds->disableControls();
+    // Exactly the plots the tab shows (its category, address, land user and filter), in one
+    // statement of one transaction.
+    try {
+        db::Transaction transaction(dm->ADOKadastrConnection);
+        dm->ADOKadastrConnection.execute(QStringLiteral("DELETE FROM Parcels WHERE ID IN (SELECT q.ID FROM (") +
+                                             ds->commandText() + QStringLiteral(") AS q)"),
+                                         ds->params());
+        transaction.commit();
+    } catch (const db::SqlError& e) {
+        ds->enableControls();
+        ShowError(e);
+        return;
+    }
+    ReloadData(true);
+    ds->enableControls();
+    if (Grid && Grid->isVisible()) Grid->setFocus();
+    MarkTablesChanged();
+}
+
+// --- pickers ---------------------------------------------------------------------------------
+
+void TfrmParcels::GridEditButtonClick(TVantDBGrid* grid) {
+    db::TDataSet* ds = parcels();
+    const TVantField& field = grid->GetSelectedField();
+    // The settlement picker belongs to the settlements tab, which this program does not have
+    // yet; only the use kind is picked here.
+    if (field.FieldName != QLatin1String("SegmentNo") || !frmVRI) return;
+    if (frmVRI->exec() != QDialog::Accepted) return;
+    const db::TDataSet* kinds = dm->adsMaxRates;
+    if (!kinds->active() || kinds->recNo() < 0) return;
+    if (ds->state() == db::TDataSet::State::Browse) ds->edit();
+    ds->fieldByName(QStringLiteral("CategoryID"))->setValue(kinds->fieldByName(QStringLiteral("CategoryID"))->value());
+    ds->fieldByName(QStringLiteral("VRIsID"))->setValue(kinds->fieldByName(QStringLiteral("ID"))->value());
+    ds->fieldByName(QStringLiteral("SegmentNo"))->setValue(kinds->fieldByName(QStringLiteral("No"))->value());
+}
+
+void TfrmParcels::GridFillPickList(TVantDBGrid* grid) {
+    TVantDataColumn* column = grid->GetSelectedColumn();
+    if (!column || column->Field.FieldName != QLatin1String("ZorName")) return;
+    // The land users of the plot's settlement, keyed by their ID; picking one writes ZorID.
+    TVantPickList& list = column->EnsurePickList();
+    list.Clear();
+    try {
+        db::Statement st(dm->ADOKadastrConnection,
+                         QStringLiteral("SELECT ID, Name FROM Zors WHERE KLADR = ? ORDER BY Name COLLATE ") +
+                             QString::fromLatin1(db::kRuNoCase));
+        st.bind(1, parcels()->fieldByName(QStringLiteral("KLADR"))->asString());
+        while (st.step())
+            list.Add(st.columnText(1), st.columnInt(0));
+    } catch (const db::SqlError& e) {
+        ShowError(e);
+    }
+}
+
+void TfrmParcels::GridDblClick(TVantDBGrid*) {
+    tbCardClick();
+}
+
+void TfrmParcels::tbCardClick() {
+    if (connected() && frmParcelCard) frmParcelCard->exec();
+}
+
+// --- map -------------------------------------------------------------------------------------
+
+QString TfrmParcels::MapViewAddress(const QString& cadastralNo) {
+    const auto number = ParseCadastralNo(cadastralNo);
+    if (!number) return {};
+    return kMapViewerRoot + QString::asprintf("#z=16&text=%d%%3A%d%%3A%d%%3A%d&type=1&app=search&opened=1",
+                                              number->district, number->area, number->block, number->plot);
+}
+
+void TfrmParcels::ShowOnMap(const QString& cadastralNo) {
+    const QString address = MapViewAddress(cadastralNo);
+    if (address.isEmpty()) {
+        AppMessageBox(QStringLiteral("Кадастровый номер \"") + cadastralNo +
+                          QStringLiteral("\" не читается как четыре числа через двоеточие: показать участок на "
+                                         "карте нельзя."),
+                      AppMsg::Error);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl(address));
+}
+
+void TfrmParcels::tbMapViewClick() {
+    db::TDataSet* ds = parcels();
+    if (!ds || !ds->active() || ds->recordCount() == 0) return;
+    ShowOnMap(ds->fieldByName(QStringLiteral("CadastralNo2"))->asString());
+}
+
+// --- grid view -------------------------------------------------------------------------------
+
+void TfrmParcels::tbCadastralNoLockClick() {
+    if (!Grid) return;
+    const int row = Grid->GetRow();
+    int col = Grid->Col();
+    if (tbCadastralNoLock->isChecked() && col < 2) col = 2;
+    Grid->SetFixedCols(tbCadastralNoLock->isChecked() ? 2 : 1);
+    Grid->SetCol(col);
+    Grid->SetRow(row);
+    Grid->Refresh();
+    if (Grid->isVisible()) Grid->setFocus();
+}
+
+void TfrmParcels::tbGridViewClick() {
+    if (!Grid || !frmTableView) return;
+    frmTableView->clbColumns->clear();
+    for (int col = 1; col < kColumnCount; ++col) {
+        const TVantField& field = Grid->Column(col).Field;
+        if (!field.DataField || !field.DataField->visible()) continue;
+        if (IsEditMode() && kViewOnlyFields.contains(field.FieldName)) continue;
+        QString title = field.Title;
+        title.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        title.remove(QStringLiteral("- "));
+        frmTableView->AddColumn(title, col, Grid->GetColWidth(col) != -1);
+    }
+    if (frmTableView->exec() != QDialog::Accepted) return;
+    frmTableView->ApplyToGrid(*Grid);
+    NumberGridColumns(Grid, 2);
+}
+
+// --- find and filter -------------------------------------------------------------------------
+
+void TfrmParcels::tbFindClick() {
+    if (!Grid || !frmFind || !PostGridEdit(Grid)) return;
+    // The settlement and use-kind pickers are not offered to it: those columns are searched by
+    // their text only.
+    if (frmFind->Grid() != Grid) frmFind->SetGrid(Grid, ParcelsReplaceTarget());
+    frmFind->show(); // it stays open beside the tab
+    frmFind->raise();
+}
+
+void TfrmParcels::SetFilter(const QString& text, const QVariantList& params, bool keepPosition) {
+    FilterText = text;
+    FilterParams = params;
+    ReloadData(keepPosition);
+}
+
+void TfrmParcels::tbFilterClick() {
+    if (!PostGridEdit(Grid)) return;
+    if (!FilterText.isEmpty())
+        mFilterOffClick();
+    else
+        mFilterClick();
+}
+
+void TfrmParcels::mFilterClick() {
+    if (!Grid || !frmFilter || !parcels()->active()) return;
+    // Conditions on the costs test the stored values, those on joined columns the joined tables.
+    frmFilter->SetGrid(Grid, ParcelsFilterColumns());
+    if (frmFilter->exec() != QDialog::Accepted) return;
+    SetFilter(frmFilter->FilterText, frmFilter->FilterParams, true);
+}
+
+void TfrmParcels::mFilterOffClick() {
+    SetFilter(QString(), {}, true);
+}
+
+void TfrmParcels::mClearFilterClick() {
+    SetFilter(QString(), {}, false);
+}
+
+void TfrmParcels::mAllDoubleClick() {
+    SetFilter(QStringLiteral("Parcels.CadastralNo LIKE ?"), {QStringLiteral("%-")}, false);
+}
+
+void TfrmParcels::mViewDouble2Click() {
+    db::TDataSet* ds = parcels();
+    if (!ds || !ds->active() || ds->recordCount() == 0) return;
+    SetFilter(QStringLiteral("Parcels.CadastralNo = ?"), {ds->fieldByName(QStringLiteral("CadastralNo"))->asString()},
+              false);
+}
+
+void TfrmParcels::mSetDoubleClick() {
+    MarkDuplicates(true);
+}
+
+void TfrmParcels::mClearDoubleClick() {
+    MarkDuplicates(false);
+}
+
+void TfrmParcels::MarkDuplicates(bool mark) {
+    if (!connected() || RestrictedMode || !PostGridEdit(Grid)) return;
+    db::Connection& connection = dm->ADOKadastrConnection;
+    // The groups of plots sharing a number, read before anything is renamed: a renamed group
+    // must not be met again as a group of its new number.
+    QStringList groups;
+    {
+        WaitCursor wait;
+        try {
+            db::Statement st(connection, QStringLiteral("SELECT CadastralNo FROM Parcels WHERE CadastralNo IS NOT NULL"
+                                                        " GROUP BY CadastralNo HAVING COUNT(*) > 1 ORDER BY CadastralNo"));
+            while (st.step())
+                groups << st.columnText(0);
+        } catch (const db::SqlError& e) {
+            ShowError(e);
+            return;
+        }
+    }
+    if (frmProgress) {
+        frmProgress->setWindowTitle(mark ? QStringLiteral("Пометка дубликатов: ")
+                                         : QStringLiteral("Снятие пометки дубликатов: "));
+        frmProgress->pb->setRange(0, int(groups.size()));
+        frmProgress->pb->setValue(0);
+        frmProgress->Label->clear();
+        frmProgress->show();
+    }
+    try {
+        db::Transaction transaction(connection);
+        db::Statement rename(connection, QStringLiteral("UPDATE Parcels SET CadastralNo = ? WHERE CadastralNo = ?"));
+        for (int i = 0; i < groups.size(); ++i) {
+            const QString& number = groups.at(i);
+            QString renamed = number.contains(u'-') ? number.chopped(1) : number;
+            if (mark) renamed += u'-';
+            if (renamed != number) {
+                rename.reset();
+                rename.bind(1, renamed);
+                rename.bind(2, number);
+                rename.step();
+            }
+            if ((i + 1) % 10 == 0 && frmProgress) {
+                frmProgress->pb->setValue(i + 1);
+                frmProgress->Label->setText(QStringLiteral("Обработано: ") + QString::number(i + 1));
+                transaction.commitAndContinue(); // what was renamed before a cancel stays
+                PumpMessages();
+                if (frmProgress->Cancelled) break;
+            }
+        }
+        transaction.commit();
+    } catch (const db::SqlError& e) {
+        if (frmProgress) frmProgress->hide();
+        ShowError(e);
+        ReloadData(true);
+        return;
+    }
+    if (frmProgress) frmProgress->hide();
+    ReloadData(true);
+}
+
+// --- other dialogs ---------------------------------------------------------------------------
+
+void TfrmParcels::tbSaveXMLClick() {
+    if (connected() && frmSaveXML && PostGridEdit(Grid)) frmSaveXML->ExportCostResults();
+}
+
+void TfrmParcels::tbLoadXMLClick() {
+    if (!connected() || RestrictedMode || !PostGridEdit(Grid) || !frmLoadXML) return;
+    frmLoadXML->ShowModal();
+    if (frmLoadXML->Loaded) {
+        MarkTablesChanged();
+        ReloadData(false);
+    }
+}

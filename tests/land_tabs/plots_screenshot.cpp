@@ -1,0 +1,40 @@
+// A picture of the land plots tab in view mode over a project database, under a real X server:
+//   xvfb-run -a -s "-screen 0 1280x800x24" plots_screenshot DATABASE.mds /tmp/plots.png
+// The database is opened as the administrator would see it after the login.
+#include "land/DataMode.h"
+#include "land/StartUp.h"
+#include "land/WndMain.h"
+#include "land/formParcels.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    if (argc < 3) return 2;
+    SetUpLandApplication(app);
+    if (!CreateLandProgram(QStringLiteral(LAND_PROGRAM_DIR))) return 1;
+    WndMain->EndProgramHandler = [] {};
+    WndMain->showMaximized();
+    QTimer::singleShot(300, [&] {
+        WndMain->Timer->stop();
+        if (!dm->OpenDatabase(QString::fromLocal8Bit(argv[1]), true)) QApplication::exit(1);
+        WndMain->LoadTabs();
+        WndMain->Timer->stop();
+        RestrictedMode = false;
+        WndMain->WindowEnabled = true;
+        WndMain->PageControl->setCurrentWidget(WndMain->tsParcels);
+        frmParcels->tbEdit->setChecked(false);
+        frmParcels->tbEditClick();
+    });
+    QTimer::singleShot(2500, [&] {
+        QApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(argv[2]));
+        QApplication::exit(0);
+    });
+    const int code = app.exec();
+    DestroyLandProgram();
+    return code;
+}

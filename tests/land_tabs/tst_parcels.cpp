@@ -1,0 +1,391 @@
+// The land plots tab over the fixture of LandTabFixture.h: the figures of view mode, the narrowing
+// by category, address, land user and filter, the commands, the plot card and the use-kind picker.
+#include "LandTabFixture.h"
+
+#include "common/grid/VantDBGrid.h"
+#include "common/kladr/frameKLADR.h"
+#include "common/ui/AppEvents.h"
+#include "land/Function.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+namespace {
+
+// Receives what the program would open in the browser.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+    Q_INVOKABLE void open(const QUrl& url) { urls << url; }
+};
+
+} // namespace
+
+class TestParcels : public QObject {
+    Q_OBJECT
+
+    LandTabFixture f;
+
+    void setViewMode(bool view) {
+        if (frmParcels->IsEditMode() != view) return;
+        frmParcels->tbEdit->setChecked(!view);
+        frmParcels->tbEditClick();
+    }
+    QList<qint64> idsAfter(const std::function<void()>& change) {
+        change();
+        return f.ids();
+    }
+
+private Q_SLOTS:
+    void init() { f.start(); }
+    void cleanup() { f.stop(); }
+
+    void startsInEditModeWithTheComputedColumnsHidden() {
+        QVERIFY(frmParcels->IsEditMode());
+        frmParcels->FormShow();
+        TVantDBGrid* grid = frmParcels->Grid;
+        QCOMPARE(grid->objectName(), QStringLiteral("DBParcels"));
+        QCOMPARE(grid->GetColCount(), 41);
+        for (int col : {27, 29, 30, 31, 32, 33, 34})
+            QCOMPARE(grid->GetColWidth(col), -1);
+        // Header row 2 numbers the visible columns without gaps.
+        QCOMPARE(grid->GetHeaderCell(26, 2)->Text, QStringLiteral("27"));
+        QCOMPARE(grid->GetHeaderCell(28, 2)->Text, QStringLiteral("28"));
+        QCOMPARE(grid->GetHeaderCell(35, 2)->Text, QStringLiteral("29"));
+        QCOMPARE(grid->GetHeaderCell(7, 0)->Text, QStringLiteral("Объекты недвижимости в пределах участка"));
+        // The stored values under the view's names; nothing computed.
+        QCOMPARE(f.text(3, "PCost"), QStringLiteral("500000,00"));
+        QCOMPARE(f.text(1, "PSbor"), QString());
+        QCOMPARE(f.text(1, "MOsName"), QString());
+        QVERIFY(grid->OptionsCopy.testFlag(goEditing));
+    }
+
+    void viewModeShowsTheFiguresOfTheQuery_data() {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QStringList>("figures"); // PRate PNewRate PSbor PNewSbor ChangeRub ChangeCost PCost MOsName
+        QTest::newRow("own municipality's rates")
+            << 1 << QStringList{"1,50", "2,00", "15000", "30000", "15000", "1,50", "1000000,00", "Город"};
+        QTest::newRow("the other municipality's rates")
+            << 2 << QStringList{"0,30", "0,50", "6000", "10000", "4000", "1,00", "2000000,00", "Район"};
+        QTest::newRow("segment 16 counts a cost of 1")
+            << 3 << QStringList{"1,50", "1,50", "", "", "", "1,00", "1,00", "Город"};
+        QTest::newRow("single land use, no exclusion")
+            << 4 << QStringList{"1,50", "2,00", "15000", "20000", "5000", "1,00", "1000000,00", "Город"};
+        QTest::newRow("no payer") << 5 << QStringList{"1,50", "2,00", "", "", "", "1,00", "1000000,00", "Город"};
+        QTest::newRow("no use kind") << 6 << QStringList{"", "", "", "", "", "1,00", "100000,00", "Город"};
+        QTest::newRow("no rate for the use kind")
+            << 7 << QStringList{"", "", "", "", "", "1,00", "300000,00", "Район"};
+    }
+
+    void viewModeShowsTheFiguresOfTheQuery() {
+        QFETCH(int, id);
+        QFETCH(QStringList, figures);
+        setViewMode(true);
+        QStringList got;
+        for (const char* field : {"PRate", "PNewRate", "PSbor", "PNewSbor", "ChangeRub", "ChangeCost", "PCost",
+                                  "MOsName"})
+            got << f.text(id, field);
+        QCOMPARE(got, figures);
+        QCOMPARE(f.ids().size(), 7); // every plot once
+        QCOMPARE(f.text(3, "PSCCost"), QString());
+        QVERIFY(frmParcels->Grid->GetColWidth(31) > 0);
+        QVERIFY(!frmParcels->Grid->OptionsCopy.testFlag(goEditing));
+    }
+
+    void exclusionFlagsTakeTheirPlotsOutOfTheTaxPotential() {
+        db::Connection(f.path).exec("UPDATE Parcels SET Payer = 1 WHERE ID = 5");
+        setViewMode(true);
+        QCOMPARE(f.text(4, "PSbor") + "/" + f.text(5, "PSbor"), QStringLiteral("15000/15000"));
+        NoEdZem = true;
+        frmParcels->ReloadData(true);
+        QCOMPARE(f.text(4, "PSbor") + "/" + f.text(5, "PNewSbor") + "/" + f.text(1, "PSbor"),
+                 QStringLiteral("/20000/15000"));
+        NoEdZem = false;
+        NoObosUch = true;
+        frmParcels->ReloadData(true);
+        QCOMPARE(f.text(4, "PSbor") + "/" + f.text(5, "PNewSbor") + "/" + f.text(6, "PCost"),
+                 QStringLiteral("15000//100000,00"));
+        NoEdZem = true;
+        frmParcels->ReloadData(true);
+        QCOMPARE(f.text(4, "ChangeRub") + "/" + f.text(5, "PSbor") + "/" + f.text(2, "PSbor"),
+                 QStringLiteral("//6000"));
+        // In edit mode nothing is computed at all.
+        setViewMode(false);
+        QCOMPARE(f.text(2, "PSbor"), QString());
+    }
+
+    void categoryAddressAndLandUserNarrowTheList() {
+        TfrmParcels* tab = frmParcels;
+        QCOMPARE(idsAfter([&] {
+                     tab->frmCategory->SetCategoryID(3);
+                     tab->CategoryChanged();
+                 }),
+                 QList<qint64>({1, 2, 3, 4, 5}));
+        QCOMPARE(idsAfter([&] {
+                     tab->frmCategory->SetCategoryID(-1); // "Все категории"
+                     tab->CategoryChanged();
+                 }).size(),
+                 7);
+        QCOMPARE(idsAfter([&] {
+                     tab->frmKLADR->SetKLADR("7600200000000");
+                     tab->AddressChanged("7600200000000");
+                 }),
+                 QList<qint64>({2, 7}));
+        QCOMPARE(tab->cbZors->count(), 1); // the land users of the district
+        QCOMPARE(idsAfter([&] {
+                     tab->frmKLADR->SetKLADR("7600000000000");
+                     tab->AddressChanged("7600000000000"); // the region: no condition
+                 }).size(),
+                 7);
+        tab->cbZors->setCurrentIndex(tab->cbZors->findText("Колхоз"));
+        tab->cbZorsSelect();
+        QCOMPARE(f.ids(), QList<qint64>({1}));
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QCoreApplication::sendEvent(tab->cbZors, &del);
+        QCOMPARE(tab->cbZors->currentIndex(), -1);
+        QCOMPARE(f.ids().size(), 7);
+    }
+
+    void aFilterWithOrStaysInsideTheTerritoryAndCategory() {
+        TfrmParcels* tab = frmParcels;
+        tab->frmKLADR->SetKLADR("7600200000000");
+        tab->AddressChanged("7600200000000");
+        tab->FilterText = QStringLiteral("Parcels.Note = ? OR Parcels.Area > ?");
+        tab->FilterParams = {QStringLiteral("первый"), 0};
+        tab->ReloadData(true);
+        QCOMPARE(f.ids(), QList<qint64>({2, 7}));
+        tab->frmCategory->SetCategoryID(1);
+        tab->CategoryChanged();
+        QCOMPARE(f.ids(), QList<qint64>({7}));
+        tab->IdleUpdate();
+        QVERIFY(tab->tbFilter->isChecked());
+        tab->mFilterOffClick();
+        QVERIFY(tab->FilterText.isEmpty());
+        tab->IdleUpdate();
+        QVERIFY(!tab->tbFilter->isChecked());
+    }
+
+    void aConditionTheDatabaseCannotEvaluateIsDropped() {
+        frmParcels->FilterText = QStringLiteral("NoSuchColumn = ?");
+        frmParcels->FilterParams = {1};
+        frmParcels->ReloadData(true);
+        QCOMPARE(f.boxes->texts().size(), 1);
+        QVERIFY(frmParcels->FilterText.isEmpty());
+        QCOMPARE(f.ids().size(), 7);
+    }
+
+    void duplicatesAreMarkedShownAndUnmarked() {
+        db::Connection(f.path).exec("UPDATE Parcels SET CadastralNo = '76:01:0000001:0001' WHERE ID = 2;"
+                                    "UPDATE Parcels SET CadastralNo = '76:02:0000001:0007' WHERE ID = 6");
+        auto number = [&](int id) {
+            return f.scalar("SELECT CadastralNo FROM Parcels WHERE ID = ?", {id}).toString();
+        };
+        frmParcels->mSetDoubleClick();
+        QCOMPARE(number(1), QStringLiteral("76:01:0000001:0001-"));
+        QCOMPARE(number(2), QStringLiteral("76:01:0000001:0001-"));
+        QCOMPARE(number(6), QStringLiteral("76:02:0000001:0007-")); // the last number in order too
+        QCOMPARE(number(7), QStringLiteral("76:02:0000001:0007-"));
+        QCOMPARE(number(3), QStringLiteral("76:01:0000001:0003"));
+        QCOMPARE(f.scalar("SELECT CadastralNo2 FROM Parcels WHERE ID = 2").toString(),
+                 QStringLiteral("76:02:0000001:0002"));
+        frmParcels->mAllDoubleClick();
+        QCOMPARE(f.ids(), QList<qint64>({1, 2, 6, 7}));
+        QVERIFY(f.plots().locateKey(7));
+        frmParcels->mViewDouble2Click();
+        QCOMPARE(f.ids(), QList<qint64>({6, 7}));
+        // Marking again does not mark twice.
+        frmParcels->mSetDoubleClick();
+        QCOMPARE(number(6), QStringLiteral("76:02:0000001:0007-"));
+        frmParcels->mClearDoubleClick();
+        QCOMPARE(number(1), QStringLiteral("76:01:0000001:0001"));
+        QCOMPARE(number(7), QStringLiteral("76:02:0000001:0007"));
+        frmParcels->mAllDoubleClick();
+        QCOMPARE(f.ids(), QList<qint64>());
+        frmParcels->mClearFilterClick();
+        QCOMPARE(f.ids().size(), 7);
+        // A lone marked number stays marked.
+        db::Connection(f.path).exec("UPDATE Parcels SET CadastralNo = CadastralNo || '-' WHERE ID = 3");
+        frmParcels->mClearDoubleClick();
+        QCOMPARE(number(3), QStringLiteral("76:01:0000001:0003-"));
+    }
+
+    void deleteAsksAndDeleteAllTakesOnlyWhatTheTabShows() {
+        QVERIFY(f.plots().locateKey(5));
+        f.boxes->Answer(AppMsg::No);
+        frmParcels->tbDeleteClick(frmParcels->tbDelete);
+        QCOMPARE(f.boxes->texts(), QStringList{"Вы действительно хотите удалить выделенную запись?"});
+        QCOMPARE(f.ids().size(), 7);
+        frmParcels->tbDeleteClick(frmParcels->tbDelete);
+        QCOMPARE(f.scalar("SELECT COUNT(*) FROM Parcels WHERE ID = 5").toInt(), 0);
+
+        frmParcels->frmCategory->SetCategoryID(3);
+        frmParcels->CategoryChanged();
+        frmParcels->tbDeleteAllClick();
+        QCOMPARE(f.boxes->texts().last(), QStringLiteral("Вы действительно хотите удалить все земельные участки?"));
+        QCOMPARE(f.ids(), QList<qint64>());
+        QCOMPARE(f.scalar("SELECT group_concat(ID) FROM (SELECT ID FROM Parcels ORDER BY ID)").toString(),
+                 QStringLiteral("6,7"));
+    }
+
+    void addInViewModeSwitchesToEditModeAndStartsAnEmptyRow() {
+        setViewMode(true);
+        frmParcels->frmCategory->SetCategoryID(3);
+        frmParcels->tbAddClick();
+        QVERIFY(frmParcels->IsEditMode());
+        QCoreApplication::sendPostedEvents(frmParcels);
+        db::TDataSet& ds = f.plots();
+        QCOMPARE(ds.state(), db::TDataSet::State::Edit);
+        QVERIFY(ds.fieldByName("CadastralNo2")->isNull());
+        QVERIFY(ds.fieldByName("Area")->isNull());
+        QCOMPARE(ds.fieldByName("CategoryID")->asInteger(), 3);
+        QCOMPARE(frmParcels->Grid->Col(), 1);
+        // A delete now asks nothing: the row is a fresh placeholder.
+        frmParcels->tbDeleteClick(frmParcels->tbDelete);
+        QVERIFY(f.boxes->texts().isEmpty());
+        QCOMPARE(f.scalar("SELECT COUNT(*) FROM Parcels").toInt(), 7);
+    }
+
+    void leavingEditModeWithARowThatCannotBePostedKeepsEditMode() {
+        f.plots().locateKey(1);
+        f.plots().edit();
+        f.plots().fieldByName("Area")->setValue(0.0);
+        frmParcels->tbEdit->setChecked(false);
+        frmParcels->tbEditClick();
+        QCOMPARE(f.boxes->texts(), QStringList{"Введите правильно площадь участка!"});
+        QCoreApplication::sendPostedEvents(frmParcels);
+        QVERIFY(frmParcels->IsEditMode());
+        QVERIFY(!frmParcels->CanLeave());
+        f.plots().fieldByName("Area")->setValue(20.0);
+        QVERIFY(frmParcels->CanLeave());
+    }
+
+    void reloadAfterAWriteBackReturnsToTheRememberedRecord() {
+        TVantDBGrid* grid = frmParcels->Grid;
+        grid->LastRecNo = 4;
+        grid->LastCol = 22;
+        PostAppEvent(frmParcels, WM_TAB_RELOAD);
+        QCoreApplication::sendPostedEvents(frmParcels);
+        QCOMPARE(f.plots().recNo(), 4);
+        QCOMPARE(grid->Col(), 22);
+        grid->LastRecNo = 40; // beyond the records: the first
+        PostAppEvent(frmParcels, WM_TAB_RELOAD);
+        QCoreApplication::sendPostedEvents(frmParcels);
+        QCOMPARE(f.plots().recNo(), 1);
+    }
+
+    void commandsFollowTheLoginAndTheRows() {
+        TfrmParcels* tab = frmParcels;
+        tab->IdleUpdate();
+        QVERIFY(tab->tbAdd->isEnabled() && tab->tbDeleteAll->isEnabled() && tab->tbLoadXML->isEnabled());
+        QVERIFY(!tab->tbSaveExcel->isEnabled() && !tab->tbLoadExcel->isEnabled());
+        tab->frmKLADR->SetKLADR("7600100000100"); // a single settlement: no loading
+        tab->IdleUpdate();
+        QVERIFY(!tab->tbLoadXML->isEnabled());
+        RestrictedMode = true;
+        tab->IdleUpdate();
+        QVERIFY(!tab->tbAdd->isEnabled() && !tab->tbEdit->isEnabled() && !tab->tbDelete->isEnabled());
+        QVERIFY(!tab->mSetDouble->isEnabled());
+        QVERIFY(tab->tbCard->isEnabled() && tab->tbMapView->isEnabled());
+        QVERIFY(!tab->Grid->OptionsCopy.testFlag(goEditing)); // browsing only
+        RestrictedMode = false;
+    }
+
+    void mapViewOpensTheFourNumbersOrSaysWhyNot() {
+        QCOMPARE(TfrmParcels::MapViewAddress("09:01:0000123:0045"),
+                 QStringLiteral("http://pkk.rosreestr.ru/#z=16&text=9%3A1%3A123%3A45&type=1&app=search&opened=1"));
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler("http", &catcher, "open");
+        db::Connection(f.path).exec("UPDATE Parcels SET CadastralNo2 = 'не номер' WHERE ID = 2");
+        f.plots().close();
+        f.plots().open();
+        f.plots().locateKey(1);
+        frmParcels->tbMapViewClick();
+        f.plots().locateKey(2);
+        frmParcels->tbMapViewClick();
+        QDesktopServices::unsetUrlHandler("http");
+        QCOMPARE(catcher.urls.size(), 1);
+        QVERIFY(catcher.urls.first().toString().contains("text=76%3A1%3A1%3A1&"));
+        QCOMPARE(f.boxes->texts().size(), 1);
+        QVERIFY(f.boxes->texts().first().contains("не номер"));
+    }
+
+    void cardShowsTheCurrentPlotAsTheTabShowsIt() {
+        f.plots().locateKey(2);
+        frmParcelCard->FormShow();
+        QCOMPARE(frmParcelCard->Box("PRate")->text(), QString()); // edit mode: nothing computed
+        QCOMPARE(frmParcelCard->Box("CadastralNo2")->text(), QStringLiteral("76:02:0000001:0002"));
+        QVERIFY(frmParcelCard->Box("Note")->isReadOnly());
+        frmParcelCard->FormHide();
+        setViewMode(true);
+        f.plots().locateKey(2);
+        frmParcelCard->FormShow();
+        QCOMPARE(frmParcelCard->Box("PRate")->text(), QStringLiteral("0,30"));
+        QCOMPARE(frmParcelCard->Box("PSbor")->text(), QStringLiteral("6000"));
+        QCOMPARE(frmParcelCard->Box("MOsName")->text(), QStringLiteral("Район"));
+        QCOMPARE(frmParcelCard->Box("PSbor")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+        frmParcelCard->FormHide();
+        QCOMPARE(f.plots().fieldByName("PSbor")->alignment(), db::Alignment::Right);
+    }
+
+    void useKindPickerSetsCategoryUseKindAndSegment() {
+        frmMaxRates->tbEdit->setChecked(true);
+        frmMaxRates->tbEditClick();
+        TVantDBGrid* grid = frmParcels->Grid;
+        f.plots().locateKey(2);
+        grid->SetCol(13);
+        bool listed = false;
+        QTimer::singleShot(0, [&] {
+            // Inside the picker: the settings tab's edit mode ended, the rates hidden.
+            listed = frmMaxRates->parentWidget() == frmVRI && !frmMaxRates->tbEdit->isChecked() &&
+                     frmMaxRates->Grid->GetColWidth(2) == -1 && dm->adsMaxRates->recordCount() == 17;
+            dm->adsMaxRates->locate("No", {5});
+            frmMaxRates->tbEnterClick();
+        });
+        frmParcels->GridEditButtonClick(grid);
+        QVERIFY(listed);
+        QVERIFY(frmMaxRates->parentWidget() != frmVRI);
+        QVERIFY(frmMaxRates->Grid->GetColWidth(2) > 0);
+        QCOMPARE(f.plots().fieldByName("SegmentNo")->asInteger(), 5);
+        QCOMPARE(f.plots().fieldByName("VRIsID")->asInteger(), 17);
+        QVERIFY(PostGridEdit(grid));
+        QCOMPARE(f.scalar("SELECT VRIsID FROM Parcels WHERE ID = 2").toInt(), 17);
+
+        // Closed without a choice: nothing changes.
+        QCoreApplication::sendPostedEvents(frmParcels);
+        f.plots().locateKey(2);
+        QTimer::singleShot(0, [] { frmVRI->reject(); });
+        frmParcels->GridEditButtonClick(grid);
+        QCOMPARE(f.plots().state(), db::TDataSet::State::Browse);
+    }
+
+    void maxRatesFollowTheCategoryAndTheLogin() {
+        frmMaxRates->frmCategory->SetCategoryID(-1);
+        frmMaxRates->ReloadData();
+        QCOMPARE(dm->adsMaxRates->recordCount(), 0);
+        frmMaxRates->IdleUpdate();
+        QVERIFY(!frmMaxRates->tbEdit->isEnabled());
+        frmMaxRates->frmCategory->SetCategoryID(9);
+        frmMaxRates->ReloadData();
+        QCOMPARE(dm->adsMaxRates->recordCount(), 1); // segment 0 is the category itself
+        frmMaxRates->IdleUpdate();
+        QVERIFY(frmMaxRates->tbEdit->isEnabled());
+        RestrictedMode = true;
+        frmMaxRates->IdleUpdate();
+        QVERIFY(!frmMaxRates->tbEdit->isEnabled());
+        dm->adsMaxRates->edit();
+        dm->adsMaxRates->fieldByName("Rate")->setValue(9.0);
+        QCOMPARE(dm->adsMaxRates->post(), db::TDataSet::Outcome::Aborted);
+        dm->adsMaxRates->cancel();
+        RestrictedMode = false;
+        QCOMPARE(f.scalar("SELECT Rate FROM VRIs WHERE ID = 61").toDouble(), 1.5);
+    }
+};
+
+QTEST_MAIN(TestParcels)
+#include "tst_parcels.moc"
