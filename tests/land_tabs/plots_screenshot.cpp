@@ -1,6 +1,8 @@
 // A picture of the land plots tab in view mode over a project database, under a real X server:
 //   xvfb-run -a -s "-screen 0 1280x800x24" plots_screenshot DATABASE.mds /tmp/plots.png
 // The database is opened as the administrator would see it after the login.
+#include "common/dialogs/formSplash.h"
+#include "common/grid/VantDBGrid.h"
 #include "land/DataMode.h"
 #include "land/StartUp.h"
 #include "land/WndMain.h"
@@ -29,6 +31,8 @@ int main(int argc, char* argv[]) {
         WndMain->PageControl->setCurrentWidget(WndMain->tsParcels);
         frmParcels->tbEdit->setChecked(false);
         frmParcels->tbEditClick();
+        CloseSplash();
+        frmParcels->Grid->SetLeftCol(22); // the costs, rates and tax potentials in sight
     });
     QTimer::singleShot(2500, [&] {
         QApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(argv[2]));
