@@ -77,9 +77,11 @@ void TfrmProgress::Watch(QThread* thread) {
     if (!thread) return;
     watching_ = true;
     watched_ = thread;
-    // Queued: the signal comes from the ending thread, the dialog lives in the GUI thread.
-    watchConnection_ =
-        connect(thread, &QThread::finished, this, &TfrmProgress::WatchedThreadFinished, Qt::QueuedConnection);
+    // Queued: the signal comes from the ending thread, the dialog lives in the GUI thread. A call
+    // already queued survives the disconnect of the next Watch, so the call names its thread and
+    // a late one of an earlier worker cannot close the dialog shown for the next.
+    watchConnection_ = connect(
+        thread, &QThread::finished, this, [this, thread] { WatchedThreadFinished(thread); }, Qt::QueuedConnection);
 }
 
 void TfrmProgress::StopWatching() {
@@ -88,8 +90,8 @@ void TfrmProgress::StopWatching() {
     watched_.clear();
 }
 
-void TfrmProgress::WatchedThreadFinished() {
-    if (isVisible()) FinishWork();
+void TfrmProgress::WatchedThreadFinished(const QThread* thread) {
+    if (watching_ && watched_ == thread && isVisible()) FinishWork();
 }
 
 void TfrmProgress::FinishWork() {

@@ -59,7 +59,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void WatchedThreadFinished();
+    void WatchedThreadFinished(const QThread* thread);
 
     void StopWatching();
 
