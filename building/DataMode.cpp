@@ -1,0 +1,3 @@
+#include "building/DataMode.h"
+
+Tdm* dm = nullptr;
