@@ -2,6 +2,9 @@
 
 #include "common/core/Rounding.h"
 
+#include <QStringList>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -217,7 +220,71 @@ QString decimalsFormat(int n, const QString& zeroSection) {
     return QStringLiteral("0.") + zeros + QStringLiteral(";-0.") + zeros + u';' + zeroSection;
 }
 
+// Text shown as it stands: the characters Excel takes bare, the others in quotes.
+QString excelLiteral(const QString& text) {
+    static const QString kBare = QStringLiteral("$-+/():!^&'~{}<>= ");
+    QString out;
+    bool quoted = false;
+    auto quote = [&](bool open) {
+        if (quoted != open) out += u'"';
+        quoted = open;
+    };
+    for (QChar c : text) {
+        if (c == u'"') {
+            quote(false);
+            out += QStringLiteral("\\\"");
+        } else {
+            quote(!kBare.contains(c));
+            out += c;
+        }
+    }
+    quote(false);
+    return out;
+}
+
+// One section as an Excel code: the digit placeholders are written out again from the section's
+// counts, so that a grouping comma stands where Excel expects it.
+QString excelSection(const Section& s) {
+    if (!s.hasPlaceholders() && s.tokens.empty()) return QString();
+    QString integer = QString(s.integerPlaces - s.minIntegerDigits, u'#') + QString(s.minIntegerDigits, u'0');
+    if (s.grouping) {
+        if (integer.size() < 4) integer = QString(4 - integer.size(), u'#') + integer;
+        integer.insert(integer.size() - 3, u',');
+    }
+    const int minDecimals = std::max(s.minDecimals, s.maxDecimals > 0 ? 1 : 0);
+    const QString fraction = QString(minDecimals, u'0') + QString(s.maxDecimals - minDecimals, u'#');
+    QString out;
+    bool integerWritten = false;
+    for (const Token& token : s.tokens) {
+        switch (token.kind) {
+        case Token::Literal:
+            out += excelLiteral(token.text);
+            break;
+        case Token::IntegerDigit:
+            if (!integerWritten) out += integer;
+            integerWritten = true;
+            break;
+        case Token::Point:
+            if (!integerWritten && s.grouping) out += integer;
+            integerWritten = true;
+            if (!fraction.isEmpty()) out += u'.' + fraction;
+            break;
+        case Token::FractionDigit:
+            break;
+        }
+    }
+    return out;
+}
+
 } // namespace
+
+QString ExcelNumberFormat(const QString& picture) {
+    if (picture.isEmpty()) return QString();
+    QStringList sections;
+    for (const QString& section : splitSections(picture))
+        sections << excelSection(parseSection(section));
+    return sections.join(u';');
+}
 
 QString FormatFloat(const QString& picture, double value, const NumberSymbols& symbols) {
     if (std::isnan(value)) return QStringLiteral("NAN");

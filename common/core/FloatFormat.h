@@ -32,6 +32,12 @@ inline constexpr NumberSymbols kCNumbers{u'.', u','};
 // An empty picture writes the value with up to 15 significant digits.
 QString FormatFloat(const QString& picture, double value, const NumberSymbols& symbols = kRussianNumbers);
 
+// The Excel number format code that shows values as the picture does: sections, literals (quoted)
+// and thousand grouping keep their meaning, and a section whose decimals are all optional shows
+// at least one ("0.#" would leave a bare point behind whole numbers in Excel). The code is
+// Excel's own, with "." and ",", whatever the decimal separator of the machine that opens it.
+QString ExcelNumberFormat(const QString& picture);
+
 // Reads a number the user typed: blanks around it, an optional sign, digits
 // with an optional decimal comma or period, and blanks or non-breaking spaces
 // between digit groups. Anything else (letters, two separators, an exponent,

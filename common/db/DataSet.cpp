@@ -236,6 +236,28 @@ TField& TDataSet::addField(const QString& fieldName, FieldType type, int size, F
     return *m_fields.back();
 }
 
+void TDataSet::copyDefinition(const TDataSet& from) {
+    if (active()) fail(QStringLiteral("Набор данных открыт"));
+    m_commandText = from.m_commandText;
+    m_params = from.m_params;
+    m_keyField = from.m_keyField;
+    m_fetchAll = from.m_fetchAll;
+    m_pageSize = from.m_pageSize;
+    m_filter = from.m_filter;
+    m_filterParams = from.m_filterParams;
+    m_sortField = from.m_sortField;
+    m_sortOrder = from.m_sortOrder;
+    OnCalcFields = from.OnCalcFields;
+    m_fields.clear();
+    for (const auto& f : from.m_fields) {
+        if (!f->m_persistent) continue;
+        auto copy = std::make_unique<TField>(*f);
+        copy->m_dataSet = this;
+        copy->m_index = int(m_fields.size());
+        m_fields.push_back(std::move(copy));
+    }
+}
+
 TField* TDataSet::findField(const QString& fieldName) const {
     for (const auto& f : m_fields)
         if (f->fieldName().compare(fieldName, Qt::CaseInsensitive) == 0) return f.get();

@@ -90,6 +90,13 @@ public:
     TField* fieldByName(const QString& fieldName) const; // throws SqlError when absent
     QStringList fieldNames() const;
 
+    // Takes over another dataset's definition: query, parameters, key, filter, sort, page size and
+    // its persistent fields with their handlers, and its OnCalcFields; not its rows, connection,
+    // base table or editing hooks. A worker opens such a copy on its own connection to read what
+    // a grid shows without touching the grid's dataset. Lookup fields keep their lookup dataset
+    // (give them their own copy with TField::setLookup). The dataset must be closed.
+    void copyDefinition(const TDataSet& from);
+
     Hook BeforePost;
     Hook AfterPost;
     Hook BeforeCancel;

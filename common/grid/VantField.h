@@ -83,6 +83,8 @@ public:
     QString GetDisplayText(int record) const;
     // Text an editor starts from.
     QString GetText() const;
+    // The unformatted text of a value-source column for a record (0-based), as GetText gives it.
+    QString GetValueSourceText(int record) const { return rawValueText(record * ValueStride); }
     // Enters a text; throws db::SqlError when the field refuses it.
     void SetText(const QString& text);
 

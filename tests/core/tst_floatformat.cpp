@@ -105,6 +105,26 @@ private Q_SLOTS:
         QCOMPARE(FormatFloat(values.sbor, 0.0), QString());
         QCOMPARE(GetValueFormats(-1, 1, 1, 1, QString()).specificCost, QStringLiteral("0;-0;"));
     }
+
+    // The Excel code of a picture: Excel's own "." and ",", grouping where Excel reads it, and at
+    // least one decimal where the picture's are all optional.
+    void excelNumberFormat_data() {
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("cost with empty zero") << "0.00;-0.00;#" << "0.00;-0.00;#";
+        QTest::newRow("optional decimal") << "0.#;-0.#;#" << "0.0;-0.0;#";
+        QTest::newRow("two optional decimals") << "0.##" << "0.0#";
+        QTest::newRow("grouping") << "#,##0.00" << "#,##0.00";
+        QTest::newRow("comma anywhere groups") << "0,.00" << "#,##0.00";
+        QTest::newRow("empty zero section") << "0;-0;" << "0;-0;";
+        QTest::newRow("literal") << "0.00' руб.'" << "0.00 \"руб.\"";
+        QTest::newRow("no picture") << "" << "";
+    }
+    void excelNumberFormat() {
+        QFETCH(QString, picture);
+        QFETCH(QString, code);
+        QCOMPARE(ExcelNumberFormat(picture), code);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestFloatFormat)

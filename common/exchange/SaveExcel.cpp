@@ -1,0 +1,274 @@
+#include "common/exchange/SaveExcel.h"
+
+#include "common/core/FloatFormat.h"
+#include "common/db/DataSet.h"
+#include "common/excel/ExcelError.h"
+#include "common/exchange/GridSheet.h"
+#include "common/grid/VantDBGrid.h"
+#include "common/ui/AppMessageBox.h"
+#include "common/ui/FileChooser.h"
+#include "common/ui/formProgress.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTemporaryFile>
+
+#include <algorithm>
+
+namespace {
+
+// Data rows of one .xls workbook of the land program's tables.
+constexpr int kXlsPartRows = 60000;
+constexpr int kProgressEvery = 256;
+
+const QString kLandFilter = QStringLiteral("Файлы Excel 2007 (*.xlsx)|*.xlsx|Файлы Excel 97-2003 (*.xls)|*.xls");
+
+// Kept between exports: the extension and the folder chosen last.
+QString ExportExt = QStringLiteral(".xlsx");
+QString LastFolder;
+// The worker of the last workbook; freed before the next one is made.
+std::unique_ptr<TSaveExcelData> ExportWorker;
+
+excel::FileFormat FormatOf(const QString& path) {
+    return QFileInfo(path).suffix().compare(QStringLiteral("xls"), Qt::CaseInsensitive) == 0 ? excel::FileFormat::Xls
+                                                                                               : excel::FileFormat::Xlsx;
+}
+
+QString OverwriteMessage(const QString& path) {
+    return QStringLiteral("Ошибка при перезаписи файла \"%1\". Возможно он открыт в приложении Excel.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+// The text a column shows an editor for the record in context, as the grid gives it.
+QString FieldText(const db::TField& field) {
+    if (field.fieldKind() == db::FieldKind::Data && !field.hasOnGetText() && field.isNull()) return QString();
+    return field.text();
+}
+
+} // namespace
+
+QString LastExcelExportExt() {
+    return ExportExt;
+}
+
+QString ChooseExcelFile(const QString& proposedName, const QString& filter, const QString& defaultExt) {
+    const QString start = LastFolder.isEmpty() ? proposedName : QDir(LastFolder).filePath(proposedName);
+    const QString chosen = ChooseSaveFile(QString(), start, filter, defaultExt);
+    if (!chosen.isEmpty()) LastFolder = QFileInfo(chosen).absolutePath();
+    return chosen;
+}
+
+bool CanReplaceExcelFile(const QString& path) {
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    if (folder.isDir() && folder.isWritable() && (!file.exists() || (file.isFile() && file.isWritable()))) return true;
+    AppMessageBox(OverwriteMessage(path), AppMsg::Error);
+    return false;
+}
+
+GridRowSource MakeGridRowSource(TVantDBGrid& grid, const std::vector<int>& gridColumns) {
+    GridRowSource source;
+    db::TDataSet* shown = grid.GetDataSource();
+    source.DataSet = std::make_shared<db::TDataSet>();
+    source.DataSet->copyDefinition(*shown);
+    // Lookup fields read copies of their lookup datasets, opened on the worker's connection too.
+    for (int i = 0; i < source.DataSet->fieldCount(); ++i) {
+        db::TField* field = source.DataSet->field(i);
+        if (field->fieldKind() != db::FieldKind::Lookup || !field->lookupDataSet()) continue;
+        auto lookup = std::make_shared<db::TDataSet>();
+        lookup->copyDefinition(*field->lookupDataSet());
+        field->setLookup(lookup.get(), field->keyFields(), field->lookupKeyFields(), field->lookupResultField());
+        source.Lookups.push_back(std::move(lookup));
+    }
+    const int records = shown->recordCount();
+    for (int c : gridColumns) {
+        const TVantField& f = grid.Column(c).Field;
+        GridRowSource::Column column;
+        column.Kind = f.GetKind();
+        if (f.DataField) {
+            column.FieldName = f.DataField->fieldName();
+        } else if (column.Kind == VantKind::ValueSource) {
+            column.ValueTexts.reserve(size_t(records));
+            for (int r = 0; r < records; ++r)
+                column.ValueTexts.push_back(f.GetValueSourceText(r));
+        }
+        source.Columns.push_back(std::move(column));
+    }
+    return source;
+}
+
+// ---------------------------------------------------------------------------------------------
+// the worker
+
+TSaveExcelData::TSaveExcelData(Pass pass, QObject* owner) : Worker(pass, owner) {}
+
+void TSaveExcelData::Execute() {
+    // A temporary name beside the file, renamed into place once the workbook is complete.
+    const QFileInfo target(FileName);
+    QTemporaryFile temporary(target.absoluteDir().filePath(QStringLiteral("~") + target.completeBaseName() +
+                                                           QStringLiteral(".XXXXXX.tmp")));
+    if (!temporary.open())
+        throw excel::ExcelError(QStringLiteral("Не удалось создать файл в папке \"%1\": %2")
+                                    .arg(QDir::toNativeSeparators(target.absolutePath()), temporary.errorString()));
+    temporary.close();
+    WriteWorkbook(temporary.fileName());
+    if (!Written) return;
+    Written = false;
+    if (QFile::exists(FileName) && !QFile::remove(FileName)) throw excel::ExcelError(OverwriteMessage(FileName));
+    if (!QFile::rename(temporary.fileName(), FileName)) throw excel::ExcelError(OverwriteMessage(FileName));
+    temporary.setAutoRemove(false);
+    Written = true;
+}
+
+void TSaveExcelData::WriteWorkbook(const QString& path) {
+    db::TDataSet& rows = *Source.DataSet;
+    for (const auto& lookup : Source.Lookups) {
+        lookup->setConnection(&Db());
+        lookup->open();
+    }
+    rows.setConnection(&Db());
+    rows.open();
+    const int first = std::max(1, StartRecNo);
+    const int count = std::clamp(rows.recordCount() - first + 1, 0, std::max(0, MaxRows));
+
+    GridSheet sheet = BuildGridSheet(Grid, CharWidth, count);
+    Columns = sheet.Columns();
+    TotalRows = sheet.TotalRows();
+    if (SetupSheet) SetupSheet(Columns, TotalRows, *this, sheet.Layout);
+    ReportRange(0, std::max(1, TotalRows));
+    ReportLabel(QStringLiteral("Передача... Может потребоваться несколько минут."));
+
+    // What each sheet column reads of a record.
+    std::vector<db::TField*> fields;
+    for (const GridRowSource::Column& column : Source.Columns)
+        fields.push_back(column.FieldName.isEmpty() ? nullptr : rows.findField(column.FieldName));
+
+    const std::unique_ptr<excel::SheetWriter> writer = excel::OpenSheetWriter(Format, path, sheet.Layout);
+    int row = 0;
+    for (const auto& cells : sheet.HeaderRows)
+        writer->WriteRow(row++, cells);
+
+    std::vector<excel::Cell> cells(static_cast<size_t>(Columns));
+    for (int i = 0; i < count; ++i) {
+        if (Cancelled()) {
+            StartRecNo = first + i;
+            return;
+        }
+        const int record = first - 1 + i;
+        rows.withRow(record, [&] {
+            for (int k = 0; k < Columns; ++k) {
+                excel::Cell& cell = cells[size_t(k)];
+                const int style = sheet.DataStyles[size_t(k)];
+                const GridRowSource::Column& column = Source.Columns[size_t(k)];
+                const db::TField* field = fields[size_t(k)];
+                QString text;
+                if (field) {
+                    // A number column takes the values themselves where the field has them.
+                    if (sheet.NumberColumns[size_t(k)] && field->isNumeric() && !field->hasOnGetText()) {
+                        const QVariant value = field->value();
+                        if (value.isNull()) cell.SetEmpty(style);
+                        else cell.SetNumber(value.toDouble(), style);
+                        continue;
+                    }
+                    text = FieldText(*field);
+                } else if (column.Kind == VantKind::ValueSource) {
+                    if (record < int(column.ValueTexts.size())) text = column.ValueTexts[size_t(record)];
+                } else if (column.Kind == VantKind::RowNumber) {
+                    text = QString::number(record + 1);
+                }
+                const std::optional<double> number =
+                    sheet.NumberColumns[size_t(k)] && !text.isEmpty() ? ParseFloatText(text) : std::nullopt;
+                if (number) cell.SetNumber(*number, style);
+                else cell.SetText(text, style);
+            }
+        });
+        writer->WriteRow(row++, cells);
+        if (i % kProgressEvery == 0)
+            ReportProgress(row, QStringLiteral("Выгружено: %1 %").arg(qint64(row) * 100 / std::max(1, TotalRows)));
+    }
+    for (const auto& footerCells : sheet.FooterRows)
+        writer->WriteRow(row++, footerCells);
+    ReportLabel(QStringLiteral("Завершение... Может потребоваться несколько минут."));
+    writer->Finish();
+    StartRecNo = first + count;
+    Written = true;
+    ReportProgress(TotalRows, QStringLiteral("Выгружено: 100 %"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// the entries
+
+bool RunGridWorkbook(const QString& path, TVantDBGrid& grid, SetupSheetProc setup, int& startRecNo, int maxRows) {
+    db::TDataSet* shown = grid.GetDataSource();
+    if (!shown || !shown->connection()) return false;
+    frmProgress->setWindowTitle(QStringLiteral("Выгрузка в файл: ") + QFileInfo(path).fileName());
+    frmProgress->pb->setRange(1, 100);
+    frmProgress->pb->setValue(1);
+    frmProgress->Label->clear();
+
+    ExportWorker.reset();
+    ExportWorker.reset(NewWorker<TSaveExcelData>());
+    TSaveExcelData& worker = *ExportWorker;
+    worker.FileName = path;
+    worker.Format = FormatOf(path);
+    worker.Grid = grid.Layout();
+    worker.CharWidth = std::max(1, QFontMetrics(grid.font()).horizontalAdvance(u'1'));
+    worker.StartRecNo = startRecNo;
+    worker.MaxRows = maxRows;
+    worker.SetupSheet = setup;
+    std::vector<int> gridColumns;
+    for (int c = 0; c < int(worker.Grid.Columns.size()); ++c)
+        if (worker.Grid.Columns[size_t(c)].Shown()) gridColumns.push_back(c);
+    worker.Source = MakeGridRowSource(grid, gridColumns);
+    worker.SetDatabasePath(shown->connection()->path());
+    worker.SetProgressDialog(frmProgress);
+
+    grid.Refresh();
+    grid.SetFrozen(true);
+    worker.start();
+    frmProgress->exec();
+    worker.wait();
+    grid.SetFrozen(false);
+    startRecNo = worker.StartRecNo;
+    return worker.Written;
+}
+
+bool StartExcelExport(QString& name, int part, TVantDBGrid* grid, SetupSheetProc setup, QString& folder,
+                      int& startRecNo) {
+    if (!grid || !grid->GetDataSource()) return false;
+    if (folder.isEmpty()) {
+        const QString chosen = ChooseExcelFile(name, kLandFilter, QStringLiteral("xlsx"));
+        if (chosen.isEmpty()) return false;
+        const QFileInfo file(chosen);
+        folder = QDir::toNativeSeparators(file.absolutePath() + u'/');
+        name = file.completeBaseName();
+        ExportExt = file.suffix().compare(QStringLiteral("xls"), Qt::CaseInsensitive) == 0 ? QStringLiteral(".xls")
+                                                                                              : QStringLiteral(".xlsx");
+    }
+    // One workbook takes what fits its sheet; a larger table goes into numbered workbooks.
+    const int records = grid->GetDataSource()->recordCount();
+    const TVantGridLayout layout = grid->Layout();
+    const bool xls = ExportExt == u".xls";
+    const int fixedRows = layout.Header.RowCount() + int(layout.Footer.Cells.size());
+    const int capacity = xls ? kXlsPartRows : excel::kXlsxMaxRows - fixedRows;
+    const bool numbered = part > 0 && (xls ? records >= capacity : records > capacity);
+    const QString path = QDir::fromNativeSeparators(folder) + name +
+                         (numbered ? u' ' + QString::number(part) : QString()) + ExportExt;
+    if (!CanReplaceExcelFile(path)) return false;
+    return RunGridWorkbook(path, *grid, setup, startRecNo, capacity);
+}
+
+bool ExportGridToExcel(const QString& name, TVantDBGrid* grid, const QString& folder, SetupSheetProc setup) {
+    if (!grid || !grid->GetDataSource()) return true;
+    QString partName = name;
+    QString partFolder = folder;
+    const int records = grid->GetDataSource()->recordCount();
+    int start = 1;
+    for (int part = 1; start <= records; ++part)
+        if (!StartExcelExport(partName, part, grid, setup, partFolder, start)) return false;
+    return true;
+}
