@@ -1,0 +1,260 @@
+#include "ExportFixture.h"
+#include "tests/excel/WorkbookReader.h"
+
+#include "common/exchange/ExportExcel.h"
+#include "common/exchange/SaveExcel.h"
+#include "common/exchange/SheetSetups.h"
+#include "common/ui/AppMessageBox.h"
+#include "common/ui/FileChooser.h"
+#include "common/ui/formProgress.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+SheetContent ReadBack(const QString& path) {
+    return path.endsWith(QStringLiteral(".xls")) ? ReadXls(path) : ReadXlsx(path);
+}
+
+QStringList Sorted(QStringList list) {
+    list.sort();
+    return list;
+}
+
+// A page setup that presses the progress dialog's button before the first row.
+void CancelAtStart(int, int, const TSaveExcelData&, excel::SheetLayout&) {
+    frmProgress->Cancelled = true;
+}
+
+} // namespace
+
+class TestExcelExport : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString m_chosen; // what the save dialog answers; "" cancels
+    int m_dialogs = 0;
+
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+    QStringList Files() const {
+        return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+    void Clean() {
+        for (const QString& f : Files())
+            QFile::remove(Path(f));
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        frmProgress = new TfrmProgress();
+        SetFileChooserHandler([this](const FileDialogRequest&) {
+            ++m_dialogs;
+            return m_chosen.isEmpty() ? QStringList() : QStringList{m_chosen};
+        });
+    }
+    void cleanupTestCase() {
+        SetFileChooserHandler({});
+        delete frmProgress;
+        frmProgress = nullptr;
+    }
+    void init() {
+        Clean();
+        m_dialogs = 0;
+    }
+
+    // The plots grid written and read back: visible columns only, the merged header with each
+    // span once and its text in the cell a merged range shows, titles on one line, numbers in
+    // Excel's number code, texts as texts, the footer, and the tab's page setup.
+    void gridReadsBack_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("xlsx") << QStringLiteral("Участки.xlsx");
+        QTest::newRow("xls") << QStringLiteral("Участки.xls");
+    }
+    void gridReadsBack() {
+        QFETCH(QString, file);
+        ExportFixture f(30);
+        m_chosen = Path(file);
+        ScriptedMessageBoxes boxes;
+        QVERIFY(ExportGridToExcel(QStringLiteral("Участки"), f.grid.get(), QString(), SetupParcelsSheet));
+        QCOMPARE(boxes.texts(), QStringList());
+        QCOMPARE(Files(), QStringList{file}); // no temporary file is left
+        const SheetContent s = ReadBack(m_chosen);
+        QVERIFY(s.ok);
+        // Columns: №, number, area, settlement code, use, use (lookup), note; floors hidden.
+        QCOMPARE(s.texts.value(QStringLiteral("A1")), QStringLiteral("№"));
+        QCOMPARE(s.texts.value(QStringLiteral("C1")), QStringLiteral("Характеристики"));
+        QCOMPARE(s.texts.value(QStringLiteral("B3")), QStringLiteral("Кадастровый номер"));
+        QCOMPARE(s.texts.value(QStringLiteral("C3")), QStringLiteral("Площадь"));
+        QCOMPARE(s.texts.value(QStringLiteral("D3")), QStringLiteral("КЛАДР населенного пункта"));
+        QCOMPARE(s.texts.value(QStringLiteral("G3")), QStringLiteral("Примечание"));
+        QVERIFY(!s.texts.contains(QStringLiteral("H3")));
+        QCOMPARE(Sorted(s.merges), (QStringList{QStringLiteral("A1:A3"), QStringLiteral("A34:B34"), QStringLiteral("C1:C2")}));
+        // Row of plot 2: row number (a column without a display format stays text), its cadastral
+        // number, 979 as a number, the lookup's text.
+        QCOMPARE(s.texts.value(QStringLiteral("A5")), QStringLiteral("2"));
+        QCOMPARE(s.texts.value(QStringLiteral("B5")), QStringLiteral("09:01:0000002:0002"));
+        QCOMPARE(s.numbers.value(QStringLiteral("C5")), 979.0);
+        QCOMPARE(s.formats.value(QStringLiteral("C5")), QStringLiteral("0.0;-0.0;#"));
+        QCOMPARE(s.texts.value(QStringLiteral("E5")), QStringLiteral("Промышленность"));
+        QCOMPARE(s.texts.value(QStringLiteral("F5")), QStringLiteral("Промышленность"));
+        QCOMPARE(s.texts.value(QStringLiteral("G5")), QStringLiteral("очень длинное примечание к участку"));
+        QCOMPARE(s.numbers.value(QStringLiteral("C33")), 685.0);
+        // Footer after the last plot.
+        QCOMPARE(s.texts.value(QStringLiteral("A34")), QStringLiteral("Итого"));
+        QCOMPARE(s.texts.value(QStringLiteral("C34")), QStringLiteral("12 345,00"));
+        QCOMPARE(s.rows, 34);
+        QCOMPARE(QString(s.autoFilter).remove(u'$').section(u'!', -1), QStringLiteral("A3:G3"));
+        QCOMPARE(s.pageHeader, QStringLiteral("&L&F&RСтраница &P"));
+        QCOMPARE(s.freezeRows, 2);
+        QCOMPARE(s.freezeCols, 2);
+        QVERIFY(s.landscape);
+        QCOMPARE(s.fitWide, 2);
+        QCOMPARE(s.fitTall, 10000);
+        QVERIFY(s.printTitles.contains(file.endsWith(u"xls") ? QStringLiteral("A3:IV3") : QStringLiteral("$3:$3")));
+        // The grid shows itself again.
+        QVERIFY(!f.grid->Frozen());
+    }
+
+    // Rows beyond one workbook go into numbered workbooks, each with the whole header and the
+    // footer after its own last row.
+    void partsAreNumbered_data() {
+        QTest::addColumn<bool>("building");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<int>("lastPartRows");
+        QTest::newRow("xls below the limit") << false << "T.xls" << 59999 << QStringList{"T.xls"} << 59999;
+        QTest::newRow("xls in parts") << false << "T.xls" << 60001 << QStringList{"T 1.xls", "T 2.xls"} << 1;
+        QTest::newRow("xlsx whole") << false << "T.xlsx" << 60001 << QStringList{"T.xlsx"} << 60001;
+        QTest::newRow("objects in parts") << true << "T.xlsx" << 65001 << QStringList{"T 1.xls", "T 2.xls"} << 1;
+        QTest::newRow("objects in one part") << true << "T.xls" << 3 << QStringList{"T 1.xls"} << 3;
+    }
+    void partsAreNumbered() {
+        QFETCH(bool, building);
+        QFETCH(QString, chosen);
+        QFETCH(int, rows);
+        QFETCH(QStringList, files);
+        QFETCH(int, lastPartRows);
+        ExportFixture f(rows);
+        m_chosen = Path(chosen);
+        ScriptedMessageBoxes boxes;
+        QVERIFY(building ? ExportGridPartsToExcel(QStringLiteral("T"), f.grid.get(), SetupParcelsSheet)
+                         : ExportGridToExcel(QStringLiteral("T"), f.grid.get(), QString(), SetupParcelsSheet));
+        QCOMPARE(Files(), files);
+        QCOMPARE(m_dialogs, 1);
+        const SheetContent last = ReadBack(Path(files.last()));
+        QCOMPARE(last.rows, 3 + lastPartRows + 1);
+        QCOMPARE(last.texts.value(QStringLiteral("B3")), QStringLiteral("Кадастровый номер"));
+        QCOMPARE(last.texts.value(CellRef(3 + lastPartRows, 0)), QStringLiteral("Итого"));
+        // The last part ends with the table's last plot.
+        QCOMPARE(last.texts.value(CellRef(2 + lastPartRows, 0)), QString::number(rows));
+        QCOMPARE(last.numbers.value(CellRef(2 + lastPartRows, 2)), 1000.0 - rows * 10.5);
+    }
+
+    // The building program's single-workbook export refuses a table beyond one .xls sheet and
+    // writes a smaller one into the folder it is given.
+    void buildingSingleWorkbook() {
+        {
+            ExportFixture big(65001);
+            ScriptedMessageBoxes boxes;
+            QVERIFY(!StartExcelExport(QStringLiteral("МО"), big.grid.get(), QString(), SetupMOsSheet));
+            QCOMPARE(boxes.shown().size(), 1);
+            QCOMPARE(boxes.shown().first().text,
+                     QStringLiteral("Количество строк в таблице не должно превышать 65000.\r\nОтфильтруйте таблицу и "
+                                    "повторите команду."));
+            QCOMPARE(boxes.shown().first().flags, AppMsg::Information);
+            QCOMPARE(m_dialogs, 0);
+        }
+        ExportFixture f(5);
+        QVERIFY(StartExcelExport(QStringLiteral("МО"), f.grid.get(), m_dir.path() + u'/', SetupMOsSheet));
+        QCOMPARE(Files(), QStringList{QStringLiteral("МО.xls")});
+        const SheetContent s = ReadXls(Path(QStringLiteral("МО.xls")));
+        QCOMPARE(s.freezeRows, 3);
+        QCOMPARE(s.numbers.value(QStringLiteral("C8")), 947.5);
+    }
+
+    // Whatever stops a run, the file already there stays as it was and no temporary file is
+    // left; a failure is told once and ends the export.
+    void stoppedRunKeepsOldFile_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("cancel") << "cancel";
+        QTest::newRow("file choice cancelled") << "choice";
+        QTest::newRow("query fails") << "failure";
+    }
+    void stoppedRunKeepsOldFile() {
+        QFETCH(QString, how);
+        ExportFixture f(30);
+        const QString target = Path(QStringLiteral("Участки.xlsx"));
+        {
+            QFile old(target);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        m_chosen = how == u"choice" ? QString() : target;
+        if (how == u"failure") f.conn.exec(QStringLiteral("DROP TABLE Uses"));
+        ScriptedMessageBoxes boxes;
+        QVERIFY(!ExportGridToExcel(QStringLiteral("Участки"), f.grid.get(), QString(),
+                                   how == u"cancel" ? CancelAtStart : SetupParcelsSheet));
+        QCOMPARE(Files(), QStringList{QStringLiteral("Участки.xlsx")});
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old"));
+        QCOMPARE(boxes.shown().size(), how == u"failure" ? 1 : 0);
+        if (how == u"failure") QCOMPARE(boxes.shown().first().flags, AppMsg::Error);
+    }
+
+    // A target that cannot be replaced (here a folder of that name) is named in the overwrite
+    // message and nothing is written.
+    void unreplaceableTargetIsRefused() {
+        ExportFixture f(3);
+        const QString target = Path(QStringLiteral("Участки") + LastExcelExportExt());
+        QVERIFY(QDir().mkpath(target));
+        ScriptedMessageBoxes boxes;
+        QVERIFY(!ExportGridToExcel(QStringLiteral("Участки"), f.grid.get(), m_dir.path() + u'/', nullptr));
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Ошибка при перезаписи файла \"%1\". Возможно он открыт в "
+                                                           "приложении Excel.")
+                                                .arg(QDir::toNativeSeparators(target))});
+        QCOMPARE(Files(), QStringList());
+        QDir(target).removeRecursively();
+    }
+
+    // An office suite opens both formats: its text export of the sheet shows the header, the
+    // numbers and the footer. Skipped where no suite is installed.
+    void officeSuiteOpensExports_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("xlsx") << QStringLiteral("Участки.xlsx");
+        QTest::newRow("xls") << QStringLiteral("Участки.xls");
+    }
+    void officeSuiteOpensExports() {
+        QFETCH(QString, file);
+        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (soffice.isEmpty()) QSKIP("no office suite (soffice) installed");
+        ExportFixture f(30);
+        m_chosen = Path(file);
+        QVERIFY(ExportGridToExcel(QStringLiteral("Участки"), f.grid.get(), QString(), SetupParcelsSheet));
+        const QString out = Path(QStringLiteral("csv"));
+        QProcess p;
+        p.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + Path(QStringLiteral("profile")),
+                          QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                          QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"), out,
+                          m_chosen});
+        QVERIFY(p.waitForFinished(180000));
+        QFile csv(QDir(out).filePath(QFileInfo(file).completeBaseName() + QStringLiteral(".csv")));
+        QVERIFY2(csv.open(QIODevice::ReadOnly), qPrintable(QString::fromUtf8(p.readAllStandardError())));
+        const QStringList lines = QString::fromUtf8(csv.readAll()).split(u'\n');
+        QVERIFY(lines.size() >= 34);
+        QVERIFY2(lines[0].startsWith(QStringLiteral("№,,Характеристики")), qPrintable(lines[0]));
+        QVERIFY2(lines[2].startsWith(QStringLiteral(",Кадастровый номер,Площадь")), qPrintable(lines[2]));
+        QVERIFY2(lines[4].startsWith(QStringLiteral("2,09:01:0000002:0002,979.0,")), qPrintable(lines[4]));
+        QVERIFY2(lines[33].startsWith(QStringLiteral("Итого,,\"12 345,00\"")), qPrintable(lines[33]));
+        QDir(out).removeRecursively();
+        QDir(Path(QStringLiteral("profile"))).removeRecursively();
+    }
+};
+
+QTEST_MAIN(TestExcelExport)
+#include "tst_excelexport.moc"
