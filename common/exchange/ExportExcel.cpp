@@ -5,7 +5,6 @@
 #include "common/ui/AppMessageBox.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace {
 
@@ -26,8 +25,10 @@ bool StartExcelExport(const QString& fileName, TVantDBGrid* grid, const QString&
                       AppMsg::Information);
         return false;
     }
-    QString path = folder.isEmpty() ? ChooseExcelFile(fileName, kBuildingFilter, QStringLiteral("xls"))
-                                    : QDir::fromNativeSeparators(folder) + fileName + QStringLiteral(".xls");
+    QString name = fileName;
+    QString chosenFolder;
+    const QString path = folder.isEmpty() ? ChooseExcelFile(name, chosenFolder, kBuildingFilter, QStringLiteral("xls"))
+                                          : QDir::fromNativeSeparators(folder) + fileName + QStringLiteral(".xls");
     if (path.isEmpty() || !CanReplaceExcelFile(path)) return false;
     int start = 1;
     return RunGridWorkbook(path, *grid, setup, start, kBuildingExcelRows);
@@ -36,13 +37,8 @@ bool StartExcelExport(const QString& fileName, TVantDBGrid* grid, const QString&
 bool ExportGridPartToExcel(QString& title, int part, TVantDBGrid* grid, SetupSheetProc setup, QString& folder,
                            int& firstRecNo) {
     if (!grid || !grid->GetDataSource()) return false;
-    if (folder.isEmpty()) {
-        const QString chosen = ChooseExcelFile(title, kBuildingFilter, QStringLiteral("xls"));
-        if (chosen.isEmpty()) return false;
-        const QFileInfo file(chosen);
-        folder = QDir::toNativeSeparators(file.absolutePath() + u'/');
-        title = file.completeBaseName();
-    }
+    if (folder.isEmpty() && ChooseExcelFile(title, folder, kBuildingFilter, QStringLiteral("xls")).isEmpty())
+        return false;
     const QString path = QDir::fromNativeSeparators(folder) + title + u' ' + QString::number(part) + QStringLiteral(".xls");
     if (!CanReplaceExcelFile(path)) return false;
     return RunGridWorkbook(path, *grid, setup, firstRecNo, kBuildingExcelRows);

@@ -55,10 +55,14 @@ QString LastExcelExportExt() {
     return ExportExt;
 }
 
-QString ChooseExcelFile(const QString& proposedName, const QString& filter, const QString& defaultExt) {
-    const QString start = LastFolder.isEmpty() ? proposedName : QDir(LastFolder).filePath(proposedName);
+QString ChooseExcelFile(QString& name, QString& folder, const QString& filter, const QString& defaultExt) {
+    const QString start = LastFolder.isEmpty() ? name : QDir(LastFolder).filePath(name);
     const QString chosen = ChooseSaveFile(QString(), start, filter, defaultExt);
-    if (!chosen.isEmpty()) LastFolder = QFileInfo(chosen).absolutePath();
+    if (chosen.isEmpty()) return chosen;
+    const QFileInfo file(chosen);
+    LastFolder = file.absolutePath();
+    folder = QDir::toNativeSeparators(LastFolder + u'/');
+    name = file.completeBaseName();
     return chosen;
 }
 
@@ -118,6 +122,13 @@ void TSaveExcelData::Execute() {
     WriteWorkbook(temporary.fileName());
     if (!Written) return;
     Written = false;
+    // The temporary file is private to its owner; the workbook takes the permissions of the file it
+    // replaces, or those of a new file.
+    const QFileDevice::Permissions permissions =
+        QFile::exists(FileName) ? QFile::permissions(FileName)
+                                : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                      QFileDevice::ReadOther;
+    QFile::setPermissions(temporary.fileName(), permissions);
     if (QFile::exists(FileName) && !QFile::remove(FileName)) throw excel::ExcelError(OverwriteMessage(FileName));
     if (!QFile::rename(temporary.fileName(), FileName)) throw excel::ExcelError(OverwriteMessage(FileName));
     temporary.setAutoRemove(false);
@@ -241,12 +252,9 @@ bool StartExcelExport(QString& name, int part, TVantDBGrid* grid, SetupSheetProc
                       int& startRecNo) {
     if (!grid || !grid->GetDataSource()) return false;
     if (folder.isEmpty()) {
-        const QString chosen = ChooseExcelFile(name, kLandFilter, QStringLiteral("xlsx"));
+        const QString chosen = ChooseExcelFile(name, folder, kLandFilter, QStringLiteral("xlsx"));
         if (chosen.isEmpty()) return false;
-        const QFileInfo file(chosen);
-        folder = QDir::toNativeSeparators(file.absolutePath() + u'/');
-        name = file.completeBaseName();
-        ExportExt = file.suffix().compare(QStringLiteral("xls"), Qt::CaseInsensitive) == 0 ? QStringLiteral(".xls")
+        ExportExt = QFileInfo(chosen).suffix().compare(QStringLiteral("xls"), Qt::CaseInsensitive) == 0 ? QStringLiteral(".xls")
                                                                                               : QStringLiteral(".xlsx");
     }
     // One workbook takes what fits its sheet; a larger table goes into numbered workbooks.

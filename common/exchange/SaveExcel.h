@@ -45,9 +45,10 @@ QString LastExcelExportExt();
 
 // --- shared by the entries of both programs -------------------------------------------------
 
-// Asks for the workbook to write; the empty text when the user cancelled. The dialog starts in
-// the folder chosen last.
-QString ChooseExcelFile(const QString& proposedName, const QString& filter, const QString& defaultExt);
+// Asks for the workbook to write, proposing `name` in the folder chosen last. On a choice sets
+// `folder` (with its trailing separator) and `name` (without extension) and returns the chosen
+// path; the empty text when the user cancelled.
+QString ChooseExcelFile(QString& name, QString& folder, const QString& filter, const QString& defaultExt);
 
 // False (with the overwrite message shown) when an existing file at `path` cannot be replaced.
 bool CanReplaceExcelFile(const QString& path);

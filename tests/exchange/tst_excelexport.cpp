@@ -82,6 +82,7 @@ private Q_SLOTS:
         QVERIFY(ExportGridToExcel(QStringLiteral("Участки"), f.grid.get(), QString(), SetupParcelsSheet));
         QCOMPARE(boxes.texts(), QStringList());
         QCOMPARE(Files(), QStringList{file}); // no temporary file is left
+        QVERIFY(QFileInfo(m_chosen).permissions().testFlag(QFileDevice::ReadOther));
         const SheetContent s = ReadBack(m_chosen);
         QVERIFY(s.ok);
         // Columns: №, number, area, settlement code, use, use (lookup), note; floors hidden.
