@@ -8,6 +8,8 @@
 #include "common/dialogs/formFilter.h"
 #include "common/dialogs/formFind.h"
 #include "common/dialogs/formTableView.h"
+#include "common/exchange/SaveExcel.h"
+#include "common/exchange/SheetSetups.h"
 #include "common/exchange/formSaveXML.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/frameKLADR.h"
@@ -28,6 +30,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QTabWidget>
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -274,7 +277,8 @@ void TfrmParcels::CreateToolBar() {
     connect(tbFilter, &QToolButton::clicked, this, [this] { tbFilterClick(); });
     connect(tbLoadXML, &QToolButton::clicked, this, [this] { tbLoadXMLClick(); });
     connect(tbSaveXML, &QToolButton::clicked, this, [this] { tbSaveXMLClick(); });
-    // The Excel exchange and the building databases are not part of this program yet: their
+    connect(tbSaveExcel, &QToolButton::clicked, this, [this] { tbSaveExcelClick(); });
+    // The Excel import and the building databases are not part of this program yet: their
     // commands stay disabled (IdleUpdate).
 }
 
@@ -396,14 +400,15 @@ void TfrmParcels::IdleUpdate() {
     frmCategory->setEnabled(!editing);
     frmKLADR->setEnabled(!editing);
     for (QWidget* w : {static_cast<QWidget*>(tbCard), static_cast<QWidget*>(tbMapView),
-                       static_cast<QWidget*>(tbFind), static_cast<QWidget*>(tbSaveXML)})
+                       static_cast<QWidget*>(tbFind), static_cast<QWidget*>(tbSaveXML),
+                       static_cast<QWidget*>(tbSaveExcel)})
         w->setEnabled(rows);
     tbFilter->setEnabled(open && (rows || !FilterText.isEmpty()));
     tbLoadXML->setEnabled(open && wholeDistrict && mayWrite);
     for (QAction* a : {mSetDouble, mClearDouble, mSetDouble2, mClearDouble2})
         a->setEnabled(open && mayWrite);
     // Commands whose dialogs this program does not have yet.
-    for (QToolButton* b : {tbLoadExcel, tbSaveExcel, tbSearchOKS, tbGetInetInfo})
+    for (QToolButton* b : {tbLoadExcel, tbSearchOKS, tbGetInetInfo})
         b->setEnabled(false);
     tbFilter->setChecked(!FilterText.isEmpty());
     mFilter->setChecked(!FilterText.isEmpty());
@@ -855,6 +860,17 @@ void TfrmParcels::MarkDuplicates(bool mark) {
 
 void TfrmParcels::tbSaveXMLClick() {
     if (connected() && frmSaveXML && PostGridEdit(Grid)) frmSaveXML->ExportCostResults();
+}
+
+// The grid as a workbook, named after the sheet and the category and territory shown.
+void TfrmParcels::tbSaveExcelClick() {
+    if (!connected() || !PostGridEdit(Grid)) return;
+    const QTabWidget* sheets = WndMain ? WndMain->PageControl : nullptr;
+    const QString caption = sheets ? sheets->tabText(sheets->indexOf(WndMain->tsParcels)) : QString();
+    ExportGridToExcel(CleanFileName(caption + QStringLiteral(" (") + frmCategory->cbList->currentText() +
+                                    QStringLiteral(", ") + frmKLADR->GetAddress() + u')'),
+                      Grid, QString(), SetupParcelsSheet);
+    if (db::TDataSet* ds = parcels()) ds->first();
 }
 
 void TfrmParcels::tbLoadXMLClick() {

@@ -283,7 +283,7 @@ private Q_SLOTS:
         TfrmParcels* tab = frmParcels;
         tab->IdleUpdate();
         QVERIFY(tab->tbAdd->isEnabled() && tab->tbDeleteAll->isEnabled() && tab->tbLoadXML->isEnabled());
-        QVERIFY(!tab->tbSaveExcel->isEnabled() && !tab->tbLoadExcel->isEnabled());
+        QVERIFY(tab->tbSaveExcel->isEnabled() && !tab->tbLoadExcel->isEnabled());
         tab->frmKLADR->SetKLADR("7600100000100"); // a single settlement: no loading
         tab->IdleUpdate();
         QVERIFY(!tab->tbLoadXML->isEnabled());
