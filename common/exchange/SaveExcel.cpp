@@ -2,6 +2,7 @@
 
 #include "common/core/FloatFormat.h"
 #include "common/db/DataSet.h"
+#include "common/db/DatabaseFile.h"
 #include "common/excel/ExcelError.h"
 #include "common/exchange/GridSheet.h"
 #include "common/grid/VantDBGrid.h"
@@ -124,11 +125,9 @@ void TSaveExcelData::Execute() {
     Written = false;
     // The temporary file is private to its owner; the workbook takes the permissions of the file it
     // replaces, or those of a new file.
-    const QFileDevice::Permissions permissions =
-        QFile::exists(FileName) ? QFile::permissions(FileName)
-                                : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                      QFileDevice::ReadOther;
-    QFile::setPermissions(temporary.fileName(), permissions);
+    if (!db::CopyPermissions(FileName, temporary.fileName()))
+        QFile::setPermissions(temporary.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                        QFileDevice::ReadGroup | QFileDevice::ReadOther);
     if (QFile::exists(FileName) && !QFile::remove(FileName)) throw excel::ExcelError(OverwriteMessage(FileName));
     if (!QFile::rename(temporary.fileName(), FileName)) throw excel::ExcelError(OverwriteMessage(FileName));
     temporary.setAutoRemove(false);
