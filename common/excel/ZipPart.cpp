@@ -1,0 +1,77 @@
+#include "common/excel/ZipPart.h"
+
+#include "common/excel/ExcelError.h"
+
+#include <QFile>
+
+#include <minizip/unzip.h>
+
+namespace excel {
+
+namespace {
+
+constexpr int kCaseInsensitive = 2;
+
+QString Damaged(const QString& name, const QString& what) {
+    return QStringLiteral("Книга Excel повреждена: часть \"%1\" %2").arg(name, what);
+}
+
+} // namespace
+
+ZipPackage::ZipPackage(const QString& path) : m_path(path) {
+    m_zip = unzOpen64(QFile::encodeName(path).constData());
+    if (!m_zip) throw ReadError(QStringLiteral("Книга Excel повреждена: оглавление zip-архива не читается"));
+}
+
+ZipPackage::~ZipPackage() {
+    if (m_zip) unzClose(static_cast<unzFile>(m_zip));
+}
+
+bool ZipPackage::has(const QString& name) {
+    return unzLocateFile(static_cast<unzFile>(m_zip), name.toUtf8().constData(), kCaseInsensitive) == UNZ_OK;
+}
+
+ZipPartStream::ZipPartStream(ZipPackage& package, const QString& name, std::int64_t cap)
+    : m_package(package), m_name(name), m_cap(cap) {
+    unzFile zip = static_cast<unzFile>(package.m_zip);
+    if (unzLocateFile(zip, name.toUtf8().constData(), kCaseInsensitive) != UNZ_OK)
+        throw ReadError(Damaged(name, QStringLiteral("отсутствует")));
+    if (unzOpenCurrentFile(zip) != UNZ_OK)
+        throw ReadError(Damaged(name, QStringLiteral("не читается (неизвестный способ сжатия или шифрование)")));
+    m_open = true;
+}
+
+ZipPartStream::~ZipPartStream() {
+    if (m_open) unzCloseCurrentFile(static_cast<unzFile>(m_package.m_zip));
+}
+
+int ZipPartStream::read(char* buffer, int size) {
+    if (m_atEnd) return 0;
+    unzFile zip = static_cast<unzFile>(m_package.m_zip);
+    const int got = unzReadCurrentFile(zip, buffer, unsigned(size));
+    if (got < 0) throw ReadError(Damaged(m_name, QStringLiteral("не распаковывается")));
+    if (got == 0) {
+        m_atEnd = true;
+        m_open = false;
+        if (unzCloseCurrentFile(zip) != UNZ_OK)
+            throw ReadError(Damaged(m_name, QStringLiteral("не совпадает с контрольной суммой")));
+        return 0;
+    }
+    m_total += got;
+    if (m_total > m_cap)
+        throw ReadError(QStringLiteral("Книга Excel повреждена или слишком велика: часть \"%1\" распаковывается "
+                                       "больше чем в %2 МБ")
+                            .arg(m_name)
+                            .arg(m_cap >> 20));
+    return got;
+}
+
+QByteArray ZipPartStream::readAll() {
+    QByteArray all;
+    char buffer[1 << 16];
+    while (const int got = read(buffer, sizeof buffer))
+        all.append(buffer, got);
+    return all;
+}
+
+} // namespace excel
