@@ -216,8 +216,11 @@ void Tdm::SetUpRowRules() {
     };
 
     adsMaxRates->BeforePost = [=](db::TDataSet&) { refuseRestricted(); };
+    // The land users are posted by their dataset: only a restricted user is refused.
+    adsZors->BeforePost = [=](db::TDataSet&) { refuseRestricted(); };
 
     adsRegPochvy->BeforePost = [=, this](db::TDataSet& ds) {
+        refuseRestricted();
         if (passInsert(ds)) return;
         TVantDBGrid* grid = gridOf(LandForm::RegPochvy);
         const std::pair<const char*, const char*> mandatory[] = {
@@ -236,6 +239,7 @@ void Tdm::SetUpRowRules() {
     };
 
     adsZorPochvy->BeforePost = [=, this](db::TDataSet& ds) {
+        refuseRestricted();
         if (passInsert(ds)) return;
         if (!(ds.fieldByName(QStringLiteral("Area"))->asFloat() > 0.000001))
             ShowFieldError(gridOf(LandForm::ZorPochvy),
@@ -271,7 +275,7 @@ void Tdm::SetUpRowRules() {
     auto restrictedGuard = [](db::TDataSet&) {
         if (RestrictedMode) db::Abort();
     };
-    for (db::TDataSet* ds : {adsParcels, adsPosels, adsMOs})
+    for (db::TDataSet* ds : {adsParcels, adsPosels, adsMOs, adsDictionary, adsRegPochvy, adsZors, adsZorPochvy})
         ds->BeforeDelete = restrictedGuard;
     for (db::TDataSet* ds : {adsRates, adsMaxRates})
         ds->BeforeDelete = [](db::TDataSet&) { db::Abort(); };

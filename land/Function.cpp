@@ -106,32 +106,38 @@ ValueFormats GetValueFormats(const QString& zeroSection) {
                            projectDecimals("LenRate", 2), projectDecimals("LenSbor", 0), zeroSection);
 }
 
+void AddKLADRCondition(const QString& column, const QString& kladr, QStringList& where, QVariantList& params) {
+    const KLADRRange range = KLADRToRange(kladr);
+    switch (range.kind) {
+    case KLADRRange::Kind::Any:
+        where << column + QStringLiteral(" IS NOT NULL");
+        return;
+    case KLADRRange::Kind::Exact:
+        where << column + QStringLiteral(" = ?");
+        params << range.value;
+        return;
+    case KLADRRange::Kind::Prefix:
+        where << column + QStringLiteral(" >= ?");
+        params << range.lowerBound();
+        if (!range.upperBound().isEmpty()) {
+            where << column + QStringLiteral(" < ?");
+            params << range.upperBound();
+        }
+        return;
+    }
+}
+
 void FillZorsComboBox(QComboBox* comboBox, const QString& kladr) {
     if (!comboBox || !dm || !dm->IsConnected()) return;
     const QString selected = comboBox->currentIndex() >= 0 ? comboBox->currentText() : QString();
     comboBox->clear();
 
     // The land users under the code, selected so that the index on Zors.KLADR serves.
-    const KLADRRange range = KLADRToRange(kladr);
-    QString where;
+    QStringList where;
     QVariantList params;
-    switch (range.kind) {
-    case KLADRRange::Kind::Any:
-        break;
-    case KLADRRange::Kind::Exact:
-        where = QStringLiteral(" WHERE KLADR = ?");
-        params << range.value;
-        break;
-    case KLADRRange::Kind::Prefix:
-        where = QStringLiteral(" WHERE KLADR >= ?");
-        params << range.lowerBound();
-        if (!range.upperBound().isEmpty()) {
-            where += QStringLiteral(" AND KLADR < ?");
-            params << range.upperBound();
-        }
-        break;
-    }
-    db::Statement st(dm->ADOKadastrConnection, QStringLiteral("SELECT ID, Name FROM Zors") + where +
+    AddKLADRCondition(QStringLiteral("KLADR"), kladr, where, params);
+    db::Statement st(dm->ADOKadastrConnection, QStringLiteral("SELECT ID, Name FROM Zors WHERE ") +
+                                                   where.join(QStringLiteral(" AND ")) +
                                                    QStringLiteral(" ORDER BY Name COLLATE ") +
                                                    QString::fromLatin1(db::kRuNoCase));
     st.bindAll(params);

@@ -12,6 +12,7 @@
 #include "common/ui/AppMessageBox.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <functional>
@@ -69,6 +70,11 @@ void MarkTablesChanged();
 CostFormats GetCostFormats();
 ValueFormats GetValueFormats(const QString& zeroSection);
 
+// The objects under a KLADR code as a condition on `column` that the column's index serves
+// (KLADRToRange), appended to `where` with its values in `params`. With no code every row whose
+// column holds a code is selected, as the mask "%" would.
+void AddKLADRCondition(const QString& column, const QString& kladr, QStringList& where, QVariantList& params);
+
 // Refills the combo box with the land users under the KLADR code (ordered by name, each item
 // carrying the land user's ID as its data) and selects the item with the text that was
 // selected before. Nothing happens while no project database is connected.
@@ -83,6 +89,10 @@ bool SetGridEditMode(TVantDBGrid* grid, bool editing);
 // False when the row was rejected (a database error is shown first); a write-back's silent
 // abort counts as taken.
 bool PostGridEdit(TVantDBGrid* grid);
+// Reopens the grid's dataset after a row was written back and returns to the record and column of
+// the grid's last move (LastRecNo, LastCol) when that record is still there. A database error is
+// shown.
+void ReopenAtLastGridPosition(db::TDataSet* dataSet, TVantDBGrid* grid);
 // Writes "01", "02", ... into the header row's cells of the visible columns (hidden columns keep
 // their text and take no number). No grid: nothing happens.
 void NumberGridColumns(TVantDBGrid* grid, int headerRow);

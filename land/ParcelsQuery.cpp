@@ -1,6 +1,7 @@
 #include "land/ParcelsQuery.h"
 
 #include "common/core/Kladr.h"
+#include "land/Function.h"
 
 #include <QStringList>
 
@@ -70,23 +71,7 @@ QString viewColumns() {
 // none for the whole region.
 void addAddressCondition(const QString& kladr, QStringList& where, QVariantList& params) {
     if (KLADRToLikeMask(kladr).size() <= 3) return;
-    const KLADRRange range = KLADRToRange(kladr);
-    switch (range.kind) {
-    case KLADRRange::Kind::Any:
-        return;
-    case KLADRRange::Kind::Exact:
-        where << QStringLiteral("Posels.KLADR = ?");
-        params << range.value;
-        return;
-    case KLADRRange::Kind::Prefix:
-        where << QStringLiteral("Posels.KLADR >= ?");
-        params << range.lowerBound();
-        if (!range.upperBound().isEmpty()) {
-            where << QStringLiteral("Posels.KLADR < ?");
-            params << range.upperBound();
-        }
-        return;
-    }
+    AddKLADRCondition(QStringLiteral("Posels.KLADR"), kladr, where, params);
 }
 
 } // namespace

@@ -23,7 +23,14 @@
 #include "land/formLoadXML.h"
 #include "land/formMaxRates.h"
 #include "land/formParcelCard.h"
+#include "land/formDictionary.h"
 #include "land/formParcels.h"
+#include "land/formRegPochvy.h"
+#include "land/formWhatDistrictToExcel.h"
+#include "land/formWhatZPToExcel.h"
+#include "land/formZPGraph.h"
+#include "land/formZorPochvy.h"
+#include "land/formZors.h"
 #include "land/formVRI.h"
 #include "land/formProperty.h"
 
@@ -71,6 +78,10 @@ bool CreateLandProgram(const QString& programFolder) {
     QObject::connect(frmTreeKLADR, &TfrmTreeKLADR::TreeBuilt, dm, &Tdm::SetRegionTree);
     frmNewDB = new TfrmNewDB(WndMain);
     new TfrmParcels(WndMain); // docks itself into its sheet and sets frmParcels
+    new TfrmRegPochvy(WndMain);
+    new TfrmZors(WndMain);
+    new TfrmZorPochvy(WndMain);
+    new TfrmDictionary(WndMain);
     frmProgress = new TfrmProgress(WndMain);
     frmFind = new TfrmFind(WndMain);
     frmFilter = new TfrmFilter(WndMain);
@@ -87,6 +98,9 @@ bool CreateLandProgram(const QString& programFolder) {
     frmVRI = new TfrmVRI(WndMain);
     frmKLADRs = new TfrmKLADRs(WndMain);
     frmPass = new TfrmPass(WndMain);
+    frmZPGraph = new TfrmZPGraph(WndMain);
+    frmWhatDistrictToExcel = new TfrmWhatDistrictToExcel(WndMain);
+    frmWhatZPToExcel = new TfrmWhatZPToExcel(WndMain);
     WirePasswordDialog();
     return true;
 }
@@ -110,6 +124,9 @@ void DestroyLandProgram() {
     frmPass = nullptr;
     frmParcelCard = nullptr;
     frmVRI = nullptr;
+    frmZPGraph = nullptr;
+    frmWhatDistrictToExcel = nullptr;
+    frmWhatZPToExcel = nullptr;
     delete dmk;
     dmk = nullptr;
     delete dm;

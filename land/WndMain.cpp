@@ -384,6 +384,12 @@ void TWndMain::IdleUpdate() {
         Form(LandForm::Parcels)->IdleUpdate();
     } else if (active == tsDictionary) {
         Form(LandForm::Dictionary)->IdleUpdate();
+    } else if (active == tsRegPochvy) {
+        Form(LandForm::RegPochvy)->IdleUpdate();
+    } else if (active == tsZors) {
+        Form(LandForm::Zors)->IdleUpdate();
+    } else if (active == tsZorPochvy) {
+        Form(LandForm::ZorPochvy)->IdleUpdate();
     }
 }
 

@@ -17,6 +17,7 @@
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/ErrorMessage.h"
 #include "common/ui/IdleTimer.h"
+#include "common/ui/ToolBarButtons.h"
 #include "common/ui/formProgress.h"
 #include "land/DataMode.h"
 #include "land/Function.h"
@@ -131,12 +132,6 @@ db::TDataSet* parcels() {
     return dm ? dm->adsParcels : nullptr;
 }
 
-// The hourglass while a query or a bulk change runs.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 int projectDecimals(const char* column, int initial) {
     const db::TField* field = dm->adtProjectData->findField(QString::fromLatin1(column));
@@ -164,14 +159,7 @@ TfrmParcels::~TfrmParcels() {
 }
 
 QToolButton* TfrmParcels::AddButton(const QString& name, const QString& hint, int icon, bool checkable) {
-    auto* button = new QToolButton(ToolBar);
-    button->setObjectName(name);
-    button->setToolTip(hint);
-    button->setStatusTip(hint);
-    button->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
-    button->setCheckable(checkable);
-    ToolBar->addWidget(button);
-    return button;
+    return AddToolBarButton(ToolBar, name, hint, icon, checkable);
 }
 
 void TfrmParcels::CreateToolBar() {
@@ -506,18 +494,7 @@ bool TfrmParcels::event(QEvent* event) {
 }
 
 void TfrmParcels::WmTabReload() {
-    db::TDataSet* ds = parcels();
-    if (!connected() || !ds) return;
-    try {
-        ds->close();
-        ds->open();
-    } catch (const db::SqlError& e) {
-        ShowError(e);
-        return;
-    }
-    if (!Grid || Grid->LastRecNo <= 0 || Grid->LastRecNo > ds->recordCount()) return;
-    if (Grid->LastCol >= Grid->GetFixedCols() && Grid->LastCol < Grid->GetColCount()) Grid->SetCol(Grid->LastCol);
-    ds->setRecNo(Grid->LastRecNo);
+    if (connected()) ReopenAtLastGridPosition(parcels(), Grid);
 }
 
 // --- add, edit, delete -----------------------------------------------------------------------

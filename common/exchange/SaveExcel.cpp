@@ -56,6 +56,10 @@ QString LastExcelExportExt() {
     return ExportExt;
 }
 
+QString LastExcelExportFolder() {
+    return LastFolder.isEmpty() ? QString() : QDir::toNativeSeparators(LastFolder + u'/');
+}
+
 QString ChooseExcelFile(QString& name, QString& folder, const QString& filter, const QString& defaultExt) {
     const QString start = LastFolder.isEmpty() ? name : QDir(LastFolder).filePath(name);
     const QString chosen = ChooseSaveFile(QString(), start, filter, defaultExt);

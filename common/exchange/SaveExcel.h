@@ -42,6 +42,9 @@ bool StartExcelExport(QString& name, int part, TVantDBGrid* grid, SetupSheetProc
 
 // The lower-case extension of the last chosen file, ".xlsx" or ".xls".
 QString LastExcelExportExt();
+// The folder of the last chosen file, with its trailing separator (empty before the first
+// choice): a tab that exports several tables passes it for the tables after the first.
+QString LastExcelExportFolder();
 
 // --- shared by the entries of both programs -------------------------------------------------
 

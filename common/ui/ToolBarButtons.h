@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+
+class QToolBar;
+class QToolButton;
+
+// A tool button of a tab's tool bar: named, with its hint as tool tip and status tip, one of the
+// style's standard icons (a QStyle::StandardPixmap), optionally a check button.
+QToolButton* AddToolBarButton(QToolBar* bar, const QString& name, const QString& hint, int icon,
+                              bool checkable = false);
+
+// The hourglass while a query or a bulk change runs.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};

@@ -1,0 +1,231 @@
+#include "land/formDictionary.h"
+
+#include "common/db/DataSet.h"
+#include "common/db/SqlError.h"
+#include "common/exchange/formSaveXML.h"
+#include "common/grid/VantDBGrid.h"
+#include "common/ui/AppMessageBox.h"
+#include "common/ui/ErrorMessage.h"
+#include "common/ui/ToolBarButtons.h"
+#include "land/DataMode.h"
+#include "land/Function.h"
+#include "land/WndMain.h"
+#include "land/frameCategory.h"
+
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TfrmDictionary* frmDictionary = nullptr;
+
+namespace {
+
+constexpr QRgb kRed = 0xFF0000;
+
+bool connected() {
+    return dm && dm->IsConnected();
+}
+
+db::TDataSet* indicators() {
+    return dm ? dm->adsDictionary : nullptr;
+}
+
+// The name column's title and width in the categories that have one; the others hide it.
+struct NameColumn {
+    int category;
+    const char* title;
+    int width;
+    int alignment; // 0 left, 2 centred
+};
+constexpr NameColumn kNameColumns[] = {
+    {2, "Наименование СОД", 35, 0},
+    {3, "Кадастровый\r\nномер\r\nквартала", 20, 2},
+    {6, "Наименование лесхоза", 35, 0},
+};
+
+const NameColumn* nameColumnOf(int category) {
+    for (const NameColumn& c : kNameColumns)
+        if (c.category == category) return &c;
+    return nullptr;
+}
+
+} // namespace
+
+TfrmDictionary::TfrmDictionary(QWidget* parent) : TTabForm(parent) {
+    setObjectName(QStringLiteral("frmDictionary"));
+    setWindowTitle(QStringLiteral("Удельные показатели кадастровой стоимости"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    CreateToolBar();
+    layout->addWidget(ToolBar);
+    if (!frmDictionary) frmDictionary = this;
+    if (WndMain) WndMain->DockForm(LandForm::Dictionary, this);
+}
+
+TfrmDictionary::~TfrmDictionary() {
+    if (frmDictionary == this) frmDictionary = nullptr;
+}
+
+void TfrmDictionary::CreateToolBar() {
+    ToolBar = new QToolBar(this);
+    ToolBar->setIconSize(QSize(20, 20));
+    frmCategory = new TfrmCategory(ToolBar);
+    frmCategory->setObjectName(QStringLiteral("frmCategory"));
+    frmCategory->OnChange = [this](TfrmCategory*, int) { CategoryChanged(); };
+    ToolBar->addWidget(frmCategory);
+    tbLoadExcel = AddToolBarButton(ToolBar, QStringLiteral("tbLoadExcel"), QStringLiteral("Загрузить данные из Excel"),
+                                   QStyle::SP_ArrowDown);
+    tbDelete = AddToolBarButton(ToolBar, QStringLiteral("tbDelete"), QStringLiteral("Удалить все данные"),
+                                QStyle::SP_TrashIcon);
+    tbSaveXML = AddToolBarButton(ToolBar, QStringLiteral("tbSaveXML"), QStringLiteral("Выгрузить данные в XML"),
+                                 QStyle::SP_DialogSaveButton);
+    connect(tbLoadExcel, &QToolButton::clicked, this, [this] { tbLoadExcelClick(); });
+    connect(tbDelete, &QToolButton::clicked, this, [this] { tbDeleteClick(tbDelete); });
+    connect(tbSaveXML, &QToolButton::clicked, this, [this] { tbSaveXMLClick(); });
+}
+
+void TfrmDictionary::ApplyProjectData(const QString&, int categoryId) {
+    frmCategory->SetCategoryID(categoryId);
+}
+
+// --- query and grid ----------------------------------------------------------------------------
+
+void TfrmDictionary::ReloadData(bool keepPosition) {
+    if (!connected()) return;
+    db::TDataSet* ds = indicators();
+    CategoryID = frmCategory->GetCategoryID();
+    SegmentCount = 14;
+    const QVariant id = ds->active() && keepPosition ? ds->currentKey() : QVariant();
+    try {
+        ds->close();
+        ds->setCommandText(QStringLiteral("SELECT * FROM Dictionary WHERE CategoryID = ?"), {CategoryID});
+        ds->open();
+    } catch (const db::SqlError& e) {
+        ShowError(e);
+        return;
+    }
+    if (!id.isNull()) ds->locateKey(id.toLongLong());
+}
+
+void TfrmDictionary::LoadTable() {
+    if (!connected()) return;
+    ReloadData(false);
+    if (!Grid) {
+        Grid = new TVantDBGrid(this);
+        Grid->setObjectName(QStringLiteral("DBDictionary"));
+        layout()->addWidget(Grid);
+    }
+    SetUpColumns();
+}
+
+void TfrmDictionary::SetUpColumns() {
+    db::TDataSet* ds = indicators();
+    Grid->SetColCount(kColumnCount);
+    Grid->SetDefaultRowHeight(18);
+    Grid->SetFixedCols(1);
+    Grid->SetFixedRows(3);
+    Grid->Header.TitleRow = 1;
+    TGridOptions options = Grid->OptionsCopy | goTabs | goDrawFocusSelected | goColSizing;
+    options &= ~TGridOptions(goRangeSelect | goEditing | goAlwaysShowEditor);
+    Grid->SetOptions(options);
+    Grid->SetRowHeight(0, 30);
+    Grid->SetRowHeight(1, 24);
+
+    TVantField& number = Grid->Column(0).Field;
+    number.SetKind(VantKind::RowNumber);
+    number.SetTitle(QStringLiteral("№ п/п"));
+    number.SetDisplayWidth(8);
+    number.SetDisplayFormat(QStringLiteral("0"));
+    number.SetAlignment(2);
+
+    TVantField& address = Grid->Column(1).Field;
+    address.SetField(ds->fieldByName(QStringLiteral("Address")));
+    address.SetTitle(CategoryID == 6 ? QStringLiteral("Регион") : QStringLiteral("Регион/Район/Город"));
+    address.SetDisplayWidth(40);
+
+    TVantField& name = Grid->Column(2).Field;
+    name.SetField(ds->fieldByName(QStringLiteral("Name")));
+    const NameColumn* named = nameColumnOf(CategoryID);
+    if (named) {
+        name.SetTitle(QString::fromUtf8(named->title));
+        name.SetDisplayWidth(named->width);
+        name.SetAlignment(named->alignment);
+    }
+    for (int col = 0; col <= 2; ++col)
+        Grid->Header.MergeCells(col, 1, 0, 1);
+
+    // Minimum, average and maximum of each segment under one caption "N сегмент".
+    const bool redMinimum = CategoryID == 1 || CategoryID == 4;
+    for (int s = 1; s <= kStoredSegments; ++s) {
+        const int first = 3 + 3 * (s - 1);
+        const QString n = QString::number(s);
+        const struct {
+            QString field;
+            const char* title;
+            bool red;
+        } parts[] = {{QStringLiteral("Min") + n, "Мин.", redMinimum},
+                     {QStringLiteral("Av") + n, "Среднее", true},
+                     {QStringLiteral("Max") + n, "Макс.", false}};
+        for (int i = 0; i < 3; ++i) {
+            TVantField& field = Grid->Column(first + i).Field;
+            field.SetField(ds->fieldByName(parts[i].field));
+            field.SetTitle(QString::fromUtf8(parts[i].title));
+            field.SetAlignment(2);
+            Grid->GetHeaderCell(first + i, 1)->FontColor = parts[i].red ? kRed : 0;
+        }
+        Grid->Header.MergeCells(first, 0, 2, 0);
+        Grid->GetHeaderCell(first, 0)->Text = n + QStringLiteral(" сегмент");
+    }
+
+    Grid->SetDataSource(ds);
+    for (int col = 0; col < kColumnCount; ++col) {
+        const bool shown = col >= 3 ? (col - 3) / 3 < SegmentCount : col < 2 || named;
+        Grid->SetColWidth(col, shown ? Grid->CharWidth() * Grid->Column(col).Field.GetDisplayWidth() : -1);
+    }
+    NumberGridColumns(Grid, 2);
+    Grid->SetRow(3);
+    Grid->SetCol(named ? 2 : 3);
+}
+
+void TfrmDictionary::CategoryChanged() {
+    LoadTable();
+}
+
+void TfrmDictionary::IdleUpdate() {
+    db::TDataSet* ds = indicators();
+    const bool open = ds && ds->active() && Grid;
+    const bool rows = open && ds->recordCount() > 0;
+    frmCategory->setEnabled(!(ds && ds->isEditing()));
+    // The Excel import is wired to this button by the import dialog, which this program does not
+    // have yet.
+    tbLoadExcel->setEnabled(false);
+    tbSaveXML->setEnabled(rows && CategoryID >= 1 && CategoryID <= 7);
+    // Deleting writes the database: not for a restricted user.
+    tbDelete->setEnabled(rows && !RestrictedMode);
+}
+
+// --- commands ----------------------------------------------------------------------------------
+
+void TfrmDictionary::tbLoadExcelClick() {
+    // The Excel import of the indicators (kind 3) is not part of this program yet.
+}
+
+void TfrmDictionary::tbDeleteClick(QObject*) {
+    if (!connected() || RestrictedMode) return;
+    if (AppMessageBox(QStringLiteral("Вы действительно хотите удалить все показатели?"), AppMsg::Question) ==
+        AppMsg::No)
+        return;
+    try {
+        dm->ADOKadastrConnection.execute(QStringLiteral("DELETE FROM Dictionary WHERE CategoryID = ?"),
+                                         {frmCategory->GetCategoryID()});
+    } catch (const db::SqlError& e) {
+        ShowError(e);
+    }
+    ReloadData(false);
+}
+
+void TfrmDictionary::tbSaveXMLClick() {
+    if (connected() && frmSaveXML) frmSaveXML->ExportDictionary(CategoryID);
+}

@@ -1,0 +1,187 @@
+#include "land/formZPGraph.h"
+
+#include "common/db/SqlError.h"
+#include "common/kladr/frameKLADR.h"
+#include "common/ui/ErrorMessage.h"
+#include "land/DataMode.h"
+#include "land/SoilCharts.h"
+#include "land/formZorPochvy.h"
+
+#include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QToolTip>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+TfrmZPGraph* frmZPGraph = nullptr;
+
+TfrmZPGraph::TfrmZPGraph(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("frmZPGraph"));
+    setWindowTitle(QStringLiteral("Почвенные разности"));
+    resize(800, 560);
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Вид диаграммы"), this));
+    cbTypeGraph = new QComboBox(this);
+    cbTypeGraph->setObjectName(QStringLiteral("cbTypeGraph"));
+    for (int k = 0; k < kSoilChartKindCount; ++k)
+        cbTypeGraph->addItem(QString::fromUtf8(SoilChartKindAt(k).line));
+    cbTypeGraph->setCurrentIndex(0);
+    top->addWidget(cbTypeGraph, 1);
+    cbMarks = new QCheckBox(QStringLiteral("Подписи"), this);
+    cbMarks->setChecked(true);
+    top->addWidget(cbMarks);
+    cbPercent = new QCheckBox(QStringLiteral("В процентах"), this);
+    top->addWidget(cbPercent);
+    layout->addLayout(top);
+
+    auto* chart = new QChart;
+    chart->setBackgroundBrush(QBrush(QColor(0xF0, 0xF0, 0xF8)));
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->legend()->hide();
+    Series1 = new QPieSeries(chart);
+    chart->addSeries(Series1);
+    Bars = new QBarSeries(chart);
+    Series2 = new QBarSet(QString(), Bars);
+    Series2->setColor(QColor(0xFF, 0x80, 0x00));
+    Series3 = new QBarSet(QString(), Bars);
+    Bars->append(Series2);
+    chart->addSeries(Bars);
+    BottomAxis = new QBarCategoryAxis(chart);
+    LeftAxis = new QValueAxis(chart);
+    chart->addAxis(BottomAxis, Qt::AlignBottom);
+    chart->addAxis(LeftAxis, Qt::AlignLeft);
+    Bars->attachAxis(BottomAxis);
+    Bars->attachAxis(LeftAxis);
+    Chart = new QChartView(chart, this);
+    Chart->setObjectName(QStringLiteral("Chart"));
+    Chart->setRenderHint(QPainter::Antialiasing);
+    layout->addWidget(Chart, 1);
+
+    connect(cbTypeGraph, &QComboBox::activated, this, [this] { cbTypeGraphSelect(); });
+    connect(cbPercent, &QCheckBox::clicked, this, [this] { cbPercentClick(); });
+    connect(cbMarks, &QCheckBox::clicked, this, [this] { cbMarksClick(); });
+    for (QBarSet* set : {Series2, Series3})
+        connect(set, &QBarSet::hovered, this, &TfrmZPGraph::BarHovered);
+    if (!frmZPGraph) frmZPGraph = this;
+}
+
+TfrmZPGraph::~TfrmZPGraph() {
+    if (frmZPGraph == this) frmZPGraph = nullptr;
+}
+
+int TfrmZPGraph::kind() const {
+    return std::max(0, cbTypeGraph->currentIndex());
+}
+
+void TfrmZPGraph::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    LoadChart();
+}
+
+void TfrmZPGraph::LoadChart() {
+    const TfrmZorPochvy* tab = frmZorPochvy;
+    QChart* chart = Chart->chart();
+    const int k = kind();
+    const SoilChartKind& spec = SoilChartKindAt(k);
+
+    // The title names the address, a comma and the land user, or only one of them.
+    QString title = tab ? tab->frmKLADR->edAddress->text() : QString();
+    const QString landUser = tab ? tab->cbZors->currentText() : QString();
+    if (!title.isEmpty() && !landUser.isEmpty()) title += QStringLiteral(", ");
+    chart->setTitle(title + landUser);
+
+    Series1->clear();
+    Series2->remove(0, Series2->count());
+    Series3->remove(0, Series3->count());
+    BottomAxis->clear();
+    if (Bars->barSets().contains(Series3)) Bars->take(Series3);
+    if (k == 8) Bars->append(Series3);
+    Series1->setVisible(spec.pie);
+    Bars->setVisible(!spec.pie);
+    BottomAxis->setVisible(!spec.pie);
+    LeftAxis->setVisible(!spec.pie);
+    Series2->setLabel(k == 8 ? QStringLiteral("УПЗР") : QString());
+    Series3->setLabel(k == 8 ? QStringLiteral("Площадь") : QString());
+    chart->legend()->setVisible(k == 8);
+    LeftAxis->setTitleText(QString::fromUtf8(spec.leftAxis));
+    BottomAxis->setTitleText(QString::fromUtf8(spec.bottomAxis));
+
+    std::vector<SoilChartPoint> points;
+    if (dm && dm->IsConnected() && tab) {
+        try {
+            points = SoilChartPoints(dm->ADOKadastrConnection, k, tab->ChosenZorID(), tab->frmKLADR->GetKLADR());
+        } catch (const db::SqlError& e) {
+            ShowError(e);
+        }
+    }
+    double highest = 0;
+    m_labels.clear();
+    // The axis takes each category once: a repeated label is told apart by invisible spaces.
+    QStringList categories;
+    for (const SoilChartPoint& point : points) {
+        if (spec.pie) {
+            Series1->append(point.label, point.value);
+            continue;
+        }
+        m_labels << point.label;
+        QString category = point.label;
+        while (categories.contains(category))
+            category += QChar(0x200B);
+        categories << category;
+        Series2->append(point.value);
+        if (k == 8) Series3->append(point.area);
+        highest = std::max({highest, point.value, k == 8 ? point.area : 0.0});
+    }
+    BottomAxis->append(categories);
+    LeftAxis->setRange(0, highest > 0 ? highest * 1.1 : 1);
+    ShowMarks();
+}
+
+void TfrmZPGraph::ShowMarks() {
+    const bool marks = cbMarks->isChecked();
+    for (QPieSlice* slice : Series1->slices()) {
+        // The label on one line, the value or its percent on the next.
+        const QString value = cbPercent->isChecked()
+                                  ? QString::number(slice->percentage() * 100, 'f', 0) + QStringLiteral("%")
+                                  : QString::number(slice->value(), 'f', 0);
+        QString label = slice->label().section(u'\n', 0, 0);
+        slice->setLabel(label + u'\n' + value);
+        slice->setLabelVisible(marks);
+        slice->setLabelPosition(QPieSlice::LabelOutside);
+    }
+    Bars->setLabelsVisible(marks);
+    Bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    Bars->setLabelsPrecision(12);
+}
+
+void TfrmZPGraph::cbTypeGraphSelect() {
+    LoadChart();
+    cbPercent->setEnabled(SoilChartKindAt(kind()).pie);
+}
+
+void TfrmZPGraph::cbPercentClick() {
+    ShowMarks();
+}
+
+void TfrmZPGraph::cbMarksClick() {
+    ShowMarks();
+}
+
+void TfrmZPGraph::BarHovered(bool status, int index) {
+    if (!status || QApplication::mouseButtons() != Qt::NoButton || QApplication::keyboardModifiers() != Qt::NoModifier)
+        return;
+    QToolTip::showText(QCursor::pos(), index >= 0 && index < m_labels.size() ? m_labels.at(index) : QString(), Chart);
+}

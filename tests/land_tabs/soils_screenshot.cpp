@@ -1,0 +1,85 @@
+// Pictures of the cost indicators, soils of the region, land users and land users' soils tabs and
+// of one soil chart over the soil fixture of the tab tests, under a real X server:
+//   xvfb-run -a -s "-screen 0 1280x800x24" soils_screenshot /tmp/soils
+// writes /tmp/soils-dictionary.png, -regpochvy.png, -zors.png, -zorpochvy.png and -zpgraph.png.
+#include "SoilTabsFixture.h"
+
+#include "common/dialogs/formSplash.h"
+#include "land/StartUp.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+const char* const kIndicatorsSql =
+    "INSERT INTO Dictionary (CategoryID, KLADR, Address, Name, Min1, Av1, Max1, Min2, Av2, Max2, Min3, Av3, Max3)"
+    " VALUES (3, '7600100000000', 'Большесельский р-н', '76:01:0000001', 12.5, 25.75, 40.1, 100, 150, 210, 3, 4, 5),"
+    " (3, '7600200000000', 'Борисоглебский р-н', '76:02:0000001', 10.2, 20.4, 35.9, 90, 140, 190, 2, 3, 4);";
+
+struct Shot {
+    const char* suffix;
+    std::function<void()> show;
+};
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    if (argc < 2) return 2;
+    const QString prefix = QString::fromLocal8Bit(argv[1]);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("soils.mds"));
+    if (!QFile::copy(QStringLiteral(LAND_TEMPLATE_DB), path)) return 1;
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    {
+        db::Connection c(path);
+        c.exec(QString::fromUtf8(kLandTabFixtureSql) + QString::fromUtf8(kSoilTabsFixtureSql) +
+               QString::fromUtf8(kIndicatorsSql));
+    }
+    SetProgramSettingsFile(dir.filePath(QStringLiteral("settings.ini")));
+    SetUpLandApplication(app);
+    if (!CreateLandProgram(QStringLiteral(LAND_PROGRAM_DIR))) return 1;
+    WndMain->EndProgramHandler = [] {};
+    WndMain->showMaximized();
+
+    const std::vector<Shot> shots{
+        {"dictionary", [] { WndMain->PageControl->setCurrentWidget(WndMain->tsDictionary); }},
+        {"regpochvy", [] { WndMain->PageControl->setCurrentWidget(WndMain->tsRegPochvy); }},
+        {"zors", [] { WndMain->PageControl->setCurrentWidget(WndMain->tsZors); }},
+        {"zorpochvy", [] { WndMain->PageControl->setCurrentWidget(WndMain->tsZorPochvy); }},
+        {"zpgraph",
+         [] {
+             frmZorPochvy->tbGraphClick();
+             frmZPGraph->cbTypeGraph->setCurrentIndex(0);
+             frmZPGraph->cbTypeGraphSelect();
+             frmZPGraph->move(200, 150);
+         }},
+    };
+    QTimer::singleShot(300, [&] {
+        WndMain->Timer->stop();
+        if (!dm->OpenDatabase(path, true)) QApplication::exit(1);
+        WndMain->LoadTabs();
+        WndMain->Timer->stop();
+        RestrictedMode = false;
+        WndMain->WindowEnabled = true;
+        CloseSplash();
+    });
+    int at = 0;
+    for (const Shot& shot : shots) {
+        QTimer::singleShot(1000 + 1500 * at, shot.show);
+        QTimer::singleShot(2000 + 1500 * at, [&, suffix = shot.suffix] {
+            QApplication::primaryScreen()->grabWindow(0).save(prefix + u'-' + QString::fromLatin1(suffix) +
+                                                               QStringLiteral(".png"));
+        });
+        ++at;
+    }
+    QTimer::singleShot(2500 + 1500 * at, [] { QApplication::exit(0); });
+    const int code = app.exec();
+    DestroyLandProgram();
+    return code;
+}

@@ -1,0 +1,338 @@
+// The soils of the region and land users' soils tabs and the soil charts over SoilTabsFixture.h:
+// listing, filters, pick lists, adding and deleting with their questions, what a deletion takes
+// along, the charts' groupings, and the restricted mode.
+#include "SoilTabsFixture.h"
+
+#include "common/grid/VantDBGrid.h"
+#include "common/kladr/frameKLADR.h"
+#include "land/SoilCharts.h"
+#include "land/SoilLinks.h"
+
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QToolButton>
+
+class TestSoilTabs : public QObject {
+    Q_OBJECT
+
+    SoilTabsFixture f;
+
+    db::TDataSet& regionSoils() const { return *dm->adsRegPochvy; }
+    db::TDataSet& landUserSoils() const { return *dm->adsZorPochvy; }
+    int count(const char* sql) const { return f.scalar(QString::fromUtf8(sql)).toInt(); }
+    void chooseLandUser(const QString& name) {
+        frmZorPochvy->cbZors->setCurrentIndex(frmZorPochvy->cbZors->findText(name));
+        frmZorPochvy->cbZorsSelect();
+    }
+
+private Q_SLOTS:
+    void init() { f.start(); }
+    void cleanup() { f.stop(); }
+
+    // --- soils of the region ---------------------------------------------------------------
+
+    void regionSoilsGridListsByCodeWithItsPickLists() {
+        TVantDBGrid* grid = frmRegPochvy->Grid;
+        QCOMPARE(grid->objectName(), QStringLiteral("DBRegPochvy"));
+        QCOMPARE(grid->GetColCount(), 26);
+        QCOMPARE(SoilTabsFixture::idsOf(regionSoils()), (QList<qint64>{1, 2, 3, 4}));
+        QCOMPARE(grid->Column(4).KeyFieldName, QStringLiteral("PochvaID"));
+        QCOMPARE(grid->Column(23).KeyFieldName, QStringLiteral("PriznID6"));
+        QVERIFY(grid->GetHeaderCell(1, 0)->Vertical);
+        QVERIFY(!grid->GetHeaderCell(2, 0)->Vertical);
+        QCOMPARE(grid->GetHeaderCell(25, 1)->Text, QStringLiteral("26"));
+        QCOMPARE(regionSoils().fieldByName(QStringLiteral("Prizn3Name"))->asString(), QString());
+    }
+
+    void readyMadeFiltersShowLimingAndDrainedSoils() {
+        frmRegPochvy->tbZIClick(); // type 181, and the two-digit 26
+        QCOMPARE(SoilTabsFixture::idsOf(regionSoils()), (QList<qint64>{1, 2}));
+        QVERIFY(frmRegPochvy->tbFilter->isChecked());
+        frmRegPochvy->tbZOClick(); // 98 or 99 in any additional sign; replaces the liming filter
+        QCOMPARE(SoilTabsFixture::idsOf(regionSoils()), (QList<qint64>{2, 3}));
+        frmRegPochvy->tbFilterClick(); // turns filtering off, whichever filter is on
+        QCOMPARE(SoilTabsFixture::idsOf(regionSoils()), (QList<qint64>{1, 2, 3, 4}));
+        QVERIFY(!frmRegPochvy->tbFilter->isChecked());
+    }
+
+    void aNewSoilGoesAgainWhenDeletedOrCancelled_data() {
+        QTest::addColumn<bool>("byDelete");
+        QTest::newRow("Delete, answered Yes") << true;
+        QTest::newRow("Escape") << false;
+    }
+    void aNewSoilGoesAgainWhenDeletedOrCancelled() {
+        QFETCH(bool, byDelete);
+        frmRegPochvy->tbAddClick();
+        QVERIFY(frmRegPochvy->tbEdit->isChecked());
+        QVERIFY(regionSoils().isEditing());
+        QVERIFY(regionSoils().fieldByName(QStringLiteral("PochvaID"))->isNull());
+        QCOMPARE(count("SELECT COUNT(*) FROM RegPochvy WHERE Code = 'a123454321f' AND PochvaID = 171"), 1);
+        if (byDelete)
+            frmRegPochvy->tbDeleteClick(frmRegPochvy->tbDelete);
+        else
+            regionSoils().cancel();
+        QCOMPARE(f.boxes->shown().size(), byDelete ? 1 : 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM RegPochvy"), 4);
+        QCOMPARE(SoilTabsFixture::idsOf(regionSoils()), (QList<qint64>{1, 2, 3, 4}));
+    }
+
+    void aSoilGoesWithTheLandUsersSoilsThatReferToIt_data() {
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<int>("soilsLeft");
+        QTest::newRow("four land users' soils")
+            << qint64(1)
+            << QStringLiteral("При удалении почвенной разновидности будут удалены 4 почвенных разностей "
+                              "землепользований.\r\n\r\nПродолжить удаление выделенной записи?")
+            << 4;
+        QTest::newRow("none") << qint64(5) << QString() << 8;
+    }
+    void aSoilGoesWithTheLandUsersSoilsThatReferToIt() {
+        QFETCH(qint64, id);
+        QFETCH(QString, question);
+        QFETCH(int, soilsLeft);
+        if (id == 5) { // the fixture has no soil that nobody refers to: one is added
+            db::Connection c(f.path);
+            c.execute(QStringLiteral("INSERT INTO RegPochvy (ID, Code, PochvaID, LitologyID, PriznakPrigodnID) "
+                                     "VALUES (5, 'E5', 1, 1, 1)"));
+            regionSoils().requery();
+            question = QStringLiteral("Вы действительно хотите удалить выделенную запись?");
+        }
+        QVERIFY(regionSoils().locateKey(id));
+        f.boxes->Answer(AppMsg::No);
+        frmRegPochvy->tbDeleteClick(frmRegPochvy->tbDelete);
+        QCOMPARE(f.boxes->texts(), QStringList{question});
+        QCOMPARE(count("SELECT COUNT(*) FROM ZorPochvy"), 8);
+
+        frmRegPochvy->tbDeleteClick(frmRegPochvy->tbDelete); // the script is used up: Yes
+        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM RegPochvy WHERE ID = ?"), {id}).toInt(), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM ZorPochvy"), soilsLeft);
+        QCOMPARE(count("SELECT COUNT(*) FROM ZorPochvy WHERE RegPochvaID NOT IN (SELECT ID FROM RegPochvy)"), 0);
+    }
+
+    void replacingTheRegionSoilsCountsAndTakesTheLandUsersSoils() {
+        db::Connection& c = dm->ADOKadastrConnection;
+        QCOMPARE(LandUserSoilsOfRegionalSoil(c, QVariant()), 8);
+        DeleteRegionalSoil(c, QVariant());
+        QCOMPARE(count("SELECT COUNT(*) FROM RegPochvy"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM ZorPochvy"), 0);
+    }
+
+    void fixedDescriptionKeepsTheCurrentColumnOutOfTheFixedOnes() {
+        TVantDBGrid* grid = frmRegPochvy->Grid;
+        grid->SetCol(1);
+        frmRegPochvy->cbDescription->setChecked(true);
+        frmRegPochvy->cbDescriptionClick();
+        QCOMPARE(grid->GetFixedCols(), 3);
+        QCOMPARE(grid->Col(), 3);
+        frmRegPochvy->cbDescription->setChecked(false);
+        frmRegPochvy->cbDescriptionClick();
+        QCOMPARE(grid->GetFixedCols(), 1);
+    }
+
+    // --- land users' soils ---------------------------------------------------------------------
+
+    void landUsersSoilsFollowTheAddressAndTheLandUser() {
+        frmZorPochvy->FormShow();
+        // Soils without a land user, or whose land user has no code, are never listed.
+        QCOMPARE(SoilTabsFixture::sortedIdsOf(landUserSoils()), (QList<qint64>{1, 2, 3, 4, 5, 6}));
+        SoilTabsFixture::chooseAddress(frmZorPochvy->frmKLADR, QStringLiteral("7600100000000"));
+        QCOMPARE(frmZorPochvy->cbZors->count(), 3); // Артель, Бригада, Колхоз
+        QCOMPARE(SoilTabsFixture::sortedIdsOf(landUserSoils()), (QList<qint64>{1, 2, 3, 4}));
+        chooseLandUser(QStringLiteral("Колхоз"));
+        QCOMPARE(SoilTabsFixture::sortedIdsOf(landUserSoils()), (QList<qint64>{1, 2, 3}));
+        // The tab's filter narrows its own query.
+        frmZorPochvy->FilterText = QStringLiteral("(Area > ?)");
+        frmZorPochvy->FilterParams = {5};
+        frmZorPochvy->ReloadData();
+        QCOMPARE(SoilTabsFixture::sortedIdsOf(landUserSoils()), (QList<qint64>{1, 2}));
+        frmZorPochvy->mFilterOffClick();
+        QCOMPARE(frmZorPochvy->FilterText, QString());
+        // Delete in the box clears the choice: every land user under the address again.
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QCoreApplication::sendEvent(frmZorPochvy->cbZors, &del);
+        QCOMPARE(frmZorPochvy->cbZors->currentIndex(), -1);
+        QCOMPARE(SoilTabsFixture::sortedIdsOf(landUserSoils()), (QList<qint64>{1, 2, 3, 4}));
+        // The cost column repeats the specific cost.
+        QVERIFY(landUserSoils().locateKey(1));
+        QCOMPARE(landUserSoils().fieldByName(QStringLiteral("Cost"))->asFloat(), 1000.5);
+        QCOMPARE(landUserSoils().fieldByName(QStringLiteral("Code"))->asString(), QStringLiteral("A1"));
+    }
+
+    void theLandUserPickListOffersTheRowsDistrict() {
+        frmZorPochvy->FormShow();
+        QVERIFY(landUserSoils().locateKey(5)); // land user 3, district 002
+        TVantDBGrid* grid = frmZorPochvy->Grid;
+        grid->SetCol(7);
+        frmZorPochvy->GridFillPickList(grid);
+        QCOMPARE(grid->Column(7).PickList->Texts(), (QStringList{"Пустой", "Совхоз"}));
+        QVERIFY(landUserSoils().locateKey(1));
+        frmZorPochvy->GridFillPickList(grid);
+        QCOMPARE(grid->Column(7).PickList->Texts(), (QStringList{"Артель", "Бригада", "Колхоз"}));
+    }
+
+    void addingNeedsTheRegionsSoils() {
+        frmZorPochvy->FormShow();
+        db::Connection(f.path).exec(QStringLiteral("DELETE FROM RegPochvy"));
+        frmZorPochvy->tbAddClick();
+        QCOMPARE(f.boxes->texts(), QStringList{QStringLiteral("Заполните таблицу почв региона!!!")});
+        QCOMPARE(f.boxes->shown().value(0).flags, AppMsg::Error);
+        QCOMPARE(count("SELECT COUNT(*) FROM ZorPochvy"), 8);
+    }
+
+    void aNewLandUsersSoilTakesTheChosenLandUserAndGoesWhenCancelled() {
+        frmZorPochvy->FormShow();
+        chooseLandUser(QStringLiteral("Артель"));
+        frmZorPochvy->tbAddClick();
+        QVERIFY(landUserSoils().isEditing());
+        QCOMPARE(frmZorPochvy->Grid->Col(), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM ZorPochvy WHERE ZorID = 2 AND Area = 0"), 1);
+        frmZorPochvy->tbDeleteClick(frmZorPochvy->tbDelete); // answered Yes
+        QCOMPARE(count("SELECT COUNT(*) FROM ZorPochvy"), 8);
+        QCOMPARE(SoilTabsFixture::idsOf(landUserSoils()), QList<qint64>{4});
+
+        frmZorPochvy->tbAddClick();
+        landUserSoils().cancel();
+        QCOMPARE(count("SELECT COUNT(*) FROM ZorPochvy"), 8);
+    }
+
+    void deletingALandUsersSoilAsksFirst() {
+        frmZorPochvy->FormShow();
+        QVERIFY(landUserSoils().locateKey(2));
+        f.boxes->Answer(AppMsg::No);
+        frmZorPochvy->tbDeleteClick(frmZorPochvy->tbDelete);
+        QCOMPARE(count("SELECT COUNT(*) FROM ZorPochvy"), 8);
+        frmZorPochvy->tbDeleteClick(frmZorPochvy->tbDelete);
+        QCOMPARE(f.boxes->texts(), (QStringList(2, QStringLiteral("Вы действительно хотите удалить выделенную запись?"))));
+        QCOMPARE(count("SELECT COUNT(*) FROM ZorPochvy WHERE ID = 2"), 0);
+    }
+
+    void aRestrictedUserWritesNoSoil() {
+        RestrictedMode = true;
+        frmRegPochvy->IdleUpdate();
+        frmZorPochvy->IdleUpdate();
+        for (QToolButton* b : {frmRegPochvy->tbAdd, frmRegPochvy->tbEdit, frmRegPochvy->tbDelete, frmZorPochvy->tbAdd,
+                               frmZorPochvy->tbEdit, frmZorPochvy->tbDelete})
+            QVERIFY(!b->isEnabled());
+        frmRegPochvy->tbAddClick();
+        frmRegPochvy->tbDeleteClick(frmRegPochvy->tbDelete);
+        frmZorPochvy->FormShow();
+        frmZorPochvy->tbAddClick();
+        frmZorPochvy->tbDeleteClick(frmZorPochvy->tbDelete);
+        QVERIFY(f.boxes->shown().isEmpty());
+        QVERIFY(regionSoils().locateKey(1));
+        regionSoils().edit();
+        regionSoils().fieldByName(QStringLiteral("Description"))->setValue(QStringLiteral("иная"));
+        QCOMPARE(regionSoils().post(), db::TDataSet::Outcome::Aborted);
+        regionSoils().cancel();
+        QCOMPARE(regionSoils().deleteRecord(), db::TDataSet::Outcome::Aborted);
+        QCOMPARE(count("SELECT COUNT(*) FROM RegPochvy"), 4);
+        QCOMPARE(count("SELECT COUNT(*) FROM ZorPochvy"), 8);
+        QCOMPARE(f.scalar(QStringLiteral("SELECT Description FROM RegPochvy WHERE ID = 1")).toString(),
+                 QStringLiteral("первая"));
+    }
+
+    // --- soil charts ------------------------------------------------------------------------------
+
+    void chartGroupsTheSoils_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("zorId");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QList<double>>("values");
+        // Areas and costs are whole numbers, halves going to the even neighbour.
+        QTest::newRow("0 area by sign") << 0 << -1
+                                        << QStringList{"Кормовые угодья", "Пашня", "Кормовые угодья", "?????"}
+                                        << QList<double>{2, 14, 7, 7};
+        QTest::newRow("1 number by sign") << 1 << -1
+                                          << QStringList{"Кормовые угодья", "Пашня", "Кормовые угодья", "?????"}
+                                          << QList<double>{1, 2, 2, 1};
+        QTest::newRow("2 area by calculated suitability")
+            << 2 << -1 << QStringList{"?????", "Пашня", "Сенокос", "Пастбище", "?????"}
+            << QList<double>{2, 12, 6, 4, 7};
+        QTest::newRow("3 number by calculated suitability")
+            << 3 << -1 << QStringList{"?????", "Пашня", "Сенокос", "Пастбище", "?????"}
+            << QList<double>{1, 2, 1, 1, 1};
+        QTest::newRow("4 area by agro sub-zone") << 4 << -1 << QStringList{"1", "2", "3"} << QList<double>{18, 4, 8};
+        QTest::newRow("5 number by agro sub-zone") << 5 << -1 << QStringList{"1", "2", "3"} << QList<double>{3, 1, 2};
+        QTest::newRow("6 cost by soil") << 6 << -1 << QStringList{"A1", "C3", "A1", "B2", "D4"}
+                                        << QList<double>{1000, 1000, 1500, 2000, 3000};
+        QTest::newRow("7 area by soil") << 7 << -1 << QStringList{"A1", "C3", "A1", "B2", "D4"}
+                                        << QList<double>{10, 2, 4, 7, 7};
+        QTest::newRow("9 area by cost") << 9 << -1 << QStringList{"1000", "1000", "1500", "2000", "3000"}
+                                        << QList<double>{10, 2, 4, 7, 7};
+        QTest::newRow("0 of one land user") << 0 << 1 << QStringList{"Кормовые угодья", "Пашня", "Кормовые угодья"}
+                                            << QList<double>{2, 10, 6};
+        QTest::newRow("4 of one land user") << 4 << 2 << QStringList{"2"} << QList<double>{4};
+    }
+    void chartGroupsTheSoils() {
+        QFETCH(int, kind);
+        QFETCH(int, zorId);
+        QFETCH(QStringList, labels);
+        QFETCH(QList<double>, values);
+        const std::vector<SoilChartPoint> points =
+            SoilChartPoints(dm->ADOKadastrConnection, kind, zorId, QStringLiteral("7600000000000"));
+        QStringList gotLabels;
+        QList<double> gotValues;
+        for (const SoilChartPoint& p : points) {
+            gotLabels << p.label;
+            gotValues << p.value;
+        }
+        QCOMPARE(gotLabels, labels);
+        QCOMPARE(gotValues, values);
+    }
+
+    void chartWindowFollowsTheTab() {
+        frmZorPochvy->FormShow();
+        SoilTabsFixture::chooseAddress(frmZorPochvy->frmKLADR, QStringLiteral("7600100000000"));
+        chooseLandUser(QStringLiteral("Колхоз"));
+        frmZPGraph->show();
+        const QString address = frmZorPochvy->frmKLADR->edAddress->text();
+        QCOMPARE(frmZPGraph->Chart->chart()->title(), address + QStringLiteral(", Колхоз"));
+        QCOMPARE(frmZPGraph->Series1->count(), 3);
+        QCOMPARE(frmZPGraph->Series1->slices().at(1)->label(), QStringLiteral("Пашня\n10"));
+
+        // Kind 8 draws both bar series with the legend; "В процентах" is for the pies only.
+        frmZPGraph->cbTypeGraph->setCurrentIndex(8);
+        frmZPGraph->cbTypeGraphSelect();
+        QVERIFY(!frmZPGraph->cbPercent->isEnabled());
+        QVERIFY(frmZPGraph->Chart->chart()->legend()->isVisible());
+        QCOMPARE(frmZPGraph->Series2->count(), 3);
+        QCOMPARE(frmZPGraph->Series3->count(), 3);
+        QCOMPARE(frmZPGraph->Series2->at(0), 1000.0);
+        QCOMPARE(frmZPGraph->Series3->at(0), 10.0);
+        QCOMPARE(frmZPGraph->Series3->label(), QStringLiteral("Площадь"));
+
+        // Clearing the land user in the tab reloads the open window for the whole address.
+        frmZorPochvy->cbZors->setCurrentIndex(-1);
+        frmZorPochvy->cbZorsSelect();
+        QCOMPARE(frmZPGraph->Chart->chart()->title(), address);
+        QCOMPARE(frmZPGraph->Series2->count(), 4); // (1000.5 A1), (1000.5 C3), (1500 A1), (2000 B2)
+        frmZPGraph->cbTypeGraph->setCurrentIndex(7);
+        frmZPGraph->cbTypeGraphSelect();
+        QVERIFY(!frmZPGraph->Chart->chart()->legend()->isVisible());
+        frmZPGraph->hide();
+    }
+
+    void percentChangesOnlyThePiesMarks() {
+        frmZorPochvy->FormShow();
+        frmZPGraph->show();
+        frmZPGraph->cbPercent->setChecked(true);
+        frmZPGraph->cbPercentClick();
+        // Area 30 in all: "Пашня" 14 of it.
+        QCOMPARE(frmZPGraph->Series1->slices().at(1)->label(), QStringLiteral("Пашня\n47%"));
+        frmZPGraph->cbMarks->setChecked(false);
+        frmZPGraph->cbMarksClick();
+        QVERIFY(!frmZPGraph->Series1->slices().at(1)->isLabelVisible());
+        frmZPGraph->hide();
+    }
+};
+
+QTEST_MAIN(TestSoilTabs)
+#include "tst_soil_tabs.moc"
