@@ -3,6 +3,7 @@
 #include "common/dialogs/formABOUT.h"
 #include "common/dialogs/formFilter.h"
 #include "common/dialogs/formFind.h"
+#include "common/dialogs/formGraph.h"
 #include "common/dialogs/formLogin.h"
 #include "common/dialogs/formNewDB.h"
 #include "common/dialogs/formPass.h"
@@ -93,6 +94,7 @@ bool CreateLandProgram(const QString& programFolder) {
                                  WndMain);
     frmTableView = new TfrmTableView(WndMain);
     frmLogin = new TfrmLogin(WndMain);
+    frmGraph = new TfrmGraph(WndMain);
     frmParcelCard = new TfrmParcelCard(WndMain);
     AboutBox = new TAboutBox(LandProgramTitle, QStringLiteral(PRATINA_VERSION), WndMain);
     frmVRI = new TfrmVRI(WndMain);
@@ -119,6 +121,7 @@ void DestroyLandProgram() {
     frmSaveXML = nullptr;
     frmTableView = nullptr;
     frmLogin = nullptr;
+    frmGraph = nullptr;
     AboutBox = nullptr;
     frmKLADRs = nullptr;
     frmPass = nullptr;

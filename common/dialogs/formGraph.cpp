@@ -1,0 +1,505 @@
+#include "common/dialogs/formGraph.h"
+
+#include "common/db/DataSet.h"
+
+#include <QBarSeries>
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLinearGradient>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QSpinBox>
+#include <QToolTip>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+TfrmGraph* frmGraph = nullptr;
+
+namespace {
+
+const QString kCurrent = QStringLiteral("Действующий");
+const QString kPlanned = QStringLiteral("Планируемый");
+
+// The bar series in chart order: the column each reads (none: the table's area column), its
+// title in the legend (none: not listed there) and its colour.
+struct BarDef {
+    const char* column;
+    const QString* title;
+    QRgb colour;
+};
+const BarDef kBarDefs[TfrmGraph::kBarSeriesCount] = {
+    {"Sbor", &kCurrent, 0xFF8080},        {"NewSbor", &kPlanned, 0x80FF80},
+    {"ChangeRub", nullptr, 0xFF8080},     {"ChangeRaz", nullptr, 0x80FFFF},
+    {nullptr, nullptr, 0x80FF80},         {"MinSCCost", &kCurrent, 0xFF80FF},
+    {"MinNewSCCost", &kPlanned, 0x80FFFF}, {"AVSCCost", &kCurrent, 0xFF80C0},
+    {"AVNewSCCost", &kPlanned, 0xFF8040}, {"MaxSCCost", &kCurrent, 0x808000},
+    {"MaxNewSCCost", &kPlanned, 0x8080FF},
+};
+const char* const kPieColumns[2] = {"Dolya", "NewDolya"};
+constexpr int kFirstPie = TfrmGraph::kBarSeriesCount;
+
+// The three tables the window knows, by their dataset's component name.
+struct TableDef {
+    const char* dataSet;
+    const char* bottomTitle;
+    const char* caption;
+    const char* areaColumn;
+};
+const TableDef kTables[] = {
+    {"adsMOs", "Муниципальные образования (№ п/п)", "Показатели по муниципальным образованиям", "MOsArea"},
+    {"adsPosels", "Населенные пункты (№ п/п)", "Показатели по населенным пунктам", "PoselsArea"},
+    {"adsRates", "Виды использования (№ п/п)", "Показатели по видам использования", "VRIsArea"},
+};
+
+const TableDef* tableOf(const db::TDataSet* ds) {
+    if (!ds) return nullptr;
+    for (const TableDef& t : kTables)
+        if (ds->objectName() == QLatin1String(t.dataSet)) return &t;
+    return nullptr;
+}
+
+constexpr unsigned bit(int series) {
+    return 1u << unsigned(series);
+}
+constexpr unsigned kAllCosts = bit(5) | bit(6) | bit(7) | bit(8) | bit(9) | bit(10);
+
+// The indicators in list order; the two shares are offered for the rates only.
+struct Indicator {
+    const char* text;
+    unsigned series;
+    const char* leftTitle;
+    bool ratesOnly;
+};
+const Indicator kIndicators[] = {
+    {"Сбор", bit(0) | bit(1), "руб.", false},
+    {"Доля действующая", bit(11), "", true},
+    {"Доля планируемая", bit(12), "", true},
+    {"Изменение потенциала, руб.", bit(2), "руб.", false},
+    {"Изменение потенциала, раз", bit(3), "раз", false},
+    {"Площадь", bit(4), "м2", false},
+    {"Минимальный УПКС", bit(5) | bit(6), "руб./м2", false},
+    {"Средний УПКС", bit(7) | bit(8), "руб./м2", false},
+    {"Максимальный УПКС", bit(9) | bit(10), "руб./м2", false},
+    {"Все УПКС", kAllCosts, "руб./м2", false},
+};
+
+// Line i of the list shown for a table (rates: every indicator; others: all but the shares).
+const Indicator* indicatorAt(int i, bool rates) {
+    for (const Indicator& indicator : kIndicators) {
+        if (indicator.ratesOnly && !rates) continue;
+        if (i-- == 0) return &indicator;
+    }
+    return nullptr;
+}
+
+constexpr int kHintLength = 100;
+
+} // namespace
+
+TfrmGraph::TfrmGraph(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmGraph"));
+    setWindowTitle(QStringLiteral("Показатели по районам"));
+    setMinimumWidth(450);
+    resize(900, 600);
+
+    Panel1 = new QWidget(this);
+    auto* top = new QHBoxLayout(Panel1);
+    top->addWidget(new QLabel(QStringLiteral("Показатель:"), Panel1));
+    cbParam = new QComboBox(Panel1);
+    cbParam->setObjectName(QStringLiteral("cbParam"));
+    cbParam->setMinimumWidth(240);
+    top->addWidget(cbParam);
+    cbMark = new QCheckBox(QStringLiteral("Маркеры"), Panel1);
+    cbMark->setObjectName(QStringLiteral("cbMark"));
+    cbMark->setChecked(true);
+    top->addWidget(cbMark);
+    top->addStretch();
+
+    Chart = new QChart;
+    Chart->setBackgroundBrush([] {
+        QLinearGradient gradient(0, 0, 0, 1);
+        gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+        gradient.setColorAt(0, Qt::white);
+        gradient.setColorAt(1, QColor(0xD8, 0xE4, 0xF0));
+        return QBrush(gradient);
+    }());
+    Chart->legend()->setAlignment(Qt::AlignBottom);
+    m_barSeries = new QBarSeries;
+    m_barSeries->setBarWidth(0.9); // the bars of a point fill its slot, without side margins
+    m_barSeries->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    m_barSeries->setLabelsFormat(QStringLiteral("@value"));
+    m_barSeries->setLabelsPrecision(15); // the values carry at most three decimals
+    Chart->addSeries(m_barSeries);
+    for (int i = 0; i < kBarSeriesCount; ++i) {
+        m_bars[std::size_t(i)] = new QBarSet(kBarDefs[i].title ? *kBarDefs[i].title : QString(), this);
+        m_bars[std::size_t(i)]->setColor(QColor(kBarDefs[i].colour));
+        m_bars[std::size_t(i)]->setLabelColor(Qt::black);
+    }
+    QLinearGradient gradient(0, 0, 0, 1);
+    gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+    gradient.setColorAt(0, QColor(kBarDefs[0].colour).lighter(130));
+    gradient.setColorAt(1, QColor(kBarDefs[0].colour).darker(120));
+    m_bars[0]->setBrush(gradient);
+    for (QPieSeries*& pie : m_pies) {
+        pie = new QPieSeries;
+        pie->setVisible(false);
+        Chart->addSeries(pie);
+    }
+    m_bottomAxis = new QCategoryAxis;
+    m_bottomAxis->setTitleText(QString::fromUtf8(kTables[0].bottomTitle));
+    m_bottomAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
+    m_bottomAxis->setStartValue(-0.5);
+    m_leftAxis = new QValueAxis;
+    m_leftAxis->setTitleText(QStringLiteral("руб./м2"));
+    m_leftAxis->setLabelFormat(QStringLiteral("%.10g"));
+    Chart->addAxis(m_bottomAxis, Qt::AlignBottom);
+    Chart->addAxis(m_leftAxis, Qt::AlignLeft);
+    m_barSeries->attachAxis(m_bottomAxis);
+    m_barSeries->attachAxis(m_leftAxis);
+    connect(m_barSeries, &QBarSeries::hovered, this,
+            [this](bool status, int index, QBarSet*) { ChartMouseMove(status, index); });
+
+    ChartView = new QChartView(Chart, this);
+    ChartView->setObjectName(QStringLiteral("Chart"));
+    ChartView->setRenderHint(QPainter::Antialiasing);
+    // No zoom and no scrolling by mouse: the pages are the only way through the points.
+    ChartView->setRubberBand(QChartView::NoRubberBand);
+
+    Panel2 = new QWidget(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    auto* bottom = new QHBoxLayout(Panel2);
+    btPrew = new QPushButton(QStringLiteral("<<"), Panel2);
+    btPrew->setToolTip(QStringLiteral("Предыдущая страница"));
+    btNext = new QPushButton(QStringLiteral(">>"), Panel2);
+    btNext->setToolTip(QStringLiteral("Следующая страница"));
+    rbSteps = new QRadioButton(Panel2);
+    rbSteps->setChecked(true);
+    edPageSize = new QSpinBox(Panel2);
+    edPageSize->setRange(10, 1000);
+    edPageSize->setSingleStep(10);
+    edPageSize->setValue(10);
+    rbOnePage = new QRadioButton(QStringLiteral("Одну страницу"), Panel2);
+    bottom->addWidget(btPrew);
+    bottom->addStretch();
+    bottom->addWidget(new QLabel(QStringLiteral("Отобразить"), Panel2));
+    bottom->addWidget(rbSteps);
+    bottom->addWidget(edPageSize);
+    bottom->addWidget(new QLabel(QStringLiteral("показателей"), Panel2));
+    bottom->addWidget(rbOnePage);
+    bottom->addStretch();
+    bottom->addWidget(btNext);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Panel1);
+    layout->addWidget(ChartView, 1);
+    layout->addWidget(Panel2);
+
+    connect(cbParam, &QComboBox::activated, this, [this] { cbParamSelect(); });
+    connect(cbMark, &QCheckBox::clicked, this, [this] { cbMarkClick(); });
+    connect(btPrew, &QPushButton::clicked, this, [this] { btPrewClick(); });
+    connect(btNext, &QPushButton::clicked, this, [this] { btNextClick(); });
+    connect(edPageSize, &QSpinBox::valueChanged, this, [this] { edPageSizeChange(); });
+    connect(rbOnePage, &QRadioButton::clicked, this, [this] { rbOnePageClick(); });
+    connect(rbSteps, &QRadioButton::clicked, this, [this] { rbStepsClick(); });
+
+    // At first the levy pair is shown.
+    SetActiveSeries(bit(0) | bit(1), QStringLiteral("руб./м2"));
+    cbMarkClick();
+}
+
+TfrmGraph::~TfrmGraph() {
+    if (frmGraph == this) frmGraph = nullptr;
+}
+
+void TfrmGraph::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+bool TfrmGraph::IsRatesDataSet() const {
+    const TableDef* table = tableOf(DataSet);
+    return table && table == &kTables[2];
+}
+
+void TfrmGraph::FormShow() {
+    const bool rates = IsRatesDataSet();
+    cbParam->clear();
+    for (const Indicator& indicator : kIndicators)
+        if (rates || !indicator.ratesOnly) cbParam->addItem(QString::fromUtf8(indicator.text));
+    cbParam->setCurrentIndex(-1);
+    // The shares exist for the rates only: a table without them opens on the levy pair, with its
+    // legend, rather than on an empty pie left from the rates.
+    if (!rates && (m_active[kFirstPie] || m_active[kFirstPie + 1])) {
+        SelectSeries(0);
+        Chart->legend()->setVisible(true);
+    }
+    LoadSeries();
+}
+
+void TfrmGraph::SetTitles() {
+    const TableDef* table = tableOf(DataSet);
+    if (!table) return;
+    m_bottomAxis->setTitleText(QString::fromUtf8(table->bottomTitle));
+    setWindowTitle(QString::fromUtf8(table->caption));
+}
+
+void TfrmGraph::LoadSeries() {
+    for (QBarSet* set : m_bars)
+        set->remove(0, set->count());
+    for (QPieSeries* pie : m_pies)
+        pie->clear();
+    for (const QString& label : m_bottomAxis->categoriesLabels())
+        m_bottomAxis->remove(label);
+    SetTitles();
+    PointNames.clear();
+    m_pointCount = 0;
+
+    db::TDataSet* ds = DataSet;
+    const TableDef* table = tableOf(ds);
+    if (ds && ds->active()) {
+        // Each value column's index, -1 when the dataset has no such column (read as 0).
+        auto indexOf = [ds](const char* column) {
+            const db::TField* field = column ? ds->findField(QString::fromLatin1(column)) : nullptr;
+            return field ? field->index() : -1;
+        };
+        std::array<int, kBarSeriesCount> columns{};
+        for (int i = 0; i < kBarSeriesCount; ++i)
+            columns[std::size_t(i)] = indexOf(kBarDefs[i].column ? kBarDefs[i].column
+                                                                 : (table ? table->areaColumn : nullptr));
+        const bool rates = IsRatesDataSet();
+        const int pieColumns[2] = {rates ? indexOf(kPieColumns[0]) : -1, rates ? indexOf(kPieColumns[1]) : -1};
+        const int nameColumn = indexOf("Name");
+        // An empty value reads as 0; a mark shows at most three decimals, so the 1E-6 of a value
+        // that must not show is 0.
+        auto valueAt = [ds](int row, int column) {
+            return column < 0 ? 0.0 : std::round(ds->fieldValueAt(row, column).toDouble() * 1000) / 1000;
+        };
+        const int rows = ds->recordCount();
+        for (int row = 0; row < rows; ++row) {
+            const QString label = QString::asprintf("%i", row + 1);
+            for (int i = 0; i < kBarSeriesCount; ++i)
+                m_bars[std::size_t(i)]->append(valueAt(row, columns[std::size_t(i)]));
+            if (rates)
+                for (int p = 0; p < 2; ++p) {
+                    const double value = valueAt(row, pieColumns[p]);
+                    QPieSlice* slice = m_pies[std::size_t(p)]->append(QString::number(value, 'f', 2), value);
+                    slice->setLabelVisible(cbMark->isChecked());
+                }
+            m_bottomAxis->append(label, row + 0.5);
+            PointNames << (nameColumn < 0 ? QString() : ds->fieldValueAt(row, nameColumn).toString());
+            ++m_pointCount;
+        }
+    }
+    m_page = std::clamp(m_page, 1, PageCount());
+    ShowPage();
+}
+
+// --- indicator -------------------------------------------------------------------------------
+
+void TfrmGraph::cbParamSelect() {
+    const int i = cbParam->currentIndex();
+    if (i < 0) return;
+    if (IsRatesDataSet())
+        SelectRatesSeries(i);
+    else
+        SelectSeries(i);
+    SetTitles();
+}
+
+void TfrmGraph::SelectSeries(int i) {
+    const Indicator* indicator = indicatorAt(i, false);
+    if (!indicator) return;
+    SetActiveSeries(indicator->series, QString::fromUtf8(indicator->leftTitle));
+    Panel2->setVisible(true);
+}
+
+void TfrmGraph::SelectRatesSeries(int i) {
+    const Indicator* indicator = indicatorAt(i, true);
+    if (!indicator) return;
+    SetActiveSeries(indicator->series, QString::fromUtf8(indicator->leftTitle));
+    // A pie has no pages and no legend of its own.
+    const bool pie = indicator->ratesOnly;
+    Panel2->setVisible(!pie);
+    Chart->legend()->setVisible(!pie);
+}
+
+void TfrmGraph::SetActiveSeries(unsigned mask, const QString& leftTitle) {
+    for (int i = 0; i < kSeriesCount; ++i)
+        m_active[std::size_t(i)] = (mask & bit(i)) != 0;
+    // The active bars in chart order; the others leave the bar series but keep their points.
+    for (QBarSet* set : m_barSeries->barSets())
+        m_barSeries->take(set);
+    for (int i = 0; i < kBarSeriesCount; ++i)
+        if (m_active[std::size_t(i)]) m_barSeries->append(m_bars[std::size_t(i)]);
+    const bool pie = m_active[kFirstPie] || m_active[kFirstPie + 1];
+    for (int p = 0; p < 2; ++p)
+        m_pies[std::size_t(p)]->setVisible(m_active[std::size_t(kFirstPie + p)]);
+    m_barSeries->setVisible(!pie);
+    m_bottomAxis->setVisible(!pie);
+    m_leftAxis->setVisible(!pie);
+    m_leftAxis->setTitleText(leftTitle);
+    HideUnlistedLegendMarkers();
+    RescaleValueAxis();
+}
+
+void TfrmGraph::HideUnlistedLegendMarkers() {
+    for (QLegendMarker* marker : Chart->legend()->markers(m_barSeries)) {
+        const QString label = marker->label();
+        marker->setVisible(!label.isEmpty());
+    }
+    for (QPieSeries* pie : m_pies)
+        for (QLegendMarker* marker : Chart->legend()->markers(pie))
+            marker->setVisible(false);
+}
+
+void TfrmGraph::cbMarkClick() {
+    const bool marks = cbMark->isChecked();
+    m_barSeries->setLabelsVisible(marks);
+    for (QPieSeries* pie : m_pies)
+        pie->setLabelsVisible(marks);
+}
+
+// --- hint ------------------------------------------------------------------------------------
+
+void TfrmGraph::ChartMouseMove(bool hovered, int index) {
+    if (!hovered) {
+        ChartView->setToolTip(QString());
+        QToolTip::hideText();
+        return;
+    }
+    if (QGuiApplication::mouseButtons() != Qt::NoButton || QGuiApplication::keyboardModifiers() != Qt::NoModifier)
+        return;
+    // The hint of a bar of the first active series; the pies have none.
+    const auto first = std::find(m_active.begin(), m_active.end(), true);
+    if (first == m_active.end() || first - m_active.begin() >= kFirstPie) return;
+    const QString text = index >= 0 && index < PointNames.size() ? PointNames.at(index).left(kHintLength) : QString();
+    ChartView->setToolTip(text);
+    QToolTip::showText(QCursor::pos(), text, ChartView);
+}
+
+// --- paging ----------------------------------------------------------------------------------
+
+int TfrmGraph::PageCount() const {
+    if (m_pointsPerPage <= 0 || m_pointCount == 0) return 1;
+    return (m_pointCount + m_pointsPerPage - 1) / m_pointsPerPage;
+}
+
+std::pair<int, int> TfrmGraph::ShownPoints() const {
+    if (m_pointCount == 0) return {0, 0};
+    if (m_pointsPerPage <= 0) return {1, m_pointCount};
+    const int first = (m_page - 1) * m_pointsPerPage + 1;
+    return {first, std::min(m_pointCount, first + m_pointsPerPage - 1)};
+}
+
+void TfrmGraph::ShowPage() {
+    // The last page keeps the width of a full page: its bars are not stretched.
+    const int pageSlots = m_pointsPerPage > 0 ? m_pointsPerPage : std::max(1, m_pointCount);
+    const int firstSlot = m_pointsPerPage > 0 ? (m_page - 1) * m_pointsPerPage : 0;
+    m_bottomAxis->setRange(firstSlot - 0.5, firstSlot + pageSlots - 0.5);
+    RescaleValueAxis();
+}
+
+void TfrmGraph::RescaleValueAxis() {
+    const auto [first, last] = ShownPoints();
+    double low = 0;
+    double high = 0;
+    for (int i = 0; i < kBarSeriesCount; ++i) {
+        if (!m_active[std::size_t(i)]) continue;
+        for (int point = first; point >= 1 && point <= last; ++point) {
+            const double value = m_bars[std::size_t(i)]->at(point - 1);
+            low = std::min(low, value);
+            high = std::max(high, value);
+        }
+    }
+    if (high <= low) high = low + 1;
+    // Room above the tallest bar for its mark.
+    const double room = (high - low) * 0.12;
+    m_leftAxis->setRange(low < 0 ? low - room : 0, high > 0 ? high + room : 0);
+    m_leftAxis->applyNiceNumbers();
+}
+
+void TfrmGraph::btPrewClick() {
+    if (m_page > 1) --m_page;
+    ShowPage();
+}
+
+void TfrmGraph::btNextClick() {
+    if (m_page < PageCount()) ++m_page;
+    ShowPage();
+}
+
+void TfrmGraph::SetPointsPerPage(int points) {
+    m_pointsPerPage = points;
+    m_page = std::clamp(m_page, 1, PageCount());
+    ShowPage();
+}
+
+void TfrmGraph::edPageSizeChange() {
+    if (!rbOnePage->isChecked()) SetPointsPerPage(edPageSize->value());
+}
+
+void TfrmGraph::rbOnePageClick() {
+    SetPointsPerPage(rbOnePage->isChecked() ? 0 : edPageSize->value());
+}
+
+void TfrmGraph::rbStepsClick() {
+    edPageSizeChange();
+}
+
+// --- reading ---------------------------------------------------------------------------------
+
+int TfrmGraph::PointCount(int series) const {
+    if (series < kBarSeriesCount) return m_bars[std::size_t(series)]->count();
+    return m_pies[std::size_t(series - kFirstPie)]->count();
+}
+
+double TfrmGraph::PointValue(int series, int point) const {
+    if (series < kBarSeriesCount) return m_bars[std::size_t(series)]->at(point);
+    return m_pies[std::size_t(series - kFirstPie)]->slices().at(point)->value();
+}
+
+QString TfrmGraph::PointLabel(int point) const {
+    const QStringList labels = m_bottomAxis->categoriesLabels();
+    return point >= 0 && point < labels.size() ? labels.at(point) : QString();
+}
+
+QString TfrmGraph::SeriesTitle(int series) const {
+    return series < kBarSeriesCount ? m_bars[std::size_t(series)]->label() : QString();
+}
+
+QString TfrmGraph::LeftAxisTitle() const {
+    return m_leftAxis->titleText();
+}
+
+QString TfrmGraph::BottomAxisTitle() const {
+    return m_bottomAxis->titleText();
+}
+
+bool TfrmGraph::MarksVisible(int series) const {
+    if (series < kBarSeriesCount) return m_barSeries->isLabelsVisible();
+    const QPieSeries* pie = m_pies[std::size_t(series - kFirstPie)];
+    const QList<QPieSlice*> slices = pie->slices();
+    return std::all_of(slices.begin(), slices.end(), [](const QPieSlice* s) { return s->isLabelVisible(); }) &&
+           !slices.isEmpty();
+}
+
+bool TfrmGraph::LegendVisible() const {
+    return Chart->legend()->isVisible();
+}

@@ -1,0 +1,44 @@
+// A picture of the chart window over 25 municipalities, under a real X server (not a test):
+//   xvfb-run -a -s "-screen 0 1280x800x24" graph_screenshot /tmp/graph.png [INDICATOR_LINE]
+#include "common/db/Connection.h"
+#include "common/db/DataSet.h"
+#include "common/dialogs/formGraph.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    if (argc < 2) return 2;
+    QTemporaryDir dir;
+    db::Connection conn(dir.filePath(QStringLiteral("graph.db")), db::OpenMode::Create);
+    conn.exec(QStringLiteral("CREATE TABLE T(ID INTEGER PRIMARY KEY, Name TEXT)"));
+    for (int k = 1; k <= 25; ++k)
+        conn.execute(QStringLiteral("INSERT INTO T VALUES (?, ?)"), {k, QStringLiteral("Поселение %1").arg(k)});
+    db::TDataSet ds;
+    ds.setObjectName(QStringLiteral("adsMOs"));
+    ds.setConnection(&conn);
+    ds.setCommandText(QStringLiteral(
+        "SELECT ID, Name, 1000. * ID AS Sbor, 1300. * ID + 500 AS NewSbor, 300. * ID + 500 AS ChangeRub,"
+        " 1.3 AS ChangeRaz, 1000. * ID AS MOsArea, 10. * ID AS MinSCCost, 12. * ID AS MinNewSCCost,"
+        " 20. * ID AS AVSCCost, 25. * ID AS AVNewSCCost, 30. * ID AS MaxSCCost, 40. * ID AS MaxNewSCCost FROM T"));
+    ds.open();
+
+    TfrmGraph graph;
+    graph.DataSet = &ds;
+    graph.resize(1000, 600);
+    QTimer::singleShot(0, [&] {
+        if (argc > 2) {
+            graph.cbParam->setCurrentIndex(QString::fromLocal8Bit(argv[2]).toInt());
+            graph.cbParamSelect();
+        }
+    });
+    QTimer::singleShot(1500, [&] {
+        graph.grab().save(QString::fromLocal8Bit(argv[1]));
+        graph.reject();
+    });
+    graph.exec();
+    return 0;
+}
