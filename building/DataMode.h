@@ -1,22 +1,25 @@
 #pragma once
 
-#include "common/db/Connection.h"
+#include "common/dialogs/DatabaseModule.h"
 
-#include <QObject>
-
-// The program's settings key (recent databases, the last user name).
+// The program's settings key (recent databases, the last user name) and the name its settings
+// file takes outside Windows.
 inline constexpr const char* kProgramSettingsKey = "SOFTWARE\\Stavora 1.0";
+inline constexpr const char* kProgramSettingsName = "Stavora";
+
+// The building program's databases: settings, extension and the file dialogs' filter.
+TDatabaseProfile BuildingDatabaseProfile();
 
 // The building program's holder of the project database connection. It opens nothing when it is
 // created.
-class Tdm : public QObject {
+class Tdm : public TDatabaseModule {
     Q_OBJECT
 public:
-    explicit Tdm(QObject* owner = nullptr) : QObject(owner) {}
+    explicit Tdm(QObject* owner = nullptr);
+    ~Tdm() override;
 
-    bool IsConnected() const { return ADOKadastrConnection.isOpen(); }
-
-    db::Connection ADOKadastrConnection;
+    // The one-row project settings (region code, accounts), opened with the database.
+    db::TDataSet* adtProjectData = nullptr;
 };
 
 extern Tdm* dm;

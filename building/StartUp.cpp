@@ -2,11 +2,23 @@
 
 #include "building/DataMode.h"
 #include "building/WindowMain.h"
+#include "common/dialogs/Accounts.h"
 #include "common/dialogs/formABOUT.h"
+#include "common/dialogs/formFilter.h"
+#include "common/dialogs/formLogin.h"
+#include "common/dialogs/formNewDB.h"
+#include "common/dialogs/formPass.h"
+#include "common/dialogs/formSplash.h"
+#include "common/dialogs/formTableView.h"
+#include "common/kladr/DataModeKLADR.h"
+#include "common/kladr/formKLADRs.h"
+#include "common/kladr/formTreeKLADR.h"
 #include "common/ui/ApplicationSetUp.h"
 #include "common/ui/ErrorMessage.h"
+#include "common/ui/formProgress.h"
 
 #include <QApplication>
+#include <QDir>
 
 #include <exception>
 
@@ -15,17 +27,39 @@ void SetUpBuildingApplication(QApplication& app) {
 }
 
 bool CreateBuildingProgram(const QString& programFolder) {
-    Q_UNUSED(programFolder);
     dm = new Tdm(qApp);
+    // Without the classifier the program ends here, before its main window.
+    if (!CreateKLADRModule(programFolder, qApp)) return false;
     WndMain = new TWndMain;
+    WndMain->TemplateFile = QDir(programFolder).filePath(QStringLiteral("Base.mdb"));
+    frmTreeKLADR = new TfrmTreeKLADR(WndMain);
+    frmNewDB = new TfrmNewDB(QStringLiteral(".") + dm->Profile().extension, WndMain);
+    frmProgress = new TfrmProgress(WndMain);
+    frmFilter = new TfrmFilter(WndMain);
+    frmTableView = new TfrmTableView(WndMain);
+    frmLogin = new TfrmLogin(WndMain);
     AboutBox = new TAboutBox(BuildingProgramTitle, QStringLiteral(STAVORA_VERSION), WndMain);
+    frmKLADRs = new TfrmKLADRs(WndMain);
+    frmPass = new TfrmPass(WndMain);
+    frmPass->accounts = PasswordDialogAccounts(*dm);
     return true;
 }
 
 void DestroyBuildingProgram() {
-    delete WndMain; // its dialogs go with it
+    CloseSplash();
+    delete WndMain; // its dialogs and the region tree go with it
     WndMain = nullptr;
+    frmTreeKLADR = nullptr;
+    frmNewDB = nullptr;
+    frmProgress = nullptr;
+    frmFilter = nullptr;
+    frmTableView = nullptr;
+    frmLogin = nullptr;
     AboutBox = nullptr;
+    frmKLADRs = nullptr;
+    frmPass = nullptr;
+    delete dmk;
+    dmk = nullptr;
     delete dm;
     dm = nullptr;
 }

@@ -1,12 +1,6 @@
 #include "building/WindowMain.h"
 
 #include "building/DataMode.h"
-#include "common/dialogs/formABOUT.h"
-#include "common/ui/IdleTimer.h"
-
-#include <QGuiApplication>
-#include <QTabWidget>
-#include <QToolButton>
 
 #include <array>
 
@@ -23,19 +17,42 @@ constexpr TSheetCaption kSheets[] = {
     {"tsDictionary", "Показатели"},
 };
 
-// The forms that work only on an open database (the sub-groups tab stays enabled).
-constexpr BuildingForm kConnectedForms[] = {BuildingForm::Property, BuildingForm::MaxRates,
-                                            BuildingForm::MOs,      BuildingForm::Rates,
-                                            BuildingForm::Posels,   BuildingForm::Buildings,
-                                            BuildingForm::Dictionary};
+// What the window does with the form of each place, in the order of BuildingForm.
+constexpr TPlaceRoles kPlaceRoles[kBuildingFormCount] = {
+    {ConnectedOnly | ShownOnEnter | HiddenOnLeave | IdleWhileCurrent | GetsProjectData | SettingsPage, nullptr},
+    {ConnectedOnly | ShownOnEnter | IdleWhileCurrent, nullptr}, // MaxRates
+    {0, nullptr},                                               // Podgrups: works without a database
+    {kTableTabRoles, "adsMOs"},
+    {kTableTabRoles, nullptr}, // Rates
+    {kTableTabRoles, "adsPosels"},
+    {kTableTabRoles, "adsBuildings"},
+    {ConnectedOnly | IdleWhileCurrent, nullptr}, // Dictionary
+};
+
+// What LoadTabs loads, in order, with the splash line written before each.
+const std::vector<TLoadStep> kLoadSteps = {
+    {int(BuildingForm::Buildings), 2, "Загрузка объектов недвижимости..."},
+    {int(BuildingForm::MOs), 3, "Загрузка муниципальных образований..."},
+    {int(BuildingForm::Posels), 4, "Загрузка населенных пунктов..."},
+    {int(BuildingForm::MaxRates), 0, nullptr},
+    {int(BuildingForm::Rates), 0, nullptr},
+    {int(BuildingForm::Dictionary), 0, nullptr},
+    {int(BuildingForm::Podgrups), 0, nullptr},
+};
 } // namespace
 
-TWndMain::TWndMain(QWidget* parent) : TDatabaseMainWindow(parent) {
-    BaseCaption = QGuiApplication::applicationDisplayName();
-    setWindowTitle(BaseCaption);
+TWndMain::TWndMain(QWidget* parent) : TDatabaseMainWindow(dm, parent) {
     resize(800, 594);
     CreatePages();
-    StartIdleTimer(this, [this] { IdleUpdate(); });
+    TMainWindowPolicy policy;
+    // With no database the splash stays a little longer: nothing else shows what is loading.
+    policy.ticksWithoutDatabase = 4;
+    // The reopening after a compaction goes on with the account logged in.
+    policy.loginAfterCompaction = false;
+    policy.saveAsAsksBeforeReplacing = true;
+    policy.saveKLADRNeedsDatabase = true;
+    SetPolicy(policy);
+    SetLoadSteps(kLoadSteps);
 }
 
 TWndMain::~TWndMain() {
@@ -51,37 +68,14 @@ void TWndMain::CreatePages() {
 
     const auto [propertyHolder, maxRatesHolder] = SplitSettingsSheet(tsProperty);
     // In the order of BuildingForm.
-    const std::array<QWidget*, 8> holders = {propertyHolder, maxRatesHolder, tsPodgrups,  tsMOs,
-                                             tsRates,        tsPosels,       tsBuildings, tsDictionary};
-    for (QWidget* holder : holders)
-        AddFormPlace(holder);
+    const std::array<QWidget*, kBuildingFormCount> holders = {
+        propertyHolder, maxRatesHolder, tsPodgrups, tsMOs, tsRates, tsPosels, tsBuildings, tsDictionary};
+    const std::array<QWidget*, kBuildingFormCount> placeSheets = {
+        tsProperty, tsProperty, tsPodgrups, tsMOs, tsRates, tsPosels, tsBuildings, tsDictionary};
+    for (std::size_t i = 0; i < holders.size(); ++i)
+        AddFormPlace(holders[i], placeSheets[i], kPlaceRoles[i]);
 }
 
-void TWndMain::UpdateCaption() {
-    BaseCaption = QGuiApplication::applicationDisplayName();
-    setWindowTitle(BaseCaption);
-}
-
-void TWndMain::IdleUpdate() {
-    setEnabled(MainEnabled);
-    ++IdlePasses;
-    const bool connected = dm && dm->IsConnected();
-    for (BuildingForm form : kConnectedForms)
-        Form(form)->setEnabled(connected);
-    for (QToolButton* button : {tbSave, tbSaveKLADR, tbCompress})
-        button->setEnabled(connected);
-}
-
-void TWndMain::tbNewBaseClick() {}
-void TWndMain::tbOpenClick() {}
-void TWndMain::tbSaveClick() {}
-void TWndMain::tbSaveKLADRClick() {}
-void TWndMain::tbCompressClick() {}
-
-void TWndMain::tbAboutClick() {
-    if (AboutBox) AboutBox->exec();
-}
-
-void TWndMain::tbExitClick() {
-    close();
+void MarkTablesChanged(const TVantDBGrid* grid) {
+    if (WndMain) WndMain->MarkTablesChanged(grid);
 }

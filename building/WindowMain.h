@@ -2,10 +2,6 @@
 
 #include "common/dialogs/DatabaseMainWindow.h"
 
-#include <QString>
-
-class QTimer;
-
 // The forms the building main window docks into its tab sheets, in the order of their places.
 enum class BuildingForm {
     Property, // "Настройки", left part
@@ -17,9 +13,10 @@ enum class BuildingForm {
     Buildings,
     Dictionary,
 };
+inline constexpr int kBuildingFormCount = 8;
 
-// The building program's main window: the database tool bar, one tab sheet per table with the tab
-// forms docked into them, the status bar and the idle routine that keeps the window current.
+// The building program's main window: its seven sheets with the tab forms docked into them, on
+// the frame, tool bar, loop and database commands both programs share.
 class TWndMain : public TDatabaseMainWindow {
     Q_OBJECT
 public:
@@ -35,31 +32,17 @@ public:
     QWidget* tsBuildings = nullptr;
     QWidget* tsDictionary = nullptr;
 
-    // --- state ---
-    // Copied into the window's enabled state by every idle pass.
-    bool MainEnabled = true;
-    QString BaseCaption;
-    unsigned IdlePasses = 0;
-
     TTabForm* Form(BuildingForm form) const { return FormAt(int(form)); }
     // Puts `form` in the place of `which`, freeing the form that held it. Tab forms call it from
     // their constructors.
     void DockForm(BuildingForm which, TTabForm* form) { DockFormAt(int(which), form); }
-
-    void UpdateCaption();
-    void IdleUpdate();
-
-    // --- commands ---
-    void tbNewBaseClick() override;
-    void tbOpenClick() override;
-    void tbSaveClick() override;
-    void tbSaveKLADRClick() override;
-    void tbCompressClick() override;
-    void tbAboutClick() override;
-    void tbExitClick() override;
 
 private:
     void CreatePages();
 };
 
 extern TWndMain* WndMain;
+
+// Marks the municipalities, rates, settlements and objects tabs for a reload when next shown,
+// except the tab whose grid made the change; with no grid every one of them.
+void MarkTablesChanged(const TVantDBGrid* grid = nullptr);

@@ -12,7 +12,7 @@
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/ErrorMessage.h"
 #include "common/ui/ProgramSettings.h"
-#include "land/Accounts.h"
+#include "common/dialogs/Accounts.h"
 #include "land/DataModeFields.h"
 #include "land/Function.h"
 
@@ -24,15 +24,6 @@
 
 #include <algorithm>
 
-QString DBFolder;
-QString DBFileName;
-QString AdminName;
-QString AdminPassword;
-QString UserName;
-QString UserPassword;
-QString DefUserName;
-bool RestrictedMode = true;
-bool ReadOnlyDatabase = false;
 bool NoEdZem = false;
 bool NoObosUch = true;
 bool NoCost = true;
@@ -40,21 +31,6 @@ bool NoCost = true;
 Tdm* dm = nullptr;
 
 namespace {
-
-QString& settingsFile() {
-    static QString path;
-    return path;
-}
-
-QString recentValueName(int number) {
-    return QString::fromLatin1(kRecentValuePrefix) + QString::number(number);
-}
-
-const QString kConnectError = QStringLiteral("Ошибка при соединении с базой кадастровой оценки.");
-const QString kReadOnlyText =
-    QStringLiteral("Нет права записи в файл %1.\nБаза данных открыта только для просмотра.");
-// The table every project database has; a file without it is refused before it is changed.
-const QString kProjectTable = QStringLiteral("ProjectData");
 
 // The columns an older database may lack, added at opening in this order, with the value
 // written into the existing rows.
@@ -127,43 +103,14 @@ void setCalculated(db::TDataSet& ds, const char* field, const QVariant& value) {
 
 } // namespace
 
-std::unique_ptr<QSettings> OpenProgramSettings() {
-    if (!settingsFile().isEmpty()) {
-        auto settings = std::make_unique<QSettings>(settingsFile(), QSettings::IniFormat);
-        settings->beginGroup(QString::fromLatin1(kProgramSettingsKey));
-        return settings;
-    }
-    return OpenUserSettings(QString::fromLatin1(kProgramSettingsKey),
-                            QString::fromLatin1(kProgramSettingsName));
-}
-
-void SetProgramSettingsFile(const QString& iniPath) {
-    settingsFile() = iniPath;
-}
-
-QStringList ReadRecentList() {
-    const auto settings = OpenProgramSettings();
-    QStringList paths;
-    for (int n = 1; n <= kRecentCount; ++n) {
-        const QVariant value = settings->value(recentValueName(n));
-        if (!value.isValid()) continue; // a missing number is skipped, the order kept
-        paths << value.toString();
-    }
-    return paths;
-}
-
-void WriteRecentList(const QStringList& paths) {
-    const auto settings = OpenProgramSettings();
-    const int count = std::min(int(paths.size()), kRecentCount);
-    for (int n = 1; n <= count; ++n)
-        settings->setValue(recentValueName(n), paths.at(n - 1));
-    for (int n = count + 1; n <= kRecentCount; ++n)
-        settings->remove(recentValueName(n));
+TDatabaseProfile LandDatabaseProfile() {
+    return {QString::fromLatin1(kProgramSettingsKey), QString::fromLatin1(kProgramSettingsName),
+            QStringLiteral("mds"), QStringLiteral("Базы кадастровой оценки (*.mds)|*.mds")};
 }
 
 // --- Tdm -----------------------------------------------------------------------------------
 
-Tdm::Tdm(QObject* owner) : QObject(owner) {
+Tdm::Tdm(QObject* owner) : TDatabaseModule(LandDatabaseProfile(), owner) {
     if (!dm) dm = this;
     for (const LandDataSetDef& def : LandDataSetDefs()) {
         auto* ds = new db::TDataSet(this);
@@ -216,29 +163,11 @@ Tdm::Tdm(QObject* owner) : QObject(owner) {
     }
     SetUpFieldEvents();
     SetUpRowRules();
-
-    const auto settings = OpenProgramSettings();
-    InitialPath = settings->value(recentValueName(1)).toString();
-    const QVariant defUser = settings->value(QString::fromLatin1(kDefUserValue));
-    if (defUser.isValid()) DefUserName = defUser.toString();
 }
 
 Tdm::~Tdm() {
     CloseDatabase();
     if (dm == this) dm = nullptr;
-}
-
-QList<db::TDataSet*> Tdm::DataSets() const {
-    QList<db::TDataSet*> list;
-    for (QObject* child : children())
-        if (auto* ds = qobject_cast<db::TDataSet*>(child)) list << ds;
-    return list;
-}
-
-db::TDataSet* Tdm::DataSetByName(const QString& name) const {
-    for (db::TDataSet* ds : DataSets())
-        if (ds->objectName().compare(name, Qt::CaseInsensitive) == 0) return ds;
-    return nullptr;
 }
 
 db::TField* Tdm::FieldByComponentName(const QString& componentName) const {
@@ -249,69 +178,9 @@ QString Tdm::StoredCommandText(const db::TDataSet* dataSet) const {
     return storedTexts_.value(dataSet);
 }
 
-QString Tdm::DatabasePath() {
-    return DBFolder + DBFileName;
-}
-
 QString Tdm::RegionCode() const {
     if (!adtProjectData->active() || adtProjectData->recordCount() == 0) return {};
     return adtProjectData->fieldByName(QStringLiteral("KLADR"))->asString().left(2);
-}
-
-void Tdm::CloseConnection() {
-    for (db::TDataSet* ds : DataSets())
-        ds->close();
-    ADOKadastrConnection.close();
-    DBFolder.clear();
-    DBFileName.clear();
-    ReadOnlyDatabase = false;
-}
-
-void Tdm::CloseDatabase() {
-    CloseConnection();
-    m_instanceLock.release();
-}
-
-bool Tdm::OpenDatabase(const QString& path, bool resetLogin) {
-    Q_EMIT OpeningStarted(resetLogin);
-    CloseConnection();
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        CloseDatabase();
-        Q_EMIT OpeningFailed();
-        return false;
-    }
-    try {
-        const db::FileAccess access = db::CheckDatabaseFile(path);
-        m_instanceLock.acquire(path);
-        ADOKadastrConnection.open(
-            path, access == db::FileAccess::ReadOnly ? db::OpenMode::ReadOnly : db::OpenMode::ReadWrite,
-            kProjectTable);
-        // The engine also opens read-only a file it finds it cannot write.
-        ReadOnlyDatabase = ADOKadastrConnection.isReadOnly();
-        if (!UpgradeDatabase()) {
-            CloseDatabase();
-            Q_EMIT OpeningFailed();
-            return false;
-        }
-        for (db::TDataSet* ds : DataSets())
-            if (ds->tag != 1) ds->open();
-        adtProjectData->first();
-    } catch (...) {
-        // Whatever stopped the opening, the user learns why.
-        const QString detail = ErrorText(std::current_exception());
-        CloseDatabase();
-        AppMessageBox(kConnectError + QStringLiteral("\n\n") + detail, AppMsg::Error);
-        Q_EMIT OpeningFailed();
-        return false;
-    }
-    const QFileInfo info(path);
-    DBFolder = info.absolutePath() + QLatin1Char('/');
-    DBFileName = info.fileName();
-    Q_EMIT DatabaseOpened(DBFileName);
-    if (ReadOnlyDatabase)
-        AppMessageBox(kReadOnlyText.arg(QDir::toNativeSeparators(info.absoluteFilePath())),
-                      AppMsg::Information);
-    return true;
 }
 
 bool Tdm::UpgradeDatabase() {
@@ -333,21 +202,9 @@ bool Tdm::UpgradeDatabase() {
     };
     for (const UpgradeColumn& c : kAccountColumns)
         if (!addMissing(c)) return false;
-    LoadAccounts();
     for (const UpgradeColumn& c : kParcelsColumns)
         if (!addMissing(c)) return false;
     return true;
-}
-
-void Tdm::LoadAccounts() {
-    db::Statement st(ADOKadastrConnection,
-                     QStringLiteral("SELECT sAdmin, sAdmPass, sUser, sUserPass FROM ProjectData LIMIT 1"));
-    const bool hasRow = st.step();
-    auto read = [&](int column) { return hasRow ? DecodeAccountText(st.columnText(column)) : QString(); };
-    AdminName = read(0);
-    AdminPassword = read(1);
-    UserName = read(2);
-    UserPassword = read(3);
 }
 
 bool Tdm::AddColumn(const QString& table, const QString& name, const QVariant& defaultValue,

@@ -92,9 +92,7 @@ void ReopenDataSet(db::TDataSet* dataSet, const QString& commandText, const QVar
 }
 
 void MarkTablesChanged() {
-    if (!WndMain) return;
-    for (LandForm form : {LandForm::MOs, LandForm::Rates, LandForm::Posels, LandForm::Parcels})
-        if (TTabForm* tab = WndMain->Form(form)) tab->NeedsReload = true;
+    if (WndMain) WndMain->MarkTablesChanged();
 }
 
 CostFormats GetCostFormats() {

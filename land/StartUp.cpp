@@ -17,7 +17,7 @@
 #include "common/ui/ApplicationSetUp.h"
 #include "common/ui/ErrorMessage.h"
 #include "common/ui/formProgress.h"
-#include "land/Accounts.h"
+#include "common/dialogs/Accounts.h"
 #include "land/DataMode.h"
 #include "land/WndMain.h"
 #include "land/SaveDictionary.h"
@@ -44,31 +44,6 @@ void SetUpLandApplication(QApplication& app) {
     SetUpApplication(app, QStringLiteral("Pratina"), LandProgramTitle, QStringLiteral(PRATINA_VERSION));
 }
 
-namespace {
-void WirePasswordDialog() {
-    frmPass->accounts.accountName = [](bool admin) { return admin ? AdminName : UserName; };
-    frmPass->accounts.currentPasswordCheck = [] {
-        return TfrmPass::PasswordCheck(
-            [held = ReferencePassword()](const QString& typed) { return PasswordMatches(held, typed); });
-    };
-    frmPass->accounts.storePair = [](bool admin, const QString& name, const QString& password) {
-        if (!CanChangeAccounts()) {
-            AppMessageBox(QStringLiteral("Пользователь с ограниченными правами не может изменять "
-                                         "учетные записи"),
-                          AppMsg::Error);
-            return false;
-        }
-        // A database error while the row is posted is shown; nothing escapes into the event loop.
-        try {
-            return StoreAccount(*dm->adtProjectData, admin, name, password);
-        } catch (const std::exception& error) {
-            ShowError(error);
-            return false;
-        }
-    };
-}
-} // namespace
-
 bool CreateLandProgram(const QString& programFolder) {
     dm = new Tdm(qApp);
     // Without the classifier the program ends here, before its main window.
@@ -77,7 +52,7 @@ bool CreateLandProgram(const QString& programFolder) {
     WndMain->TemplateFile = QDir(programFolder).filePath(QStringLiteral("Base.mdb"));
     frmTreeKLADR = new TfrmTreeKLADR(WndMain);
     QObject::connect(frmTreeKLADR, &TfrmTreeKLADR::TreeBuilt, dm, &Tdm::SetRegionTree);
-    frmNewDB = new TfrmNewDB(WndMain);
+    frmNewDB = new TfrmNewDB(QStringLiteral(".") + dm->Profile().extension, WndMain);
     new TfrmParcels(WndMain); // docks itself into its sheet and sets frmParcels
     new TfrmRegPochvy(WndMain);
     new TfrmZors(WndMain);
@@ -103,7 +78,7 @@ bool CreateLandProgram(const QString& programFolder) {
     frmZPGraph = new TfrmZPGraph(WndMain);
     frmWhatDistrictToExcel = new TfrmWhatDistrictToExcel(WndMain);
     frmWhatZPToExcel = new TfrmWhatZPToExcel(WndMain);
-    WirePasswordDialog();
+    frmPass->accounts = PasswordDialogAccounts(*dm);
     return true;
 }
 

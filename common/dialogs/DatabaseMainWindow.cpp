@@ -1,23 +1,71 @@
 #include "common/dialogs/DatabaseMainWindow.h"
 
+#include "common/db/DataSet.h"
+#include "common/db/Field.h"
+#include "common/db/InstanceLock.h"
+#include "common/db/SqlError.h"
+#include "common/dialogs/Accounts.h"
+#include "common/dialogs/DatabaseModule.h"
+#include "common/dialogs/ThreadCompact.h"
+#include "common/dialogs/formABOUT.h"
+#include "common/dialogs/formLogin.h"
+#include "common/dialogs/formNewDB.h"
+#include "common/dialogs/formSplash.h"
+#include "common/kladr/DataModeKLADR.h"
+#include "common/kladr/formKLADRs.h"
+#include "common/kladr/formTreeKLADR.h"
+#include "common/ui/ErrorMessage.h"
+#include "common/ui/FileChooser.h"
+#include "common/ui/IdleTimer.h"
 #include "common/ui/WrappingTabBar.h"
+#include "common/ui/formProgress.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 constexpr int kPropertyWidth = 355;
+constexpr int kTimerIntervalMs = 500;
+constexpr unsigned kSizeEveryPasses = 100;
+// The compaction command reads the size again ten passes after it.
+constexpr unsigned kPassesBeforeSizeAfterCompaction = 90;
+constexpr int kLoginAttempts = 3;
+const QString kTemporarySuffix = QStringLiteral(".~tmp");
+const QString kSizeText = QStringLiteral("Размер базы данных: ");
+
+void RemoveDatabaseFiles(const QString& path) {
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+}
+
+QString NativePath(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
 } // namespace
 
-TDatabaseMainWindow::TDatabaseMainWindow(QWidget* parent) : QMainWindow(parent) {
+TDatabaseMainWindow::TDatabaseMainWindow(TDatabaseModule* module, QWidget* parent)
+    : QMainWindow(parent), m_module(module) {
+    TemplateFile = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Base.mdb"));
+    BaseCaption = QGuiApplication::applicationDisplayName();
+    setWindowTitle(BaseCaption);
     CreateToolBar();
     // The tabs wrap into rows above the pages, so that every tab is in sight.
     auto* pages = new QWidget(this);
@@ -30,6 +78,35 @@ TDatabaseMainWindow::TDatabaseMainWindow(QWidget* parent) : QMainWindow(parent) 
     pagesLayout->addWidget(PageControl);
     setCentralWidget(pages);
     CreateStatusBar();
+    connect(PageControl, &QTabWidget::currentChanged, this, &TDatabaseMainWindow::OnCurrentChanged);
+
+    Timer = new QTimer(this);
+    Timer->setInterval(kTimerIntervalMs);
+    connect(Timer, &QTimer::timeout, this, &TDatabaseMainWindow::TimerTimer);
+    StartIdleTimer(this, [this] { IdleUpdate(); });
+
+    if (m_module) {
+        connect(m_module, &TDatabaseModule::OpeningStarted, this, [this](bool resetLogin) {
+            WindowEnabled = false;
+            if (resetLogin) {
+                TimerTicks = 0;
+                LoginFailures = 0;
+                m_loginRetry = false;
+            }
+        });
+        connect(m_module, &TDatabaseModule::OpeningFailed, this, [this] { WindowEnabled = true; });
+        connect(m_module, &TDatabaseModule::DatabaseOpened, this, [this](const QString&) { UpdateCaption(); });
+    }
+    RecentFiles = ReadRecentList();
+    BuildOpenMenu();
+    // Disabled until the first login step has run.
+    centralWidget()->setEnabled(false);
+}
+
+TDatabaseMainWindow::~TDatabaseMainWindow() = default;
+
+bool TDatabaseMainWindow::IsConnected() const {
+    return m_module && m_module->IsConnected();
 }
 
 QToolButton* TDatabaseMainWindow::AddToolButton(const QString& name, const QString& hint, int icon) {
@@ -89,6 +166,7 @@ void TDatabaseMainWindow::CreateStatusBar() {
 
 std::vector<QWidget*> TDatabaseMainWindow::CreateSheets(std::span<const TSheetCaption> sheets) {
     std::vector<QWidget*> made;
+    const QSignalBlocker blocker(PageControl);
     for (const TSheetCaption& caption : sheets) {
         auto* sheet = new QWidget(PageControl);
         sheet->setObjectName(QString::fromLatin1(caption.name));
@@ -96,6 +174,7 @@ std::vector<QWidget*> TDatabaseMainWindow::CreateSheets(std::span<const TSheetCa
         made.push_back(sheet);
     }
     PageControl->setCurrentIndex(0);
+    m_currentIndex = 0;
     return made;
 }
 
@@ -116,7 +195,12 @@ std::pair<QWidget*, QWidget*> TDatabaseMainWindow::SplitSettingsSheet(QWidget* s
     return {propertyHolder, restHolder};
 }
 
-void TDatabaseMainWindow::AddFormPlace(QWidget* holder) {
+bool TDatabaseMainWindow::PlaceHas(std::size_t place, TFormRole role) const {
+    return (m_places[place].roles.roles & role) != 0;
+}
+
+void TDatabaseMainWindow::AddFormPlace(QWidget* holder, QWidget* sheet, const TPlaceRoles& roles) {
+    m_places.push_back({sheet, roles});
     auto* layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* placeholder = new TTabForm(holder);
@@ -136,4 +220,507 @@ void TDatabaseMainWindow::DockFormAt(int place, TTabForm* form) {
         layout->removeWidget(old);
         delete old;
     }
+}
+
+// --- loading ---------------------------------------------------------------------------------
+
+void TDatabaseMainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_shown) return;
+    m_shown = true;
+    {
+        const QSignalBlocker blocker(PageControl);
+        PageControl->setCurrentIndex(0);
+    }
+    m_currentIndex = 0;
+    LoadTabs();
+    for (std::size_t i = 0; i < m_places.size(); ++i)
+        if (PlaceHas(i, SettingsPage)) FormAt(int(i))->FormShow();
+    SkipNextLogin = false;
+}
+
+void TDatabaseMainWindow::LoadTabs() {
+    const bool connected = IsConnected();
+    QString projectKLADR;
+    try {
+        if (db::TDataSet* project = connected ? m_module->ProjectDataSet() : nullptr) {
+            project->close();
+            project->open();
+            project->first();
+            SetDisplayFormats();
+            MarkTablesChanged();
+            projectKLADR = project->fieldByName(QStringLiteral("KLADR"))->asString();
+        } else if (connected) {
+            MarkTablesChanged();
+        }
+        if (frmTreeKLADR) {
+            frmTreeKLADR->SplashLine = ShowSplashLine;
+            frmTreeKLADR->BuildTree(connected, projectKLADR, dmk);
+        }
+        ApplyProjectData(connected, projectKLADR);
+        for (const TLoadStep& step : m_loadSteps) {
+            if (step.splashLine > 0 && connected && frmSplash) {
+                frmSplash->SetLine(step.splashLine, QString::fromUtf8(step.splashText));
+                PumpMessages();
+            }
+            FormAt(step.place)->LoadTable();
+        }
+    } catch (const std::exception& error) {
+        ShowError(error);
+    }
+    // The splash closes and the login follows whatever happened above.
+    Timer->start();
+    UpdateCaption();
+}
+
+void TDatabaseMainWindow::ApplyProjectData(bool connected, const QString& projectKLADR) {
+    if (connected) GiveProjectData(projectKLADR, -1);
+}
+
+void TDatabaseMainWindow::GiveProjectData(const QString& projectKLADR, int categoryId) {
+    for (std::size_t i = 0; i < m_places.size(); ++i)
+        if (PlaceHas(i, GetsProjectData)) FormAt(int(i))->ApplyProjectData(projectKLADR, categoryId);
+}
+
+void TDatabaseMainWindow::UpdateCaption() {
+    if (IsConnected())
+        setWindowTitle(BaseCaption + QStringLiteral(" [") + DBFileName + QStringLiteral("]"));
+    else
+        setWindowTitle(BaseCaption);
+}
+
+void TDatabaseMainWindow::SetDisplayFormats() {
+    // The data module keeps the table of which fields take which of the project's formats.
+    if (m_module) m_module->SetDisplayFormats();
+}
+
+void TDatabaseMainWindow::MarkTablesChanged(const TVantDBGrid* changedGrid) {
+    for (std::size_t i = 0; i < m_places.size(); ++i) {
+        if (!PlaceHas(i, MarkedByChanges)) continue;
+        TTabForm* tab = FormAt(int(i));
+        if (!changedGrid || tab->DataGrid() != changedGrid) tab->NeedsReload = true;
+    }
+}
+
+// --- tab protocol ----------------------------------------------------------------------------
+
+void TDatabaseMainWindow::OnCurrentChanged(int index) {
+    QWidget* leaving = PageControl->widget(m_currentIndex);
+    if (leaving && !PageControlChanging(leaving)) {
+        const QSignalBlocker blocker(PageControl);
+        PageControl->setCurrentIndex(m_currentIndex);
+        return;
+    }
+    m_currentIndex = index;
+    PageControlChange(PageControl->widget(index));
+}
+
+bool TDatabaseMainWindow::PageControlChanging(QWidget* leaving) {
+    for (std::size_t i = 0; i < m_places.size(); ++i) {
+        const FormPlace& place = m_places[i];
+        if (place.sheet != leaving) continue;
+        if (PlaceHas(i, GuardsLeaving) && !FormAt(int(i))->CanLeave()) return false;
+        if (PlaceHas(i, HiddenOnLeave)) FormAt(int(i))->FormHide();
+    }
+    return true;
+}
+
+void TDatabaseMainWindow::PageControlChange(QWidget* entering) {
+    // Only the sheets of a counted table show a record count; the others show none rather than
+    // the count of the table left behind.
+    StatusDataSet = nullptr;
+    for (std::size_t i = 0; i < m_places.size(); ++i) {
+        const FormPlace& place = m_places[i];
+        if (place.sheet != entering) continue;
+        if (PlaceHas(i, ShownOnEnter)) FormAt(int(i))->FormShow();
+        if (place.roles.countedDataSet && m_module)
+            StatusDataSet = m_module->DataSetByName(QString::fromLatin1(place.roles.countedDataSet));
+    }
+}
+
+void TDatabaseMainWindow::closeEvent(QCloseEvent* event) {
+    // A pending edit that cannot be posted keeps the program open.
+    QWidget* active = PageControl->currentWidget();
+    if (active && !PageControlChanging(active)) {
+        event->ignore();
+        return;
+    }
+    Timer->stop();
+    event->accept();
+}
+
+// --- idle routine, timer and login ------------------------------------------------------------
+
+void TDatabaseMainWindow::UpdateDatabaseSize() {
+    // Megabytes of 1 024 000 bytes, as the size has always been shown.
+    const qint64 bytes = DBFileName.isEmpty() ? 0 : QFileInfo(TDatabaseModule::DatabasePath()).size();
+    StatusSize->setText(kSizeText + QString::number(bytes / 1024000) + QStringLiteral(" МБ"));
+}
+
+void TDatabaseMainWindow::IdleUpdate() {
+    // The window's contents follow WindowEnabled; the frame stays enabled so that the dialogs it
+    // owns can be answered while an opening runs.
+    centralWidget()->setEnabled(WindowEnabled);
+    ToolBar->setEnabled(WindowEnabled);
+
+    StatusCount->setText(StatusDataSet && StatusDataSet->active() && !StatusDataSet->isEditing()
+                             ? QString::number(StatusDataSet->recordCount()) + QStringLiteral(" записей")
+                             : QString());
+    const bool connected = IsConnected();
+    if (IdlePasses % kSizeEveryPasses == 0 && (connected || !DBFileName.isEmpty())) UpdateDatabaseSize();
+    ++IdlePasses;
+
+    for (std::size_t i = 0; i < m_places.size(); ++i)
+        if (PlaceHas(i, ConnectedOnly)) FormAt(int(i))->setEnabled(connected);
+    tbSave->setEnabled(connected);
+    tbSaveKLADR->setEnabled(connected || !m_policy.saveKLADRNeedsDatabase);
+    // Compaction rewrites the file: not for a database that is open read-only.
+    tbCompress->setEnabled(connected && !ReadOnlyDatabase);
+
+    QWidget* active = PageControl->currentWidget();
+    for (std::size_t i = 0; i < m_places.size(); ++i)
+        if (m_places[i].sheet == active && PlaceHas(i, IdleWhileCurrent)) FormAt(int(i))->IdleUpdate();
+}
+
+void TDatabaseMainWindow::TimerTimer() {
+    ++TimerTicks;
+    const int threshold = IsConnected() ? m_policy.ticksWithDatabase : m_policy.ticksWithoutDatabase;
+    if (TimerTicks < threshold) return;
+    if (CloseSplash()) {
+        raise();
+        activateWindow();
+        return;
+    }
+    LoginStep();
+}
+
+void TDatabaseMainWindow::LoginStep() {
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    Timer->stop();
+    TimerTicks = 0;
+    WindowEnabled = true;
+    // The reopening after a compaction goes on with the account and mode logged in before.
+    const bool skip = std::exchange(SkipNextLogin, false);
+    if (!skip) RestrictedMode = false;
+    IdleUpdate();
+    if (skip || !IsConnected()) return;
+
+    // The dialog offers the last name that logged in; after a refused pair it comes back with the
+    // name as typed.
+    frmLogin->Prepare(m_loginRetry ? frmLogin->edUser->text() : DefUserName);
+    m_loginRetry = false;
+    if (frmLogin->exec() != QDialog::Accepted) {
+        EndProgram();
+        return;
+    }
+    // The name is remembered (DefUser) only when the pair is accepted.
+    if (Login(frmLogin->edUser->text(), frmLogin->edPassword->text()) != LoginKind::Refused) return;
+    ++LoginFailures;
+    if (LoginFailures >= kLoginAttempts) {
+        EndProgram();
+        return;
+    }
+    m_loginRetry = true;
+    TimerTicks = 1;
+    Timer->start();
+}
+
+void TDatabaseMainWindow::EndProgram() {
+    Timer->stop();
+    if (EndProgramHandler)
+        EndProgramHandler();
+    else
+        close();
+}
+
+// --- recent list -----------------------------------------------------------------------------
+
+void TDatabaseMainWindow::BuildOpenMenu() {
+    pmOpen->clear();
+    for (int i = 0; i < RecentFiles.size(); ++i) {
+        QAction* item =
+            pmOpen->addAction(QString::number(i + 1) + QLatin1Char(' ') + NativePath(RecentFiles[i]));
+        item->setData(i);
+        connect(item, &QAction::triggered, this, [this, i] { RecentItemClick(i); });
+    }
+}
+
+void TDatabaseMainWindow::SaveRecentList() {
+    WriteRecentList(RecentFiles.mid(0, kRecentCount));
+    BuildOpenMenu();
+}
+
+void TDatabaseMainWindow::UpdateRecentList() {
+    // Entries beyond the twentieth stay in this run's menu; only twenty reach the settings.
+    if (IsConnected()) MoveToFrontOfRecent(RecentFiles, TDatabaseModule::DatabasePath());
+    SaveRecentList();
+}
+
+void TDatabaseMainWindow::RecentItemClick(int index) {
+    if (index < 0 || index >= RecentFiles.size()) return;
+    const QString path = RecentFiles[index];
+    if (!QFileInfo(path).fileName().isEmpty() && QFileInfo::exists(path)) {
+        if (OpenAndLoad(path, true)) PageControl->setCurrentIndex(0);
+        return;
+    }
+    if (AppMessageBox(
+            QStringLiteral("Файл \"") + NativePath(path) +
+                QStringLiteral("\" отсутствует на компьютере!!! Удалить его запись из истории файлов?"),
+            AppMsg::Question) == AppMsg::No)
+        return;
+    RecentFiles.removeAt(index);
+    SaveRecentList();
+}
+
+// --- opening ---------------------------------------------------------------------------------
+
+void TDatabaseMainWindow::ShowPropertyUnconnected() {
+    UpdateCaption();
+    for (std::size_t i = 0; i < m_places.size(); ++i)
+        if (PlaceHas(i, SettingsPage)) FormAt(int(i))->FormShow();
+}
+
+bool TDatabaseMainWindow::OpenAndLoad(const QString& path, bool resetLogin) {
+    repaint();
+    if (!m_module->OpenDatabase(path, resetLogin)) {
+        ShowPropertyUnconnected();
+        return false;
+    }
+    UpdateRecentList();
+    LoadTabs();
+    return true;
+}
+
+void TDatabaseMainWindow::tbOpenClick() {
+    const QString start = IsConnected() ? TDatabaseModule::DatabasePath() : m_module->InitialPath;
+    const QString path = ChooseOpenFile(QStringLiteral("Открыть базу данных"), start,
+                                        m_module->Profile().fileFilter, this);
+    if (!path.isEmpty() && OpenAndLoad(path, true)) PageControl->setCurrentIndex(0);
+}
+
+QString TDatabaseMainWindow::NewDatabaseUnavailableText() const {
+    if (!dmk) return QStringLiteral("Новую базу данных создать нельзя: ") + Tdmk::MissingFileText;
+    if (const QString regions = dmk->RegionsUnavailableText(); !regions.isEmpty()) return regions;
+    if (!QFileInfo(TemplateFile).isFile())
+        return QStringLiteral("Отсутствует файл шаблона %1: новую базу данных создать нельзя.\n%2")
+            .arg(QFileInfo(TemplateFile).fileName(), NativePath(TemplateFile));
+    return QString();
+}
+
+bool TDatabaseMainWindow::CreateFromTemplate(const QString& path) {
+    // A file that another instance has open is never replaced; the lock also keeps it from being
+    // opened elsewhere while the copy takes its place.
+    db::InstanceLock lock;
+    try {
+        lock.acquire(path);
+    } catch (const db::SqlError& error) {
+        AppMessageBox(QStringLiteral("Ошибка при создании файла ") + NativePath(path) +
+                          QStringLiteral("\n\n") + ErrorText(error),
+                      AppMsg::Error);
+        return false;
+    }
+    const QString temporary = path + kTemporarySuffix;
+    QFile::remove(temporary);
+    bool created = QFile::copy(TemplateFile, temporary);
+    if (created) {
+        // The template may be installed read-only; the new database must be writable.
+        QFile::setPermissions(temporary, QFile::permissions(temporary) | QFileDevice::WriteOwner |
+                                             QFileDevice::ReadOwner | QFileDevice::WriteUser |
+                                             QFileDevice::ReadUser);
+        // An old journal beside the replaced file would be read into the new database.
+        if (QFileInfo::exists(path)) RemoveDatabaseFiles(path);
+        created = !QFileInfo::exists(path) && QFile::rename(temporary, path);
+    }
+    if (!created) {
+        QFile::remove(temporary);
+        AppMessageBox(QStringLiteral("Ошибка при создании файла ") + NativePath(path), AppMsg::Error);
+    }
+    return created;
+}
+
+void TDatabaseMainWindow::WriteNewProject() {
+    db::TDataSet* project = m_module->ProjectDataSet();
+    if (!project) return;
+    project->first();
+    project->edit();
+    project->fieldByName(QStringLiteral("KLADR"))->setAsString(frmNewDB->RegionCode());
+    project->fieldByName(QStringLiteral("sUser"))->setAsString(QString());
+    project->fieldByName(QStringLiteral("sUserPass"))->setAsString(QString());
+    project->post();
+    UserName.clear();
+    UserPassword.clear();
+    // Whoever creates a database is its administrator; the login that follows the opening
+    // decides the mode of the session.
+    RestrictedMode = false;
+    StoreAccount(*project, true, frmNewDB->AdminName(), frmNewDB->AdminPassword());
+    DefUserName = AdminName;
+}
+
+void TDatabaseMainWindow::tbNewBaseClick() {
+    if (const QString unavailable = NewDatabaseUnavailableText(); !unavailable.isEmpty()) {
+        AppMessageBox(unavailable, AppMsg::Error);
+        return;
+    }
+    frmNewDB->StartFolder = IsConnected() ? DBFolder : QFileInfo(m_module->InitialPath).path();
+    frmNewDB->OpenDatabasePath = TDatabaseModule::DatabasePath();
+    if (frmNewDB->exec() != QDialog::Accepted) return;
+    const QString path = frmNewDB->DatabasePath();
+    if (IsConnected() && SameFilePath(path, TDatabaseModule::DatabasePath())) return; // the dialog refuses it
+    if (!CreateFromTemplate(path)) return;
+
+    repaint();
+    if (!m_module->OpenDatabase(path, true)) {
+        ShowPropertyUnconnected();
+        return;
+    }
+    try {
+        WriteNewProject();
+    } catch (const std::exception& error) {
+        ShowError(error);
+    }
+    UpdateRecentList();
+    LoadTabs();
+    PageControl->setCurrentIndex(0);
+}
+
+bool TDatabaseMainWindow::VacuumUnderProgress(const QString& source, const QString& target,
+                                              const QString& caption, QString* failure) {
+    failure->clear();
+    QFile::remove(target);
+    const std::unique_ptr<TThreadCompact> worker(NewWorker<TThreadCompact>());
+    worker->SetDatabasePath(source);
+    worker->Target = target;
+    if (frmProgress) {
+        worker->SetProgressDialog(frmProgress);
+        frmProgress->setWindowTitle(caption);
+        frmProgress->Label->setText(NativePath(QFileInfo(source).fileName()));
+    }
+    worker->start();
+    if (frmProgress) frmProgress->exec();
+    worker->wait();
+    QCoreApplication::removePostedEvents(worker.get());
+    const bool cancelled = worker->WasCancelled();
+    if (worker->ErrorText().isEmpty() && !cancelled && QFileInfo::exists(target)) return true;
+    if (!cancelled) *failure = worker->ErrorText().isEmpty() ? NativePath(target) : worker->ErrorText();
+    RemoveDatabaseFiles(target);
+    return false;
+}
+
+bool TDatabaseMainWindow::SaveAsTargetAllowed(const QString& target, const QString& failure) {
+    if (!QFileInfo::exists(target)) return true;
+    if (!m_policy.saveAsAsksBeforeReplacing || SameFilePath(target, TDatabaseModule::DatabasePath()) ||
+        !QFileInfo(target).isFile()) {
+        AppMessageBox(failure, AppMsg::Error);
+        return false;
+    }
+    return AppMessageBox(QStringLiteral("Файл ") + NativePath(target) +
+                             QStringLiteral(" существует. Перезаписать имеющийся файл?"),
+                         AppMsg::Question) != AppMsg::No;
+}
+
+void TDatabaseMainWindow::tbSaveClick() {
+    if (!IsConnected()) return;
+    const QString target = ChooseSaveFile(QStringLiteral("Сохранить базу данных с другим именем"), DBFolder,
+                                          m_module->Profile().fileFilter, m_module->Profile().extension, this);
+    if (target.isEmpty()) return;
+    const QString failure = QStringLiteral("Ошибка при создании файла ") + NativePath(target);
+    if (!SaveAsTargetAllowed(target, failure)) return;
+    // A file that another instance has open is never replaced.
+    db::InstanceLock lock;
+    if (QFileInfo::exists(target)) {
+        try {
+            lock.acquire(target);
+        } catch (const db::SqlError& error) {
+            AppMessageBox(failure + QStringLiteral("\n\n") + ErrorText(error), AppMsg::Error);
+            return;
+        }
+    }
+    // A copy through the database engine holds every committed change, also those still in the
+    // journal; it is written under a temporary name, checked, and renamed into place. Until then
+    // the current database stays open.
+    const QString temporary = target + kTemporarySuffix;
+    QString reason;
+    if (!VacuumUnderProgress(TDatabaseModule::DatabasePath(), temporary, tbSave->toolTip(), &reason)) {
+        // A copy that could not be written is reported as the command's own error; a cancelled
+        // one needs no message.
+        if (!reason.isEmpty()) AppMessageBox(failure, AppMsg::Error);
+        return;
+    }
+    // An old journal beside a replaced file would be read into the copy.
+    if (QFileInfo::exists(target)) RemoveDatabaseFiles(target);
+    if (QFileInfo::exists(target) || !QFile::rename(temporary, target)) {
+        RemoveDatabaseFiles(temporary);
+        AppMessageBox(failure, AppMsg::Error);
+        return;
+    }
+    lock.release();
+    OpenAndLoad(target, false);
+}
+
+QString TDatabaseMainWindow::BackupPathOf(const QString& path) const {
+    const QFileInfo info(path);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".~") + m_module->Profile().extension);
+}
+
+bool TDatabaseMainWindow::CompactOpenDatabase() {
+    if (!IsConnected()) return false;
+    const QString path = TDatabaseModule::DatabasePath();
+    // No other instance may take the file while it is swapped: the lock stays until it reopens.
+    m_module->CloseConnection();
+
+    const auto showFailure = [this](const QString& text) {
+        // The message form of the compaction: a code (always 0 here), a blank and the text.
+        AppMessageBox(QStringLiteral("%1 %2").arg(0).arg(text), m_policy.compactionErrorFlags);
+    };
+    const QString temporary = path + kTemporarySuffix;
+    QString reason;
+    if (!VacuumUnderProgress(path, temporary, QStringLiteral("Сжатие базы данных"), &reason)) {
+        if (!reason.isEmpty()) showFailure(reason);
+        return false;
+    }
+
+    // The former file is kept as the backup; on any failure it goes back under its own name.
+    const QString backup = BackupPathOf(path);
+    QString failure;
+    if (QFileInfo::exists(backup) && !QFile::remove(backup)) {
+        failure = QStringLiteral("Не удалось удалить файл ") + NativePath(backup);
+    } else if (QFile original(path); !original.rename(backup)) {
+        failure = original.errorString();
+    } else if (QFile compacted(temporary); !compacted.rename(path)) {
+        failure = compacted.errorString();
+        QFile::rename(backup, path);
+    }
+    if (failure.isEmpty()) return true;
+    RemoveDatabaseFiles(temporary);
+    showFailure(failure);
+    return false;
+}
+
+void TDatabaseMainWindow::tbCompressClick() {
+    if (!IsConnected()) return;
+    const QString path = TDatabaseModule::DatabasePath();
+    StatusSize->setText(kSizeText);
+    IdlePasses = kPassesBeforeSizeAfterCompaction;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CompactOpenDatabase();
+    // The database is opened again whether or not the compaction went through: its file is
+    // then either the compacted copy or the untouched original.
+    SkipNextLogin = !m_policy.loginAfterCompaction;
+    if (!OpenAndLoad(path, false)) SkipNextLogin = false;
+    QApplication::restoreOverrideCursor();
+}
+
+// --- other commands --------------------------------------------------------------------------
+
+void TDatabaseMainWindow::tbSaveKLADRClick() {
+    if (frmKLADRs) frmKLADRs->exec();
+}
+
+void TDatabaseMainWindow::tbAboutClick() {
+    if (AboutBox) AboutBox->exec();
+}
+
+void TDatabaseMainWindow::tbExitClick() {
+    close();
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "common/dialogs/TabForm.h"
+#include "common/ui/AppMessageBox.h"
 
 #include <QMainWindow>
+#include <QStringList>
 
+#include <functional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -13,8 +16,15 @@ class QMenu;
 class QScrollArea;
 class QSplitter;
 class QTabWidget;
+class QTimer;
 class QToolBar;
 class QToolButton;
+class TDatabaseModule;
+class TVantDBGrid;
+
+namespace db {
+class TDataSet;
+}
 
 // One tab sheet of a main window: its object name and caption.
 struct TSheetCaption {
@@ -22,13 +32,65 @@ struct TSheetCaption {
     const char* caption;
 };
 
-// The frame both programs' main windows share: the tool bar of database commands, the page
-// control with one sheet per table and the places the tab forms dock into, and the status panels.
-// Which sheets and forms there are and what the commands do is the derived window's.
+// What the main window does with the tab form of one place. The roles are flags.
+enum TFormRole : unsigned {
+    ConnectedOnly = 1 << 0,       // enabled only while a database is connected
+    ShownOnEnter = 1 << 1,        // FormShow when its sheet becomes current
+    GuardsLeaving = 1 << 2,       // CanLeave decides whether its sheet (or the window) may be left
+    HiddenOnLeave = 1 << 3,       // FormHide when its sheet is left
+    IdleWhileCurrent = 1 << 4,    // IdleUpdate on every idle pass while its sheet is current
+    MarkedByChanges = 1 << 5,     // MarkTablesChanged marks it for a reload
+    GetsProjectData = 1 << 6,     // gets the project's KLADR code after each loading
+    SettingsPage = 1 << 7,        // the properties page: shown afresh after a failed opening
+};
+
+// The roles of a table tab: it needs a database, is shown, guarded and idled with its sheet, is
+// marked by changes of other tabs and gets the project's code.
+inline constexpr unsigned kTableTabRoles =
+    ConnectedOnly | ShownOnEnter | GuardsLeaving | IdleWhileCurrent | MarkedByChanges | GetsProjectData;
+
+// What the window does with the form of one place: its roles, and the dataset (by component name
+// in the data module) whose record count the status bar shows while its sheet is current.
+struct TPlaceRoles {
+    unsigned roles = 0;
+    const char* countedDataSet = nullptr;
+};
+
+// One step of LoadTabs: the place whose LoadTable runs and the splash line written before it
+// (line 0: none).
+struct TLoadStep {
+    int place;
+    int splashLine;
+    const char* splashText;
+};
+
+// How the two programs' windows differ in their common routines.
+struct TMainWindowPolicy {
+    // Timer ticks before the splash closes: with a database open, and with none.
+    int ticksWithDatabase = 2;
+    int ticksWithoutDatabase = 2;
+    // Whether the reopening after a compaction asks for the login again; when it does not, the
+    // logged-in account and its mode go on.
+    bool loginAfterCompaction = true;
+    // Save as over an existing file: ask before replacing it, or refuse it.
+    bool saveAsAsksBeforeReplacing = false;
+    // Whether "Сохранить КЛАДР" needs an open database.
+    bool saveKLADRNeedsDatabase = false;
+    // Flags of the box that reports a failed compaction.
+    int compactionErrorFlags = AppMsg::Error;
+};
+
+// The frame both programs' main windows share: the tool bar of database commands with the recent
+// list, the page control with one sheet per table and the places the tab forms dock into, the
+// status panels, the idle routine, the timer that closes the splash and runs the login after each
+// loading, the tab protocol and the database commands (new, open, recent, save as, compaction).
+// Which sheets and forms there are, what each form's place does and how the programs' databases
+// differ is the derived window's (SetFormPlaces, LoadSteps, Policy) and its data module's profile.
 class TDatabaseMainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TDatabaseMainWindow(QWidget* parent = nullptr);
+    explicit TDatabaseMainWindow(TDatabaseModule* module, QWidget* parent = nullptr);
+    ~TDatabaseMainWindow() override;
 
     // --- visual parts ---
     QToolBar* ToolBar = nullptr;
@@ -49,14 +111,24 @@ public:
     QLabel* StatusSize = nullptr;
     QLabel* StatusCount = nullptr;
 
-    // --- the tool bar's commands ---
-    virtual void tbNewBaseClick() = 0;
-    virtual void tbOpenClick() = 0;
-    virtual void tbSaveClick() = 0;
-    virtual void tbSaveKLADRClick() = 0;
-    virtual void tbCompressClick() = 0;
-    virtual void tbAboutClick() = 0;
-    virtual void tbExitClick() = 0;
+    QTimer* Timer = nullptr; // closes the splash, then runs the login step
+
+    // --- state ---
+    QStringList RecentFiles; // index 0 the latest; may hold more than 20 during a run
+    bool WindowEnabled = false; // copied into the window's enabled state by every idle pass
+    int TimerTicks = 0;
+    int LoginFailures = 0;
+    // Set while the reopening after a compaction runs, so that its login step asks no login;
+    // cleared by that step, and when the reopening fails.
+    bool SkipNextLogin = false;
+    QString BaseCaption;
+    db::TDataSet* StatusDataSet = nullptr; // the dataset whose record count panel 2 shows
+    unsigned IdlePasses = 0; // the database size is read on every 100th pass
+
+    // The template copied by the new-database command; Base.mdb beside the program unless set.
+    QString TemplateFile;
+    // How the program ends (cancelled login, third wrong login); closes the window unless set.
+    std::function<void()> EndProgramHandler;
 
     // --- tab forms, by the place the derived window gave them ---
     TTabForm* FormAt(int place) const { return m_forms[std::size_t(place)]; }
@@ -64,20 +136,117 @@ public:
     // derived window) from their constructors.
     void DockFormAt(int place, TTabForm* form);
 
+    // --- routines used by others ---
+    // Brings every tab up to date with the open database (or with none): the project row, the
+    // display formats, the region tree behind the splash, each tab's LoadTable; then arms the
+    // timer (splash, login) and sets the caption. Runs on first show and after every opening.
+    void LoadTabs();
+    // The title, with " [file name]" while a database is open.
+    void UpdateCaption();
+    void SetDisplayFormats();
+    // Marks the tabs that show data of several tables for a reload when next shown; the tab that
+    // made the change passes its grid and is not marked.
+    void MarkTablesChanged(const TVantDBGrid* changedGrid = nullptr);
+    // Moves the connected database to the front of the list, saves the list, rebuilds the menu.
+    void UpdateRecentList();
+    void BuildOpenMenu();
+
+    // --- the tool bar's commands ---
+    virtual void tbNewBaseClick();
+    virtual void tbOpenClick();
+    void RecentItemClick(int index);
+    virtual void tbSaveClick();
+    virtual void tbSaveKLADRClick();
+    virtual void tbCompressClick();
+    virtual void tbAboutClick();
+    virtual void tbExitClick();
+
+    // Compacts the connected database into a temporary file, checks the copy and swaps it in,
+    // keeping the former file under the backup extension (".~" + the database's). False when
+    // nothing is connected or the compaction failed (shown) or was cancelled; the database file
+    // is then as it was. The connection is closed either way.
+    bool CompactOpenDatabase();
+
+    // --- the loop ---
+    void IdleUpdate();
+    void TimerTimer();
+    void LoginStep();
+    void EndProgram();
+
 protected:
     // Adds one sheet per caption, in order, to PageControl and returns them.
     std::vector<QWidget*> CreateSheets(std::span<const TSheetCaption> sheets);
     // Splits the settings sheet: the properties page in a scroll box on the left, the rest of the
     // sheet on the right. Returns the two holders (left, right) to give to AddFormPlace.
     std::pair<QWidget*, QWidget*> SplitSettingsSheet(QWidget* sheet);
-    // Adds the next place of a tab form inside holder, holding an empty form until one docks.
-    void AddFormPlace(QWidget* holder);
+    // Adds the next place of a tab form inside holder (on sheet), holding an empty form until one
+    // docks.
+    void AddFormPlace(QWidget* holder, QWidget* sheet, const TPlaceRoles& roles);
+
+    // The derived window's loading and policy; set in its constructor.
+    void SetLoadSteps(std::vector<TLoadStep> steps) { m_loadSteps = std::move(steps); }
+    void SetPolicy(const TMainWindowPolicy& policy) { m_policy = policy; }
+
+    // Gives the tabs' frames the project's data after the region tree is built (the KLADR code
+    // read from ProjectData, empty with no database). By default the places that GetProjectData
+    // receive the code while connected.
+    virtual void ApplyProjectData(bool connected, const QString& projectKLADR);
+    // Gives every place that GetsProjectData the code and category (-1: none).
+    void GiveProjectData(const QString& projectKLADR, int categoryId);
+
+    TDatabaseModule* Module() const { return m_module; }
+
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CreateToolBar();
     void CreateStatusBar();
     QToolButton* AddToolButton(const QString& name, const QString& hint, int icon);
+    bool IsConnected() const;
+    bool PlaceHas(std::size_t place, TFormRole role) const;
 
+    // The tab protocol around a change of the active sheet.
+    bool PageControlChanging(QWidget* leaving);
+    void PageControlChange(QWidget* entering);
+    void OnCurrentChanged(int index);
+    void UpdateDatabaseSize();
+
+    // Opens path and reloads everything, or shows the unconnected settings page after a failure.
+    // resetLogin as for the data module's OpenDatabase. True when the database was opened.
+    bool OpenAndLoad(const QString& path, bool resetLogin);
+    // Saves the recent list (first 20) and rebuilds the menu.
+    void SaveRecentList();
+    // Why the new-database command cannot work (no classifier regions, no template); empty when
+    // it can.
+    QString NewDatabaseUnavailableText() const;
+    // Copies the template to path; false (with the error shown) when it cannot.
+    bool CreateFromTemplate(const QString& path);
+    // Writes the new project row of a database just created: region, no restricted account, the
+    // administrator of the dialog.
+    void WriteNewProject();
+    // Whether save as may write target: an existing file is refused or, by the policy, replaced
+    // after a question; the open database itself never.
+    bool SaveAsTargetAllowed(const QString& target, const QString& failure);
+    // Writes a compacted, checked copy of the database at source to target under the progress
+    // dialog (captioned `caption`). False when it failed (the reason in *failure) or was
+    // cancelled (*failure empty); nothing is left at target then. The caller reports the failure.
+    bool VacuumUnderProgress(const QString& source, const QString& target, const QString& caption,
+                             QString* failure);
+    void ShowPropertyUnconnected();
+    QString BackupPathOf(const QString& path) const;
+
+    TDatabaseModule* m_module = nullptr;
+    TMainWindowPolicy m_policy;
     std::vector<QWidget*> m_holders;
     std::vector<TTabForm*> m_forms;
+    struct FormPlace {
+        QWidget* sheet;
+        TPlaceRoles roles;
+    };
+    std::vector<FormPlace> m_places;
+    std::vector<TLoadStep> m_loadSteps;
+    int m_currentIndex = 0;
+    bool m_shown = false;
+    bool m_loginRetry = false; // the next login step follows a refused pair
 };

@@ -35,7 +35,7 @@ QLineEdit* NewAccountField(QWidget* parent, bool password) {
 }
 } // namespace
 
-TfrmNewDB::TfrmNewDB(QWidget* parent) : QDialog(parent) {
+TfrmNewDB::TfrmNewDB(const QString& extension, QWidget* parent) : QDialog(parent), Extension(extension) {
     setWindowTitle(QStringLiteral("Новая база данных"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 

@@ -16,10 +16,10 @@ class QToolButton;
 class TfrmNewDB : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmNewDB(QWidget* parent = nullptr);
+    // extension: the program's database extension with its dot (".mds", ".oks").
+    explicit TfrmNewDB(const QString& extension, QWidget* parent = nullptr);
 
-    // The extension of the land program's databases.
-    static inline const QString Extension = QStringLiteral(".mds");
+    const QString Extension;
 
     // Set by the caller before showing: where the folder chooser starts, and the database that is
     // open now (it can never be chosen as the new file).

@@ -1,5 +1,6 @@
-// Starts the building program as a user would and saves a picture of the screen once the main
-// window is up (PREFIX-main.png).
+// Starts the building program as a user would and saves two pictures of the screen: while the
+// splash stands in front (PREFIX-splash.png) and once the main window is ready, its tabs disabled
+// until a database is opened (PREFIX-main.png).
 //   xvfb-run -a -s "-screen 0 1280x800x24" building_screenshot /tmp/stavora
 #include "building/StartUp.h"
 #include "building/WindowMain.h"
@@ -12,10 +13,15 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     const QString prefix = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("stavora");
     SetUpBuildingApplication(app);
-    if (!CreateBuildingProgram(QCoreApplication::applicationDirPath())) return 1;
+    if (!CreateBuildingProgram(QStringLiteral(BUILDING_PROGRAM_DIR))) return 1;
+    const auto shoot = [&](const QString& suffix) {
+        QApplication::primaryScreen()->grabWindow(0).save(prefix + suffix);
+    };
     WndMain->showMaximized();
-    QTimer::singleShot(1000, [&] {
-        QApplication::primaryScreen()->grabWindow(0).save(prefix + QStringLiteral("-main.png"));
+    QTimer::singleShot(300, [&] { shoot(QStringLiteral("-splash.png")); });
+    // Without a database the splash stands for two seconds.
+    QTimer::singleShot(3500, [&] {
+        shoot(QStringLiteral("-main.png"));
         WndMain->close();
     });
     const int code = app.exec();

@@ -1,79 +1,404 @@
 #include "building/DataMode.h"
 #include "building/StartUp.h"
 #include "building/WindowMain.h"
+#include "common/dialogs/Accounts.h"
+#include "common/dialogs/formNewDB.h"
+#include "common/dialogs/formSplash.h"
+#include "common/ui/AppMessageBox.h"
+#include "common/ui/FileChooser.h"
+
+#include "tests/ui/ProgramDrivers.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
-// The building program started as main.cpp starts it: its main window, its sheets and which of
-// them work without a database.
+Q_DECLARE_METATYPE(Pair)
+
+namespace {
+constexpr int kLoginWaitMs = 8000;
+// The main window's timer closes the splash and runs the login a few ticks after each opening;
+// the test lets it tick fast.
+constexpr int kTimerIntervalMs = 10;
+} // namespace
+
+// The building program started as main.cpp starts it, driven through its main window: its sheets,
+// the database commands (new, open, recent list, save as, compaction) and the login, with the
+// message box, the file chooser and the login dialog answered by the test.
 class TestBuildingApp : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_folder;
+    QTemporaryDir m_tmp;
+    QString m_programFolder;
+    QString m_dataFolder;
+    int m_testNo = 0;
+    int m_ended = 0;
+    std::unique_ptr<ScriptedMessageBoxes> m_boxes;
+    QStringList m_chooserAnswers;
 
     static QList<BuildingForm> AllForms() {
         return {BuildingForm::Property, BuildingForm::MaxRates, BuildingForm::Podgrups,  BuildingForm::MOs,
                 BuildingForm::Rates,    BuildingForm::Posels,   BuildingForm::Buildings, BuildingForm::Dictionary};
     }
 
-private Q_SLOTS:
-    void init() {
-        SetUpBuildingApplication(*qApp);
-        QVERIFY(CreateBuildingProgram(QCoreApplication::applicationDirPath()));
+    QString DataPath(const QString& name) const { return QDir(m_dataFolder).filePath(name); }
+
+    void StartProgram() {
+        QVERIFY(CreateBuildingProgram(m_programFolder));
+        WndMain->Timer->setInterval(kTimerIntervalMs);
+        WndMain->EndProgramHandler = [this] { ++m_ended; };
         WndMain->show();
         QVERIFY(QTest::qWaitForWindowExposed(WndMain));
+        // The first loading ends with a login step that only enables the window.
+        QTRY_VERIFY_WITH_TIMEOUT(WndMain->WindowEnabled && !WndMain->Timer->isActive(), kLoginWaitMs);
     }
-    void cleanup() { DestroyBuildingProgram(); }
 
-    void mainWindowHasTheBuildingSheetsInOrder() {
+    // Runs the new-database command for a file `name`.oks in the data folder.
+    void CreateDatabase(const QString& name, const QString& admin, const QString& password) {
+        ModalDriver<TfrmNewDB> driver([&](TfrmNewDB* dialog, int) {
+            dialog->cbRegion->setCurrentIndex(0);
+            Q_EMIT dialog->cbRegion->activated(0);
+            dialog->edPath->setText(m_dataFolder);
+            dialog->edName->setText(name);
+            dialog->edAdmin->setText(admin);
+            dialog->edAdmPass->setText(password);
+            dialog->edAdmPass2->setText(password);
+            dialog->bbOk->click();
+        });
+        WndMain->tbNewBaseClick();
+        QCOMPARE(driver.calls, 1);
+    }
+
+    // Waits until the login step after an opening has run with the given answers.
+    void LoginWith(QList<Pair> pairs) {
+        auto driver = AnswerLogins(pairs);
+        QTRY_VERIFY_WITH_TIMEOUT(driver->calls >= 1 && !WndMain->Timer->isActive(), kLoginWaitMs);
+    }
+
+    // Waits until the timer's login step has run without showing the login dialog.
+    void NoLoginFollows() {
+        auto driver = AnswerLogins({{QStringLiteral("?"), QStringLiteral("?")}});
+        QTRY_VERIFY_WITH_TIMEOUT(!WndMain->Timer->isActive(), kLoginWaitMs);
+        QCOMPARE(driver->calls, 0);
+        QVERIFY(WndMain->WindowEnabled);
+        QVERIFY(!WndMain->SkipNextLogin);
+    }
+
+    // The program on a new database "name".oks whose administrator "admin" has the password
+    // "secret" and whose restricted user "clerk" has "pw", logged in as the administrator.
+    void StartWithNewDatabase(const QString& name) {
+        STEP(StartProgram());
+        STEP(CreateDatabase(name, QStringLiteral("admin"), QStringLiteral("secret")));
+        STEP(LoginWith({{QStringLiteral("admin"), QStringLiteral("secret")}}));
+        QVERIFY(!RestrictedMode);
+        QVERIFY(StoreAccount(*dm->adtProjectData, false, QStringLiteral("clerk"), QStringLiteral("pw")));
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_tmp.isValid());
+        m_programFolder = m_tmp.filePath(QStringLiteral("program"));
+        QVERIFY(QDir().mkpath(m_programFolder));
+        QVERIFY(QFile::copy(QStringLiteral(BUILDING_TEMPLATE_DB), m_programFolder + QStringLiteral("/Base.mdb")));
+        QVERIFY(QFile::copy(QStringLiteral(KLADR_SAMPLE_DB), m_programFolder + QStringLiteral("/KLADR.mdb")));
+        SetUpBuildingApplication(*qApp);
+        // Every case creates a database and logs in, some several times.
+        SetPasswordHashWork(PasswordHashWork::Least);
+    }
+
+    void init() {
+        ++m_testNo;
+        m_ended = 0;
+        m_dataFolder = m_tmp.filePath(QStringLiteral("data%1").arg(m_testNo));
+        QVERIFY(QDir().mkpath(m_dataFolder));
+        SetProgramSettingsFile(m_tmp.filePath(QStringLiteral("settings%1.ini").arg(m_testNo)));
+        m_boxes = std::make_unique<ScriptedMessageBoxes>();
+        m_chooserAnswers.clear();
+        SetFileChooserHandler([this](const FileDialogRequest&) {
+            return m_chooserAnswers.isEmpty() ? QStringList() : QStringList{m_chooserAnswers.takeFirst()};
+        });
+        DefUserName.clear();
+        RestrictedMode = true;
+    }
+
+    void cleanup() {
+        DestroyBuildingProgram();
+        SetFileChooserHandler({});
+        m_boxes.reset();
+    }
+
+    // Without a database only the sub-groups tab and the commands that need none work; the splash
+    // closes by itself and no login is asked.
+    void startsWithoutDatabaseWithOnlyTheCommandsThatNeedNone() {
+        STEP(StartProgram());
+        QVERIFY(frmSplash == nullptr);
         QCOMPARE(WndMain->windowTitle(), QStringLiteral("Stavora"));
-        QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Stavora"));
         QStringList captions;
         for (int i = 0; i < WndMain->PageControl->count(); ++i)
             captions << WndMain->PageControl->tabText(i);
         QCOMPARE(captions, (QStringList{"Настройки", "Подгруппы по МУ", "Муниципальные образования", "Ставки налога",
                                         "Населенные пункты", "Объекты недвижимости", "Показатели"}));
         QCOMPARE(WndMain->PageControl->currentWidget(), WndMain->tsProperty);
-        // Every place holds a form, each inside its own sheet.
-        for (BuildingForm form : AllForms())
-            QVERIFY(WndMain->Form(form) != nullptr);
         QVERIFY(WndMain->tsBuildings->isAncestorOf(WndMain->Form(BuildingForm::Buildings)));
         QVERIFY(WndMain->tsProperty->isAncestorOf(WndMain->Form(BuildingForm::MaxRates)));
-    }
 
-    // Without a database only the sub-groups tab and the commands that need none work; once a
-    // database is open every tab and the database commands do.
-    void tabsWorkOnlyWithAnOpenDatabase() {
         WndMain->IdleUpdate();
-        QVERIFY(WndMain->isEnabled());
         for (BuildingForm form : AllForms())
             QCOMPARE(WndMain->Form(form)->isEnabled(), form == BuildingForm::Podgrups);
         for (QToolButton* button : {WndMain->tbSave, WndMain->tbSaveKLADR, WndMain->tbCompress})
             QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
         for (QToolButton* button : {WndMain->tbNewBase, WndMain->tbOpen, WndMain->tbAbout, WndMain->tbExit})
             QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
+        QCOMPARE(WndMain->StatusSize->text(), QString());
+        QVERIFY(m_boxes->shown().isEmpty());
+    }
 
-        const QString copy = m_folder.filePath(QStringLiteral("project.oks"));
-        QFile::remove(copy);
-        QVERIFY(QFile::copy(QStringLiteral(BUILDING_TEMPLATE_DB), copy));
-        QFile(copy).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        dm->ADOKadastrConnection.open(copy);
+    // A new database is the template under the chosen name with the chosen region, the
+    // administrator's name and a hashed password, and no restricted account; the login proposes
+    // the administrator, and every tab and command works once it is open.
+    void newDatabaseFromTheTemplate() {
+        STEP(StartProgram());
+        STEP(CreateDatabase(QStringLiteral("Город"), QStringLiteral("admin"), QStringLiteral("secret")));
+        const QString path = DataPath(QStringLiteral("Город.oks"));
+        QCOMPARE(dm->DatabasePath(), path);
+        QCOMPARE(WndMain->windowTitle(), QStringLiteral("Stavora [Город.oks]"));
+        QCOMPARE(WndMain->RecentFiles, QStringList{path});
+        QCOMPARE(WndMain->pmOpen->actions().first()->text(), QStringLiteral("1 ") + QDir::toNativeSeparators(path));
+        QCOMPARE(OpenProgramSettings()->value(QStringLiteral("DBKadastrPath1")).toString(), path);
+
+        // The splash names what it loads; the login then proposes the new administrator.
+        QVERIFY(frmSplash != nullptr);
+        QCOMPARE(frmSplash->Line(2), QStringLiteral("Загрузка объектов недвижимости..."));
+        QCOMPARE(frmSplash->Line(4), QStringLiteral("Загрузка населенных пунктов..."));
+        QString proposed;
+        ModalDriver<TfrmLogin> login([&](TfrmLogin* dialog, int) {
+            proposed = dialog->edUser->text();
+            dialog->edPassword->setText(QStringLiteral("secret"));
+            dialog->bbOk->click();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(login.calls == 1 && !WndMain->Timer->isActive(), kLoginWaitMs);
+        QCOMPARE(proposed, QStringLiteral("admin"));
+        QVERIFY(!RestrictedMode);
+        QCOMPARE(OpenProgramSettings()->value(QStringLiteral("DefUser")).toString(), QStringLiteral("admin"));
+
         WndMain->IdleUpdate();
         for (BuildingForm form : AllForms())
             QVERIFY(WndMain->Form(form)->isEnabled());
         for (QToolButton* button : {WndMain->tbSave, WndMain->tbSaveKLADR, WndMain->tbCompress})
             QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
-        dm->ADOKadastrConnection.close();
+
+        dm->CloseDatabase();
+        QCOMPARE(ReadProjectValue(path, QStringLiteral("KLADR")).toString().size(), 13);
+        QVERIFY(ReadProjectValue(path, QStringLiteral("sAdmPass")).toString().startsWith(kPasswordHashMarker));
+        QVERIFY(!ReadProjectValue(path, QStringLiteral("sAdmPass")).toString().contains(QStringLiteral("secret")));
+        QCOMPARE(ReadProjectValue(path, QStringLiteral("sUser")).toString(), QString());
+    }
+
+    // The login after an opening: the administrator works in full mode, the restricted user in
+    // the restricted mode; an empty restricted account, three wrong pairs or a cancel end it.
+    void loginDecidesTheMode_data() {
+        QTest::addColumn<QList<Pair>>("answers");
+        QTest::addColumn<bool>("restricted");
+        QTest::addColumn<int>("ended");
+        QTest::addColumn<QString>("remembered");
+        QTest::newRow("administrator") << QList<Pair>{{"admin", "secret"}} << false << 0 << "admin";
+        QTest::newRow("restricted user") << QList<Pair>{{"clerk", "pw"}} << true << 0 << "clerk";
+        QTest::newRow("two wrong, then right") << QList<Pair>{{"admin", "x"}, {"Admin", "secret"}, {"admin", "secret"}}
+                                               << false << 0 << "admin";
+        QTest::newRow("three wrong") << QList<Pair>{{"admin", "x"}} << false << 1 << "admin";
+        QTest::newRow("empty pair is no account") << QList<Pair>{{"", ""}} << false << 1 << "admin";
+    }
+    void loginDecidesTheMode() {
+        QFETCH(QList<Pair>, answers);
+        QFETCH(bool, restricted);
+        QFETCH(int, ended);
+        QFETCH(QString, remembered);
+        STEP(StartWithNewDatabase(QStringLiteral("Вход")));
+        const QString path = dm->DatabasePath();
+        dm->CloseDatabase();
+        m_chooserAnswers << path;
+        WndMain->tbOpenClick();
+        QVERIFY(dm->IsConnected());
+        STEP(LoginWith(answers));
+        QTRY_COMPARE_WITH_TIMEOUT(m_ended, ended, kLoginWaitMs);
+        if (ended == 0) QCOMPARE(RestrictedMode, restricted);
+        // The name is remembered only after a login that succeeded.
+        QCOMPARE(OpenProgramSettings()->value(QStringLiteral("DefUser")).toString(), remembered);
+    }
+
+    void cancelledLoginEndsTheProgram() {
+        STEP(StartWithNewDatabase(QStringLiteral("Отмена")));
+        m_chooserAnswers << dm->DatabasePath();
+        WndMain->tbOpenClick();
+        ModalDriver<TfrmLogin> cancel([](TfrmLogin* dialog, int) { dialog->reject(); });
+        QTRY_COMPARE_WITH_TIMEOUT(m_ended, 1, kLoginWaitMs);
+    }
+
+    // Open and the recent list: the opened file moves to the front; a missing file is offered
+    // for removal from the list, and "no" keeps it.
+    void recentListFollowsOpeningsAndDropsMissingFiles() {
+        STEP(StartWithNewDatabase(QStringLiteral("Первая")));
+        const QString first = dm->DatabasePath();
+        STEP(CreateDatabase(QStringLiteral("Вторая"), QStringLiteral("admin"), QString()));
+        STEP(LoginWith({{QStringLiteral("admin"), QString()}}));
+        const QString second = dm->DatabasePath();
+        QCOMPARE(WndMain->RecentFiles, (QStringList{second, first}));
+
+        WndMain->PageControl->setCurrentWidget(WndMain->tsMOs);
+        m_chooserAnswers << first;
+        WndMain->tbOpenClick();
+        QCOMPARE(dm->DatabasePath(), first);
+        QCOMPARE(WndMain->PageControl->currentWidget(), WndMain->tsProperty);
+        STEP(LoginWith({{QStringLiteral("admin"), QStringLiteral("secret")}}));
+        QCOMPARE(WndMain->RecentFiles, (QStringList{first, second}));
+        QCOMPARE(OpenProgramSettings()->value(QStringLiteral("DBKadastrPath2")).toString(), second);
+
+        QVERIFY(QFile::remove(second));
+        m_boxes->Answer(AppMsg::No);
+        m_boxes->Answer(AppMsg::Yes);
+        WndMain->RecentItemClick(1);
+        QCOMPARE(m_boxes->texts().last(), QStringLiteral("Файл \"") + QDir::toNativeSeparators(second) +
+                                              QStringLiteral("\" отсутствует на компьютере!!! Удалить его запись "
+                                                             "из истории файлов?"));
+        QCOMPARE(WndMain->RecentFiles.size(), 2);
+        WndMain->RecentItemClick(1);
+        QCOMPARE(WndMain->RecentFiles, QStringList{first});
+        QVERIFY(!OpenProgramSettings()->contains(QStringLiteral("DBKadastrPath2")));
+        // The open database was never touched.
+        QCOMPARE(dm->DatabasePath(), first);
+    }
+
+    // Save as writes a checked copy and opens it, keeping the sheet and asking no new login
+    // counters; an existing file is replaced only after a question; a copy that cannot be
+    // written keeps the current database open.
+    void saveAsCopiesAndConfirmsReplacing() {
+        STEP(StartWithNewDatabase(QStringLiteral("Исходная")));
+        const QString original = dm->DatabasePath();
+        dm->ADOKadastrConnection.execute(QStringLiteral("UPDATE ProjectData SET SenderName = ?"), {"отправитель"});
+
+        const QString existing = DataPath(QStringLiteral("Копия.oks"));
+        {
+            QFile file(existing);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("keep");
+        }
+        m_boxes->Answer(AppMsg::No);
+        m_chooserAnswers << existing;
+        WndMain->tbSaveClick();
+        QCOMPARE(m_boxes->texts(), QStringList{QStringLiteral("Файл ") + QDir::toNativeSeparators(existing) +
+                                               QStringLiteral(" существует. Перезаписать имеющийся файл?")});
+        QCOMPARE(m_boxes->shown()[0].flags, AppMsg::Question);
+        QCOMPARE(dm->DatabasePath(), original);
+        {
+            QFile file(existing);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("keep"));
+        }
+
+        // The open database itself is never the target.
+        m_chooserAnswers << original;
+        WndMain->tbSaveClick();
+        QVERIFY2(m_boxes->texts().last().contains(QStringLiteral("открыт в программе")),
+                 qPrintable(m_boxes->texts().last()));
+        QCOMPARE(dm->DatabasePath(), original);
+
+        // A copy that cannot be written is reported and the current database stays open.
+        const QString unwritable = DataPath(QStringLiteral("нет/Копия.oks"));
+        m_chooserAnswers << unwritable;
+        WndMain->tbSaveClick();
+        QCOMPARE(m_boxes->texts().last(), QStringLiteral("Ошибка при создании файла ") + QDir::toNativeSeparators(unwritable));
+        QCOMPARE(dm->DatabasePath(), original);
+
+        WndMain->PageControl->setCurrentWidget(WndMain->tsRates);
+        m_boxes->Answer(AppMsg::Yes);
+        m_chooserAnswers << existing;
+        WndMain->tbSaveClick();
+        QCOMPARE(dm->DatabasePath(), existing);
+        QCOMPARE(WndMain->PageControl->currentWidget(), WndMain->tsRates);
+        QCOMPARE(WndMain->RecentFiles.first(), existing);
+        QVERIFY(!QFileInfo::exists(existing + QStringLiteral(".~tmp")));
+        STEP(LoginWith({{QStringLiteral("clerk"), QStringLiteral("pw")}}));
+        QVERIFY(RestrictedMode);
+        dm->CloseDatabase();
+        QCOMPARE(ReadProjectValue(existing, QStringLiteral("SenderName")).toString(), QStringLiteral("отправитель"));
+        QCOMPARE(ReadProjectValue(original, QStringLiteral("SenderName")).toString(), QStringLiteral("отправитель"));
+    }
+
+    // Compaction leaves the former file as Name.~oks beside the compacted one, reopens the
+    // database without a login and in the mode of the user logged in, keeps the sheet, and puts
+    // the database at the front of the recent list; a second compaction replaces the backup.
+    void compactionKeepsTheBackupAndTheLogin_data() {
+        QTest::addColumn<Pair>("login");
+        QTest::addColumn<bool>("restricted");
+        QTest::newRow("administrator") << Pair{"admin", "secret"} << false;
+        QTest::newRow("restricted user") << Pair{"clerk", "pw"} << true;
+    }
+    void compactionKeepsTheBackupAndTheLogin() {
+        QFETCH(Pair, login);
+        QFETCH(bool, restricted);
+        STEP(StartWithNewDatabase(QStringLiteral("Town")));
+        const QString path = dm->DatabasePath();
+        m_chooserAnswers << path;
+        WndMain->tbOpenClick();
+        STEP(LoginWith({login}));
+        QCOMPARE(RestrictedMode, restricted);
+        dm->ADOKadastrConnection.execute(QStringLiteral("UPDATE ProjectData SET SenderName = ?"), {"до сжатия"});
+        WndMain->PageControl->setCurrentWidget(WndMain->tsPosels);
+
+        for (int round = 0; round < 2; ++round) {
+            WndMain->tbCompressClick();
+            QVERIFY(dm->IsConnected());
+            QCOMPARE(dm->DatabasePath(), path);
+            STEP(NoLoginFollows());
+            QCOMPARE(RestrictedMode, restricted);
+            QCOMPARE(WndMain->PageControl->currentWidget(), WndMain->tsPosels);
+        }
+        QVERIFY(m_boxes->shown().isEmpty());
+        QCOMPARE(WndMain->RecentFiles.first(), path);
+        const QStringList files = QDir(m_dataFolder).entryList(QDir::Files);
+        QCOMPARE(files.filter(QStringLiteral(".~oks")), QStringList{QStringLiteral("Town.~oks")});
+        QVERIFY(files.filter(QStringLiteral(".~tmp")).isEmpty());
+        dm->CloseDatabase();
+        QCOMPARE(ReadProjectValue(path, QStringLiteral("SenderName")).toString(), QStringLiteral("до сжатия"));
+        QCOMPARE(ReadProjectValue(DataPath(QStringLiteral("Town.~oks")), QStringLiteral("SenderName")).toString(),
+                 QStringLiteral("до сжатия"));
+    }
+
+    // A compaction that fails leaves the database under its own name, open again without a
+    // login, and the next opening asks for the login as usual.
+    void failedCompactionLeavesTheDatabaseOpenable() {
+        STEP(StartWithNewDatabase(QStringLiteral("Сбой")));
+        const QString path = dm->DatabasePath();
+        // A folder where the compacted copy would be written makes the compaction fail.
+        QVERIFY(QDir().mkpath(path + QStringLiteral(".~tmp")));
+
+        WndMain->tbCompressClick();
+        QCOMPARE(m_boxes->shown().size(), 1);
+        QCOMPARE(m_boxes->shown()[0].flags, AppMsg::Error);
+        QVERIFY(m_boxes->shown()[0].text.startsWith(QStringLiteral("0 ")));
+        QVERIFY(!QFileInfo::exists(DataPath(QStringLiteral("Сбой.~oks"))));
+        QVERIFY(dm->IsConnected());
+        QCOMPARE(dm->DatabasePath(), path);
+        STEP(NoLoginFollows());
+
+        m_chooserAnswers << path;
+        WndMain->tbOpenClick();
+        STEP(LoginWith({{QStringLiteral("clerk"), QStringLiteral("pw")}}));
+        QVERIFY(RestrictedMode);
     }
 
     // A tab form takes its place in its sheet and frees the empty form that held it.
     void dockedFormReplacesTheEmptyOne() {
+        STEP(StartProgram());
         QPointer<TTabForm> empty = WndMain->Form(BuildingForm::Rates);
         auto* form = new TTabForm;
         WndMain->DockForm(BuildingForm::Rates, form);
@@ -82,7 +407,24 @@ private Q_SLOTS:
         QVERIFY(WndMain->tsRates->isAncestorOf(form));
     }
 
+    // MarkTablesChanged marks the four main tabs but the one whose grid made the change.
+    void markTablesChangedSparesTheChangingTab() {
+        STEP(StartProgram());
+        struct GridTab : TTabForm {
+            TVantDBGrid* DataGrid() const override { return reinterpret_cast<TVantDBGrid*>(0x1); }
+        };
+        auto* posels = new GridTab;
+        WndMain->DockForm(BuildingForm::Posels, posels);
+        MarkTablesChanged(posels->DataGrid());
+        for (BuildingForm form : AllForms())
+            QCOMPARE(WndMain->Form(form)->NeedsReload,
+                     form == BuildingForm::MOs || form == BuildingForm::Rates || form == BuildingForm::Buildings);
+        MarkTablesChanged();
+        QVERIFY(posels->NeedsReload);
+    }
+
     void exitClosesTheWindow() {
+        STEP(StartProgram());
         WndMain->tbExit->click();
         QVERIFY(!WndMain->isVisible());
     }

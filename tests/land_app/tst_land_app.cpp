@@ -13,7 +13,7 @@
 #include "common/ui/FileChooser.h"
 #include "common/ui/WrappingTabBar.h"
 #include "common/ui/formProgress.h"
-#include "land/Accounts.h"
+#include "common/dialogs/Accounts.h"
 #include "land/DataMode.h"
 #include "land/StartUp.h"
 #include "land/WndMain.h"
@@ -21,6 +21,7 @@
 #include "land/frameCategory.h"
 
 #include "tests/ui/FileDialogProbe.h"
+#include "tests/ui/ProgramDrivers.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -50,52 +51,6 @@ constexpr int kLoginWaitMs = 8000;
 // The main window's timer closes the splash and runs the login a few ticks after each opening;
 // the test lets it tick fast.
 constexpr int kTimerIntervalMs = 10;
-
-// Runs a helper that checks with QVERIFY or QCOMPARE and ends the calling case when the helper
-// failed, so that a failed start is reported instead of going on with no window.
-#define STEP(helper)                                                                                         \
-    do {                                                                                                     \
-        helper;                                                                                              \
-        if (QTest::currentTestFailed()) return;                                                              \
-    } while (false)
-
-// Answers every showing of a modal dialog of class T with `answer` (which closes it, or leaves it
-// open to be answered again on the next look).
-template <class T> class ModalDriver {
-public:
-    explicit ModalDriver(std::function<void(T*, int call)> answer) {
-        QObject::connect(&timer_, &QTimer::timeout, [this, answer] {
-            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible()) return;
-            answer(dialog, calls++);
-        });
-        timer_.start(10);
-    }
-    int calls = 0;
-
-private:
-    QTimer timer_;
-};
-
-struct Pair {
-    QString name;
-    QString password;
-};
-
-// Answers the login dialog with the pairs in order (the last one again when they run out).
-std::unique_ptr<ModalDriver<TfrmLogin>> AnswerLogins(QList<Pair> pairs) {
-    return std::make_unique<ModalDriver<TfrmLogin>>([pairs](TfrmLogin* dialog, int call) {
-        const Pair& pair = pairs.at(std::min(call, int(pairs.size()) - 1));
-        dialog->edUser->setText(pair.name);
-        dialog->edPassword->setText(pair.password);
-        dialog->bbOk->click();
-    });
-}
-
-QVariant ReadProjectValue(const QString& path, const QString& column) {
-    db::Connection connection(path, db::OpenMode::ReadOnly);
-    return connection.scalar(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ProjectData"));
-}
 
 QByteArray FileDigest(const QString& path) {
     QFile file(path);
@@ -592,7 +547,7 @@ private Q_SLOTS:
     }
 
     void newDatabaseDialogChecksItsFields() {
-        TfrmNewDB dialog;
+        TfrmNewDB dialog(QStringLiteral(".mds"));
         dialog.FillRegions({{QStringLiteral("Ярославская обл"), QStringLiteral("7600000000000"), QString()},
                             {QStringLiteral("Вологодская обл"), QStringLiteral("3500000000000"), QString()}});
         QCOMPARE(dialog.cbRegion->itemText(0), QStringLiteral("Вологодская обл"));

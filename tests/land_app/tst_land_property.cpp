@@ -8,7 +8,7 @@
 #include "common/kladr/frameKLADR.h"
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/DBEdit.h"
-#include "land/Accounts.h"
+#include "common/dialogs/Accounts.h"
 #include "land/DataMode.h"
 #include "land/StartUp.h"
 #include "land/WndMain.h"

@@ -6,7 +6,7 @@
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/formTreeKLADR.h"
 #include "common/ui/AppMessageBox.h"
-#include "land/Accounts.h"
+#include "common/dialogs/Accounts.h"
 #include "land/DataMode.h"
 #include "land/Function.h"
 #include "land/ParcelsSearch.h"

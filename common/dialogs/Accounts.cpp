@@ -1,9 +1,12 @@
-#include "land/Accounts.h"
+#include "common/dialogs/Accounts.h"
 
 #include "common/core/Scramble.h"
 #include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
-#include "land/DataMode.h"
+#include "common/dialogs/DatabaseModule.h"
+#include "common/dialogs/DatabaseSession.h"
+#include "common/ui/AppMessageBox.h"
+#include "common/ui/ErrorMessage.h"
 
 #include <QSettings>
 
@@ -109,4 +112,31 @@ bool StoreAccount(db::TDataSet& projectData, bool administrator, const QString& 
     (administrator ? AdminName : UserName) = clearName;
     (administrator ? AdminPassword : UserPassword) = hashed;
     return true;
+}
+
+TfrmPass::Accounts PasswordDialogAccounts(TDatabaseModule& module) {
+    TfrmPass::Accounts accounts;
+    accounts.accountName = [](bool admin) { return admin ? AdminName : UserName; };
+    accounts.currentPasswordCheck = [] {
+        return TfrmPass::PasswordCheck(
+            [held = ReferencePassword()](const QString& typed) { return PasswordMatches(held, typed); });
+    };
+    accounts.storePair = [&module](bool admin, const QString& name, const QString& password) {
+        if (!CanChangeAccounts()) {
+            AppMessageBox(QStringLiteral("Пользователь с ограниченными правами не может изменять "
+                                         "учетные записи"),
+                          AppMsg::Error);
+            return false;
+        }
+        db::TDataSet* project = module.ProjectDataSet();
+        if (!project) return false;
+        // A database error while the row is posted is shown; nothing escapes into the event loop.
+        try {
+            return StoreAccount(*project, admin, name, password);
+        } catch (const std::exception& error) {
+            ShowError(error);
+            return false;
+        }
+    };
+    return accounts;
 }

@@ -1,4 +1,6 @@
-#include "land/ThreadCompact.h"
+#include "common/dialogs/ThreadCompact.h"
+
+#include "common/db/SqlError.h"
 
 #include <QScopeGuard>
 
@@ -22,6 +24,15 @@ void TThreadCompact::Execute() {
         if (Cancelled()) wasCancelled_ = true;
     });
     Db().vacuumInto(Target);
+    VerifyCopy();
+}
+
+void TThreadCompact::VerifyCopy() const {
+    db::Connection copy;
+    copy.open(Target, db::OpenMode::ReadOnly, QStringLiteral("ProjectData"));
+    const QString verdict = copy.scalar(QStringLiteral("PRAGMA quick_check")).toString();
+    if (verdict != QLatin1String("ok"))
+        throw db::SqlError(SQLITE_CORRUPT, QStringLiteral("Копия базы данных повреждена: ") + verdict);
 }
 
 void TThreadCompact::OnFailure(const std::exception_ptr&) {}

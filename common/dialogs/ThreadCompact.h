@@ -3,8 +3,10 @@
 #include "common/ui/Worker.h"
 
 // Writes a compacted copy of a database (the worker's own connection to DatabasePath()) into
-// Target, which must not exist. The work can be stopped from the progress dialog; a stopped or
-// failed copy may leave a partial Target, which the starter removes.
+// Target, which must not exist, and checks the copy: it must open as a project database and pass
+// the engine's consistency check, so that no damaged copy ever takes the database's place. The
+// work can be stopped from the progress dialog; a stopped or failed copy may leave a partial
+// Target, which the starter removes.
 class TThreadCompact : public Worker {
     Q_OBJECT
 public:
@@ -21,5 +23,7 @@ protected:
     void OnFailure(const std::exception_ptr& error) override;
 
 private:
+    void VerifyCopy() const;
+
     std::atomic<bool> wasCancelled_{false};
 };

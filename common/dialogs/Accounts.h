@@ -1,6 +1,10 @@
 #pragma once
 
+#include "common/dialogs/formPass.h"
+
 #include <QString>
+
+class TDatabaseModule;
 
 namespace db {
 class TDataSet;
@@ -62,3 +66,8 @@ bool CanChangeAccounts();
 // is set. A database error throws db::SqlError.
 bool StoreAccount(db::TDataSet& projectData, bool administrator, const QString& name,
                   const QString& password);
+
+// The password dialog's link to the accounts of the module's open database: the names, the
+// check of the logged-in account's password, and the store into its ProjectData row (refused
+// with a message in the restricted mode; a database error is shown).
+TfrmPass::Accounts PasswordDialogAccounts(TDatabaseModule& module);

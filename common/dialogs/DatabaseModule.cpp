@@ -1,0 +1,116 @@
+#include "common/dialogs/DatabaseModule.h"
+
+#include "common/db/DatabaseFile.h"
+#include "common/db/Statement.h"
+#include "common/dialogs/Accounts.h"
+#include "common/ui/AppMessageBox.h"
+#include "common/ui/ErrorMessage.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+const QString kConnectError = QStringLiteral("Ошибка при соединении с базой кадастровой оценки.");
+const QString kReadOnlyText =
+    QStringLiteral("Нет права записи в файл %1.\nБаза данных открыта только для просмотра.");
+// The table every project database has; a file without it is refused before it is changed.
+const QString kProjectTable = QStringLiteral("ProjectData");
+} // namespace
+
+TDatabaseModule::TDatabaseModule(const TDatabaseProfile& profile, QObject* owner)
+    : QObject(owner), m_profile(profile) {
+    SetProgramSettingsKey(profile.settingsKey, profile.settingsName);
+    const auto settings = OpenProgramSettings();
+    InitialPath = settings->value(QString::fromLatin1(kRecentValuePrefix) + QLatin1Char('1')).toString();
+    const QVariant defUser = settings->value(QString::fromLatin1(kDefUserValue));
+    if (defUser.isValid()) DefUserName = defUser.toString();
+}
+
+TDatabaseModule::~TDatabaseModule() {
+    CloseDatabase();
+}
+
+QList<db::TDataSet*> TDatabaseModule::DataSets() const {
+    QList<db::TDataSet*> list;
+    for (QObject* child : children())
+        if (auto* ds = qobject_cast<db::TDataSet*>(child)) list << ds;
+    return list;
+}
+
+db::TDataSet* TDatabaseModule::DataSetByName(const QString& name) const {
+    for (db::TDataSet* ds : DataSets())
+        if (ds->objectName().compare(name, Qt::CaseInsensitive) == 0) return ds;
+    return nullptr;
+}
+
+QString TDatabaseModule::DatabasePath() {
+    return DBFolder + DBFileName;
+}
+
+void TDatabaseModule::CloseConnection() {
+    for (db::TDataSet* ds : DataSets())
+        ds->close();
+    ADOKadastrConnection.close();
+    DBFolder.clear();
+    DBFileName.clear();
+    ReadOnlyDatabase = false;
+}
+
+void TDatabaseModule::CloseDatabase() {
+    CloseConnection();
+    m_instanceLock.release();
+}
+
+bool TDatabaseModule::OpenDatabase(const QString& path, bool resetLogin) {
+    Q_EMIT OpeningStarted(resetLogin);
+    CloseConnection();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        CloseDatabase();
+        Q_EMIT OpeningFailed();
+        return false;
+    }
+    try {
+        const db::FileAccess access = db::CheckDatabaseFile(path);
+        m_instanceLock.acquire(path);
+        ADOKadastrConnection.open(
+            path, access == db::FileAccess::ReadOnly ? db::OpenMode::ReadOnly : db::OpenMode::ReadWrite,
+            kProjectTable);
+        // The engine also opens read-only a file it finds it cannot write.
+        ReadOnlyDatabase = ADOKadastrConnection.isReadOnly();
+        if (!UpgradeDatabase()) {
+            CloseDatabase();
+            Q_EMIT OpeningFailed();
+            return false;
+        }
+        LoadAccounts();
+        for (db::TDataSet* ds : DataSets())
+            if (ds->tag != 1) ds->open();
+        if (db::TDataSet* project = ProjectDataSet(); project && project->active()) project->first();
+    } catch (...) {
+        // Whatever stopped the opening, the user learns why.
+        const QString detail = ErrorText(std::current_exception());
+        CloseDatabase();
+        AppMessageBox(kConnectError + QStringLiteral("\n\n") + detail, AppMsg::Error);
+        Q_EMIT OpeningFailed();
+        return false;
+    }
+    const QFileInfo info(path);
+    DBFolder = info.absolutePath() + QLatin1Char('/');
+    DBFileName = info.fileName();
+    Q_EMIT DatabaseOpened(DBFileName);
+    if (ReadOnlyDatabase)
+        AppMessageBox(kReadOnlyText.arg(QDir::toNativeSeparators(info.absoluteFilePath())),
+                      AppMsg::Information);
+    return true;
+}
+
+void TDatabaseModule::LoadAccounts() {
+    db::Statement st(ADOKadastrConnection,
+                     QStringLiteral("SELECT sAdmin, sAdmPass, sUser, sUserPass FROM ProjectData LIMIT 1"));
+    const bool hasRow = st.step();
+    auto read = [&](int column) { return hasRow ? DecodeAccountText(st.columnText(column)) : QString(); };
+    AdminName = read(0);
+    AdminPassword = read(1);
+    UserName = read(2);
+    UserPassword = read(3);
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "common/db/Connection.h"
+#include "common/db/DataSet.h"
+#include "common/db/InstanceLock.h"
+#include "common/dialogs/DatabaseSession.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+// What tells one program's project databases and settings from the other's.
+struct TDatabaseProfile {
+    // The settings key (the registry key under the current user on Windows) and the name of the
+    // settings file elsewhere.
+    QString settingsKey;
+    QString settingsName;
+    // The database file's extension without the dot ("mds"); a compaction keeps the former file
+    // under ".~" + extension.
+    QString extension;
+    // The open and save dialogs' filter, "text (*.ext)|*.ext".
+    QString fileFilter;
+};
+
+// The part both programs' data modules share: the one connection to the open project database,
+// the lock that keeps other instances off it, the opening with its checks, and the accounts of
+// the open database. Created first at start-up; reads the settings and opens nothing. The
+// program's module derives from it and adds its datasets as children.
+class TDatabaseModule : public QObject {
+    Q_OBJECT
+public:
+    TDatabaseModule(const TDatabaseProfile& profile, QObject* owner = nullptr);
+    ~TDatabaseModule() override;
+
+    const TDatabaseProfile& Profile() const { return m_profile; }
+
+    // Opens the project database at path: closes the current connection, locks the file for this
+    // instance, connects, lets the program upgrade an older database, loads the accounts and
+    // opens every dataset whose tag is not 1. On success DBFolder and DBFileName name path. A
+    // missing file returns false without a message; any other failure (another instance has the
+    // file, an empty file, a file of another kind, a folder that cannot be written) is shown
+    // (error box) and leaves nothing connected; the file is never created or changed by a failed
+    // opening. A file the user may not write opens read-only (ReadOnlyDatabase) and says so.
+    // resetLogin: the opening starts a new login (open, recent list, new database) rather than
+    // keeping the login state (save as, compaction).
+    bool OpenDatabase(const QString& path, bool resetLogin);
+    // Closes the connection and every dataset and releases the file for other instances;
+    // DBFolder and DBFileName become empty.
+    void CloseDatabase();
+    // As CloseDatabase, but the file stays locked for this instance until it is opened again or
+    // closed: the compaction swaps the file under its name while no other instance may take it.
+    void CloseConnection();
+    bool IsConnected() const { return ADOKadastrConnection.isOpen(); }
+    // DBFolder + DBFileName (empty while nothing is connected).
+    static QString DatabasePath();
+
+    // The module's datasets (its children), in creation order.
+    QList<db::TDataSet*> DataSets() const;
+    // A dataset by its component name ("adtProjectData"), nullptr when unknown.
+    db::TDataSet* DataSetByName(const QString& name) const;
+    // The project's settings row, nullptr while the module has none.
+    db::TDataSet* ProjectDataSet() const { return DataSetByName(QStringLiteral("adtProjectData")); }
+
+    // Applies the project's decimals to the display formats of the cost, rate and levy fields.
+    virtual void SetDisplayFormats() {}
+
+    // The first entry of the recent list as read at creation: where the open dialog starts
+    // while no database is connected.
+    QString InitialPath;
+
+    db::Connection ADOKadastrConnection;
+
+Q_SIGNALS:
+    // An opening begins: the main window disables itself; with resetLogin it also resets its
+    // login counters.
+    void OpeningStarted(bool resetLogin);
+    // An opening failed after it had begun: the main window enables itself again.
+    void OpeningFailed();
+    // An opening succeeded (caption: base caption + " [" + fileName + "]").
+    void DatabaseOpened(const QString& fileName);
+
+protected:
+    // Brings an older database up to the program's schema once it is connected; false (the
+    // reason shown) refuses the opening. A read-only database that needs it throws.
+    virtual bool UpgradeDatabase() { return true; }
+
+private:
+    void LoadAccounts();
+
+    TDatabaseProfile m_profile;
+    db::InstanceLock m_instanceLock;
+};
