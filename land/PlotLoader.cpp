@@ -132,7 +132,7 @@ QByteArray NormalCadastralNoText(const CadastralNumber& number) {
     return QByteArray(text, size);
 }
 
-quint64 TExistingParcels::Key(const CadastralNumber& number) {
+quint64 CadastralNoKey(const CadastralNumber& number) {
     // The parts fit 2, 2, 7 and 6 digits (ReadListCadastralNo refuses wider ones).
     return ((quint64(number.district) * 100 + quint64(number.area)) * 10000000 + quint64(number.block)) *
                1000000 +
@@ -156,13 +156,13 @@ TExistingParcels TExistingParcels::Read(db::Connection& connection) {
 }
 
 std::optional<qint64> TExistingParcels::Find(const CadastralNumber& number) const {
-    const auto found = ids_.constFind(Key(number));
+    const auto found = ids_.constFind(CadastralNoKey(number));
     if (found == ids_.constEnd()) return std::nullopt;
     return *found;
 }
 
 void TExistingParcels::Add(const CadastralNumber& number, qint64 id) {
-    const quint64 key = Key(number);
+    const quint64 key = CadastralNoKey(number);
     if (!ids_.contains(key)) ids_.insert(key, id);
 }
 

@@ -35,12 +35,14 @@ public:
     int Count() const { return int(ids_.size()); }
 
 private:
-    static quint64 Key(const CadastralNumber& number);
     QHash<quint64, qint64> ids_;
 };
 
 // The normal form of a cadastral number, "%02d:%02d:%07d:%04d", as FormatCadastralNo writes it.
 QByteArray NormalCadastralNoText(const CadastralNumber& number);
+
+// A number read by ReadListCadastralNo as one integer, ordered as its four numbers are.
+quint64 CadastralNoKey(const CadastralNumber& number);
 
 // Loads one "Parcel" element of a valuation list into Parcels: chooses between updating the row
 // listed for its number and appending a new one, fills the columns from the element, and writes

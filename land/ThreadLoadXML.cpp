@@ -40,15 +40,37 @@ QString LoadedLabel(int loaded) {
 // Plots read before the size of the list is estimated.
 constexpr int kEstimateAfter = 1000;
 // A list of at least this many plots, and at least as many as the table holds already, is a large
-// load: the table's secondary indexes are set aside while it is written and built once at its
-// end (sorting once costs far less than updating each index row by row), and its connection
-// takes a larger page cache.
+// load; its connection takes a larger page cache.
 constexpr double kLargeLoadPlots = 50000;
-constexpr int kLargeLoadCacheKiB = 256 * 1024;
-
 bool IsLargeLoad(double expectedPlots, qint64 tableRows) {
     return expectedPlots >= kLargeLoadPlots && expectedPlots >= double(tableRows);
 }
+// A large load whose plots come in the order of their numbers, as lists are written, keeps the
+// table's secondary indexes: each plot's entries land beside the previous plot's (or at the end
+// of their value's run), which costs less than building the indexes anew. A large load in another
+// order has them set aside while it is written and built once at its end (sorting once costs far
+// less than updating them at random places row by row). The page cache holds the pages the
+// indexes are written at, or the sorts of the rebuild.
+constexpr int kOrderedLoadCacheKiB = 64 * 1024;
+constexpr int kUnorderedLoadCacheKiB = 256 * 1024;
+
+// Whether the plots read so far come in the order of their numbers: at most one in a hundred
+// goes below the one before it.
+class TNumberOrder {
+public:
+    void Note(const CadastralNumber& number) {
+        const quint64 key = CadastralNoKey(number);
+        if (key < m_last) ++m_descents;
+        m_last = key;
+        ++m_seen;
+    }
+    bool Ordered() const { return m_descents * 100 <= m_seen; }
+
+private:
+    quint64 m_last = 0;
+    qint64 m_descents = 0;
+    qint64 m_seen = 0;
+};
 
 } // namespace
 
@@ -140,6 +162,9 @@ void TLoadXML::LoadDocument() {
     int total = 0;
     int loaded = 0;
     bool cancelled = false;
+    bool estimated = false;
+    bool largeLoad = false;
+    TNumberOrder order;
     const auto commit = [&] {
         indexes.Rebuild();
         const bool wrote = sqlite3_total_changes(connection.handle()) > 0;
@@ -162,11 +187,6 @@ void TLoadXML::LoadDocument() {
                 cancelled = true;
                 continue;
             }
-            if (total == kEstimateAfter &&
-                IsLargeLoad(double(plots.ObjectsRead()) / std::max(plots.ReadShare(), 1e-9), tableRows)) {
-                connection.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kLargeLoadCacheKiB));
-                indexes.Drop();
-            }
             const TXMLNode& plot = object.Item;
             const QString written = plot.AttributeText("CadastralNumber");
             const auto number = ReadListCadastralNo(written);
@@ -174,6 +194,18 @@ void TLoadXML::LoadDocument() {
                 Line(QStringLiteral("!!! Участок ") + written +
                      QStringLiteral(" пропущен: неверный кадастровый номер"));
                 continue;
+            }
+            order.Note(*number);
+            if (!estimated && total >= kEstimateAfter) {
+                estimated = true;
+                largeLoad =
+                    IsLargeLoad(double(plots.ObjectsRead()) / std::max(plots.ReadShare(), 1e-9), tableRows);
+                if (largeLoad)
+                    connection.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kOrderedLoadCacheKiB));
+            }
+            if (largeLoad && !indexes.IsDropped() && !order.Ordered()) {
+                connection.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kUnorderedLoadCacheKiB));
+                indexes.Drop();
             }
             try {
                 if (loader.LoadPlot(plot, written, *number) == TPlotLoader::Outcome::Posted) ++loaded;

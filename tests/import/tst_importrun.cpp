@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <numeric>
 
 namespace {
@@ -62,9 +63,10 @@ bool WriteList(const QString& path, const QList<int>& plots, const QByteArray& e
 }
 
 bool WriteGeneratedList(const QString& path, int plots, const QByteArray& end = kListEnd,
-                        const QByteArray& before = {}) {
+                        const QByteArray& before = {}, bool descending = false) {
     QList<int> numbers(plots);
     std::iota(numbers.begin(), numbers.end(), 1);
+    if (descending) std::reverse(numbers.begin(), numbers.end());
     return WriteList(path, numbers, end, before);
 }
 
@@ -436,25 +438,29 @@ private Q_SLOTS:
 
     // A list that turns out malformed part-way, or holds text its encoding has no character for,
     // leaves nothing of itself: no plot, no settlement, no placeholder. The table keeps its
-    // indexes, also after a list large enough to be written without them.
+    // indexes, also after a large list (in the order of its numbers, the indexes are written as
+    // the plots are; in another order, they are set aside and built at the end).
     void faultPartWayLeavesNothing_data() {
+        QTest::addColumn<bool>("descending");
         QTest::addColumn<int>("plots");
         QTest::addColumn<QByteArray>("end");
         QTest::addColumn<QString>("line");
         const QString fault =
             QStringLiteral("Загрузка прервана: Ошибка в XML-документе (строка %1, позиция %2): %3");
-        QTest::newRow("cut off") << 3 << QByteArray("<Parcel CadastralNumber=\"76:09:0000009:9\"><Are")
+        QTest::newRow("cut off") << false << 3 << QByteArray("<Parcel CadastralNumber=\"76:09:0000009:9\"><Are")
                                  << fault.arg(7).arg(46).arg("неверный открывающий тег");
         QTest::newRow("text not in utf-8")
-            << 3
+            << false << 3
             << QByteArray("<Parcel CadastralNumber=\"76:09:0000009:9\"><Name>\xCF\xE0\xF8\xED\xFF</Name>") +
                    kListEnd
             << fault.arg(7).arg(49).arg("символ, недопустимый в кодировке \"utf-8\"");
-        QTest::newRow("large, cut off")
-            << 60000 << QByteArray("</Parcels></Objects>")
-            << fault.arg(60004).arg(20).arg("закрывающий тег не соответствует открывающему");
+        for (const bool descending : {false, true})
+            QTest::addRow("large, %s, cut off", descending ? "descending" : "ascending")
+                << descending << 60000 << QByteArray("</Parcels></Objects>")
+                << fault.arg(60004).arg(20).arg("закрывающий тег не соответствует открывающему");
     }
     void faultPartWayLeavesNothing() {
+        QFETCH(bool, descending);
         QFETCH(int, plots);
         QFETCH(QByteArray, end);
         QFETCH(QString, line);
@@ -477,7 +483,7 @@ private Q_SLOTS:
             "</Area><Location><Address><KLADR>7601600100000</KLADR></Address></Location>"
             "<CadastralCost Value=\"1\" Unit=\"383\"/></Parcel>";
         const QString path = tmp_.filePath(QStringLiteral("fault.xml"));
-        QVERIFY(WriteGeneratedList(path, plots, end, uglich));
+        QVERIFY(WriteGeneratedList(path, plots, end, uglich, descending));
 
         QCOMPARE(Run(path), QStringList({"*** Загрузка файла: fault.xml", line}));
         QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), 0);
@@ -486,7 +492,7 @@ private Q_SLOTS:
         QCOMPARE(indexes(), before);
 
         // The same list whole loads, and the table's indexes are those it had.
-        QVERIFY(WriteGeneratedList(path, plots, kListEnd, uglich));
+        QVERIFY(WriteGeneratedList(path, plots, kListEnd, uglich, descending));
         QCOMPARE(Run(path).last(), QStringLiteral("Загружено %1 участков из %1").arg(plots + 1));
         QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), plots + 1);
         QCOMPARE(indexes(), before);
