@@ -1,6 +1,7 @@
 #include "common/exchange/SaveExcel.h"
 
 #include "common/core/FloatFormat.h"
+#include "common/core/ReadAhead.h"
 #include "common/db/DataSet.h"
 #include "common/db/DatabaseFile.h"
 #include "common/excel/ExcelError.h"
@@ -25,6 +26,8 @@ namespace {
 // Data rows of one .xls workbook of the land program's tables.
 constexpr int kXlsPartRows = 60000;
 constexpr int kProgressEvery = 256;
+// Rows read ahead of the writer at a time.
+constexpr std::size_t kRowsAhead = 256;
 
 const QString kLandFilter = QStringLiteral("Файлы Excel 2007 (*.xlsx)|*.xlsx|Файлы Excel 97-2003 (*.xls)|*.xls");
 
@@ -166,40 +169,23 @@ void TSaveExcelData::WriteWorkbook(const QString& path) {
     for (const auto& cells : sheet.HeaderRows)
         writer->WriteRow(row++, cells);
 
-    std::vector<excel::Cell> cells(static_cast<size_t>(Columns));
-    for (int i = 0; i < count; ++i) {
+    // The rows are read and turned into cells in a thread of their own while the writer writes the
+    // rows before them; the dataset and the connection belong to that thread until it is stopped.
+    int made = 0;
+    ReadAhead<std::vector<excel::Cell>> dataRows(
+        [&](std::vector<excel::Cell>& cells) {
+            if (made == count) return false;
+            cells.resize(size_t(Columns));
+            FillRow(sheet, fields, first - 1 + made++, cells);
+            return true;
+        },
+        kRowsAhead);
+    std::vector<excel::Cell> cells;
+    for (int i = 0; dataRows.Next(cells); ++i) {
         if (Cancelled()) {
             StartRecNo = first + i;
             return;
         }
-        const int record = first - 1 + i;
-        rows.withRow(record, [&] {
-            for (int k = 0; k < Columns; ++k) {
-                excel::Cell& cell = cells[size_t(k)];
-                const int style = sheet.DataStyles[size_t(k)];
-                const GridRowSource::Column& column = Source.Columns[size_t(k)];
-                const db::TField* field = fields[size_t(k)];
-                QString text;
-                if (field) {
-                    // A number column takes the values themselves where the field has them.
-                    if (sheet.NumberColumns[size_t(k)] && field->isNumeric() && !field->hasOnGetText()) {
-                        const QVariant value = field->value();
-                        if (value.isNull()) cell.SetEmpty(style);
-                        else cell.SetNumber(value.toDouble(), style);
-                        continue;
-                    }
-                    text = FieldText(*field);
-                } else if (column.Kind == VantKind::ValueSource) {
-                    if (record < int(column.ValueTexts.size())) text = column.ValueTexts[size_t(record)];
-                } else if (column.Kind == VantKind::RowNumber) {
-                    text = QString::number(record + 1);
-                }
-                const std::optional<double> number =
-                    sheet.NumberColumns[size_t(k)] && !text.isEmpty() ? ParseFloatText(text) : std::nullopt;
-                if (number) cell.SetNumber(*number, style);
-                else cell.SetText(text, style);
-            }
-        });
         writer->WriteRow(row++, cells);
         if (i % kProgressEvery == 0)
             ReportProgress(row, QStringLiteral("Выгружено: %1 %").arg(qint64(row) * 100 / std::max(1, TotalRows)));
@@ -211,6 +197,37 @@ void TSaveExcelData::WriteWorkbook(const QString& path) {
     StartRecNo = first + count;
     Written = true;
     ReportProgress(TotalRows, QStringLiteral("Выгружено: 100 %"));
+}
+
+void TSaveExcelData::FillRow(const GridSheet& sheet, const std::vector<db::TField*>& fields, int record,
+                             std::vector<excel::Cell>& cells) const {
+    Source.DataSet->withRow(record, [&] {
+        for (int k = 0; k < Columns; ++k) {
+            excel::Cell& cell = cells[size_t(k)];
+            const int style = sheet.DataStyles[size_t(k)];
+            const GridRowSource::Column& column = Source.Columns[size_t(k)];
+            const db::TField* field = fields[size_t(k)];
+            QString text;
+            if (field) {
+                // A number column takes the values themselves where the field has them.
+                if (sheet.NumberColumns[size_t(k)] && field->isNumeric() && !field->hasOnGetText()) {
+                    const QVariant value = field->value();
+                    if (value.isNull()) cell.SetEmpty(style);
+                    else cell.SetNumber(value.toDouble(), style);
+                    continue;
+                }
+                text = FieldText(*field);
+            } else if (column.Kind == VantKind::ValueSource) {
+                if (record < int(column.ValueTexts.size())) text = column.ValueTexts[size_t(record)];
+            } else if (column.Kind == VantKind::RowNumber) {
+                text = QString::number(record + 1);
+            }
+            const std::optional<double> number =
+                sheet.NumberColumns[size_t(k)] && !text.isEmpty() ? ParseFloatText(text) : std::nullopt;
+            if (number) cell.SetNumber(*number, style);
+            else cell.SetText(text, style);
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -12,8 +12,10 @@
 
 class TVantDBGrid;
 class TSaveExcelData;
+struct GridSheet;
 namespace db {
 class TDataSet;
+class TField;
 }
 
 // A tab's page setup of its exported sheet, called in the worker's thread before the sheet is
@@ -103,6 +105,9 @@ protected:
 
 private:
     void WriteWorkbook(const QString& path);
+    // The cells of a data row: what each sheet column shows of the record (from 0).
+    void FillRow(const GridSheet& sheet, const std::vector<db::TField*>& fields, int record,
+                 std::vector<excel::Cell>& cells) const;
 };
 
 // The part of a copy of the grid's dataset and of its columns that the worker reads.

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// Makes items in a thread of its own, a bounded number ahead of the caller that takes them, so
+// that making the items (reading and converting) and using them (writing) overlap. Items come in
+// the order they were made; a failure of the producer comes after the items made before it, as
+// the producer itself raised it. Memory stays bounded: at most `depth` batches wait.
+//
+// While a ReadAhead lives, what its producer reads (a file, a connection and its statements)
+// belongs to the producer's thread alone.
+template <class T>
+class ReadAhead {
+public:
+    // Fills the next item and returns true, or returns false at the end. Runs in the thread.
+    using Producer = std::function<bool(T&)>;
+
+    // Starts making items at once. `batch` items are handed over at a time: the two threads meet
+    // once a batch, not once an item.
+    ReadAhead(Producer produce, std::size_t batch, std::size_t depth = 4)
+        : m_produce(std::move(produce)), m_batch(std::max<std::size_t>(batch, 1)),
+          m_depth(std::max<std::size_t>(depth, 1)), m_thread([this] { Run(); }) {}
+
+    // Stops the producer (after the item it is making) and waits for it.
+    ~ReadAhead() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    // The next item; false at the end. Throws what the producer threw.
+    bool Next(T& item) {
+        if (m_next == m_taken.size()) {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return !m_ready.empty() || m_ended; });
+            if (m_ready.empty()) {
+                if (m_failure) std::rethrow_exception(std::exchange(m_failure, nullptr));
+                return false;
+            }
+            m_taken = std::move(m_ready.front());
+            m_ready.pop_front();
+            m_next = 0;
+            lock.unlock();
+            m_changed.notify_all();
+        }
+        item = std::move(m_taken[m_next++]);
+        return true;
+    }
+
+private:
+    using Batch = std::vector<T>;
+
+    void Run() {
+        Batch batch;
+        batch.reserve(m_batch);
+        try {
+            for (T item; m_produce(item); item = T()) {
+                batch.push_back(std::move(item));
+                if (batch.size() == m_batch && !Hand(batch)) return;
+            }
+        } catch (...) {
+            const std::lock_guard lock(m_mutex);
+            m_failure = std::current_exception();
+        }
+        // What was made before the end or the failure goes first.
+        if (!batch.empty() && !Hand(batch)) return;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_ended = true;
+        }
+        m_changed.notify_all();
+    }
+
+    // Puts a batch in line for the caller; false when the caller is gone.
+    bool Hand(Batch& batch) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_stopping || m_ready.size() < m_depth; });
+        if (m_stopping) return false;
+        m_ready.push_back(std::exchange(batch, {}));
+        lock.unlock();
+        m_changed.notify_all();
+        batch.reserve(m_batch);
+        return true;
+    }
+
+    const Producer m_produce;
+    const std::size_t m_batch;
+    const std::size_t m_depth;
+
+    std::mutex m_mutex; // guards what follows
+    std::condition_variable m_changed;
+    std::deque<Batch> m_ready;
+    bool m_ended = false;
+    bool m_stopping = false;
+    std::exception_ptr m_failure;
+
+    Batch m_taken; // the caller's batch, taken from m_next on
+    std::size_t m_next = 0;
+
+    std::thread m_thread; // last: started once everything above is made
+};
