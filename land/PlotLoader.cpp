@@ -2,6 +2,7 @@
 
 #include "common/db/Connection.h"
 #include "common/db/SqlError.h"
+#include "common/xml/XMLBinding.h"
 #include "common/xml/XMLElement.h"
 #include "land/PlotCodeTables.h"
 #include "land/PlotLoadRules.h"
@@ -166,10 +167,7 @@ void TExistingParcels::Add(const CadastralNumber& number, qint64 id) {
     if (!ids_.contains(key)) ids_.insert(key, id);
 }
 
-TPlotLoader::TPlotLoader(db::Connection& connection, TExistingParcels& existing,
-                         TPlotSettlements& settlements, Protocol protocol)
-    : connection_(connection), existing_(existing), settlements_(settlements), protocol_(std::move(protocol)),
-      select_(connection, SelectSql()), insert_(connection, InsertSql()), update_(connection, UpdateSql()) {
+TPlotReader::TPlotReader(db::Connection& connection) {
     db::Statement kinds(connection,
                         QStringLiteral("SELECT ID, CategoryID FROM VRIs WHERE \"No\" = 0 ORDER BY ID"));
     while (kinds.step())
@@ -181,63 +179,40 @@ TPlotLoader::TPlotLoader(db::Connection& connection, TExistingParcels& existing,
             columnWidths_.insert(columns.columnText(0).toUtf8(), *width);
 }
 
-int TPlotLoader::ColumnWidth(const char* column) const {
+int TPlotReader::ColumnWidth(const char* column) const {
     return columnWidths_.value(QByteArray::fromRawData(column, qsizetype(std::strlen(column))), -1);
 }
 
-void TPlotLoader::RefuseLongText(const char* column, int width) {
+void TPlotReader::RefuseLongText(const char* column, int width) {
     throw db::SqlError(SQLITE_CONSTRAINT_CHECK,
                        QStringLiteral("текст длиннее поля \"%1\": не более %2 символов")
                            .arg(QLatin1StringView(column))
                            .arg(width));
 }
 
-QByteArray TPlotLoader::WholeText(const char* column, const XMLTextView& text) const {
+QByteArray TPlotReader::WholeText(const char* column, const XMLTextView& text) const {
     // Measured no further than the column's width, so that a huge text costs no more.
     if (const int width = ColumnWidth(column); width >= 0 && text.LongerThan(width))
         RefuseLongText(column, width);
     return text.RawData();
 }
 
-PlotRow TPlotLoader::ChooseRow(const QString& written, const CadastralNumber& number) {
-    PlotRow row;
-    if (const auto id = existing_.Find(number)) {
-        select_.reset();
-        select_.bind(1, *id);
-        if (select_.step()) {
-            row.id = *id;
-            for (std::size_t i = 0; i < std::size(kWrittenValues); ++i)
-                row.*kWrittenValues[i] = PlotValue::Stored(select_.columnValue(int(i)));
-            select_.reset();
-            number_ = QString::fromLatin1(NormalCadastralNoText(number));
-            return row;
-        }
-        select_.reset();
-    }
-    if (const int width = ColumnWidth("CadastralNo2"); width >= 0 && written.size() > width)
-        RefuseLongText("CadastralNo2", width);
-    row.cadastralNo = NormalCadastralNoText(number);
-    row.cadastralNo2 = written.toUtf8();
-    number_ = written;
-    return row;
-}
-
-void TPlotLoader::ReadCategory(const XMLElement& category, PlotRow& row) {
+void TPlotReader::ReadCategory(const XMLElement& category, TPlotReading& plot) const {
     const XMLTextView code = category ? category.Text().value_or(XMLTextView()) : XMLTextView();
     const int id = CategoryIdOfCode(code.ToString());
     const auto useKind = useKindOfCategory_.constFind(id);
     if (id != -1 && useKind != useKindOfCategory_.constEnd()) {
-        row.vrisId = PlotValue::Integer(*useKind);
+        plot.values.vrisId = PlotValue::Integer(*useKind);
         return;
     }
-    Warn(QStringLiteral("неверный код категории земель"));
-    row.vrisId = PlotValue::Integer(kUnknownCategoryUseKind);
+    plot.notes.push_back({QStringLiteral("неверный код категории земель")});
+    plot.values.vrisId = PlotValue::Integer(kUnknownCategoryUseKind);
 }
 
-bool TPlotLoader::ReadArea(const XMLElement& area, PlotRow& row, double& squareMetres) {
+bool TPlotReader::ReadArea(const XMLElement& area, TPlotReading& plot, double& squareMetres) const {
     const auto parts = area.Children(std::array{"Area", "Unit"});
     if (!area || !parts[0] || !parts[1]) {
-        Skip(QStringLiteral("не указана площадь"));
+        plot.notes.push_back({QStringLiteral("не указана площадь"), true});
         return false;
     }
     // A value or unit that is no text reads as none.
@@ -250,17 +225,19 @@ bool TPlotLoader::ReadArea(const XMLElement& area, PlotRow& row, double& squareM
     if (const auto factor = FindUnitFactor(AreaUnits(), unit.Utf8()))
         squareMetres *= *factor;
     else
-        Warn(QStringLiteral("Неопределена единица измерения площади"));
+        plot.notes.push_back({QStringLiteral("Неопределена единица измерения площади")});
     if (!(squareMetres > 0)) {
-        Skip(QStringLiteral("не указана площадь"));
+        plot.notes.push_back({QStringLiteral("не указана площадь"), true});
         return false;
     }
-    row.area = PlotValue::Real(squareMetres);
+    plot.values.area = PlotValue::Real(squareMetres);
     return true;
 }
 
-void TPlotLoader::ReadUtilization(const XMLElement& utilization, PlotRow& row) {
+void TPlotReader::ReadUtilization(const XMLElement& utilization, TPlotReading& plot) const {
     if (!utilization) return;
+    plot.hasUtilization = true;
+    PlotRow& row = plot.values;
     // A known code gives its classifier text, cut to the column; an unknown one is written as it is.
     const XMLTextView code = utilization.Attribute("Utilization").value_or(XMLTextView()).Trimmed();
     if (code.IsEmpty())
@@ -278,10 +255,11 @@ void TPlotLoader::ReadUtilization(const XMLElement& utilization, PlotRow& row) {
             row.razrIspDoc = PlotValue::Text(CutText(TableText(text)));
 }
 
-void TPlotLoader::ReadCost(const XMLElement& cost, double squareMetres, PlotRow& row) {
+void TPlotReader::ReadCost(const XMLElement& cost, double squareMetres, TPlotReading& plot) const {
+    PlotRow& row = plot.values;
     if (!cost) {
         row.cost = row.scCost = PlotValue();
-        Warn(QStringLiteral("Отсутствует элемент \"CadastralCost\""));
+        plot.costNotes.push_back({QStringLiteral("Отсутствует элемент \"CadastralCost\"")});
         return;
     }
     double roubles = 0;
@@ -292,10 +270,75 @@ void TPlotLoader::ReadCost(const XMLElement& cost, double squareMetres, PlotRow&
         if (const auto factor = FindUnitFactor(CostUnits(), unit->Utf8()))
             roubles *= *factor;
         else
-            Warn(QStringLiteral("Неопределена единица измерения стоимости участка"));
+            plot.costNotes.push_back({QStringLiteral("Неопределена единица измерения стоимости участка")});
     }
     row.cost = PlotValue::Real(roubles);
     row.scCost = PlotValue::Real(roubles / squareMetres);
+}
+
+TPlotReading TPlotReader::Read(const TXMLNode& element) const {
+    TPlotReading plot;
+    plot.written = element.AttributeText("CadastralNumber");
+    plot.number = ReadListCadastralNo(plot.written);
+    if (!plot.number) return plot;
+    PlotRow& row = plot.values;
+    try {
+        const auto children = XMLElement::Of(element).Children(kPlotTags);
+        if (const XMLElement& block = children[kBlock])
+            row.cadastralBlock = PlotValue::Text(WholeText("CadastralBlock", block.RequireText()));
+
+        // A kind code becomes its text; an absent name is stored as the empty text, not as a
+        // cleared column.
+        const XMLTextView name =
+            children[kName] ? children[kName].Text().value_or(XMLTextView()) : XMLTextView();
+        row.name = PlotValue::Text(WholeText("Name", ParcelNameText(name)));
+        ReadCategory(children[kCategory], plot);
+        double squareMetres = 0;
+        if (!ReadArea(children[kArea], plot, squareMetres)) return plot;
+        ReadUtilization(children[kUtilization], plot);
+
+        if (const XMLElement& inner = children[kInner]) {
+            plot.hasInner = true;
+            QStringList texts;
+            for (XMLElement child = inner.FirstChild(); child; child = child.NextSibling())
+                texts << child.RequireText().ToString();
+            row.innerCadastralNos = PlotValue::TextOrNull(CutToColumn(JoinInnerNumbers(texts)).toUtf8());
+        }
+        plot.location = ReadPlotLocation(children[kLocation]);
+        ReadCost(children[kCost], squareMetres, plot);
+    } catch (...) {
+        plot.failure = std::current_exception();
+    }
+    return plot;
+}
+
+TPlotLoader::TPlotLoader(db::Connection& connection, const TPlotReader& reader, TExistingParcels& existing,
+                         TPlotSettlements& settlements, Protocol protocol)
+    : connection_(connection), reader_(reader), existing_(existing), settlements_(settlements),
+      protocol_(std::move(protocol)), select_(connection, SelectSql()), insert_(connection, InsertSql()),
+      update_(connection, UpdateSql()) {}
+
+PlotRow TPlotLoader::ChooseRow(const QString& written, const CadastralNumber& number) {
+    PlotRow row;
+    if (const auto id = existing_.Find(number)) {
+        select_.reset();
+        select_.bind(1, *id);
+        if (select_.step()) {
+            row.id = *id;
+            for (std::size_t i = 0; i < std::size(kWrittenValues); ++i)
+                row.*kWrittenValues[i] = PlotValue::Stored(select_.columnValue(int(i)));
+            select_.reset();
+            number_ = QString::fromLatin1(NormalCadastralNoText(number));
+            return row;
+        }
+        select_.reset();
+    }
+    if (const int width = reader_.ColumnWidth("CadastralNo2"); width >= 0 && written.size() > width)
+        TPlotReader::RefuseLongText("CadastralNo2", width);
+    row.cadastralNo = NormalCadastralNoText(number);
+    row.cadastralNo2 = written.toUtf8();
+    number_ = written;
+    return row;
 }
 
 void TPlotLoader::Post(PlotRow& row, const CadastralNumber& number) {
@@ -324,35 +367,29 @@ void TPlotLoader::Post(PlotRow& row, const CadastralNumber& number) {
     }
 }
 
-TPlotLoader::Outcome TPlotLoader::LoadPlot(const TXMLNode& plot, const QString& written,
-                                           const CadastralNumber& number) {
-    number_ = written;
-    PlotRow row = ChooseRow(written, number);
-    const auto children = XMLElement::Of(plot).Children(kPlotTags);
+TPlotLoader::Outcome TPlotLoader::LoadPlot(const TPlotReading& plot) {
+    number_ = plot.written;
+    PlotRow row = ChooseRow(plot.written, *plot.number);
+    for (const TPlotReading::Note& note : plot.notes)
+        Report(note);
+    if (plot.failure) std::rethrow_exception(plot.failure);
+    if (!plot.notes.empty() && plot.notes.back().skip) return Outcome::Skipped;
 
-    if (const XMLElement& block = children[kBlock])
-        row.cadastralBlock = PlotValue::Text(WholeText("CadastralBlock", block.RequireText()));
-    else
-        row.cadastralBlock = PlotValue();
-
-    // A kind code becomes its text; an absent name is stored as the empty text, not as a cleared
-    // column.
-    const XMLTextView name = children[kName] ? children[kName].Text().value_or(XMLTextView()) : XMLTextView();
-    row.name = PlotValue::Text(WholeText("Name", ParcelNameText(name)));
-    ReadCategory(children[kCategory], row);
-    double squareMetres = 0;
-    if (!ReadArea(children[kArea], row, squareMetres)) return Outcome::Skipped;
-    ReadUtilization(children[kUtilization], row);
-
-    if (const XMLElement& inner = children[kInner]) {
-        QStringList texts;
-        for (XMLElement child = inner.FirstChild(); child; child = child.NextSibling())
-            texts << child.RequireText().ToString();
-        row.innerCadastralNos = PlotValue::TextOrNull(CutToColumn(JoinInnerNumbers(texts)).toUtf8());
+    const PlotRow& read = plot.values;
+    row.cadastralBlock = read.cadastralBlock;
+    row.name = read.name;
+    row.vrisId = read.vrisId;
+    row.area = read.area;
+    if (plot.hasUtilization) {
+        row.razrIsp = read.razrIsp;
+        row.razrIspDoc = read.razrIspDoc;
     }
-
-    if (!settlements_.Apply(children[kLocation], row, number_, protocol_)) return Outcome::Skipped;
-    ReadCost(children[kCost], squareMetres, row);
-    Post(row, number);
+    if (plot.hasInner) row.innerCadastralNos = read.innerCadastralNos;
+    if (!settlements_.Apply(plot.location, row, number_, protocol_)) return Outcome::Skipped;
+    for (const TPlotReading::Note& note : plot.costNotes)
+        Report(note);
+    row.cost = read.cost;
+    row.scCost = read.scCost;
+    Post(row, *plot.number);
     return Outcome::Posted;
 }

@@ -9,8 +9,10 @@
 #include <QHash>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class TXMLNode;
 class XMLElement;
@@ -44,22 +46,71 @@ QByteArray NormalCadastralNoText(const CadastralNumber& number);
 // A number read by ReadListCadastralNo as one integer, ordered as its four numbers are.
 quint64 CadastralNoKey(const CadastralNumber& number);
 
-// Loads one "Parcel" element of a valuation list into Parcels: chooses between updating the row
-// listed for its number and appending a new one, fills the columns from the element, and writes
-// the row with one statement. Warnings and skips go to the protocol.
+// What one "Parcel" element of a valuation list gives, read without the database, so that the
+// list's reading thread does it while the writer writes the plots before: the column values the
+// element sets, the protocol notes in their order, and where the reading stopped. Its texts point
+// into the element's document, which must outlive it.
+struct TPlotReading {
+    struct Note {
+        QString text;
+        bool skip = false; // the plot is skipped with it
+    };
+
+    QString written;                       // the number as the document gives it
+    std::optional<CadastralNumber> number; // none: no cadastral number
+    // Block, name, use kind, area, cost and cost per square metre are always set; the use texts
+    // only with a "Utilization", the inner numbers only with "InnerCadastralNumbers": a row
+    // listed for the number keeps its stored values otherwise.
+    PlotRow values;
+    bool hasUtilization = false;
+    bool hasInner = false;
+    TLocationReading location;
+    std::vector<Note> notes;     // up to the settlement, a skip last
+    std::vector<Note> costNotes; // after the settlement
+    std::exception_ptr failure;  // a refusal after the notes (a text longer than its column)
+};
+
+// Reads plots for TPlotLoader. Made on the import's connection, which it reads the column widths
+// and use kinds from; Read then needs no connection and may run in any thread, also while the
+// connection writes in another.
+class TPlotReader {
+public:
+    explicit TPlotReader(db::Connection& connection);
+
+    TPlotReading Read(const TXMLNode& plot) const;
+
+    // The declared width of a text column of Parcels, -1 when it has none.
+    int ColumnWidth(const char* column) const;
+    [[noreturn]] static void RefuseLongText(const char* column, int width);
+
+private:
+    // A text written whole to a column: one longer than the column's declared width is refused
+    // with a database error, as the database would refuse it (the plot is skipped with it).
+    QByteArray WholeText(const char* column, const XMLTextView& text) const;
+    void ReadCategory(const XMLElement& category, TPlotReading& plot) const;
+    bool ReadArea(const XMLElement& area, TPlotReading& plot, double& squareMetres) const;
+    void ReadUtilization(const XMLElement& utilization, TPlotReading& plot) const;
+    void ReadCost(const XMLElement& cost, double squareMetres, TPlotReading& plot) const;
+
+    QHash<int, int> useKindOfCategory_;   // category id -> ID of its use kind numbered 0
+    QHash<QByteArray, int> columnWidths_; // declared width of the text columns, by name
+};
+
+// Loads one plot read by TPlotReader into Parcels: chooses between updating the row listed for
+// its number and appending a new one, applies what the element gave (settlement included), and
+// writes the row with one statement. Warnings and skips go to the protocol.
 class TPlotLoader {
 public:
     using Protocol = std::function<void(const QString&)>;
 
-    TPlotLoader(db::Connection& connection, TExistingParcels& existing, TPlotSettlements& settlements,
-                Protocol protocol);
+    TPlotLoader(db::Connection& connection, const TPlotReader& reader, TExistingParcels& existing,
+                TPlotSettlements& settlements, Protocol protocol);
 
     enum class Outcome { Posted, Skipped };
 
-    // `written`: the number as the document gives it; `number`: what it reads. Throws on an error
-    // of the plot's steps; nothing of the plot is written then (a settlement created on the way
-    // stays).
-    Outcome LoadPlot(const TXMLNode& plot, const QString& written, const CadastralNumber& number);
+    // A plot with a number. Throws on an error of the plot's steps (its reading's failure
+    // included); nothing of the plot is written then (a settlement created on the way stays).
+    Outcome LoadPlot(const TPlotReading& plot);
 
     // The plot's number in messages: the normalised number while the plot updates a listed row,
     // the number as written when it makes a new row.
@@ -67,30 +118,17 @@ public:
 
 private:
     PlotRow ChooseRow(const QString& written, const CadastralNumber& number);
-    bool ReadArea(const XMLElement& area, PlotRow& row, double& squareMetres);
-    void ReadCategory(const XMLElement& category, PlotRow& row);
-    void ReadUtilization(const XMLElement& utilization, PlotRow& row);
-    void ReadCost(const XMLElement& cost, double squareMetres, PlotRow& row);
-    // A text written whole to a column: one longer than the column's declared width is refused
-    // with a database error, as the database would refuse it (the plot is skipped with it).
-    QByteArray WholeText(const char* column, const XMLTextView& text) const;
-    // The declared width of a text column of Parcels, -1 when it has none.
-    int ColumnWidth(const char* column) const;
-    [[noreturn]] static void RefuseLongText(const char* column, int width);
     void Post(PlotRow& row, const CadastralNumber& number);
-    void Warn(const QString& text) {
-        protocol_(QStringLiteral("Участок ") + number_ + QStringLiteral(" -> ") + text);
-    }
-    void Skip(const QString& text) {
-        protocol_(QStringLiteral("Участок ") + number_ + QStringLiteral(" пропущен: ") + text);
+    void Report(const TPlotReading::Note& note) {
+        protocol_(QStringLiteral("Участок ") + number_ +
+                  (note.skip ? QStringLiteral(" пропущен: ") : QStringLiteral(" -> ")) + note.text);
     }
 
     db::Connection& connection_;
+    const TPlotReader& reader_;
     TExistingParcels& existing_;
     TPlotSettlements& settlements_;
     Protocol protocol_;
-    QHash<int, int> useKindOfCategory_;   // category id -> ID of its use kind numbered 0
-    QHash<QByteArray, int> columnWidths_; // declared width of the text columns, by name
     db::Statement select_;
     db::Statement insert_;
     db::Statement update_;

@@ -131,18 +131,33 @@ bool TPlotSettlements::UsePlaceholder(PlotRow& row, const QString& number, Reaso
     return true;
 }
 
-bool TPlotSettlements::Apply(const XMLElement& location, PlotRow& row, const QString& number,
+TLocationReading ReadPlotLocation(const XMLElement& location) {
+    TLocationReading reading;
+    if (!location) return reading;
+    reading.hasLocation = true;
+    const XMLElement address = location.Child("Address");
+    if (!address) return reading;
+    reading.hasAddress = true;
+    const AddressReading parts = ReadAddress(address);
+    reading.code = ActualKLADRCode(parts.kladr.ToString());
+    // The address text is the row's own; it is copied, cut to its column.
+    reading.address =
+        PlotValue::TextOrNull(XMLTextView(parts.text).CutTo(kPlotTextColumnSize).Utf8().toByteArray());
+    reading.elaboration = CutTextOrNull(parts.note);
+    reading.other = CutTextOrNull(parts.other);
+    return reading;
+}
+
+bool TPlotSettlements::Apply(const TLocationReading& location, PlotRow& row, const QString& number,
                              const Protocol& protocol) {
-    if (!location) {
+    if (!location.hasLocation) {
         protocol(QStringLiteral("Участок ") + number +
                  QStringLiteral(" -> Отсутствует элемент \"Location\""));
         return true;
     }
-    const XMLElement address = location.Child("Address");
-    if (!address) return true;
+    if (!location.hasAddress) return true;
 
-    const AddressReading reading = ReadAddress(address);
-    const QString code = ActualKLADRCode(reading.kladr.ToString());
+    const QString& code = location.code;
     if (code.isEmpty()) {
         if (!UsePlaceholder(row, number, Reason::Missing, code, protocol)) return false;
     } else if (code.size() != kKLADRLength) {
@@ -164,11 +179,8 @@ bool TPlotSettlements::Apply(const XMLElement& location, PlotRow& row, const QSt
         else if (!UsePlaceholder(row, number, Reason::Invalid, code, protocol))
             return false;
     }
-
-    // The address text is the row's own; it is copied, cut to its column.
-    row.address =
-        PlotValue::TextOrNull(XMLTextView(reading.text).CutTo(kPlotTextColumnSize).Utf8().toByteArray());
-    row.elaboration = CutTextOrNull(reading.note);
-    row.other = CutTextOrNull(reading.other);
+    row.address = location.address;
+    row.elaboration = location.elaboration;
+    row.other = location.other;
     return true;
 }

@@ -15,6 +15,20 @@ namespace db {
 class Connection;
 }
 
+// What a plot's "Location" gives, read without the database (so in the list's reading thread).
+// The texts of Elaboration and Other point into the element's document, which must outlive them.
+struct TLocationReading {
+    bool hasLocation = false; // the plot has a "Location"
+    bool hasAddress = false;  // ... with an "Address"
+    QString code;             // its settlement's KLADR code as ActualKLADRCode gives it
+    PlotValue address;        // the address text, cut to its column; null when empty
+    PlotValue elaboration;    // "Note", cut to its column; null when empty
+    PlotValue other;          // "Other", cut to its column; null when empty
+};
+
+// Reads a plot's "Location" (a null element: the plot has none).
+TLocationReading ReadPlotLocation(const XMLElement& location);
+
 // The settlement and address of a plot from its "Location": the settlement is found among the
 // project's settlements by its KLADR code, created under the placeholder municipality when the
 // region's classifier knows the code (directly or through the old-to-new code pairs), and the
@@ -35,10 +49,9 @@ public:
     TPlotSettlements(db::Connection& connection, Classifier classifier, int placeholderMO,
                      int placeholderPosel);
 
-    // Fills PoselsID, Address, Elaboration and Other of the row from the plot's "Location" (null
-    // when the plot has none). False when the plot cannot be given a settlement and must not be
-    // loaded.
-    bool Apply(const XMLElement& location, PlotRow& row, const QString& number, const Protocol& protocol);
+    // Fills PoselsID, Address, Elaboration and Other of the row from what the plot's "Location"
+    // gave. False when the plot cannot be given a settlement and must not be loaded.
+    bool Apply(const TLocationReading& location, PlotRow& row, const QString& number, const Protocol& protocol);
 
     int PlaceholderPosel() const { return placeholderPosel_; }
 

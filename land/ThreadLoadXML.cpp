@@ -124,8 +124,12 @@ void TLoadXML::LoadDocument() {
         Line(QStringLiteral("Загрузка прервана: ") + ErrorLine(e));
         return;
     }
-    // The plots are parsed in a thread of their own while they are written.
-    ListForRatingReadAhead plots(std::move(stream));
+    // The plots are parsed and read in a thread of their own while they are written.
+    const TPlotReader reader(connection);
+    ListForRatingReadAhead<TPlotReading> plots(
+        std::move(stream), 8, [&reader](const ListForRatingObject& object, TPlotReading& plot) {
+            if (object.List == QLatin1StringView("Parcels")) plot = reader.Read(object.Item);
+        });
 
     // The file is one transaction: a list that turns out malformed part-way, or a failure that
     // takes the database's work with it, leaves nothing of the file behind (not even the
@@ -149,7 +153,7 @@ void TLoadXML::LoadDocument() {
         ExistingParcels = std::make_unique<TExistingParcels>(TExistingParcels::Read(connection));
     TPlotSettlements settlements(connection, {region, RegionTree, AltNames}, placeholderMO,
                                  FindUnspecifiedPosel(connection, region));
-    TPlotLoader loader(connection, *ExistingParcels, settlements,
+    TPlotLoader loader(connection, reader, *ExistingParcels, settlements,
                        [this](const QString& line) { Line(line); });
     db::DeferredIndexes indexes(connection, QStringLiteral("Parcels"));
     const qint64 tableRows = connection.scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toLongLong();
@@ -173,8 +177,9 @@ void TLoadXML::LoadDocument() {
         if (wrote) BatchWritten = true; // the run's tabs reload
     };
     ListForRatingObject object;
+    TPlotReading plot;
     try {
-        while (plots.NextObject(object)) {
+        while (plots.NextObject(object, plot)) {
             if (object.List != QLatin1StringView("Parcels")) continue;
             // The bar moves with the file also while plots are skipped or, after a cancel, only
             // counted.
@@ -187,15 +192,12 @@ void TLoadXML::LoadDocument() {
                 cancelled = true;
                 continue;
             }
-            const TXMLNode& plot = object.Item;
-            const QString written = plot.AttributeText("CadastralNumber");
-            const auto number = ReadListCadastralNo(written);
-            if (!number) {
-                Line(QStringLiteral("!!! Участок ") + written +
+            if (!plot.number) {
+                Line(QStringLiteral("!!! Участок ") + plot.written +
                      QStringLiteral(" пропущен: неверный кадастровый номер"));
                 continue;
             }
-            order.Note(*number);
+            order.Note(*plot.number);
             if (!estimated && total >= kEstimateAfter) {
                 estimated = true;
                 largeLoad =
@@ -208,7 +210,7 @@ void TLoadXML::LoadDocument() {
                 indexes.Drop();
             }
             try {
-                if (loader.LoadPlot(plot, written, *number) == TPlotLoader::Outcome::Posted) ++loaded;
+                if (loader.LoadPlot(plot) == TPlotLoader::Outcome::Posted) ++loaded;
             } catch (const std::exception& e) {
                 // A failure that took the transaction with it (a full disk, an I/O error) stops the
                 // file.

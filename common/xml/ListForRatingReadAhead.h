@@ -1,32 +1,52 @@
 #pragma once
 
+#include "common/core/ReadAhead.h"
 #include "common/xml/ListForRatingStream.h"
 
+#include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <exception>
+#include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
-#include <vector>
+#include <variant>
 
 // Reads the objects of a valuation list in a thread of its own, a bounded number ahead of its
 // caller, so that parsing the list and writing what it holds overlap. The objects come in document
 // order as the stream gives them; a failure of the stream comes after the objects read before it,
 // as the stream itself would raise it. Each object's document is its own, so an object handed over
 // belongs to the caller alone. Memory stays bounded: at most `depth` batches of objects wait.
+//
+// What the caller makes of an object without its own resources (reading its values, checking
+// them) can be made in that thread too: `prepare` gets each object as it is read and fills the
+// `Made` that comes with it.
+template <class Made = std::monostate>
 class ListForRatingReadAhead {
 public:
+    using Prepare = std::function<void(const ListForRatingObject&, Made&)>;
+
     // Takes a stream whose head has been read (its constructor reads it) and starts reading.
-    explicit ListForRatingReadAhead(std::unique_ptr<ListForRatingStream> stream, int depth = 8);
+    explicit ListForRatingReadAhead(std::unique_ptr<ListForRatingStream> stream, int depth = 8,
+                                    Prepare prepare = {})
+        : m_stream(std::move(stream)), m_prepare(std::move(prepare)), m_fileSize(m_stream->FileSize()),
+          m_bytesRead(m_stream->BytesRead()), m_readShare(m_stream->ReadShare()),
+          m_ahead([this](Item& item) { return Read(item); }, kBatch, std::size_t(std::max(depth, 1))) {}
     // Stops the reading thread (after the object it is parsing) and waits for it.
-    ~ListForRatingReadAhead();
+    ~ListForRatingReadAhead() = default;
     ListForRatingReadAhead(const ListForRatingReadAhead&) = delete;
     ListForRatingReadAhead& operator=(const ListForRatingReadAhead&) = delete;
 
-    // The next object; false at the end of the document. Throws what the stream threw.
-    bool NextObject(ListForRatingObject& object);
+    // The next object and what was made of it; false at the end of the document. Throws what the
+    // stream threw, or what `prepare` threw.
+    bool NextObject(ListForRatingObject& object, Made& made) {
+        Item item;
+        if (!m_ahead.Next(item)) return false;
+        object = std::move(item.object);
+        made = std::move(item.made);
+        return true;
+    }
+    bool NextObject(ListForRatingObject& object) {
+        Made made;
+        return NextObject(object, made);
+    }
 
     // As the stream gives them, as of the last object read ahead, and the objects read so far.
     qint64 BytesRead() const { return m_bytesRead; }
@@ -38,26 +58,26 @@ public:
     static constexpr std::size_t kBatch = 64;
 
 private:
-    using Batch = std::vector<ListForRatingObject>;
-    void Read();
-    bool Hand(Batch& batch);
+    struct Item {
+        ListForRatingObject object;
+        Made made;
+    };
+
+    // In the reading thread.
+    bool Read(Item& item) {
+        if (!m_stream->NextObject(item.object)) return false;
+        ++m_objectsRead;
+        m_bytesRead = m_stream->BytesRead();
+        m_readShare = m_stream->ReadShare();
+        if (m_prepare) m_prepare(item.object, item.made);
+        return true;
+    }
 
     std::unique_ptr<ListForRatingStream> m_stream;
-    const std::size_t m_depth;
+    const Prepare m_prepare;
     const qint64 m_fileSize;
     std::atomic<qint64> m_bytesRead{0};
     std::atomic<double> m_readShare{0};
     std::atomic<qint64> m_objectsRead{0};
-
-    std::mutex m_mutex; // guards what follows
-    std::condition_variable m_changed;
-    std::deque<Batch> m_ready;
-    bool m_ended = false;
-    bool m_stopping = false;
-    std::exception_ptr m_failure;
-
-    Batch m_taken; // the caller's batch, read from m_next on
-    std::size_t m_next = 0;
-
-    std::thread m_thread;
+    ReadAhead<Item> m_ahead; // last: its thread starts once everything above is made
 };

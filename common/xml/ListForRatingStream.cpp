@@ -118,6 +118,7 @@ ListForRatingStream::ListForRatingStream(const QString& fileName, qint64 chunkSi
     if (!m_file.open(QIODevice::ReadOnly))
         throw EXMLDocError(
             QStringLiteral("Не удалось открыть файл \"%1\": %2").arg(fileName, m_file.errorString()));
+    m_fileSize = m_file.size();
     m_decoder = std::make_unique<XMLChunkDecoder>(m_file.peek(kHeadSize));
     Walk(); // up to the first object or the end
 }
@@ -129,7 +130,7 @@ qint64 ListForRatingStream::BytesRead() const {
 }
 
 qint64 ListForRatingStream::FileSize() const {
-    return m_file.size();
+    return m_fileSize;
 }
 
 double ListForRatingStream::ReadShare() const {

@@ -124,6 +124,7 @@ private:
     XMLTextPosition PositionOf(qint64 offset) const;
 
     QFile m_file;
+    qint64 m_fileSize = 0; // taken when the file is opened: the progress asks for it once an object
     qint64 m_chunkSize;
     std::unique_ptr<XMLChunkDecoder> m_decoder;
     QByteArray m_raw;
