@@ -125,21 +125,26 @@ void AddKLADRCondition(const QString& column, const QString& kladr, QStringList&
     }
 }
 
+QList<LandUserName> LandUsersUnder(db::Connection& connection, const QString& kladr) {
+    // Selected so that the index on Zors.KLADR serves.
+    QStringList where;
+    QVariantList params;
+    AddKLADRCondition(QStringLiteral("KLADR"), kladr, where, params);
+    db::Statement st(connection, QStringLiteral("SELECT ID, Name FROM Zors WHERE ") + where.join(QStringLiteral(" AND ")) +
+                                     QStringLiteral(" ORDER BY Name COLLATE ") + QString::fromLatin1(db::kRuNoCase));
+    st.bindAll(params);
+    QList<LandUserName> users;
+    while (st.step())
+        users.append({st.columnInt(0), st.columnText(1)});
+    return users;
+}
+
 void FillZorsComboBox(QComboBox* comboBox, const QString& kladr) {
     if (!comboBox || !dm || !dm->IsConnected()) return;
     const QString selected = comboBox->currentIndex() >= 0 ? comboBox->currentText() : QString();
     comboBox->clear();
 
-    // The land users under the code, selected so that the index on Zors.KLADR serves.
-    QStringList where;
-    QVariantList params;
-    AddKLADRCondition(QStringLiteral("KLADR"), kladr, where, params);
-    db::Statement st(dm->ADOKadastrConnection, QStringLiteral("SELECT ID, Name FROM Zors WHERE ") +
-                                                   where.join(QStringLiteral(" AND ")) +
-                                                   QStringLiteral(" ORDER BY Name COLLATE ") +
-                                                   QString::fromLatin1(db::kRuNoCase));
-    st.bindAll(params);
-    while (st.step())
-        comboBox->addItem(st.columnText(1), st.columnInt(0));
+    for (const LandUserName& user : LandUsersUnder(dm->ADOKadastrConnection, kladr))
+        comboBox->addItem(user.name, user.id);
     comboBox->setCurrentIndex(comboBox->findText(selected, Qt::MatchExactly));
 }

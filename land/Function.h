@@ -11,6 +11,7 @@
 #include "common/core/XmlFileKind.h"
 #include "common/ui/AppMessageBox.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -74,6 +75,14 @@ ValueFormats GetValueFormats(const QString& zeroSection);
 // (KLADRToRange), appended to `where` with its values in `params`. With no code every row whose
 // column holds a code is selected, as the mask "%" would.
 void AddKLADRCondition(const QString& column, const QString& kladr, QStringList& where, QVariantList& params);
+
+// The land users under the KLADR code, ordered by name: their IDs and names. SQL errors pass to the
+// caller.
+struct LandUserName {
+    int id;
+    QString name;
+};
+QList<LandUserName> LandUsersUnder(db::Connection& connection, const QString& kladr);
 
 // Refills the combo box with the land users under the KLADR code (ordered by name, each item
 // carrying the land user's ID as its data) and selects the item with the text that was

@@ -14,8 +14,8 @@
 
 #include <QStyle>
 #include <QToolBar>
+#include <QLayout>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 TfrmDictionary* frmDictionary = nullptr;
 
@@ -55,11 +55,8 @@ const NameColumn* nameColumnOf(int category) {
 TfrmDictionary::TfrmDictionary(QWidget* parent) : TTabForm(parent) {
     setObjectName(QStringLiteral("frmDictionary"));
     setWindowTitle(QStringLiteral("Удельные показатели кадастровой стоимости"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    ToolBar = CreateTabToolBar(this);
     CreateToolBar();
-    layout->addWidget(ToolBar);
     if (!frmDictionary) frmDictionary = this;
     if (WndMain) WndMain->DockForm(LandForm::Dictionary, this);
 }
@@ -69,11 +66,10 @@ TfrmDictionary::~TfrmDictionary() {
 }
 
 void TfrmDictionary::CreateToolBar() {
-    ToolBar = new QToolBar(this);
-    ToolBar->setIconSize(QSize(20, 20));
     frmCategory = new TfrmCategory(ToolBar);
     frmCategory->setObjectName(QStringLiteral("frmCategory"));
     frmCategory->OnChange = [this](TfrmCategory*, int) { CategoryChanged(); };
+    frmCategory->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     ToolBar->addWidget(frmCategory);
     tbLoadExcel = AddToolBarButton(ToolBar, QStringLiteral("tbLoadExcel"), QStringLiteral("Загрузить данные из Excel"),
                                    QStyle::SP_ArrowDown);
@@ -187,6 +183,7 @@ void TfrmDictionary::SetUpColumns() {
     NumberGridColumns(Grid, 2);
     Grid->SetRow(3);
     Grid->SetCol(named ? 2 : 3);
+    Grid->SetLeftCol(1); // the address stays in sight beside the current column
 }
 
 void TfrmDictionary::CategoryChanged() {

@@ -21,7 +21,6 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 TfrmRegPochvy* frmRegPochvy = nullptr;
 
@@ -84,11 +83,8 @@ QString placeholders(qsizetype count) {
 TfrmRegPochvy::TfrmRegPochvy(QWidget* parent) : TTabForm(parent) {
     setObjectName(QStringLiteral("frmRegPochvy"));
     setWindowTitle(QStringLiteral("Почвенные разности по региону"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    ToolBar = CreateTabToolBar(this);
     CreateToolBar();
-    layout->addWidget(ToolBar);
     if (!frmRegPochvy) frmRegPochvy = this;
     if (WndMain) WndMain->DockForm(LandForm::RegPochvy, this);
 }
@@ -98,30 +94,25 @@ TfrmRegPochvy::~TfrmRegPochvy() {
 }
 
 void TfrmRegPochvy::CreateToolBar() {
-    ToolBar = new QToolBar(this);
-    ToolBar->setIconSize(QSize(20, 20));
-    auto add = [this](const char* name, const char* hint, QStyle::StandardPixmap icon, bool checkable = false) {
-        return AddToolBarButton(ToolBar, QString::fromLatin1(name), QString::fromUtf8(hint), icon, checkable);
-    };
-    tbAdd = add("tbAdd", "Добавить почвенную разновидность", QStyle::SP_FileDialogNewFolder);
-    tbEdit = add("tbEdit", "Редактирование таблицы", QStyle::SP_FileDialogDetailedView, true);
-    tbDelete = add("tbDelete", "Удалить почвенную разновидность", QStyle::SP_DialogDiscardButton);
-    tbFilter = add("tbFilter", "Фильтрация записей", QStyle::SP_FileDialogToParent, true);
+    tbAdd = AddToolBarButton(ToolBar, "tbAdd", "Добавить почвенную разновидность", QStyle::SP_FileDialogNewFolder);
+    tbEdit = AddToolBarButton(ToolBar, "tbEdit", "Редактирование таблицы", QStyle::SP_FileDialogDetailedView, true);
+    tbDelete = AddToolBarButton(ToolBar, "tbDelete", "Удалить почвенную разновидность", QStyle::SP_DialogDiscardButton);
+    tbFilter = AddToolBarButton(ToolBar, "tbFilter", "Фильтрация записей", QStyle::SP_FileDialogToParent, true);
     PopupMenuFilter = new QMenu(tbFilter);
     mFilter = PopupMenuFilter->addAction(QStringLiteral("Фильтрация"), this, [this] { mFilterClick(); });
     mFilterOff =
         PopupMenuFilter->addAction(QStringLiteral("Отключить фильтрацию"), this, [this] { mFilterOffClick(); });
     tbFilter->setMenu(PopupMenuFilter);
     tbFilter->setPopupMode(QToolButton::MenuButtonPopup);
-    tbZI = add("tbZI", "Показать почвы, нуждающиеся в известковании", QStyle::SP_DialogApplyButton);
-    tbZO = add("tbZO", "Показать осушенные почвы", QStyle::SP_DriveDVDIcon);
-    tbGridView = add("tbGridView", "Управление отображением столбцов в таблице", QStyle::SP_FileDialogListView);
+    tbZI = AddToolBarButton(ToolBar, "tbZI", "Показать почвы, нуждающиеся в известковании", QStyle::SP_DialogApplyButton);
+    tbZO = AddToolBarButton(ToolBar, "tbZO", "Показать осушенные почвы", QStyle::SP_DriveDVDIcon);
+    tbGridView = AddToolBarButton(ToolBar, "tbGridView", "Управление отображением столбцов в таблице", QStyle::SP_FileDialogListView);
     cbDescription = new QCheckBox(QStringLiteral("Закрепить описание"), ToolBar);
     cbDescription->setObjectName(QStringLiteral("cbDescription"));
     ToolBar->addWidget(cbDescription);
     ToolBar->addSeparator();
-    tbLoadExcel = add("tbLoadExcel", "Загрузить почвенные разновидности из Excel", QStyle::SP_ArrowDown);
-    tbImportExcel = add("tbImportExcel", "Выгрузить данные в Excel", QStyle::SP_ArrowUp);
+    tbLoadExcel = AddToolBarButton(ToolBar, "tbLoadExcel", "Загрузить почвенные разновидности из Excel", QStyle::SP_ArrowDown);
+    tbImportExcel = AddToolBarButton(ToolBar, "tbImportExcel", "Выгрузить данные в Excel", QStyle::SP_ArrowUp);
 
     connect(tbAdd, &QToolButton::clicked, this, [this] { tbAddClick(); });
     connect(tbEdit, &QToolButton::clicked, this, [this] { tbEditClick(); });

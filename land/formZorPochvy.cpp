@@ -28,7 +28,6 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 TfrmZorPochvy* frmZorPochvy = nullptr;
 
@@ -87,11 +86,8 @@ TReplaceTarget replaceTarget() {
 TfrmZorPochvy::TfrmZorPochvy(QWidget* parent) : TTabForm(parent) {
     setObjectName(QStringLiteral("frmZorPochvy"));
     setWindowTitle(QStringLiteral("Почвенные разности по землепользованиям"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    ToolBar = CreateTabToolBar(this);
     CreateToolBar();
-    layout->addWidget(ToolBar);
     if (!frmZorPochvy) frmZorPochvy = this;
     if (WndMain) WndMain->DockForm(LandForm::ZorPochvy, this);
 }
@@ -101,14 +97,9 @@ TfrmZorPochvy::~TfrmZorPochvy() {
 }
 
 void TfrmZorPochvy::CreateToolBar() {
-    ToolBar = new QToolBar(this);
-    ToolBar->setIconSize(QSize(20, 20));
-    auto add = [this](const char* name, const char* hint, QStyle::StandardPixmap icon, bool checkable = false) {
-        return AddToolBarButton(ToolBar, QString::fromLatin1(name), QString::fromUtf8(hint), icon, checkable);
-    };
-    tbAdd = add("tbAdd", "Добавить почвенную разновидность", QStyle::SP_FileDialogNewFolder);
-    tbEdit = add("tbEdit", "Редактирование таблицы", QStyle::SP_FileDialogDetailedView, true);
-    tbDelete = add("tbDelete", "Удалить почвенную разновидность", QStyle::SP_DialogDiscardButton);
+    tbAdd = AddToolBarButton(ToolBar, "tbAdd", "Добавить почвенную разновидность", QStyle::SP_FileDialogNewFolder);
+    tbEdit = AddToolBarButton(ToolBar, "tbEdit", "Редактирование таблицы", QStyle::SP_FileDialogDetailedView, true);
+    tbDelete = AddToolBarButton(ToolBar, "tbDelete", "Удалить почвенную разновидность", QStyle::SP_DialogDiscardButton);
     ToolBar->addSeparator();
     frmKLADR = new TfrmKLADR(ToolBar);
     frmKLADR->setObjectName(QStringLiteral("frmKLADR"));
@@ -123,19 +114,19 @@ void TfrmZorPochvy::CreateToolBar() {
     connect(cbZors, &QComboBox::activated, this, [this] { cbZorsSelect(); });
     ToolBar->addWidget(cbZors);
     ToolBar->addSeparator();
-    tbFind = add("tbFind", "Поиск и замена", QStyle::SP_FileDialogContentsView);
-    tbFilter = add("tbFilter", "Фильтрация записей", QStyle::SP_FileDialogToParent, true);
+    tbFind = AddToolBarButton(ToolBar, "tbFind", "Поиск и замена", QStyle::SP_FileDialogContentsView);
+    tbFilter = AddToolBarButton(ToolBar, "tbFilter", "Фильтрация записей", QStyle::SP_FileDialogToParent, true);
     PopupMenuFilter = new QMenu(tbFilter);
     mFilter = PopupMenuFilter->addAction(QStringLiteral("Фильтрация"), this, [this] { mFilterClick(); });
     mFilterOff =
         PopupMenuFilter->addAction(QStringLiteral("Отключить фильтрацию"), this, [this] { mFilterOffClick(); });
     tbFilter->setMenu(PopupMenuFilter);
     tbFilter->setPopupMode(QToolButton::MenuButtonPopup);
-    tbGridView = add("tbGridView", "Управление отображением столбцов в таблице", QStyle::SP_FileDialogListView);
-    tbGraph = add("tbGraph", "Диаграммы", QStyle::SP_FileDialogInfoView);
+    tbGridView = AddToolBarButton(ToolBar, "tbGridView", "Управление отображением столбцов в таблице", QStyle::SP_FileDialogListView);
+    tbGraph = AddToolBarButton(ToolBar, "tbGraph", "Диаграммы", QStyle::SP_FileDialogInfoView);
     ToolBar->addSeparator();
-    tbLoadExcel = add("tbLoadExcel", "Загрузить почвенные разновидности из Excel", QStyle::SP_ArrowDown);
-    tbImportExcel = add("tbImportExcel", "Выгрузить данные в Excel", QStyle::SP_ArrowUp);
+    tbLoadExcel = AddToolBarButton(ToolBar, "tbLoadExcel", "Загрузить почвенные разновидности из Excel", QStyle::SP_ArrowDown);
+    tbImportExcel = AddToolBarButton(ToolBar, "tbImportExcel", "Выгрузить данные в Excel", QStyle::SP_ArrowUp);
 
     connect(tbAdd, &QToolButton::clicked, this, [this] { tbAddClick(); });
     connect(tbEdit, &QToolButton::clicked, this, [this] { tbEditClick(); });
@@ -332,19 +323,11 @@ void TfrmZorPochvy::GridFillPickList(TVantDBGrid* grid) {
     const QString code = frmFind && frmFind->isVisible()
                              ? frmKLADR->GetKLADR()
                              : landUserSoils()->fieldByName(QStringLiteral("KLADR"))->asString();
-    QStringList where;
-    QVariantList params;
-    AddKLADRCondition(QStringLiteral("KLADR"), code, where, params);
     TVantPickList& list = column->EnsurePickList();
     list.Clear();
     try {
-        db::Statement st(dm->ADOKadastrConnection, QStringLiteral("SELECT ID, Name FROM Zors WHERE ") +
-                                                       where.join(QStringLiteral(" AND ")) +
-                                                       QStringLiteral(" ORDER BY Name COLLATE ") +
-                                                       QString::fromLatin1(db::kRuNoCase));
-        st.bindAll(params);
-        while (st.step())
-            list.Add(st.columnText(1), st.columnInt(0));
+        for (const LandUserName& user : LandUsersUnder(dm->ADOKadastrConnection, code))
+            list.Add(user.name, user.id);
     } catch (const db::SqlError& e) {
         ShowError(e);
     }

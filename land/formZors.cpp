@@ -23,7 +23,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 TfrmZors* frmZors = nullptr;
 
@@ -46,11 +45,8 @@ db::TDataSet* landUsers() {
 TfrmZors::TfrmZors(QWidget* parent) : TTabForm(parent) {
     setObjectName(QStringLiteral("frmZors"));
     setWindowTitle(QStringLiteral("Землепользования"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    ToolBar = CreateTabToolBar(this);
     CreateToolBar();
-    layout->addWidget(ToolBar);
     if (!frmZors) frmZors = this;
     if (WndMain) WndMain->DockForm(LandForm::Zors, this);
 }
@@ -60,8 +56,6 @@ TfrmZors::~TfrmZors() {
 }
 
 void TfrmZors::CreateToolBar() {
-    ToolBar = new QToolBar(this);
-    ToolBar->setIconSize(QSize(20, 20));
     tbAddZor = AddToolBarButton(ToolBar, QStringLiteral("tbAddZor"), QStringLiteral("Добавить землепользование"),
                                 QStyle::SP_FileDialogNewFolder);
     tbEditZor = AddToolBarButton(ToolBar, QStringLiteral("tbEditZor"), QStringLiteral("Редактировать таблицу"),
@@ -94,6 +88,8 @@ void TfrmZors::LoadTable() {
     Grid = CreateTabGrid(this, QStringLiteral("DBZors"), landUsers(), kColumns, {2, 0, 24});
     Grid->Column(kAddressColumn).ButtonStyle = 1;
     Grid->OnEditButtonClick = [this](TVantDBGrid* grid) { GridEditButtonClick(grid); };
+    // The opening read the rows before the region tree was built: the addresses are read again.
+    ReopenDataSet(landUsers());
 }
 
 void TfrmZors::LeaveEditMode() {

@@ -3,6 +3,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 QToolButton* AddToolBarButton(QToolBar* bar, const QString& name, const QString& hint, int icon, bool checkable) {
     auto* button = new QToolButton(bar);
@@ -13,4 +14,18 @@ QToolButton* AddToolBarButton(QToolBar* bar, const QString& name, const QString&
     button->setCheckable(checkable);
     bar->addWidget(button);
     return button;
+}
+
+QToolButton* AddToolBarButton(QToolBar* bar, const char* name, const char* hint, int icon, bool checkable) {
+    return AddToolBarButton(bar, QString::fromLatin1(name), QString::fromUtf8(hint), icon, checkable);
+}
+
+QToolBar* CreateTabToolBar(QWidget* form) {
+    auto* layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new QToolBar(form);
+    bar->setIconSize(QSize(20, 20));
+    layout->addWidget(bar);
+    return bar;
 }

@@ -4,12 +4,19 @@
 #include <QString>
 
 class QToolBar;
+class QWidget;
 class QToolButton;
 
 // A tool button of a tab's tool bar: named, with its hint as tool tip and status tip, one of the
 // style's standard icons (a QStyle::StandardPixmap), optionally a check button.
 QToolButton* AddToolBarButton(QToolBar* bar, const QString& name, const QString& hint, int icon,
                               bool checkable = false);
+// The same with the name in Latin letters and the hint in UTF-8, as the forms write them.
+QToolButton* AddToolBarButton(QToolBar* bar, const char* name, const char* hint, int icon, bool checkable = false);
+
+// The tool bar at the top of a tab form, in a layout without margins that the form's grid joins
+// below it.
+QToolBar* CreateTabToolBar(QWidget* form);
 
 // The hourglass while a query or a bulk change runs.
 class WaitCursor {

@@ -54,6 +54,7 @@ int main(int argc, char* argv[]) {
         {"zorpochvy", [] { WndMain->PageControl->setCurrentWidget(WndMain->tsZorPochvy); }},
         {"zpgraph",
          [] {
+             SoilTabsFixture::chooseAddress(frmZorPochvy->frmKLADR, QStringLiteral("7600100000000"));
              frmZorPochvy->tbGraphClick();
              frmZPGraph->cbTypeGraph->setCurrentIndex(0);
              frmZPGraph->cbTypeGraphSelect();

@@ -7,6 +7,11 @@
 #include "common/db/Statement.h"
 #include "common/kladr/frameKLADR.h"
 
+#include "common/ui/FileChooser.h"
+
+#include <QButtonGroup>
+#include <QDir>
+#include <QTimer>
 #include <QToolButton>
 
 class TestLandUsers : public QObject {
@@ -143,6 +148,48 @@ private Q_SLOTS:
         QCOMPARE(landUsers().post(), db::TDataSet::Outcome::Done);
         QCOMPARE(f.scalar(QStringLiteral("SELECT KLADR FROM Zors WHERE ID = 6")).toString(),
                  QStringLiteral("7600200000000"));
+    }
+
+    // From the chosen district on, one workbook per district with land users, named after its
+    // address, into the folder chosen for the first; the tree goes back to whoever opened it.
+    void exportWritesOneWorkbookPerDistrictFromTheChosenOne() {
+        const QString folder = f.dir.filePath(QStringLiteral("export"));
+        QDir().mkpath(folder);
+        int asked = 0;
+        SetFileChooserHandler([&](const FileDialogRequest& request) {
+            ++asked;
+            return QStringList{QDir(folder).filePath(QFileInfo(request.startPath).fileName() + QStringLiteral(".xlsx"))};
+        });
+        bool otherFrameCalled = false;
+        frmTreeKLADR->OnSelect = [&](TfrmTreeKLADR*, const QString&, const QString&) { otherFrameCalled = true; };
+        SoilTabsFixture::chooseAddress(frmZors->frmKLADR, QStringLiteral("7600100000000"));
+        QTimer::singleShot(0, [] {
+            frmWhatDistrictToExcel->SetItemIndex(1);
+            frmWhatDistrictToExcel->accept();
+        });
+        frmZors->tbExportExcelClick();
+        SetFileChooserHandler({});
+        QCOMPARE(asked, 1);
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
+                 (QStringList{"Почвенные разности (Второй р-н).xlsx", "Почвенные разности (Первый р-н).xlsx"}));
+        QVERIFY(!otherFrameCalled);
+        frmTreeKLADR->OnSelect(frmTreeKLADR, QString(), QString());
+        QVERIFY(otherFrameCalled);
+        QVERIFY(frmZors->Grid->GetColWidth(2) > 0);
+    }
+
+    void exportOfTheRegionWritesTheCurrentTableWithoutAsking() {
+        const QString folder = f.dir.filePath(QStringLiteral("region"));
+        QDir().mkpath(folder);
+        SetFileChooserHandler([&](const FileDialogRequest& request) {
+            return QStringList{QDir(folder).filePath(QFileInfo(request.startPath).fileName() + QStringLiteral(".xlsx"))};
+        });
+        SoilTabsFixture::chooseAddress(frmZors->frmKLADR, QStringLiteral("7600000000000"));
+        frmWhatDistrictToExcel->SetItemIndex(1);
+        frmZors->tbExportExcelClick(); // no dialog: a modal one would wait here for ever
+        SetFileChooserHandler({});
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
+        QCOMPARE(frmWhatDistrictToExcel->ItemIndex(), 0);
     }
 
     void aRestrictedUserWritesNothing() {

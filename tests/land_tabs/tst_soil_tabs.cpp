@@ -17,6 +17,11 @@
 #include <QLineEdit>
 #include <QPieSeries>
 #include <QPieSlice>
+#include "common/ui/FileChooser.h"
+
+#include <QDir>
+#include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 
 class TestSoilTabs : public QObject {
@@ -212,6 +217,41 @@ private Q_SLOTS:
         frmZorPochvy->tbDeleteClick(frmZorPochvy->tbDelete);
         QCOMPARE(f.boxes->texts(), (QStringList(2, QStringLiteral("Вы действительно хотите удалить выделенную запись?"))));
         QCOMPARE(count("SELECT COUNT(*) FROM ZorPochvy WHERE ID = 2"), 0);
+    }
+
+    // One workbook per land user that has soils, from the chosen one to the last of the district,
+    // then, for the region, through the next district from its first land user.
+    void exportWalksTheLandUsers_data() {
+        QTest::addColumn<bool>("wholeRegion");
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("district") << false
+                                  << QStringList{"Почвенные разности (Первый р-н - Артель).xlsx",
+                                                 "Почвенные разности (Первый р-н - Колхоз).xlsx"};
+        QTest::newRow("region") << true
+                                << QStringList{"Почвенные разности (Второй р-н - Пустой).xlsx",
+                                               "Почвенные разности (Второй р-н - Совхоз).xlsx",
+                                               "Почвенные разности (Первый р-н - Артель).xlsx",
+                                               "Почвенные разности (Первый р-н - Колхоз).xlsx"};
+    }
+    void exportWalksTheLandUsers() {
+        QFETCH(bool, wholeRegion);
+        QFETCH(QStringList, files);
+        const QString folder = f.dir.filePath(QStringLiteral("export"));
+        QDir().mkpath(folder);
+        SetFileChooserHandler([&](const FileDialogRequest& request) {
+            return QStringList{QDir(folder).filePath(QFileInfo(request.startPath).fileName() + QStringLiteral(".xlsx"))};
+        });
+        frmZorPochvy->FormShow();
+        SoilTabsFixture::chooseAddress(frmZorPochvy->frmKLADR, QStringLiteral("7600100000000"));
+        chooseLandUser(QStringLiteral("Артель"));
+        QTimer::singleShot(0, [wholeRegion] {
+            QVERIFY(frmWhatZPToExcel->rbDistrictAll->isEnabled());
+            (wholeRegion ? frmWhatZPToExcel->rbRegionAll : frmWhatZPToExcel->rbDistrictAll)->setChecked(true);
+            frmWhatZPToExcel->accept();
+        });
+        frmZorPochvy->tbImportExcelClick();
+        SetFileChooserHandler({});
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), files);
     }
 
     void aRestrictedUserWritesNoSoil() {
