@@ -3,8 +3,9 @@
 Tdm* dm = nullptr;
 
 TDatabaseProfile BuildingDatabaseProfile() {
-    return {QString::fromLatin1(kProgramSettingsKey), QString::fromLatin1(kProgramSettingsName),
-            QStringLiteral("oks"), QStringLiteral("Базы оценки объектов капстроительства (*.oks)|*.oks")};
+    // The settings keep the registry key the program has always used on Windows.
+    return {QStringLiteral("SOFTWARE\\Stavora 1.0"), QStringLiteral("Stavora"), QStringLiteral("oks"),
+            QStringLiteral("Базы оценки объектов капстроительства (*.oks)|*.oks")};
 }
 
 Tdm::Tdm(QObject* owner) : TDatabaseModule(BuildingDatabaseProfile(), owner) {

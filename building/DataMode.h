@@ -2,11 +2,6 @@
 
 #include "common/dialogs/DatabaseModule.h"
 
-// The program's settings key (recent databases, the last user name) and the name its settings
-// file takes outside Windows.
-inline constexpr const char* kProgramSettingsKey = "SOFTWARE\\Stavora 1.0";
-inline constexpr const char* kProgramSettingsName = "Stavora";
-
 // The building program's databases: settings, extension and the file dialogs' filter.
 TDatabaseProfile BuildingDatabaseProfile();
 

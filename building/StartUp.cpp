@@ -46,34 +46,18 @@ bool CreateBuildingProgram(const QString& programFolder) {
 }
 
 void DestroyBuildingProgram() {
-    CloseSplash();
-    delete WndMain; // its dialogs and the region tree go with it
+    DestroyMainWindowAndSharedDialogs(WndMain);
     WndMain = nullptr;
-    frmTreeKLADR = nullptr;
-    frmNewDB = nullptr;
-    frmProgress = nullptr;
-    frmFilter = nullptr;
-    frmTableView = nullptr;
-    frmLogin = nullptr;
-    AboutBox = nullptr;
-    frmKLADRs = nullptr;
-    frmPass = nullptr;
-    delete dmk;
-    dmk = nullptr;
     delete dm;
     dm = nullptr;
 }
 
 int RunBuildingProgram(QApplication& app) {
-    try {
-        SetUpBuildingApplication(app);
-        if (CreateBuildingProgram(QCoreApplication::applicationDirPath())) {
-            WndMain->showMaximized();
-            app.exec();
-        }
-    } catch (...) {
-        ShowError(std::current_exception());
-    }
-    DestroyBuildingProgram();
-    return 0;
+    SetUpBuildingApplication(app);
+    return RunProgram(
+        app,
+        []() -> QWidget* {
+            return CreateBuildingProgram(QCoreApplication::applicationDirPath()) ? WndMain : nullptr;
+        },
+        &DestroyBuildingProgram);
 }

@@ -19,7 +19,7 @@ constexpr TSheetCaption kSheets[] = {
 
 // What the window does with the form of each place, in the order of BuildingForm.
 constexpr TPlaceRoles kPlaceRoles[kBuildingFormCount] = {
-    {ConnectedOnly | ShownOnEnter | HiddenOnLeave | IdleWhileCurrent | GetsProjectData | SettingsPage, nullptr},
+    {kSettingsPageRoles, nullptr},
     {ConnectedOnly | ShownOnEnter | IdleWhileCurrent, nullptr}, // MaxRates
     {0, nullptr},                                               // Podgrups: works without a database
     {kTableTabRoles, "adsMOs"},
@@ -29,19 +29,9 @@ constexpr TPlaceRoles kPlaceRoles[kBuildingFormCount] = {
     {ConnectedOnly | IdleWhileCurrent, nullptr}, // Dictionary
 };
 
-// What LoadTabs loads, in order, with the splash line written before each.
-const std::vector<TLoadStep> kLoadSteps = {
-    {int(BuildingForm::Buildings), 2, "Загрузка объектов недвижимости..."},
-    {int(BuildingForm::MOs), 3, "Загрузка муниципальных образований..."},
-    {int(BuildingForm::Posels), 4, "Загрузка населенных пунктов..."},
-    {int(BuildingForm::MaxRates), 0, nullptr},
-    {int(BuildingForm::Rates), 0, nullptr},
-    {int(BuildingForm::Dictionary), 0, nullptr},
-    {int(BuildingForm::Podgrups), 0, nullptr},
-};
 } // namespace
 
-TWndMain::TWndMain(QWidget* parent) : TDatabaseMainWindow(dm, parent) {
+TWndMain::TWndMain(QWidget* parent) : TProgramMainWindow(dm, parent) {
     resize(800, 594);
     CreatePages();
     TMainWindowPolicy policy;
@@ -52,7 +42,10 @@ TWndMain::TWndMain(QWidget* parent) : TDatabaseMainWindow(dm, parent) {
     policy.saveAsAsksBeforeReplacing = true;
     policy.saveKLADRNeedsDatabase = true;
     SetPolicy(policy);
-    SetLoadSteps(kLoadSteps);
+    SetLoadOrder(int(BuildingForm::Buildings), "Загрузка объектов недвижимости...", int(BuildingForm::MOs),
+                 int(BuildingForm::Posels),
+                 {int(BuildingForm::MaxRates), int(BuildingForm::Rates), int(BuildingForm::Dictionary),
+                  int(BuildingForm::Podgrups)});
 }
 
 TWndMain::~TWndMain() {

@@ -17,7 +17,7 @@ inline constexpr int kBuildingFormCount = 8;
 
 // The building program's main window: its seven sheets with the tab forms docked into them, on
 // the frame, tool bar, loop and database commands both programs share.
-class TWndMain : public TDatabaseMainWindow {
+class TWndMain : public TProgramMainWindow<BuildingForm> {
     Q_OBJECT
 public:
     explicit TWndMain(QWidget* parent = nullptr);
@@ -31,11 +31,6 @@ public:
     QWidget* tsPosels = nullptr;
     QWidget* tsBuildings = nullptr;
     QWidget* tsDictionary = nullptr;
-
-    TTabForm* Form(BuildingForm form) const { return FormAt(int(form)); }
-    // Puts `form` in the place of `which`, freeing the form that held it. Tab forms call it from
-    // their constructors.
-    void DockForm(BuildingForm which, TTabForm* form) { DockFormAt(int(which), form); }
 
 private:
     void CreatePages();

@@ -104,8 +104,9 @@ void setCalculated(db::TDataSet& ds, const char* field, const QVariant& value) {
 } // namespace
 
 TDatabaseProfile LandDatabaseProfile() {
-    return {QString::fromLatin1(kProgramSettingsKey), QString::fromLatin1(kProgramSettingsName),
-            QStringLiteral("mds"), QStringLiteral("Базы кадастровой оценки (*.mds)|*.mds")};
+    // The settings keep the registry key the program has always used on Windows.
+    return {QStringLiteral("SOFTWARE\\Pratina 2.1"), QStringLiteral("Pratina"), QStringLiteral("mds"),
+            QStringLiteral("Базы кадастровой оценки (*.mds)|*.mds")};
 }
 
 // --- Tdm -----------------------------------------------------------------------------------

@@ -24,11 +24,6 @@ extern bool NoEdZem;
 extern bool NoObosUch;
 extern bool NoCost;
 
-// The program's settings key (the registry key on Windows) and the name its settings file takes
-// elsewhere.
-inline constexpr const char* kProgramSettingsKey = "SOFTWARE\\Pratina 2.1";
-inline constexpr const char* kProgramSettingsName = "Pratina";
-
 // The land program's databases: settings, extension and the file dialogs' filter.
 TDatabaseProfile LandDatabaseProfile();
 

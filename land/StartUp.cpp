@@ -83,44 +83,26 @@ bool CreateLandProgram(const QString& programFolder) {
 }
 
 void DestroyLandProgram() {
-    CloseSplash();
-    delete WndMain; // its dialogs and the region tree go with it
+    DestroyMainWindowAndSharedDialogs(WndMain);
     WndMain = nullptr;
-    frmTreeKLADR = nullptr;
-    frmNewDB = nullptr;
-    frmProgress = nullptr;
-    frmFind = nullptr;
-    frmFilter = nullptr;
     frmProperty = nullptr;
     frmLoadXML = nullptr;
     frmSaveXML = nullptr;
-    frmTableView = nullptr;
-    frmLogin = nullptr;
-    frmGraph = nullptr;
-    AboutBox = nullptr;
-    frmKLADRs = nullptr;
-    frmPass = nullptr;
     frmParcelCard = nullptr;
     frmVRI = nullptr;
     frmZPGraph = nullptr;
     frmWhatDistrictToExcel = nullptr;
     frmWhatZPToExcel = nullptr;
-    delete dmk;
-    dmk = nullptr;
     delete dm;
     dm = nullptr;
 }
 
 int RunLandProgram(QApplication& app) {
-    try {
-        SetUpLandApplication(app);
-        if (CreateLandProgram(QCoreApplication::applicationDirPath())) {
-            WndMain->showMaximized();
-            app.exec();
-        }
-    } catch (...) {
-        ShowError(std::current_exception());
-    }
-    DestroyLandProgram();
-    return 0;
+    SetUpLandApplication(app);
+    return RunProgram(
+        app,
+        []() -> QWidget* {
+            return CreateLandProgram(QCoreApplication::applicationDirPath()) ? WndMain : nullptr;
+        },
+        &DestroyLandProgram);
 }

@@ -27,7 +27,7 @@ constexpr TSheetCaption kSheets[] = {
 
 // What the window does with the form of each place, in the order of LandForm.
 constexpr TPlaceRoles kPlaceRoles[kLandFormCount] = {
-    {ConnectedOnly | ShownOnEnter | HiddenOnLeave | IdleWhileCurrent | GetsProjectData | SettingsPage, nullptr},
+    {kSettingsPageRoles, nullptr},
     {ConnectedOnly | ShownOnEnter | IdleWhileCurrent | GetsProjectData, nullptr}, // MaxRates
     {kTableTabRoles, "adsMOs"},
     {kTableTabRoles, nullptr}, // Rates
@@ -44,30 +44,20 @@ constexpr LandForm kCategoryForms[] = {LandForm::Property,  LandForm::Parcels,  
                                        LandForm::Posels,    LandForm::MaxRates, LandForm::Rates,
                                        LandForm::Dictionary};
 
-// What LoadTabs loads, in order, with the splash line written before each.
-const std::vector<TLoadStep> kLoadSteps = {
-    {int(LandForm::Parcels), 2, "Загрузка земельных участков..."},
-    {int(LandForm::MOs), 3, "Загрузка муниципальных образований..."},
-    {int(LandForm::Posels), 4, "Загрузка населенных пунктов..."},
-    {int(LandForm::MaxRates), 0, nullptr},
-    {int(LandForm::Rates), 0, nullptr},
-    {int(LandForm::Dictionary), 0, nullptr},
-    {int(LandForm::RegPochvy), 0, nullptr},
-    {int(LandForm::Zors), 0, nullptr},
-    {int(LandForm::ZorPochvy), 0, nullptr},
-};
 } // namespace
 
 // --- creation --------------------------------------------------------------------------------
 
-TWndMain::TWndMain(QWidget* parent) : TDatabaseMainWindow(dm, parent) {
+TWndMain::TWndMain(QWidget* parent) : TProgramMainWindow(dm, parent) {
     resize(1100, 750);
     CreatePages();
     TMainWindowPolicy policy;
     // A failed compaction is told as information: the database is back as it was.
     policy.compactionErrorFlags = AppMsg::Information;
     SetPolicy(policy);
-    SetLoadSteps(kLoadSteps);
+    SetLoadOrder(int(LandForm::Parcels), "Загрузка земельных участков...", int(LandForm::MOs), int(LandForm::Posels),
+                 {int(LandForm::MaxRates), int(LandForm::Rates), int(LandForm::Dictionary),
+                  int(LandForm::RegPochvy), int(LandForm::Zors), int(LandForm::ZorPochvy)});
 }
 
 TWndMain::~TWndMain() {

@@ -5,7 +5,7 @@
 
 // The land program's main window: its nine sheets with the tab forms docked into them, on the
 // frame, tool bar, loop and database commands both programs share.
-class TWndMain : public TDatabaseMainWindow {
+class TWndMain : public TProgramMainWindow<LandForm> {
     Q_OBJECT
 public:
     explicit TWndMain(QWidget* parent = nullptr);
@@ -22,11 +22,6 @@ public:
     QWidget* tsParcels = nullptr;
     QWidget* tsDictionary = nullptr;
 
-    // --- tab forms ---
-    TTabForm* Form(LandForm form) const { return FormAt(int(form)); }
-    // Puts `form` in the place of `which`, freeing the form that held it. Tab forms call it from
-    // their constructors.
-    void DockForm(LandForm which, TTabForm* form) { DockFormAt(int(which), form); }
     QWidget* SheetOf(LandForm form) const;
 
 protected:

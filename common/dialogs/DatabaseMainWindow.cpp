@@ -8,9 +8,14 @@
 #include "common/dialogs/DatabaseModule.h"
 #include "common/dialogs/ThreadCompact.h"
 #include "common/dialogs/formABOUT.h"
+#include "common/dialogs/formFilter.h"
+#include "common/dialogs/formFind.h"
+#include "common/dialogs/formGraph.h"
 #include "common/dialogs/formLogin.h"
 #include "common/dialogs/formNewDB.h"
+#include "common/dialogs/formPass.h"
 #include "common/dialogs/formSplash.h"
+#include "common/dialogs/formTableView.h"
 #include "common/kladr/DataModeKLADR.h"
 #include "common/kladr/formKLADRs.h"
 #include "common/kladr/formTreeKLADR.h"
@@ -271,6 +276,15 @@ void TDatabaseMainWindow::LoadTabs() {
     // The splash closes and the login follows whatever happened above.
     Timer->start();
     UpdateCaption();
+}
+
+void TDatabaseMainWindow::SetLoadOrder(int mainTable, const char* mainTableText, int municipalities,
+                                       int settlements, std::initializer_list<int> others) {
+    m_loadSteps = {{mainTable, 2, mainTableText},
+                   {municipalities, 3, "Загрузка муниципальных образований..."},
+                   {settlements, 4, "Загрузка населенных пунктов..."}};
+    for (int place : others)
+        m_loadSteps.push_back({place, 0, nullptr});
 }
 
 void TDatabaseMainWindow::ApplyProjectData(bool connected, const QString& projectKLADR) {
@@ -723,4 +737,22 @@ void TDatabaseMainWindow::tbAboutClick() {
 
 void TDatabaseMainWindow::tbExitClick() {
     close();
+}
+
+void DestroyMainWindowAndSharedDialogs(TDatabaseMainWindow* window) {
+    CloseSplash();
+    delete window; // its dialogs and the region tree go with it
+    frmTreeKLADR = nullptr;
+    frmNewDB = nullptr;
+    frmProgress = nullptr;
+    frmFind = nullptr;
+    frmFilter = nullptr;
+    frmTableView = nullptr;
+    frmLogin = nullptr;
+    frmGraph = nullptr;
+    AboutBox = nullptr;
+    frmKLADRs = nullptr;
+    frmPass = nullptr;
+    delete dmk;
+    dmk = nullptr;
 }

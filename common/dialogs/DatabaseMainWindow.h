@@ -49,6 +49,10 @@ enum TFormRole : unsigned {
 inline constexpr unsigned kTableTabRoles =
     ConnectedOnly | ShownOnEnter | GuardsLeaving | IdleWhileCurrent | MarkedByChanges | GetsProjectData;
 
+// The roles of the properties page on the settings sheet.
+inline constexpr unsigned kSettingsPageRoles =
+    ConnectedOnly | ShownOnEnter | HiddenOnLeave | IdleWhileCurrent | GetsProjectData | SettingsPage;
+
 // What the window does with the form of one place: its roles, and the dataset (by component name
 // in the data module) whose record count the status bar shows while its sheet is current.
 struct TPlaceRoles {
@@ -184,7 +188,11 @@ protected:
     void AddFormPlace(QWidget* holder, QWidget* sheet, const TPlaceRoles& roles);
 
     // The derived window's loading and policy; set in its constructor.
-    void SetLoadSteps(std::vector<TLoadStep> steps) { m_loadSteps = std::move(steps); }
+    // The loading both programs follow: the main table of objects or plots with its splash line
+    // (line 2), the municipalities (line 3), the settlements (line 4), then the other places in
+    // order.
+    void SetLoadOrder(int mainTable, const char* mainTableText, int municipalities, int settlements,
+                      std::initializer_list<int> others);
     void SetPolicy(const TMainWindowPolicy& policy) { m_policy = policy; }
 
     // Gives the tabs' frames the project's data after the region tree is built (the KLADR code
@@ -250,3 +258,18 @@ private:
     bool m_shown = false;
     bool m_loginRetry = false; // the next login step follows a refused pair
 };
+
+// A program's main window whose places are named by the program's enumeration of its tab forms.
+template <class FormName> class TProgramMainWindow : public TDatabaseMainWindow {
+public:
+    using TDatabaseMainWindow::TDatabaseMainWindow;
+
+    TTabForm* Form(FormName form) const { return FormAt(int(form)); }
+    // Puts `form` in the place of `which`, freeing the form that held it. Tab forms call it from
+    // their constructors.
+    void DockForm(FormName which, TTabForm* form) { DockFormAt(int(which), form); }
+};
+
+// Frees a program's main window with the dialogs it owns, the splash and the address classifier
+// module, and clears the globals of the shared dialogs. The program clears its own.
+void DestroyMainWindowAndSharedDialogs(TDatabaseMainWindow* window);

@@ -1,8 +1,13 @@
 #include "common/ui/ApplicationSetUp.h"
 
+#include "common/ui/ErrorMessage.h"
+
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <QWidget>
+
+#include <exception>
 
 void SetUpApplication(QApplication& app, const QString& name, const QString& title, const QString& version) {
     app.setApplicationName(name);
@@ -13,4 +18,17 @@ void SetUpApplication(QApplication& app, const QString& name, const QString& tit
         QApplication::installTranslator(translator);
     else
         delete translator;
+}
+
+int RunProgram(QApplication& app, const std::function<QWidget*()>& create, const std::function<void()>& destroy) {
+    try {
+        if (QWidget* mainWindow = create()) {
+            mainWindow->showMaximized();
+            app.exec();
+        }
+    } catch (...) {
+        ShowError(std::current_exception());
+    }
+    destroy();
+    return 0;
 }

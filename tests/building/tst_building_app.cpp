@@ -24,13 +24,6 @@
 
 Q_DECLARE_METATYPE(Pair)
 
-namespace {
-constexpr int kLoginWaitMs = 8000;
-// The main window's timer closes the splash and runs the login a few ticks after each opening;
-// the test lets it tick fast.
-constexpr int kTimerIntervalMs = 10;
-} // namespace
-
 // The building program started as main.cpp starts it, driven through its main window: its sheets,
 // the database commands (new, open, recent list, save as, compaction) and the login, with the
 // message box, the file chooser and the login dialog answered by the test.
@@ -54,35 +47,15 @@ class TestBuildingApp : public QObject {
 
     void StartProgram() {
         QVERIFY(CreateBuildingProgram(m_programFolder));
-        WndMain->Timer->setInterval(kTimerIntervalMs);
-        WndMain->EndProgramHandler = [this] { ++m_ended; };
-        WndMain->show();
-        QVERIFY(QTest::qWaitForWindowExposed(WndMain));
-        // The first loading ends with a login step that only enables the window.
-        QTRY_VERIFY_WITH_TIMEOUT(WndMain->WindowEnabled && !WndMain->Timer->isActive(), kLoginWaitMs);
+        ShowStartedWindow(WndMain, &m_ended);
     }
 
     // Runs the new-database command for a file `name`.oks in the data folder.
     void CreateDatabase(const QString& name, const QString& admin, const QString& password) {
-        ModalDriver<TfrmNewDB> driver([&](TfrmNewDB* dialog, int) {
-            dialog->cbRegion->setCurrentIndex(0);
-            Q_EMIT dialog->cbRegion->activated(0);
-            dialog->edPath->setText(m_dataFolder);
-            dialog->edName->setText(name);
-            dialog->edAdmin->setText(admin);
-            dialog->edAdmPass->setText(password);
-            dialog->edAdmPass2->setText(password);
-            dialog->bbOk->click();
-        });
-        WndMain->tbNewBaseClick();
-        QCOMPARE(driver.calls, 1);
+        CreateDatabaseThroughDialog(WndMain, m_dataFolder, name, admin, password);
     }
 
-    // Waits until the login step after an opening has run with the given answers.
-    void LoginWith(QList<Pair> pairs) {
-        auto driver = AnswerLogins(pairs);
-        QTRY_VERIFY_WITH_TIMEOUT(driver->calls >= 1 && !WndMain->Timer->isActive(), kLoginWaitMs);
-    }
+    void LoginWith(QList<Pair> pairs) { WaitForLogin(WndMain, pairs); }
 
     // Waits until the timer's login step has run without showing the login dialog.
     void NoLoginFollows() {

@@ -47,11 +47,6 @@
 #include <memory>
 
 namespace {
-constexpr int kLoginWaitMs = 8000;
-// The main window's timer closes the splash and runs the login a few ticks after each opening;
-// the test lets it tick fast.
-constexpr int kTimerIntervalMs = 10;
-
 QByteArray FileDigest(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
@@ -75,34 +70,15 @@ private:
 
     void StartProgram() {
         QVERIFY(CreateLandProgram(programFolder_));
-        WndMain->Timer->setInterval(kTimerIntervalMs);
-        WndMain->EndProgramHandler = [this] { ++ended_; };
-        WndMain->show();
-        // The first loading ends with a login step that only enables the window.
-        QTRY_VERIFY_WITH_TIMEOUT(WndMain->WindowEnabled && !WndMain->Timer->isActive(), kLoginWaitMs);
+        ShowStartedWindow(WndMain, &ended_);
     }
 
     // Runs the new-database command for a file `name`.mds in the data folder.
     void CreateDatabase(const QString& name, const QString& admin, const QString& password) {
-        ModalDriver<TfrmNewDB> driver([&](TfrmNewDB* dialog, int) {
-            dialog->cbRegion->setCurrentIndex(0);
-            Q_EMIT dialog->cbRegion->activated(0);
-            dialog->edPath->setText(dataFolder_);
-            dialog->edName->setText(name);
-            dialog->edAdmin->setText(admin);
-            dialog->edAdmPass->setText(password);
-            dialog->edAdmPass2->setText(password);
-            dialog->bbOk->click();
-        });
-        WndMain->tbNewBaseClick();
-        QCOMPARE(driver.calls, 1);
+        CreateDatabaseThroughDialog(WndMain, dataFolder_, name, admin, password);
     }
 
-    // Waits until the login step after an opening has run with the given answers.
-    void LoginWith(QList<Pair> pairs) {
-        auto driver = AnswerLogins(pairs);
-        QTRY_VERIFY_WITH_TIMEOUT(driver->calls >= 1 && !WndMain->Timer->isActive(), kLoginWaitMs);
-    }
+    void LoginWith(QList<Pair> pairs) { WaitForLogin(WndMain, pairs); }
 
     // Starts the program on a new database whose administrator "a" has no password, logged in.
     void StartWithNewDatabase(const QString& name) {

@@ -4,9 +4,12 @@
 // timer, as a person at the screen would, and reading a project file behind the program's back.
 
 #include "common/db/Connection.h"
+#include "common/dialogs/DatabaseMainWindow.h"
 #include "common/dialogs/formLogin.h"
+#include "common/dialogs/formNewDB.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -15,6 +18,12 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+
+// How long a test waits for the login step after an opening.
+inline constexpr int kLoginWaitMs = 8000;
+// The main window's timer closes the splash and runs the login a few ticks after each opening;
+// the tests let it tick fast.
+inline constexpr int kTimerIntervalMs = 10;
 
 // Runs a helper that checks with QVERIFY or QCOMPARE and ends the calling case when the helper
 // failed, so that a failed start is reported instead of going on with no window.
@@ -61,4 +70,38 @@ inline std::unique_ptr<ModalDriver<TfrmLogin>> AnswerLogins(QList<Pair> pairs) {
 inline QVariant ReadProjectValue(const QString& path, const QString& column) {
     db::Connection connection(path, db::OpenMode::ReadOnly);
     return connection.scalar(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ProjectData"));
+}
+
+// Shows a program's main window just created, with a fast timer and its ends counted in *ended
+// instead of closing it, and waits until its first loading has ended with the login step that
+// only enables it.
+inline void ShowStartedWindow(TDatabaseMainWindow* window, int* ended) {
+    window->Timer->setInterval(kTimerIntervalMs);
+    window->EndProgramHandler = [ended] { ++*ended; };
+    window->show();
+    QTRY_VERIFY_WITH_TIMEOUT(window->WindowEnabled && !window->Timer->isActive(), kLoginWaitMs);
+}
+
+// Runs the new-database command of the window for a file `name` (with the program's extension)
+// in folder, for the classifier's first region, with the administrator's name and password.
+inline void CreateDatabaseThroughDialog(TDatabaseMainWindow* window, const QString& folder, const QString& name,
+                                        const QString& admin, const QString& password) {
+    ModalDriver<TfrmNewDB> driver([&](TfrmNewDB* dialog, int) {
+        dialog->cbRegion->setCurrentIndex(0);
+        Q_EMIT dialog->cbRegion->activated(0);
+        dialog->edPath->setText(folder);
+        dialog->edName->setText(name);
+        dialog->edAdmin->setText(admin);
+        dialog->edAdmPass->setText(password);
+        dialog->edAdmPass2->setText(password);
+        dialog->bbOk->click();
+    });
+    window->tbNewBaseClick();
+    QCOMPARE(driver.calls, 1);
+}
+
+// Waits until the login step after an opening has run with the given answers.
+inline void WaitForLogin(TDatabaseMainWindow* window, QList<Pair> pairs) {
+    auto driver = AnswerLogins(pairs);
+    QTRY_VERIFY_WITH_TIMEOUT(driver->calls >= 1 && !window->Timer->isActive(), kLoginWaitMs);
 }
