@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // One worksheet as the workbook writers take it: the layout known before the first row (styles,
@@ -54,6 +55,10 @@ struct SheetLayout {
     std::vector<CellStyle> Styles;
     std::vector<double> ColumnWidths; // characters of "0", one per column
     std::map<int, double> RowHeights; // points, rows that have their own
+    double DefaultRowHeight = 0;      // points, every other row; 0: the application's
+
+    // The height a row is written with; none for the application's.
+    std::optional<double> RowHeight(int row) const;
     std::vector<Range> Merges;
     bool HasAutoFilter = false;
     Range AutoFilter; // the row with the filter buttons

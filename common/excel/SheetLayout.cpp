@@ -12,6 +12,12 @@ int SheetLayout::StyleIndex(const CellStyle& style) {
     return int(Styles.size()) - 1;
 }
 
+std::optional<double> SheetLayout::RowHeight(int row) const {
+    if (const auto own = RowHeights.find(row); own != RowHeights.end()) return own->second;
+    if (DefaultRowHeight > 0) return DefaultRowHeight;
+    return std::nullopt;
+}
+
 std::unique_ptr<SheetWriter> OpenSheetWriter(FileFormat format, const QString& path, const SheetLayout& layout) {
     if (format == FileFormat::Xls) return std::make_unique<XlsSheetWriter>(path, layout);
     return std::make_unique<XlsxSheetWriter>(path, layout);

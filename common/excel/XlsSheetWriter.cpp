@@ -274,13 +274,12 @@ QByteArray XlsSheetWriter::sheetTail() const {
 
 void XlsSheetWriter::WriteRow(int row, const std::vector<Cell>& cells) {
     if (row >= kMaxRows) throw ExcelError(QStringLiteral("Лист книги Excel 97-2003 не вмещает более %1 строк").arg(kMaxRows));
-    const auto height = m_layout.RowHeights.find(row);
-    if (height != m_layout.RowHeights.end())
+    if (const auto height = m_layout.RowHeight(row))
         put(m_buffer, rec::Row, Data()
                                     .u16(std::uint16_t(row))
                                     .u16(0)
                                     .u16(std::uint16_t(std::min<size_t>(cells.size(), kMaxColumns)))
-                                    .u16(std::uint16_t(std::clamp(height->second * 20, 0.0, 8192.0)))
+                                    .u16(std::uint16_t(std::clamp(*height * 20, 0.0, 8192.0)))
                                     .u16(0)
                                     .u16(0)
                                     .u16(kRowDefault | kRowCustomHeight)

@@ -94,9 +94,8 @@ void XlsxSheetWriter::setUpSheet() {
 }
 
 void XlsxSheetWriter::WriteRow(int row, const std::vector<Cell>& cells) {
-    const auto height = m_layout.RowHeights.find(row);
-    if (height != m_layout.RowHeights.end())
-        check(worksheet_set_row(m_sheet, lxw_row_t(row), height->second, nullptr), "row");
+    if (const auto height = m_layout.RowHeight(row))
+        check(worksheet_set_row(m_sheet, lxw_row_t(row), *height, nullptr), "row");
     for (int c = 0; c < int(cells.size()); ++c) {
         const Cell& cell = cells[size_t(c)];
         lxw_format* format = cell.Style >= 0 ? m_formats[size_t(cell.Style)] : nullptr;

@@ -89,8 +89,9 @@ GridSheet BuildGridSheet(const TVantGridLayout& grid, int charWidth, int dataRow
         layout.ColumnWidths.push_back(double(grid.Columns[size_t(c)].Width / width));
     for (int r = 0; r < headerRows; ++r)
         if (r < int(grid.HeaderRowHeights.size())) layout.RowHeights[r] = grid.HeaderRowHeights[size_t(r)];
-    for (int j = 0; j < footerRows; ++j)
-        layout.RowHeights[headerRows + sheet.DataRows + j] = grid.DefaultRowHeight;
+    // Data and footer rows take the grid's one row height, so that a wrapped text stays in its
+    // cell as the grid shows it instead of running over the rows below.
+    layout.DefaultRowHeight = grid.DefaultRowHeight;
 
     // Header: centred, wrapped, bold, turned where the grid turns it; rows under the titles
     // (column numbers such as "01") stay texts.

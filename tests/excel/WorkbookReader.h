@@ -36,6 +36,7 @@ struct SheetContent {
     QString pageHeader;
     QString printTitles; // as the file gives it
     int rows = 0;        // used rows
+    QHash<int, double> rowHeights; // 0-based row -> points, the rows written with a height
 };
 
 inline QString CellRef(int row, int col) { // 0-based
@@ -78,6 +79,8 @@ inline SheetContent ReadXlsx(const QString& path) {
         xfFormats.push_back(numFmts[xf.node().attribute("numFmtId").as_int()]);
     for (auto row : sheet.select_nodes("//sheetData/row")) {
         out.rows = std::max(out.rows, row.node().attribute("r").as_int());
+        if (row.node().attribute("customHeight").as_bool())
+            out.rowHeights[row.node().attribute("r").as_int() - 1] = row.node().attribute("ht").as_double();
         for (auto c : row.node().children("c")) {
             const QString ref = QString::fromUtf8(c.attribute("r").value());
             const int style = c.attribute("s").as_int();
@@ -206,6 +209,9 @@ inline SheetContent ReadXls(const QString& path) {
                 out.merges << CellRef(qFromLittleEndian<quint16>(m), qFromLittleEndian<quint16>(m + 4)) + u':' +
                                   CellRef(qFromLittleEndian<quint16>(m + 2), qFromLittleEndian<quint16>(m + 6));
             }
+            break;
+        case 0x0208:
+            out.rowHeights[qFromLittleEndian<quint16>(d)] = (qFromLittleEndian<quint16>(d + 6) & 0x7FFF) / 20.0;
             break;
         case 0x023E:
             frozen = qFromLittleEndian<quint16>(d) & 0x0008;

@@ -18,6 +18,7 @@ SheetLayout SampleLayout() {
     layout.ColCount = 3;
     layout.ColumnWidths = {5, 20, 12};
     layout.RowHeights = {{0, 18}, {1, 60}};
+    layout.DefaultRowHeight = 16;
     layout.Merges = {{0, 0, 1, 0}, {0, 1, 0, 2}, {5, 0, 5, 1}};
     layout.HasAutoFilter = true;
     layout.AutoFilter = {1, 0, 1, 2};
@@ -107,6 +108,9 @@ private Q_SLOTS:
         QCOMPARE(s.pageHeader, QStringLiteral("&L&F&RСтраница &P"));
         QCOMPARE(QString(s.printTitles).remove(u'\''), printTitles);
         QCOMPARE(s.rows, 6);
+        // Every row has a height, so that a wrapped text stays within its cell.
+        const QHash<int, double> heights{{0, 18}, {1, 60}, {2, 16}, {3, 16}, {4, 16}, {5, 16}};
+        QCOMPARE(s.rowHeights, heights);
     }
 
     // An .xls sheet refuses what its format cannot hold instead of writing a damaged file.

@@ -108,6 +108,9 @@ private Q_SLOTS:
         QCOMPARE(s.texts.value(QStringLiteral("A34")), QStringLiteral("Итого"));
         QCOMPARE(s.texts.value(QStringLiteral("C34")), QStringLiteral("12 345,00"));
         QCOMPARE(s.rows, 34);
+        // Plot and footer rows are as high as the grid's rows: the long note wraps within its cell.
+        for (int row = 3; row < 34; ++row)
+            QCOMPARE(s.rowHeights.value(row), double(f.grid->DefaultRowHeight()));
         QCOMPARE(QString(s.autoFilter).remove(u'$').section(u'!', -1), QStringLiteral("A3:G3"));
         QCOMPARE(s.pageHeader, QStringLiteral("&L&F&RСтраница &P"));
         QCOMPARE(s.freezeRows, 2);
