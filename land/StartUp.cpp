@@ -9,6 +9,8 @@
 #include "common/dialogs/formPass.h"
 #include "common/dialogs/formSplash.h"
 #include "common/dialogs/formTableView.h"
+#include "common/exchange/formLoadExcel.h"
+#include "common/exchange/formRelationExcel.h"
 #include "common/exchange/formSaveXML.h"
 #include "common/kladr/DataModeKLADR.h"
 #include "common/kladr/formKLADRs.h"
@@ -19,6 +21,7 @@
 #include "common/ui/formProgress.h"
 #include "common/dialogs/Accounts.h"
 #include "land/DataMode.h"
+#include "land/ExcelKinds.h"
 #include "land/WndMain.h"
 #include "land/SaveDictionary.h"
 #include "land/formLoadXML.h"
@@ -64,6 +67,10 @@ bool CreateLandProgram(const QString& programFolder) {
     frmProperty = new TfrmProperty; // docks itself into the settings page
     new TfrmMaxRates(WndMain); // docks itself beside the properties page
     frmLoadXML = new TfrmLoadXML(WndMain);
+    frmLoadExcel = new TfrmLoadExcel(WndMain);
+    SetUpLandExcelImport(*frmLoadExcel);
+    frmRelationExcel = new TfrmRelationExcel(WndMain);
+    frmLoadQuestion = new TfrmLoadQuestion(WndMain);
     frmSaveXML = new TfrmSaveXML({dm->adtProjectData, &dm->ADOKadastrConnection, &Tdm::DatabasePath,
                                   CostResultSource{CostResultSource::Table::Parcels}, &SaveLandDictionary},
                                  WndMain);
@@ -87,6 +94,9 @@ void DestroyLandProgram() {
     WndMain = nullptr;
     frmProperty = nullptr;
     frmLoadXML = nullptr;
+    frmLoadExcel = nullptr;
+    frmRelationExcel = nullptr;
+    frmLoadQuestion = nullptr;
     frmSaveXML = nullptr;
     frmParcelCard = nullptr;
     frmVRI = nullptr;

@@ -1,12 +1,12 @@
 #include "land/formLoadXML.h"
 
-#include "common/core/Cp1251.h"
 #include "common/core/XmlFileKind.h"
 #include "common/db/Connection.h"
 #include "common/ui/AppEvents.h"
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/ErrorMessage.h"
 #include "common/ui/FileChooser.h"
+#include "common/ui/ProtocolFile.h"
 #include "common/ui/formProgress.h"
 #include "land/PlotLoader.h"
 #include "land/ThreadLoadXML.h"
@@ -22,20 +22,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 
 TfrmLoadXML* frmLoadXML = nullptr;
 
 namespace {
 
 constexpr int kWidth = 557;
-
-QString ProtocolText(const QStringList& lines) {
-    QString text;
-    for (const QString& line : lines)
-        text += line + QStringLiteral("\r\n");
-    return text;
-}
 
 } // namespace
 
@@ -218,16 +210,7 @@ QStringList TfrmLoadXML::ProtocolLines() const {
 }
 
 void TfrmLoadXML::bbSaveProtocolClick() {
-    QString path = ChooseSaveFile(QString(), QString(), QStringLiteral("Текстовые файлы (*.txt)|*.txt"),
-                                  QStringLiteral("txt"), this);
-    if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".txt");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(EncodeCp1251(ProtocolText(ProtocolLines()))) < 0 ||
-        !file.commit())
-        AppMessageBox(QStringLiteral("Ошибка при записи файла ") + path + QStringLiteral(": ") +
-                          file.errorString(),
-                      AppMsg::Error);
+    SaveProtocolLines(ProtocolLines(), this);
 }
 
 void TfrmLoadXML::FreeWorker() {

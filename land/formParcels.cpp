@@ -8,6 +8,8 @@
 #include "common/dialogs/formFilter.h"
 #include "common/dialogs/formFind.h"
 #include "common/dialogs/formTableView.h"
+#include "common/exchange/formLoadExcel.h"
+#include "common/exchange/formRelationExcel.h"
 #include "common/exchange/SaveExcel.h"
 #include "common/exchange/SheetSetups.h"
 #include "common/exchange/formSaveXML.h"
@@ -264,10 +266,11 @@ void TfrmParcels::CreateToolBar() {
     connect(tbFind, &QToolButton::clicked, this, [this] { tbFindClick(); });
     connect(tbFilter, &QToolButton::clicked, this, [this] { tbFilterClick(); });
     connect(tbLoadXML, &QToolButton::clicked, this, [this] { tbLoadXMLClick(); });
+    connect(tbLoadExcel, &QToolButton::clicked, this, [this] { tbLoadExcelClick(); });
     connect(tbSaveXML, &QToolButton::clicked, this, [this] { tbSaveXMLClick(); });
     connect(tbSaveExcel, &QToolButton::clicked, this, [this] { tbSaveExcelClick(); });
-    // The Excel import and the building databases are not part of this program yet: their
-    // commands stay disabled (IdleUpdate).
+    // The building databases are not part of this program yet: their command stays disabled
+    // (IdleUpdate).
 }
 
 // --- grid ------------------------------------------------------------------------------------
@@ -393,10 +396,11 @@ void TfrmParcels::IdleUpdate() {
         w->setEnabled(rows);
     tbFilter->setEnabled(open && (rows || !FilterText.isEmpty()));
     tbLoadXML->setEnabled(open && wholeDistrict && mayWrite);
+    tbLoadExcel->setEnabled(open && mayWrite);
     for (QAction* a : {mSetDouble, mClearDouble, mSetDouble2, mClearDouble2})
         a->setEnabled(open && mayWrite);
     // Commands whose dialogs this program does not have yet.
-    for (QToolButton* b : {tbLoadExcel, tbSearchOKS, tbGetInetInfo})
+    for (QToolButton* b : {tbSearchOKS, tbGetInetInfo})
         b->setEnabled(false);
     tbFilter->setChecked(!FilterText.isEmpty());
     mFilter->setChecked(!FilterText.isEmpty());
@@ -848,6 +852,19 @@ void TfrmParcels::tbSaveExcelClick() {
                                     QStringLiteral(", ") + frmKLADR->GetAddress() + u')'),
                       Grid, QString(), SetupParcelsSheet);
     if (db::TDataSet* ds = parcels()) ds->first();
+}
+
+void TfrmParcels::tbLoadExcelClick() {
+    if (!connected() || RestrictedMode || !PostGridEdit(Grid) || !frmLoadExcel) return;
+    frmLoadExcel->ImportKind = 1;
+    frmLoadExcel->DataSet = parcels();
+    frmLoadExcel->TerritoryName = frmKLADR->GetAddress();
+    frmRelationExcel->setResult(QDialog::Rejected);
+    frmLoadExcel->ShowModal();
+    if (frmRelationExcel->result() == QDialog::Accepted) {
+        MarkTablesChanged();
+        ReloadData(false);
+    }
 }
 
 void TfrmParcels::tbLoadXMLClick() {

@@ -108,6 +108,7 @@ public:
     void mSetDoubleClick();
     void mClearDoubleClick();
     void tbLoadXMLClick();
+    void tbLoadExcelClick();
     void tbSaveXMLClick();
     void tbSaveExcelClick();
     // Marks (mark) or unmarks every group of plots of the table that share a cadastral number.

@@ -1,0 +1,218 @@
+#include "common/exchange/ThreadLoadExcel.h"
+
+#include "common/core/DateFormat.h"
+#include "common/core/FloatFormat.h"
+#include "common/db/Transaction.h"
+#include "common/ui/ErrorMessage.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const excel::SheetCell kEmptyCell;
+
+bool IsTrimmed(QChar c) {
+    return c.unicode() <= u' ' || c.isSpace();
+}
+
+} // namespace
+
+TLoadExcelData::TLoadExcelData(Pass pass, QObject* owner) : Worker(pass, owner) {}
+
+std::map<int, TLoadExcelData::KindRoutine>& TLoadExcelData::Kinds() {
+    static std::map<int, KindRoutine> kinds;
+    return kinds;
+}
+
+void TLoadExcelData::OnFailure(const std::exception_ptr& error) {
+    ReportProtocolLine(QStringLiteral("!!! Загрузка прервана: ") + ErrorLine(error) +
+                       QStringLiteral(" Данные файла не записаны."));
+}
+
+void TLoadExcelData::Execute() {
+    try {
+        OpenSheet();
+    } catch (const excel::ReadError& e) {
+        ReportProtocolLine(QStringLiteral("!!! Ошибка при открытии файла \"") + FileName +
+                           QStringLiteral("\": ") + e.message());
+        return;
+    }
+    const auto kind = Kinds().find(ImportKind);
+    if (Cancelled() || kind == Kinds().end() || !Relations) return;
+    if (RegionCode.isEmpty())
+        RegionCode = Db().scalar(QStringLiteral("SELECT substr(KLADR, 1, 2) FROM ProjectData")).toString();
+    db::Transaction transaction(Db());
+    m_transaction = &transaction;
+    try {
+        kind->second(*this);
+    } catch (...) {
+        m_transaction = nullptr;
+        throw; // the workbook is undone with its transaction
+    }
+    m_transaction = nullptr;
+    transaction.commit();
+}
+
+void TLoadExcelData::CommitSoFar() {
+    if (m_transaction) m_transaction->commitAndContinue();
+}
+
+bool TLoadExcelData::FetchNext() {
+    m_hasNext = m_reader->NextRow(m_next);
+    if (m_hasNext) m_lastRow = m_next.index + 1;
+    return m_hasNext;
+}
+
+void TLoadExcelData::OpenSheet() {
+    m_reader = excel::SheetReader::Open(FileName);
+    RowEnd = m_reader->RowCount() + 1;
+    while (FetchNext()) {
+        const int row = m_next.index + 1;
+        if (row == HeaderRow) m_header = m_next.cells;
+        if (row >= FirstDataRow) break;
+    }
+    m_row = FirstDataRow - 1;
+}
+
+bool TLoadExcelData::NextRow() {
+    if (Cancelled()) return false;
+    // Rows behind the last one the sheet holds are not visited, whatever its declared range.
+    if (m_row + 1 >= RowEnd || !m_hasNext) return false;
+    ++m_row;
+    while (m_hasNext && m_next.index + 1 < m_row)
+        FetchNext();
+    if (m_hasNext && m_next.index + 1 == m_row) {
+        m_cells.swap(m_next.cells);
+        FetchNext();
+    } else {
+        m_cells.clear(); // a blank row inside the sheet
+    }
+    return true;
+}
+
+const excel::SheetCell& TLoadExcelData::CellAt(int column) const {
+    if (column < 1 || std::size_t(column) > m_cells.size()) return kEmptyCell;
+    return m_cells[std::size_t(column) - 1];
+}
+
+QString TLoadExcelData::CellText(int column) const {
+    return TrimmedCellText(CellAt(column));
+}
+
+QString TLoadExcelData::HeaderText(int column) const {
+    if (column < 1 || std::size_t(column) > m_header.size()) return QString();
+    return m_header[std::size_t(column) - 1].text;
+}
+
+void TLoadExcelData::SkipRow(const QString& reason) {
+    ReportProtocolLine(QStringLiteral("Строка %1 пропущена: ").arg(m_row) + reason);
+}
+
+void TLoadExcelData::CellLine(int column, const QString& reason, bool skipped) {
+    // The "c" of "cтолбец" is a Latin letter, as the protocol has always written it.
+    ReportProtocolLine(QStringLiteral("Строка %1%2, cтолбец \"")
+                           .arg(m_row)
+                           .arg(skipped ? QStringLiteral(" пропущена") : QString()) +
+                       HeaderText(column) + QStringLiteral("\": ") + reason);
+}
+
+void TLoadExcelData::RowWarning(const QString& text) {
+    ReportProtocolLine(QStringLiteral("Строка %1: ").arg(m_row) + text);
+}
+
+void TLoadExcelData::SetCountNoun(const QString& noun) {
+    m_countNoun = noun;
+    ReportRange(FirstDataRow, std::max(FirstDataRow, RowEnd));
+    ShowProgress(0);
+}
+
+void TLoadExcelData::ShowProgress(int loaded) {
+    ReportProgress(FirstDataRow + loaded, QStringLiteral("Всего загружено: %1").arg(loaded) + m_countNoun);
+}
+
+TExcelRowWrite::TExcelRowWrite(db::Connection& connection) : m_savepoint(connection) {}
+
+TExcelRowWrite::~TExcelRowWrite() {
+    // The savepoint rolls itself back as it goes.
+    if (m_savepoint.isActive()) RunUndos();
+}
+
+void TExcelRowWrite::RunUndos() {
+    for (auto undo = m_undo.rbegin(); undo != m_undo.rend(); ++undo)
+        (*undo)();
+    m_undo.clear();
+}
+
+void TExcelRowWrite::Commit() {
+    m_savepoint.release();
+    m_undo.clear();
+}
+
+void TExcelRowWrite::Undo() {
+    RunUndos();
+    m_savepoint.rollback();
+}
+
+// --- reading cell values --------------------------------------------------------------------
+
+QString TrimmedCellText(const excel::SheetCell& cell) {
+    const QString& text = cell.text;
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && IsTrimmed(text[begin]))
+        ++begin;
+    while (end > begin && IsTrimmed(text[end - 1]))
+        --end;
+    return begin == 0 && end == text.size() ? text : text.mid(begin, end - begin);
+}
+
+CellValue<double> ReadCellNumber(const excel::SheetCell& cell) {
+    using State = CellValue<double>::State;
+    switch (cell.kind) {
+    case excel::CellKind::Empty:
+        return {};
+    case excel::CellKind::Number:
+        return {State::Value, cell.number};
+    case excel::CellKind::Text: {
+        const QString text = TrimmedCellText(cell);
+        if (text.isEmpty()) return {};
+        if (const auto value = ParseFloatText(text)) return {State::Value, *value};
+        return {State::Bad, 0};
+    }
+    default:
+        return {State::Bad, 0};
+    }
+}
+
+CellValue<qint64> ReadCellInteger(const excel::SheetCell& cell) {
+    using State = CellValue<qint64>::State;
+    const CellValue<double> number = ReadCellNumber(cell);
+    if (!number.hasValue()) return {number.isBad() ? State::Bad : State::Empty, 0};
+    const double v = number.value;
+    if (v != std::trunc(v) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        return {State::Bad, 0};
+    return {State::Value, qint64(v)};
+}
+
+CellValue<double> ReadCellDate(const excel::SheetCell& cell) {
+    using State = CellValue<double>::State;
+    switch (cell.kind) {
+    case excel::CellKind::Empty:
+        return {};
+    case excel::CellKind::Number:
+    case excel::CellKind::Date:
+        if (cell.number >= 1) return {State::Value, cell.number};
+        return {State::Bad, 0};
+    case excel::CellKind::Text: {
+        const QString text = TrimmedCellText(cell);
+        if (text.isEmpty()) return {};
+        if (const auto days = ParseDateText(text)) return {State::Value, *days};
+        return {State::Bad, 0};
+    }
+    default:
+        return {State::Bad, 0};
+    }
+}

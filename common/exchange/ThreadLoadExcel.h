@@ -1,0 +1,165 @@
+#pragma once
+
+#include "common/db/Transaction.h"
+#include "common/excel/SheetReader.h"
+#include "common/kladr/KladrTree.h"
+#include "common/ui/Worker.h"
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// One pair of the column mapping: a sheet column (from 1, column A) and the full name of a field
+// of the calling tab's dataset.
+struct RELATION {
+    int ExcelColumn = 0;
+    QString FieldName;
+};
+using RelationArray = std::vector<RELATION>;
+
+// The worker that loads sheet 1 of one workbook into the open project database through the column
+// mapping. The import dialog makes one per workbook; the worker reads the sheet row after row
+// (only the header row and the current row are held) and hands the rows to the routine of its
+// import kind, which writes through the worker's own connection.
+//
+// The workbook is written in one transaction: a workbook whose content turns out damaged part-way
+// leaves nothing of itself, a cancel or the end commits what was written. A kind writes each row
+// inside a savepoint of its own (RowSavepoint), so that a row refused half-way leaves nothing.
+class TLoadExcelData : public Worker {
+    Q_OBJECT
+public:
+    explicit TLoadExcelData(Pass pass, QObject* owner = nullptr);
+
+    // An import kind: reads the rows through the worker and writes them.
+    using KindRoutine = void (*)(TLoadExcelData& worker);
+    // The kinds of the program, by import kind number; set once at start-up.
+    static std::map<int, KindRoutine>& Kinds();
+
+    // --- set before the start (GUI thread) -----------------------------------------------------
+    QString FileName;
+    int ImportKind = 0;
+    int CategoryID = 0;
+    // The mapping, owned by the mapping dialog; it does not change while the worker runs.
+    const RelationArray* Relations = nullptr;
+    // When false the progress dialog is not told of the progress and the end.
+    bool NotifyProgress = true;
+    // Sheet rows counted from 1: the row of the column titles and the first data row.
+    int HeaderRow = 1;
+    int FirstDataRow = 2;
+    // The first workbook of the dialog's batch (a kind that empties its table does it only then).
+    bool FirstOfBatch = true;
+    // What the kinds read of the GUI thread's objects: the project's region, its classifier codes
+    // and the classifier's old-to-new code pairs.
+    QString RegionCode;
+    std::shared_ptr<const KladrTree> RegionTree;
+    QHash<QString, QString> AltNames;
+
+    // --- for the kinds (worker thread) --------------------------------------------------------
+    // The last used row plus one: the end of the row loop.
+    int RowEnd = 0;
+    // Moves to the next sheet row from the first data row on, blank rows inside the sheet
+    // included; false after the last row or when the user cancelled. Throws excel::ReadError on
+    // damaged content (the frame then undoes the workbook).
+    bool NextRow();
+    // The current sheet row, counted from 1.
+    int Row() const { return m_row; }
+    // A cell of the current row (column from 1); an empty cell outside the row.
+    const excel::SheetCell& CellAt(int column) const;
+    // Its text without leading and trailing blanks and control characters.
+    QString CellText(int column) const;
+    // The text of the header row's cell of the column, as it stands.
+    QString HeaderText(int column) const;
+
+    db::Connection& Connection() { return Db(); }
+    bool IsCancelled() const { return Cancelled(); }
+
+    // Protocol lines about the current row.
+    void ProtocolLine(const QString& line) { ReportProtocolLine(line); }
+    // "Строка n пропущена: reason"
+    void SkipRow(const QString& reason);
+    // "Строка n пропущена, cтолбец "title": reason" when skipped, "Строка n, cтолбец "title": reason"
+    // for a warning (the row goes on).
+    void CellLine(int column, const QString& reason, bool skipped);
+    // "Строка n: text", a warning about the row.
+    void RowWarning(const QString& text);
+
+    // The noun of the progress label (" участков"); sets the bar's range.
+    void SetCountNoun(const QString& noun);
+    // "Всего загружено: N" + noun, and the bar at the first data row plus N.
+    void ShowProgress(int loaded);
+
+    // Commits what the workbook wrote so far and goes on in a new transaction (a kind that must
+    // see its own writes committed, or a long run that keeps the journal small).
+    void CommitSoFar();
+
+protected:
+    void Execute() override;
+    // A failure ends the workbook with a protocol line rather than a message box.
+    void OnFailure(const std::exception_ptr& error) override;
+
+private:
+    void OpenSheet();
+    bool FetchNext();
+
+    std::unique_ptr<excel::SheetReader> m_reader;
+    excel::SheetRow m_next;
+    bool m_hasNext = false;
+    int m_lastRow = 0; // the last sheet row the reader gave, from 1
+    int m_row = 0;
+    std::vector<excel::SheetCell> m_cells;
+    std::vector<excel::SheetCell> m_header;
+    QString m_countNoun;
+    db::Transaction* m_transaction = nullptr; // the workbook's, while its kind runs
+};
+
+// One sheet row written inside a savepoint of its own: a row that is refused half-way is undone
+// in the database and in the in-memory lookups it extended (each addition registers its undo).
+class TExcelRowWrite {
+public:
+    explicit TExcelRowWrite(db::Connection& connection);
+    ~TExcelRowWrite();
+    TExcelRowWrite(const TExcelRowWrite&) = delete;
+    TExcelRowWrite& operator=(const TExcelRowWrite&) = delete;
+
+    void OnUndo(std::function<void()> undo) { m_undo.push_back(std::move(undo)); }
+    // The row is written: its changes stay.
+    void Commit();
+    // The row is refused: its changes go.
+    void Undo();
+
+private:
+    void RunUndos();
+
+    db::Savepoint m_savepoint;
+    std::vector<std::function<void()>> m_undo;
+};
+
+// --- reading cell values --------------------------------------------------------------------
+
+// The outcome of reading a cell as a value: empty, a value, or a cell that holds no value of the
+// kind asked for (text in a number column, an impossible date, an error value).
+template <typename T> struct CellValue {
+    enum class State { Empty, Value, Bad };
+    State state = State::Empty;
+    T value{};
+    bool isEmpty() const { return state == State::Empty; }
+    bool isBad() const { return state == State::Bad; }
+    bool hasValue() const { return state == State::Value; }
+};
+
+// A number: a number cell as it is; a text read as the user writes numbers (decimal comma or
+// point, blanks between digit groups), never only its leading digits, so "1 234,5" is 1234.5 and
+// "12abc" is no number.
+CellValue<double> ReadCellNumber(const excel::SheetCell& cell);
+// A whole number within the 32-bit range.
+CellValue<qint64> ReadCellInteger(const excel::SheetCell& cell);
+// A date as a day number since 1899-12-30: a date or number cell by its serial, a text as
+// "d.m.yyyy" of a day the calendar has.
+CellValue<double> ReadCellDate(const excel::SheetCell& cell);
+// The cell's text without leading and trailing blanks and control characters.
+QString TrimmedCellText(const excel::SheetCell& cell);

@@ -1,0 +1,361 @@
+#include "common/exchange/formLoadExcel.h"
+
+#include "common/db/Connection.h"
+#include "common/exchange/formRelationExcel.h"
+#include "common/grid/VantDBGrid.h"
+#include "common/ui/AppEvents.h"
+#include "common/ui/AppMessageBox.h"
+#include "common/ui/FileChooser.h"
+#include "common/ui/ProtocolFile.h"
+#include "common/ui/formProgress.h"
+
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TfrmLoadExcel* frmLoadExcel = nullptr;
+TfrmLoadQuestion* frmLoadQuestion = nullptr;
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 520;
+constexpr int kCloseResult = 11;
+constexpr int kMaxRow = 99; // the row edits take two digits
+
+QString FileNameOf(const QString& path) {
+    return QFileInfo(QDir::fromNativeSeparators(path)).fileName();
+}
+
+} // namespace
+
+TfrmLoadExcel::TfrmLoadExcel(QWidget* parent) : QDialog(parent) {
+    RegisterAppEvents();
+    setWindowTitle(QStringLiteral("Загрузка данных из Excel"));
+    BaseCaption = windowTitle();
+    setFixedSize(kWidth, kHeight);
+
+    gbLoad = new QGroupBox(QStringLiteral("Загрузить         "), this);
+    gbLoad->setGeometry(8, 4, kWidth - 16, 112);
+    auto* choice = new QWidget(gbLoad);
+    choice->setGeometry(72, 0, 300, 18);
+    rbFile = new QRadioButton(QStringLiteral("Один файл"), choice);
+    rbFile->setGeometry(0, 0, 100, 18);
+    rbFile->setChecked(true);
+    RadioButton2 = new QRadioButton(QStringLiteral("Все файлы из папки"), choice);
+    RadioButton2->setGeometry(110, 0, 180, 18);
+    auto* pathLabel = new QLabel(QStringLiteral("Расположение файлов"), gbLoad);
+    pathLabel->setGeometry(12, 22, 300, 16);
+    edPath = new QLineEdit(gbLoad);
+    edPath->setReadOnly(true);
+    edPath->setGeometry(12, 40, kWidth - 16 - 60, 22);
+    btGetPath = new QPushButton(QStringLiteral("..."), gbLoad);
+    btGetPath->setGeometry(kWidth - 16 - 42, 40, 28, 22);
+    auto* headerLabel = new QLabel(QStringLiteral("Названия столбцов в строке №"), gbLoad);
+    headerLabel->setGeometry(12, 76, 190, 18);
+    udRowHeader = new QSpinBox(gbLoad);
+    udRowHeader->setGeometry(200, 74, 48, 22);
+    auto* loadLabel = new QLabel(QStringLiteral("Загружать со строки №"), gbLoad);
+    loadLabel->setGeometry(262, 76, 150, 18);
+    udRowLoad = new QSpinBox(gbLoad);
+    udRowLoad->setGeometry(410, 74, 48, 22);
+    for (QSpinBox* box : {udRowHeader, udRowLoad}) {
+        box->findChild<QLineEdit*>()->setReadOnly(true);
+        box->setEnabled(false);
+    }
+    udRowHeader->setRange(1, 1);
+    udRowLoad->setRange(2, 2);
+    btFormLoad = new QPushButton(QStringLiteral("Загрузить данные..."), gbLoad);
+    btFormLoad->setGeometry(kWidth - 16 - 172, 72, 158, 26);
+    btFormLoad->setEnabled(false);
+
+    PageControl = new QTabWidget(this);
+    PageControl->setGeometry(8, 122, kWidth - 16, kHeight - 130);
+    tsPreview = new QWidget;
+    tsProtocol = new QWidget;
+    PageControl->addTab(tsPreview, QStringLiteral("Данные в таблице Excel"));
+    PageControl->addTab(tsProtocol, QStringLiteral("Протокол загрузки"));
+
+    auto* previewLayout = new QVBoxLayout(tsPreview);
+    Grid = new TVantDBGrid(tsPreview);
+    Grid->setObjectName(QStringLiteral("ExcelData"));
+    Grid->SetDefaultRowHeight(18);
+    Grid->SetDefaultColWidth(80);
+    Grid->SetColCount(16);
+    Grid->SetFixedRows(1);
+    Grid->Header.TitleRow = 0;
+    Grid->SetFixedCols(1);
+    Grid->SetColWidth(0, 30);
+    Grid->SetOptions((kDefaultGridOptions & ~TGridOptions(goRangeSelect)) | goColSizing | goTabs |
+                     goDrawFocusSelected);
+    previewLayout->addWidget(Grid);
+    bbClosePreview = new QPushButton(QStringLiteral("Закрыть"), tsPreview);
+    auto* previewButtons = new QHBoxLayout;
+    previewButtons->addStretch();
+    previewButtons->addWidget(bbClosePreview);
+    previewLayout->addLayout(previewButtons);
+
+    auto* protocolLayout = new QVBoxLayout(tsProtocol);
+    lbProtocol = new QListWidget(tsProtocol);
+    lbProtocol->setUniformItemSizes(true); // long protocols stay quick to show
+    protocolLayout->addWidget(lbProtocol);
+    bbSaveProtocol = new QPushButton(QStringLiteral("Сохранить протокол..."), tsProtocol);
+    bbClose = new QPushButton(QStringLiteral("Закрыть"), tsProtocol);
+    auto* protocolButtons = new QHBoxLayout;
+    protocolButtons->addWidget(bbSaveProtocol);
+    protocolButtons->addStretch();
+    protocolButtons->addWidget(bbClose);
+    protocolLayout->addLayout(protocolButtons);
+
+    // The fixed column numbers the rows; the header cells carry the sheet's column numbers.
+    Grid->Column(0).Field.SetKind(VantKind::RowNumber);
+    Grid->Column(0).Field.SetAlignment(2);
+    for (int c = 1; c < Grid->GetColCount(); ++c)
+        Grid->GetHeaderCell(c, 0)->Text = QString::number(c);
+
+    connect(btGetPath, &QPushButton::clicked, this, &TfrmLoadExcel::btGetPathClick);
+    connect(btFormLoad, &QPushButton::clicked, this, &TfrmLoadExcel::btFormLoadClick);
+    connect(bbSaveProtocol, &QPushButton::clicked, this, &TfrmLoadExcel::bbSaveProtocolClick);
+    connect(bbClose, &QPushButton::clicked, this, [this] { done(kCloseResult); });
+    connect(bbClosePreview, &QPushButton::clicked, this, [this] { done(kCloseResult); });
+    connect(udRowHeader, &QSpinBox::valueChanged, this, &TfrmLoadExcel::udRowHeaderChanged);
+    connect(udRowLoad, &QSpinBox::valueChanged, this, &TfrmLoadExcel::udRowLoadChanged);
+}
+
+TfrmLoadExcel::~TfrmLoadExcel() {
+    FreeWorker();
+}
+
+void TfrmLoadExcel::showEvent(QShowEvent* event) {
+    setWindowTitle(TerritoryName.isEmpty() ? BaseCaption
+                                           : BaseCaption + QStringLiteral(" [") + TerritoryName + u']');
+    PageControl->setCurrentWidget(tsPreview);
+    bbClose->setEnabled(false);
+    bbSaveProtocol->setEnabled(false);
+    QDialog::showEvent(event);
+}
+
+void TfrmLoadExcel::done(int result) {
+    TerritoryName.clear();
+    QDialog::done(result);
+}
+
+bool TfrmLoadExcel::event(QEvent* event) {
+    if (event->type() == WM_THREAD_DONE) {
+        bbClose->setEnabled(true);
+        bbSaveProtocol->setEnabled(true);
+        return true;
+    }
+    return QDialog::event(event);
+}
+
+void TfrmLoadExcel::btGetPathClick() {
+    const QString path = ChooseOpenFile(QString(), edPath->text(),
+                                        QStringLiteral("Файлы Excel (*.xls;*.xlsx)|*.xls;*.xlsx"), this);
+    if (path.isEmpty()) return;
+    edPath->setText(QDir::toNativeSeparators(path));
+    FileName = path;
+    PageControl->setCurrentWidget(tsPreview);
+    OpenPreview(path);
+}
+
+int TfrmLoadExcel::ShownRows() const {
+    return Grid->GetRowCount() - Grid->GetFixedRows();
+}
+
+bool TfrmLoadExcel::OpenPreview(const QString& path) {
+    if (path.isEmpty()) return false;
+    // The open database is never read as a workbook: closing the file would drop the
+    // connection's locks on it.
+    if (db::IsOpenDatabaseFile(path)) {
+        AppMessageBox(QStringLiteral("Ошибка открытия файла \"") + path +
+                          QStringLiteral("\"\r\nФайл открыт в программе как база данных."),
+                      AppMsg::Error);
+        return false;
+    }
+    std::vector<excel::SheetRow> rows;
+    int columns = 0;
+    int lastRow = 0;
+    try {
+        const auto reader = excel::SheetReader::Open(path);
+        columns = reader->ColumnCount();
+        lastRow = std::min(reader->RowCount(), kPreviewRows);
+        excel::SheetRow row;
+        while (reader->NextRow(row) && row.index < lastRow) {
+            columns = std::max(columns, int(row.cells.size()));
+            rows.push_back(std::move(row));
+        }
+    } catch (const excel::ReadError& e) {
+        AppMessageBox(QStringLiteral("Ошибка открытия файла \"") + path + QStringLiteral("\"\r\n") + e.message(),
+                      AppMsg::Error);
+        return false;
+    }
+    Grid->SetColCount(columns + 1);
+    Grid->Column(0).Field.SetKind(VantKind::RowNumber);
+    Grid->Column(0).Field.SetAlignment(2);
+    Grid->SetColWidth(0, 30);
+    for (int c = 1; c <= columns; ++c)
+        Grid->GetHeaderCell(c, 0)->Text = QString::number(c);
+    Grid->SetRowCount(std::max(1, lastRow) + 1);
+    for (int r = 1; r <= lastRow; ++r)
+        for (int c = 1; c <= columns; ++c)
+            Grid->SetCells(c, r, QString());
+    for (const excel::SheetRow& row : rows)
+        for (std::size_t c = 0; c < row.cells.size(); ++c)
+            Grid->SetCells(int(c) + 1, row.index + 1, row.cells[c].text);
+
+    btFormLoad->setEnabled(true);
+    udRowHeader->setEnabled(true);
+    udRowLoad->setEnabled(true);
+    udRowHeader->blockSignals(true);
+    udRowLoad->blockSignals(true);
+    udRowHeader->setRange(1, std::clamp(ShownRows() - 1, 1, kMaxRow - 1));
+    udRowHeader->setValue(1);
+    udRowLoad->setRange(2, std::clamp(ShownRows(), 2, kMaxRow));
+    udRowLoad->setValue(2);
+    udRowHeader->blockSignals(false);
+    udRowLoad->blockSignals(false);
+    return true;
+}
+
+void TfrmLoadExcel::udRowHeaderChanged(int row) {
+    // At least one shown row stays below the header; the first data row stays below it.
+    udRowLoad->setMinimum(row + 1);
+    if (udRowLoad->value() <= row) udRowLoad->setValue(row + 1);
+    Grid->SetRow(row);
+}
+
+void TfrmLoadExcel::udRowLoadChanged(int row) {
+    Grid->SetRow(row);
+}
+
+QStringList TfrmLoadExcel::HeaderTexts() const {
+    QStringList texts;
+    for (int c = 1; c < Grid->GetColCount(); ++c)
+        texts << Grid->Cells(c, udRowHeader->value());
+    return texts;
+}
+
+void TfrmLoadExcel::btFormLoadClick() {
+    int started = 0;
+    try {
+        if (DataSet != LastDataSet) frmRelationExcel->ClearPairs();
+        frmRelationExcel->ExcelColumns = HeaderTexts();
+        frmRelationExcel->DataSet = DataSet;
+        const bool accepted = frmRelationExcel->ShowModal() == QDialog::Accepted;
+        if (accepted && (!ConfirmBatch || ConfirmBatch(ImportKind))) {
+            LastDataSet = DataSet;
+            const RelationArray* relations = &frmRelationExcel->Relations;
+            if (rbFile->isChecked()) {
+                ++started;
+                StartWorker(edPath->text(), relations, true);
+            } else {
+                const QDir folder = QFileInfo(QDir::fromNativeSeparators(edPath->text())).absoluteDir();
+                const QStringList names = folder.entryList({QStringLiteral("*.xls*")},
+                                                           QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+                for (const QString& name : names) {
+                    ++started;
+                    StartWorker(folder.filePath(name), relations, started == 1);
+                    if (frmProgress && frmProgress->Cancelled) break;
+                }
+            }
+            // Nothing but the headings of the workbooks: the dialog has done its work.
+            if (lbProtocol->count() <= started) {
+                if (FinishBatch) FinishBatch();
+                done(kCloseResult);
+                return;
+            }
+        }
+    } catch (const std::exception& e) {
+        AddProtocolLines({QStringLiteral("!!! Загрузка прервана: ") + QString::fromUtf8(e.what())});
+    }
+    if (FinishBatch) FinishBatch();
+}
+
+void TfrmLoadExcel::StartWorker(const QString& path, const RelationArray* relations, bool firstOfBatch) {
+    if (path.isEmpty()) return;
+    if (firstOfBatch) lbProtocol->clear();
+    const QString name = FileNameOf(path);
+    AddProtocolLines({QStringLiteral("*** Загрузка файла: ") + name});
+    PageControl->setCurrentWidget(tsProtocol);
+    FreeWorker();
+    if (db::IsOpenDatabaseFile(path)) {
+        AddProtocolLines({QStringLiteral("!!! Файл открыт в программе как база данных")});
+        return;
+    }
+
+    Worker = NewWorker<TLoadExcelData>(this);
+    Worker->FileName = path;
+    Worker->ImportKind = ImportKind;
+    Worker->CategoryID = CategoryID;
+    Worker->Relations = relations;
+    Worker->NotifyProgress = true;
+    Worker->HeaderRow = udRowHeader->value();
+    Worker->FirstDataRow = udRowLoad->value();
+    Worker->FirstOfBatch = firstOfBatch;
+    if (PrepareWorker) PrepareWorker(*Worker);
+    connect(Worker, &TLoadExcelData::ProtocolLinesAdded, this, &TfrmLoadExcel::AddProtocolLines);
+
+    frmProgress->setWindowTitle(QStringLiteral("Загрузка файла: ") + name);
+    frmProgress->pb->setRange(0, 3);
+    frmProgress->pb->setValue(0);
+    frmProgress->Label->setText(QStringLiteral("Инициализация... Может потребоваться несколько минут."));
+    if (Worker->NotifyProgress) Worker->SetProgressDialog(frmProgress);
+    Worker->start();
+    frmProgress->exec();
+    // The dialog may close on the thread's end before the last lines were handed over.
+    Worker->wait();
+    QCoreApplication::sendPostedEvents(Worker);
+}
+
+void TfrmLoadExcel::AddProtocolLines(const QStringList& lines) {
+    if (lines.isEmpty()) return;
+    lbProtocol->addItems(lines);
+    lbProtocol->setCurrentRow(lbProtocol->count() - 1);
+}
+
+QStringList TfrmLoadExcel::ProtocolLines() const {
+    QStringList lines;
+    lines.reserve(lbProtocol->count());
+    for (int i = 0; i < lbProtocol->count(); ++i)
+        lines << lbProtocol->item(i)->text();
+    return lines;
+}
+
+void TfrmLoadExcel::bbSaveProtocolClick() {
+    SaveProtocolLines(ProtocolLines(), this);
+}
+
+void TfrmLoadExcel::FreeWorker() {
+    if (!Worker) return;
+    Worker->TerminateAndWait();
+    delete Worker;
+    Worker = nullptr;
+}
+
+TfrmLoadQuestion::TfrmLoadQuestion(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Загрузка данных"));
+    auto* layout = new QVBoxLayout(this);
+    rbDelete = new QRadioButton(QStringLiteral("Удалить данные перед загрузкой"), this);
+    rbAdd = new QRadioButton(QStringLiteral("Добавить к имеющимся данным"), this);
+    rbAdd->setChecked(true);
+    layout->addWidget(rbDelete);
+    layout->addWidget(rbAdd);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(QDialogButtonBox::Ok);
+    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}

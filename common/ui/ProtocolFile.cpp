@@ -1,0 +1,22 @@
+#include "common/ui/ProtocolFile.h"
+
+#include "common/core/Cp1251.h"
+#include "common/ui/AppMessageBox.h"
+#include "common/ui/FileChooser.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+void SaveProtocolLines(const QStringList& lines, QWidget* parent) {
+    QString path = ChooseSaveFile(QString(), QString(), QStringLiteral("Текстовые файлы (*.txt)|*.txt"),
+                                  QStringLiteral("txt"), parent);
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".txt");
+    QString text;
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(EncodeCp1251(text)) < 0 || !file.commit())
+        AppMessageBox(QStringLiteral("Ошибка при записи файла ") + path + QStringLiteral(": ") + file.errorString(),
+                      AppMsg::Error);
+}

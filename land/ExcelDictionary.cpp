@@ -1,0 +1,174 @@
+#include "land/ExcelKinds.h"
+
+#include "common/db/Connection.h"
+#include "common/db/Statement.h"
+#include "common/exchange/ThreadLoadExcel.h"
+#include "common/ui/ErrorMessage.h"
+
+#include <QRegularExpression>
+
+#include <array>
+#include <exception>
+
+namespace {
+
+constexpr int kGroups = 17;
+// A value at or below it leaves its column empty.
+constexpr double kLeastValue = 0.001;
+// The category whose indicators have no minimum and maximum.
+constexpr int kAverageOnlyCategory = 3;
+
+struct DictionaryRow {
+    QString code;
+    QString name;
+    QString address;
+    int nameColumn = -1;    // the sheet column of the name; differs from the address's until set
+    int addressColumn = -2;
+    std::array<double, kGroups> min{};
+    std::array<double, kGroups> av{};
+    std::array<double, kGroups> max{};
+};
+
+// A code of the region, a district or a city directly under the region.
+bool IsUpperLevel(const QString& code) {
+    const auto part = [&code](int from, int to) { return code.mid(from - 1, to - from + 1); };
+    return part(3, 13) == QStringLiteral("00000000000") || part(6, 13) == QStringLiteral("00000000") ||
+           (part(3, 5) == QStringLiteral("000") && part(6, 8) != QStringLiteral("000") &&
+            part(9, 11) == QStringLiteral("000"));
+}
+
+class DictionarySheetRun {
+public:
+    explicit DictionarySheetRun(TLoadExcelData& worker)
+        : m_worker(worker), m_db(worker.Connection()),
+          m_find(m_db, QStringLiteral("SELECT ID FROM Dictionary WHERE CategoryID = ? AND KLADR IS ? AND "
+                                      "Name IS ? ORDER BY ID LIMIT 1")) {}
+
+    void Run() {
+        m_worker.SetCountNoun(QStringLiteral(" объектов"));
+        while (m_worker.NextRow())
+            LoadRow();
+        m_worker.ProtocolLine(QStringLiteral("Загружено %1 объектов").arg(m_loaded));
+    }
+
+private:
+    // False when the row is refused (its line written).
+    bool ReadRow(DictionaryRow& row) {
+        static const QRegularExpression kGroupField(QStringLiteral("^(Min|Max|Av)(\\d+)$"));
+        for (const RELATION& relation : *m_worker.Relations) {
+            const QString& field = relation.FieldName;
+            const int column = relation.ExcelColumn;
+            const excel::SheetCell& cell = m_worker.CellAt(column);
+            if (cell.kind == excel::CellKind::Error) {
+                m_worker.CellLine(column, QStringLiteral("содержит неверные данные"), true);
+                return false;
+            }
+            const QString text = TrimmedCellText(cell);
+            if (field == QLatin1StringView("Name") && !text.isEmpty()) {
+                row.name = text;
+                row.nameColumn = column;
+            } else if (field == QLatin1StringView("Address") && !text.isEmpty()) {
+                row.address = text;
+                row.addressColumn = column;
+            } else if (field == QLatin1StringView("KLADR")) {
+                QString code = text;
+                if (code.size() >= 2 && code.size() <= 12) code = code.leftJustified(13, u'0');
+                row.code = code.size() == 13 ? CurrentRegionCode(m_worker, code) : QString();
+                if (row.code.isEmpty()) {
+                    m_worker.CellLine(column, QStringLiteral("содержит неверный КЛАДР (") + code + u')', true);
+                    return false;
+                }
+            } else if (const auto match = kGroupField.match(field); match.hasMatch()) {
+                const int n = match.captured(2).toInt();
+                if (n < 1 || n > kGroups) continue;
+                const CellValue<double> value = ReadCellNumber(cell);
+                if (value.isBad()) {
+                    m_worker.CellLine(column, QStringLiteral("содержит неверные данные"), true);
+                    return false;
+                }
+                auto& values = match.captured(1) == QLatin1StringView("Min")   ? row.min
+                               : match.captured(1) == QLatin1StringView("Max") ? row.max
+                                                                               : row.av;
+                values[std::size_t(n - 1)] = value.value;
+            }
+        }
+        return true;
+    }
+
+    void LoadRow() {
+        DictionaryRow row;
+        if (!ReadRow(row)) return;
+        // The address and the name of the row.
+        const QString classifierAddress = m_worker.RegionTree ? m_worker.RegionTree->AddressByKLADR(row.code) : QString();
+        QVariant address;
+        QVariant name;
+        if (row.addressColumn != row.nameColumn) {
+            address = row.address.isEmpty() ? classifierAddress : row.address;
+            if (!row.name.isEmpty()) name = row.name;
+        } else if (IsUpperLevel(row.code)) {
+            address = row.address;
+        } else {
+            address = classifierAddress;
+            name = row.address;
+        }
+        QStringList columns{QStringLiteral("Address")};
+        QVariantList values{address};
+        if (!name.isNull()) {
+            columns << QStringLiteral("Name");
+            values << name;
+        }
+        const bool averageOnly = m_worker.CategoryID == kAverageOnlyCategory;
+        for (int n = 1; n <= kGroups; ++n) {
+            const std::size_t i = std::size_t(n - 1);
+            const auto add = [&](const char* prefix, double value) {
+                if (value <= kLeastValue) return;
+                columns << QLatin1StringView(prefix) + QString::number(n);
+                values << value;
+            };
+            if (!averageOnly) add("Min", row.min[i]);
+            add("Av", row.av[i]);
+            if (!averageOnly) add("Max", row.max[i]);
+        }
+
+        TExcelRowWrite write(m_db);
+        try {
+            // A row of the same category, code and name is the row loaded before: it is updated,
+            // so that loading a sheet again does not double the indicators.
+            m_find.reset();
+            m_find.bindAll({m_worker.CategoryID, row.code, name});
+            const QVariant id = m_find.step() ? m_find.columnValue(0) : QVariant();
+            m_find.reset();
+            if (id.isNull()) {
+                columns << QStringLiteral("CategoryID") << QStringLiteral("KLADR");
+                values << m_worker.CategoryID << row.code;
+                m_db.execute(QStringLiteral("INSERT INTO Dictionary (") + columns.join(QStringLiteral(", ")) +
+                                 QStringLiteral(") VALUES (") +
+                                 QStringList(columns.size(), QStringLiteral("?")).join(u',') + u')',
+                             values);
+            } else {
+                values << id;
+                m_db.execute(QStringLiteral("UPDATE Dictionary SET ") + columns.join(QStringLiteral(" = ?, ")) +
+                                 QStringLiteral(" = ? WHERE ID = ?"),
+                             values);
+            }
+        } catch (const std::exception& e) {
+            if (!m_db.inTransaction()) throw;
+            write.Undo();
+            m_worker.SkipRow(ErrorLine(e));
+            return;
+        }
+        write.Commit();
+        m_worker.ShowProgress(++m_loaded);
+    }
+
+    TLoadExcelData& m_worker;
+    db::Connection& m_db;
+    db::Statement m_find;
+    int m_loaded = 0;
+};
+
+} // namespace
+
+void LoadDictionarySheet(TLoadExcelData& worker) {
+    DictionarySheetRun(worker).Run();
+}

@@ -1,0 +1,148 @@
+#pragma once
+
+// What the Excel import tests and the dialog's picture share: workbooks written with
+// libxlsxwriter, and a land project of region 76 with the sample classifier, driven through the
+// real import dialog and worker.
+#include "common/db/Connection.h"
+#include "common/db/Statement.h"
+#include "common/exchange/formLoadExcel.h"
+#include "common/exchange/formRelationExcel.h"
+#include "common/kladr/DataModeKLADR.h"
+#include "common/kladr/formTreeKLADR.h"
+#include "common/ui/formProgress.h"
+#include "land/DataMode.h"
+#include "land/ExcelKinds.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+#include <variant>
+#include <vector>
+
+// A cell to write: nothing, a text, a number, a date (a number cell formatted as a date), a
+// boolean.
+using XCell = std::variant<std::monostate, QString, double, QDate, bool>;
+using XRow = std::vector<XCell>;
+
+inline XCell T(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// Writes sheet 1 of an .xlsx; rows[i] goes to sheet row i + 1.
+inline bool WriteWorkbook(const QString& path, const std::vector<XRow>& rows) {
+    lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
+    if (!book) return false;
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    lxw_format* dateFormat = workbook_add_format(book);
+    format_set_num_format(dateFormat, "dd.mm.yyyy");
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size(); ++c) {
+            const auto row = lxw_row_t(r);
+            const auto col = lxw_col_t(c);
+            const XCell& cell = rows[r][c];
+            if (const auto* text = std::get_if<QString>(&cell))
+                worksheet_write_string(sheet, row, col, text->toUtf8().constData(), nullptr);
+            else if (const auto* number = std::get_if<double>(&cell))
+                worksheet_write_number(sheet, row, col, *number, nullptr);
+            else if (const auto* date = std::get_if<QDate>(&cell)) {
+                lxw_datetime dt{date->year(), date->month(), date->day(), 0, 0, 0};
+                worksheet_write_datetime(sheet, row, col, &dt, dateFormat);
+            } else if (const auto* flag = std::get_if<bool>(&cell))
+                worksheet_write_boolean(sheet, row, col, *flag, nullptr);
+        }
+    return workbook_close(book) == LXW_NO_ERROR;
+}
+
+class ExcelImportFixture {
+public:
+    QTemporaryDir tmp;
+    db::Connection project;
+
+    QString ProjectPath() const { return tmp.filePath(QStringLiteral("Project.mds")); }
+    QString Book(const QString& name) const { return tmp.filePath(name); }
+
+    // The classifier, the region tree and the dialogs; false when something is missing.
+    bool SetUp() {
+        if (!tmp.isValid()) return false;
+        const QString kladr = tmp.filePath(QStringLiteral("KLADR.mdb"));
+        if (!QFile::copy(QStringLiteral(KLADR_SAMPLE_DB), kladr)) return false;
+        dmk = new Tdmk();
+        if (dmk->OpenFile(kladr) != Tdmk::OpenResult::Opened) return false;
+        frmTreeKLADR = new TfrmTreeKLADR();
+        frmTreeKLADR->BuildTree(dmk->ReadRegionEntries(QStringLiteral("76")));
+        frmProgress = new TfrmProgress();
+        frmLoadExcel = new TfrmLoadExcel();
+        SetUpLandExcelImport(*frmLoadExcel);
+        frmRelationExcel = new TfrmRelationExcel();
+        return true;
+    }
+
+    void TearDown() {
+        project.close();
+        delete frmRelationExcel;
+        frmRelationExcel = nullptr;
+        delete frmLoadExcel;
+        frmLoadExcel = nullptr;
+        delete frmProgress;
+        frmProgress = nullptr;
+        delete frmTreeKLADR;
+        frmTreeKLADR = nullptr;
+        delete dmk;
+        dmk = nullptr;
+    }
+
+    // A fresh project of region 76 with one municipality holding Yaroslavl.
+    bool NewProject() {
+        project.close();
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(ProjectPath() + suffix);
+        if (!QFile::copy(QStringLiteral(LAND_TEMPLATE_DB), ProjectPath())) return false;
+        QFile::setPermissions(ProjectPath(), QFile::ReadOwner | QFile::WriteOwner);
+        project.open(ProjectPath());
+        project.execute(QStringLiteral("UPDATE ProjectData SET KLADR = '7600000000000'"));
+        project.execute(QStringLiteral("INSERT INTO MOs (Name) VALUES ('Ярославль')"));
+        project.execute(QStringLiteral("INSERT INTO Posels (MOsID, KLADR) VALUES (?, '7600000100000')"),
+                        {project.lastInsertId()});
+        DBFolder = tmp.path() + u'/';
+        DBFileName = QStringLiteral("Project.mds");
+        return true;
+    }
+
+    // Loads one workbook of the kind with the mapping (sheet column, field) as the dialog does
+    // after an accepted mapping, and gives the protocol.
+    QStringList Load(int kind, const QString& path, const RelationArray& relations, int headerRow = 1,
+                     int firstRow = 2) {
+        frmLoadExcel->ImportKind = kind;
+        frmLoadExcel->CategoryID = Category;
+        if (!frmLoadExcel->OpenPreview(path)) return {QStringLiteral("(no preview)")};
+        frmLoadExcel->udRowHeader->setValue(headerRow);
+        frmLoadExcel->udRowLoad->setValue(firstRow);
+        frmRelationExcel->Relations = relations;
+        frmLoadExcel->StartWorker(path, &frmRelationExcel->Relations, true);
+        frmLoadExcel->FinishBatch();
+        return frmLoadExcel->ProtocolLines();
+    }
+
+    int Category = 0;
+
+    QVariant Scalar(const QString& sql, const QVariantList& params = {}) { return project.scalar(sql, params); }
+
+    // The rows of a query as texts joined by "|" (NULL as "-"), one a row.
+    QStringList Rows(const QString& sql) {
+        QStringList rows;
+        db::Statement st(project, sql);
+        while (st.step()) {
+            QStringList cells;
+            for (int i = 0; i < st.columnCount(); ++i)
+                cells << (st.isNull(i) ? QStringLiteral("-") : st.columnValue(i).toString());
+            rows << cells.join(u'|');
+        }
+        return rows;
+    }
+};

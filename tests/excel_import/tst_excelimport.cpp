@@ -1,0 +1,442 @@
+// The Excel import as the user runs it: fixture workbooks written with libxlsxwriter are loaded by
+// the real dialog and worker into a copy of the land template with the sample classifier (region
+// 76); each run's whole protocol is compared as text and the written rows are read back.
+#include "ExcelImportFixture.h"
+
+#include "common/core/DateFormat.h"
+#include "common/db/DataSet.h"
+#include "common/db/Field.h"
+#include "common/ui/AppMessageBox.h"
+#include "land/ExcelParcels.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+RelationArray Map(std::initializer_list<std::pair<int, const char*>> pairs) {
+    RelationArray relations;
+    for (const auto& [column, field] : pairs)
+        relations.push_back({column, QString::fromLatin1(field)});
+    return relations;
+}
+
+QStringList Lines(std::initializer_list<const char*> lines) {
+    QStringList list;
+    for (const char* line : lines)
+        list << QString::fromUtf8(line);
+    return list;
+}
+
+QString Days(int y, int m, int d) {
+    return QString::number(DaysFromDate(QDate(y, m, d)));
+}
+
+const XCell E; // an empty cell
+
+} // namespace
+
+class TestExcelImport : public QObject {
+    Q_OBJECT
+
+    ExcelImportFixture f;
+
+    // The plots workbook: every column rule of the plots import, one row each.
+    QString PlotsBook() {
+        const QString path = f.Book(QStringLiteral("plots.xlsx"));
+        const std::vector<XRow> rows{
+            {T("Кадастровый номер"), T("КЛАДР"), T("Площадь"), T("УПКС"), T("КС"), T("Код"), T("Сегмент"),
+             T("Категория"), T("Плательщик"), T("Дата"), T("Примечание"), T("Землепользование")},
+            // a new plot in Yaroslavl, area with a blank between digit groups and a decimal comma
+            {T("76:16:10101:123"), T("7600000100000"), T("1 234,5"), E, 1000.0, T("01:031"), 5.0, 3.0, T("нет"),
+             QDate(2013, 2, 1), T("заметка"), T("ООО Поле")},
+            // text in a number column refuses the row
+            {T("76:16:10101:124"), T("76000001000"), 50.0, T("12abc")},
+            // a settlement of the region that the project does not have yet; a code not in the table
+            {T("76:16:10101:125"), T("7601600100000"), 10.0, E, 1000.0, T("02:071"), 1.0, 1.0},
+            // a code outside the region, a category that does not exist
+            {T("76:16:10101:126"), T("7699999999999"), 10.0, E, E, E, 5.0, 9.0},
+            {}, // a blank row inside the sheet
+            {T("76:16:10101")},
+            {T("76:16:10101:127"), E, E, E, E, E, E, E, E, T("31.02.2013")},
+            // a code of 9 characters, a text longer than its column, an area that does not count
+            {T("76:16:10101:128"), T("123456789"), 0.00005, E, 1000.0, E, E, E, E, E, QString(300, u'я')},
+        };
+        return WriteWorkbook(path, rows) ? path : QString();
+    }
+
+    const RelationArray kPlotsMapping =
+        Map({{1, "CadastralNo2"}, {2, "KLADR"}, {3, "Area"}, {4, "PSCCost"}, {5, "PCost"}, {6, "CodeCalc"},
+             {7, "SegmentNo"}, {8, "CategoryID"}, {9, "Payer"}, {10, "DateSaveXML"}, {11, "Note"}, {12, "ZorName"}});
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(f.SetUp()); }
+    void cleanupTestCase() { f.TearDown(); }
+    void init() {
+        QVERIFY(f.NewProject());
+        f.Category = 0;
+    }
+
+    // Every protocol line of the plots import and what the written rows hold; a second load of the
+    // same workbook updates the same plots.
+    void plotsFollowEveryColumnRule() {
+        const QString book = PlotsBook();
+        const QStringList expected = Lines({
+            "*** Загрузка файла: plots.xlsx",
+            "Строка 3 пропущена, cтолбец \"УПКС\": содержит неверные данные",
+            "Строка 4, cтолбец \"Код\": содержит неверный код расчета",
+            "Строка 5, cтолбец \"Категория\": содержит неверный номер категории земель",
+            "Строка 5: неверный КЛАДР населенного пункта",
+            "Строка 5 пропущена: неверно указана категория земель",
+            "Строка 6 пропущена, cтолбец \"Кадастровый номер\": содержит неверный кадастровый номер",
+            "Строка 7 пропущена, cтолбец \"Кадастровый номер\": содержит неверный кадастровый номер",
+            "Строка 8 пропущена, cтолбец \"Дата\": содержит неверные данные",
+            "Строка 9, cтолбец \"КЛАДР\": содержит неверный КЛАДР",
+            "Строка 9, cтолбец \"Примечание\": содержит текст размером более 255 знаков",
+            "Строка 9: отсутствует КЛАДР населенного пункта",
+            "Строка 9: отсутствует площадь участка",
+            "Загружено 3 участков",
+        });
+        QCOMPARE(f.Load(1, book, kPlotsMapping), expected);
+
+        const QString sql = QStringLiteral(
+            "SELECT CadastralNo, CadastralNo2, Posels.KLADR, Area, round(SCCost, 6), Cost, CodeCalc, NameCodeCalc,"
+            " VRIsID, Payer, DateSaveXML, length(Note), Zors.Name FROM Parcels"
+            " LEFT JOIN Posels ON Posels.ID = PoselsID LEFT JOIN Zors ON Zors.ID = ZorID ORDER BY CadastralNo");
+        const QStringList rows{
+            QStringLiteral("76:16:0010101:0123|76:16:10101:123|7600000100000|1234.5|0.810045|1000|01:031|"
+                           "Овощеводство в открытом грунте|35|0|") + Days(2013, 2, 1) + QStringLiteral("|7|ООО Поле"),
+            QStringLiteral("76:16:0010101:0125|76:16:10101:125|7601600100000|10|100|1000|02:071|-|2|1|-|-|-"),
+            QStringLiteral("76:16:0010101:0128|76:16:10101:128|7600000000011|5e-05|0|1000|-|-|-|1|-|255|-"),
+        };
+        QCOMPARE(f.Rows(sql), rows);
+        // The new settlement went to the placeholder municipality, created with its rates.
+        QCOMPARE(f.Scalar(QStringLiteral("SELECT MOs.Name FROM Posels JOIN MOs ON MOs.ID = MOsID WHERE KLADR = "
+                                         "'7601600100000'"))
+                     .toString(),
+                 QStringLiteral("<Не указано>"));
+        QVERIFY(f.Scalar(QStringLiteral("SELECT COUNT(*) FROM Rates JOIN MOs ON MOs.ID = MOsID WHERE Name = "
+                                        "'<Не указано>'"))
+                    .toInt() > 0);
+
+        // The same workbook again: the same three plots are updated, nothing is added.
+        QCOMPARE(f.Load(1, book, kPlotsMapping), expected);
+        QCOMPARE(f.Rows(sql), rows);
+        QCOMPARE(f.Scalar(QStringLiteral("SELECT COUNT(*) FROM Zors")).toInt(), 1);
+        QCOMPARE(f.Scalar(QStringLiteral("SELECT COUNT(*) FROM Posels")).toInt(), 3);
+    }
+
+    // A plot is matched on its number and the day of its date: the same day updates it (and an
+    // empty cell leaves a stored value), another day adds a plot; two rows of one new plot make it
+    // once.
+    void plotsAreMatchedOnNumberAndDay() {
+        const RelationArray mapping = Map({{1, "CadastralNo2"}, {2, "DateSaveXML"}, {3, "Area"}, {4, "Note"}});
+        const QString first = f.Book(QStringLiteral("first.xlsx"));
+        QVERIFY(WriteWorkbook(first, {{T("Номер"), T("Дата"), T("Площадь"), T("Примечание")},
+                                      {T("76:01:0101001:1"), QDate(2013, 2, 1), 100.0, T("a")},
+                                      {T("76:01:0101001:2"), E, 5.0, T("x")},
+                                      {T("76:01:0101001:2"), E, 6.0, E}}));
+        f.Load(1, first, mapping);
+        const QString second = f.Book(QStringLiteral("second.xlsx"));
+        QVERIFY(WriteWorkbook(second, {{T("Номер"), T("Дата"), T("Площадь"), T("Примечание")},
+                                       {T("76:1:101001:01"), T("01.02.2013"), E, T("b")},
+                                       {T("76:01:0101001:1"), QDate(2013, 2, 2), 7.0, T("c")}}));
+        QCOMPARE(f.Load(1, second, mapping),
+                 Lines({"*** Загрузка файла: second.xlsx", "Загружено 2 участков"}));
+        QCOMPARE(f.Rows(QStringLiteral("SELECT CadastralNo, CadastralNo2, DateSaveXML, Area, Note FROM Parcels "
+                                       "ORDER BY ID")),
+                 QStringList({QStringLiteral("76:01:0101001:0001|76:01:0101001:1|") + Days(2013, 2, 1) +
+                                  QStringLiteral("|100|b"),
+                              QStringLiteral("76:01:0101001:0002|76:01:0101001:2|-|6|x"),
+                              QStringLiteral("76:01:0101001:0001|76:01:0101001:1|") + Days(2013, 2, 2) +
+                                  QStringLiteral("|7|c")}));
+    }
+
+    // A row the database refuses says why and leaves nothing of itself, not even the settlement it
+    // made; the rows before and after it are written.
+    void refusedRowSaysWhyAndLeavesNothing() {
+        f.project.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Parcels WHEN NEW.CadastralNo2 = "
+                                      "'76:16:1:2' BEGIN SELECT RAISE(ABORT, 'участок запрещен'); END"));
+        const QString book = f.Book(QStringLiteral("refused.xlsx"));
+        QVERIFY(WriteWorkbook(book, {{T("Номер"), T("КЛАДР")},
+                                     {T("76:16:1:1"), T("7600000100000")},
+                                     {T("76:16:1:2"), T("7601600100000")},
+                                     {T("76:16:1:3"), T("7600000100000")}}));
+        const QStringList lines = f.Load(1, book, Map({{1, "CadastralNo2"}, {2, "KLADR"}}));
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines[1].startsWith(QStringLiteral("Строка 3 пропущена: ")) &&
+                     lines[1].contains(QStringLiteral("участок запрещен")) &&
+                     !lines[1].contains(QStringLiteral("дублирование")),
+                 qPrintable(lines[1]));
+        QCOMPARE(lines.last(), QStringLiteral("Загружено 2 участков"));
+        QCOMPARE(f.Scalar(QStringLiteral("SELECT COUNT(*) FROM Posels WHERE KLADR = '7601600100000'")).toInt(), 0);
+        QCOMPARE(f.Scalar(QStringLiteral("SELECT COUNT(*) FROM MOs WHERE Name = '<Не указано>'")).toInt(), 0);
+    }
+
+    // A file that is no workbook gives one line and writes nothing.
+    void unreadableWorkbookGivesOneLine() {
+        const QString path = f.Book(QStringLiteral("broken.xlsx"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("PK\x03\x04 not really a workbook");
+        file.close();
+        frmLoadExcel->ImportKind = 1;
+        frmRelationExcel->Relations = Map({{1, "CadastralNo2"}});
+        frmLoadExcel->StartWorker(path, &frmRelationExcel->Relations, true);
+        const QStringList lines = frmLoadExcel->ProtocolLines();
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[1].startsWith(QStringLiteral("!!! Ошибка при открытии файла \"") + path + u'"'),
+                 qPrintable(lines[1]));
+        QCOMPARE(f.Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), 0);
+    }
+
+    // Settlements: codes completed, replaced codes followed to the current one, refused codes with
+    // the completed text, the municipality made once with its rates; a second load changes nothing.
+    void settlementsLoadWithTheirMunicipalities() {
+        const QString book = f.Book(QStringLiteral("posels.xlsx"));
+        QVERIFY(WriteWorkbook(book, {{T("МО"), T("КЛАДР")},
+                                     {T("Ростовский район"), T("7601300100000")},
+                                     {T("Ростовский район"), T("76013001000")},
+                                     {E, T("7601300200")},
+                                     {E, T("7601300000451")},
+                                     {T("X"), T("123456789")}}));
+        const RelationArray mapping = Map({{1, "Name"}, {2, "KLADR"}});
+        const QStringList expected = Lines({
+            "*** Загрузка файла: posels.xlsx",
+            "Строка 4 пропущена, cтолбец \"КЛАДР\": содержит неверный КЛАДР (0760130020000)",
+            "Строка 5 -> Не содержит наименование муниципального образования",
+            "Строка 6 пропущена, cтолбец \"КЛАДР\": содержит неверный КЛАДР (123456789)",
+            "Загружено 3 населенных пунктов",
+        });
+        const QString sql = QStringLiteral(
+            "SELECT Posels.KLADR, MOs.Name FROM Posels JOIN MOs ON MOs.ID = MOsID ORDER BY Posels.KLADR");
+        const QStringList rows{QStringLiteral("7600000100000|Ярославль"),
+                               QStringLiteral("7601300100000|Ростовский район"),
+                               QStringLiteral("7601300200300|<Не указано>")};
+        QCOMPARE(f.Load(2, book, mapping), expected);
+        QCOMPARE(f.Rows(sql), rows);
+        const int rates = f.Scalar(QStringLiteral("SELECT COUNT(*) FROM Rates")).toInt();
+        QCOMPARE(rates, 2 * f.Scalar(QStringLiteral("SELECT COUNT(*) FROM VRIs")).toInt());
+        QCOMPARE(f.Load(2, book, mapping), expected);
+        QCOMPARE(f.Rows(sql), rows);
+        QCOMPARE(f.Scalar(QStringLiteral("SELECT COUNT(*) FROM Rates")).toInt(), rates);
+    }
+
+    // Indicators: codes padded with zeros, addresses from the classifier, values above 0.001 only,
+    // a text in a value column refuses its row; a second load updates instead of doubling.
+    void indicatorsLoadOncePerCode_data() {
+        QTest::addColumn<int>("category");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("category 2") << 2
+                                    << QStringList{QStringLiteral("7601300000000|Ростовский р-н|-|1|2|3"),
+                                                   QStringLiteral("7601300100000|Ростов город|СОД-1|-|1234.5|-")};
+        QTest::newRow("category 3: averages only")
+            << 3
+            << QStringList{QStringLiteral("7601300000000|Ростовский р-н|-|-|2|-"),
+                           QStringLiteral("7601300100000|Ростов город|СОД-1|-|1234.5|-")};
+    }
+    void indicatorsLoadOncePerCode() {
+        QFETCH(int, category);
+        QFETCH(QStringList, rows);
+        f.Category = category;
+        const QString book = f.Book(QStringLiteral("dictionary.xlsx"));
+        QVERIFY(WriteWorkbook(book, {{T("КЛАДР"), T("Адрес"), T("Наименование"), T("Мин"), T("Ср"), T("Макс")},
+                                     {T("76013"), E, E, 1.0, 2.0, 3.0},
+                                     {T("7601300100000"), T("Ростов город"), T("СОД-1"), T("0,0005"), T("1 234,5")},
+                                     {T("9")},
+                                     {E},
+                                     {T("7601300100000"), E, E, T("abc")}}));
+        const RelationArray mapping =
+            Map({{1, "KLADR"}, {2, "Address"}, {3, "Name"}, {4, "Min1"}, {5, "Av1"}, {6, "Max1"}});
+        const QStringList expected = Lines({
+            "*** Загрузка файла: dictionary.xlsx",
+            "Строка 4 пропущена, cтолбец \"КЛАДР\": содержит неверный КЛАДР (9)",
+            "Строка 5 пропущена, cтолбец \"КЛАДР\": содержит неверный КЛАДР ()",
+            "Строка 6 пропущена, cтолбец \"Мин\": содержит неверные данные",
+            "Загружено 2 объектов",
+        });
+        const QString sql = QStringLiteral(
+            "SELECT KLADR, Address, Name, Min1, Av1, Max1 FROM Dictionary WHERE CategoryID = %1 ORDER BY KLADR")
+                                .arg(category);
+        QCOMPARE(f.Load(3, book, mapping), expected);
+        QCOMPARE(f.Rows(sql), rows);
+        QCOMPARE(f.Load(3, book, mapping), expected);
+        QCOMPARE(f.Rows(sql), rows);
+    }
+
+    // The regional soils replace the table once, after the user agreed, with the land users' soils
+    // of the old ones; every check of a row has its line; ZI and ZO are stored.
+    void regionalSoilsReplaceTheTable() {
+        f.project.execute(QStringLiteral("INSERT INTO RegPochvy (Code, PochvaID, LitologyID) VALUES ('old', 1, 1)"));
+        const qint64 oldSoil = f.project.lastInsertId();
+        f.project.execute(QStringLiteral("INSERT INTO Zors (Name, KLADR) VALUES ('ООО Поле', '7601300000000')"));
+        f.project.execute(QStringLiteral("INSERT INTO ZorPochvy (ZorID, RegPochvaID, AgroZoneNo, Area) VALUES (?, ?, "
+                                         "1, 5)"),
+                          {f.project.lastInsertId(), oldSoil});
+        {
+            // The question names what goes; "no" loads nothing.
+            dm = new Tdm();
+            QVERIFY(dm->OpenDatabase(f.ProjectPath(), true));
+            ScriptedMessageBoxes boxes;
+            boxes.Answer(AppMsg::No);
+            QVERIFY(!frmLoadExcel->ConfirmBatch(4));
+            QVERIFY(frmLoadExcel->ConfirmBatch(1));
+            QCOMPARE(boxes.shown().size(), 1);
+            QCOMPARE(boxes.shown()[0].flags, AppMsg::Question);
+            QVERIFY2(boxes.shown()[0].text.contains(QStringLiteral("(1)")), qPrintable(boxes.shown()[0].text));
+            delete dm; // closing forgets the open database's name
+            dm = nullptr;
+            DBFolder = f.tmp.path() + u'/';
+            DBFileName = QStringLiteral("Project.mds");
+        }
+        const QString book = f.Book(QStringLiteral("regpochvy.xlsx"));
+        QVERIFY(WriteWorkbook(book, {{T("Код"), T("Описание"), T("Тип"), T("Литология"), T("Пригодность"),
+                                      T("Признак 1"), T("ЗИ"), T("ЗО")},
+                                     {T("П1"), T("описание"), 1.0, 1.0, E, 999.0, 12.5, T("1 000,5")},
+                                     {T("П2"), E, E, 1.0},
+                                     {T("П3"), E, 999.0, 999.0},
+                                     {T("П4567890123456789"), E, 2.0, T("2abc")},
+                                     {T("П5"), E, 2.0, 3.0, 7.0}}));
+        const RelationArray mapping = Map({{1, "Code"}, {2, "Description"}, {3, "PochvaID"}, {4, "LitologyID"},
+                                           {5, "PriznakPrigodnID"}, {6, "PriznID1"}, {7, "ZI"}, {8, "ZO"}});
+        QCOMPARE(f.Load(4, book, mapping),
+                 Lines({
+                     "*** Загрузка файла: regpochvy.xlsx",
+                     "Строка 2 содержит код не используемого дополнительного признака с номером 999",
+                     "Строка 3 пропущена, cтолбец \"Тип\": нет данных",
+                     "Строка 4 пропущена: ошибка в коде типа почвенной разновидности",
+                     "Строка 4 пропущена: ошибка в коде типа литологического строения почвы",
+                     "Строка 5, cтолбец \"Код\": содержит текст размером более 14 знаков",
+                     "Строка 5 пропущена, cтолбец \"Литология\": содержит неверные данные",
+                     "Строка 6 пропущена: ошибка в коде признака пригодности почвы",
+                 }));
+        QCOMPARE(f.Rows(QStringLiteral("SELECT Code, Description, PochvaID, LitologyID, PriznakPrigodnID, PriznID1, "
+                                       "PercentG, ZI, ZO FROM RegPochvy")),
+                 QStringList{QStringLiteral("П1|описание|1|1|1|0|0|12.5|1000.5")});
+        // No land user's soil is left pointing at a soil that is gone.
+        QCOMPARE(f.Scalar(QStringLiteral("SELECT COUNT(*) FROM ZorPochvy WHERE RegPochvaID NOT IN (SELECT ID FROM "
+                                         "RegPochvy)"))
+                     .toInt(),
+                 0);
+    }
+
+    // Land users' soils: found by land user and soil, an existing row takes the new area and keeps
+    // its other columns; every refusal has its line.
+    void landUserSoilsAddOrUpdate() {
+        f.project.execute(QStringLiteral("INSERT INTO Zors (Name, KLADR) VALUES ('ООО Поле', '7601300000000')"));
+        const qint64 zor = f.project.lastInsertId();
+        f.project.execute(QStringLiteral("INSERT INTO RegPochvy (Code, PochvaID, LitologyID) VALUES ('П1', 1, 1)"));
+        const qint64 soil = f.project.lastInsertId();
+        f.project.execute(QStringLiteral("INSERT INTO ZorPochvy (ZorID, RegPochvaID, AgroZoneNo, Area, CalcPrigodn) "
+                                         "VALUES (?, ?, 1, 5, 3)"),
+                          {zor, soil});
+        const QString book = f.Book(QStringLiteral("zorpochvy.xlsx"));
+        QVERIFY(WriteWorkbook(book, {{T("Землепользование"), T("КЛАДР"), T("Код"), T("Агроподзона"), T("Площадь")},
+                                     {T("ООО Поле"), T("76013000123"), T("П1"), 1.0, T("7,5")},
+                                     {T("ООО Поле"), T("7601300000000"), T("П1"), 2.0, 3.0},
+                                     {T("Нет такого"), T("7601300000000"), T("П1"), 1.0, 1.0},
+                                     {T("ООО Поле"), T("7601300000000"), T("П9"), 1.0, 1.0},
+                                     {T("ООО Поле"), T("7601300000000"), T("П1"), E, 1.0},
+                                     {T("ООО Поле"), T("7601300000000"), T("П1"), 1.0, T("1.2.3")}}));
+        const RelationArray mapping =
+            Map({{1, "ZorsName"}, {2, "KLADR"}, {3, "Code"}, {4, "AgroZoneNo"}, {5, "Area"}});
+        QCOMPARE(f.Load(5, book, mapping),
+                 Lines({
+                     "*** Загрузка файла: zorpochvy.xlsx",
+                     "Строка 4 пропущена: проверьте наименование землепользования или его КЛАДР",
+                     "Строка 5 пропущена: ошибка в коде почвы",
+                     "Строка 6 пропущена, cтолбец \"Агроподзона\": не содержит номер агроподзоны",
+                     "Строка 7 пропущена, cтолбец \"Площадь\": содержит неверные данные",
+                 }));
+        QCOMPARE(f.Rows(QStringLiteral("SELECT AgroZoneNo, Area, CalcPrigodn FROM ZorPochvy ORDER BY ID")),
+                 QStringList({QStringLiteral("1|7.5|3"), QStringLiteral("2|3|-")}));
+    }
+
+    // The mapping dialog: mandatory columns in red with the OK button held until they are paired,
+    // type notes, a sheet column kept for a second pair, undoing a pair, and the pairs in order.
+    void mappingDialogPairsColumns() {
+        db::TDataSet dataSet;
+        dataSet.addField(QStringLiteral("CadastralNo2"), db::FieldType::String, 40)
+            .setDisplayLabel(QStringLiteral("Кадастровый||номер"))
+            .setTag(10);
+        dataSet.addField(QStringLiteral("Hidden"), db::FieldType::String, 10).setTag(0);
+        dataSet.addField(QStringLiteral("Area"), db::FieldType::Float).setDisplayLabel(QStringLiteral("Площадь")).setTag(1);
+        dataSet.addField(QStringLiteral("Payer"), db::FieldType::Boolean).setDisplayLabel(QStringLiteral("Плательщик")).setTag(1);
+        dataSet.addField(QStringLiteral("DateSaveXML"), db::FieldType::DateTime).setDisplayLabel(QStringLiteral("Дата")).setTag(1);
+        dataSet.addField(QStringLiteral("ZI"), db::FieldType::Currency).setDisplayLabel(QStringLiteral("ЗИ")).setTag(1);
+        dataSet.addField(QStringLiteral("HeightG"), db::FieldType::SmallInt).setDisplayLabel(QStringLiteral("Мощность")).setTag(1);
+
+        TfrmRelationExcel& d = *frmRelationExcel;
+        d.ClearPairs();
+        d.DataSet = &dataSet;
+        d.ExcelColumns = {QStringLiteral("Номер"), QStringLiteral("Площадь"), QStringLiteral("Номер")};
+        d.show();
+        const auto texts = [](QListWidget* list) {
+            QStringList items;
+            for (int i = 0; i < list->count(); ++i)
+                items << list->item(i)->text();
+            return items;
+        };
+        QCOMPARE(texts(d.lbExcel), (QStringList{QStringLiteral("Номер"), QStringLiteral("Площадь"), QStringLiteral("Номер")}));
+        QCOMPARE(texts(d.lbBase), (QStringList{QStringLiteral("Кадастровый номер (текст)"),
+                                               QStringLiteral("Площадь (дробное число)"),
+                                               QStringLiteral("Плательщик (логика (да/нет))"),
+                                               QStringLiteral("Дата (дата время)"), QStringLiteral("ЗИ (деньги)"),
+                                               QStringLiteral("Мощность (целое число)")}));
+        QCOMPARE(d.lbBase->item(0)->foreground().color(), QColor(Qt::red));
+        QCOMPARE(d.MandatoryLeft, 1);
+        QVERIFY(!d.bbOk->isEnabled());
+        {
+            ScriptedMessageBoxes boxes;
+            d.done(QDialog::Accepted); // refused: the number has no column yet
+            QVERIFY(d.isVisible());
+            QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Задайте соответствие для всех объязательных полей")});
+        }
+        const auto pair = [&](int excelRow, int baseRow, bool keep) {
+            d.lbExcel->setCurrentRow(excelRow);
+            d.lbBase->setCurrentRow(baseRow);
+            d.cbNotDelExcel->setChecked(keep);
+            QVERIFY(d.btAdd->isEnabled());
+            d.btAddClick();
+        };
+        pair(2, 0, false); // the second "Номер" column, the third of the sheet
+        QCOMPARE(d.MandatoryLeft, 0);
+        QVERIFY(d.bbOk->isEnabled());
+        pair(1, 0, true); // "Площадь" stays for a second pair
+        QVERIFY(!d.cbNotDelExcel->isChecked());
+        QCOMPARE(texts(d.lbExcel), (QStringList{QStringLiteral("Номер"), QStringLiteral("Площадь")}));
+        pair(1, 0, false);
+        QCOMPARE(texts(d.lbExcelBase), (QStringList{QStringLiteral("Номер -> Кадастровый номер (текст)"),
+                                                    QStringLiteral("Площадь -> Площадь (дробное число)"),
+                                                    QStringLiteral("Площадь -> Плательщик (логика (да/нет))")}));
+        // Undoing the mandatory pair gives both columns back and holds the button again.
+        d.lbExcelBase->setCurrentRow(0);
+        d.btDelClick();
+        QCOMPARE(d.MandatoryLeft, 1);
+        QVERIFY(!d.bbOk->isEnabled());
+        QCOMPARE(d.lbExcelBase->currentRow(), 0);
+        QVERIFY(texts(d.lbBase).contains(QStringLiteral("Кадастровый номер (текст)")));
+        d.lbExcel->setCurrentRow(d.lbExcel->count() - 1);
+        d.lbBase->setCurrentRow(texts(d.lbBase).indexOf(QStringLiteral("Кадастровый номер (текст)")));
+        d.btAddClick();
+        // Shown again, the dialog keeps its pairs.
+        d.hide();
+        d.show();
+        QCOMPARE(d.lbExcelBase->count(), 3);
+        d.bbOkClick();
+        QVERIFY(!d.isVisible());
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(d.Relations.size(), std::size_t(3));
+        const std::vector<std::pair<int, QString>> got{{d.Relations[0].ExcelColumn, d.Relations[0].FieldName},
+                                                      {d.Relations[1].ExcelColumn, d.Relations[1].FieldName},
+                                                      {d.Relations[2].ExcelColumn, d.Relations[2].FieldName}};
+        QCOMPARE(got, (std::vector<std::pair<int, QString>>{
+                          {2, QStringLiteral("Area")}, {2, QStringLiteral("Payer")}, {3, QStringLiteral("CadastralNo2")}}));
+        d.ClearPairs();
+        d.DataSet = nullptr;
+    }
+};
+
+QTEST_MAIN(TestExcelImport)
+#include "tst_excelimport.moc"
