@@ -2,12 +2,14 @@
 
 #include "common/db/Connection.h"
 #include "common/exchange/formLoadExcel.h"
+#include "common/exchange/formRelationExcel.h"
 #include "common/kladr/DataModeKLADR.h"
 #include "common/kladr/formTreeKLADR.h"
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/ErrorMessage.h"
 #include "land/DataMode.h"
 #include "land/ExcelParcels.h"
+#include "land/SoilLinks.h"
 
 #include <exception>
 
@@ -23,10 +25,7 @@ bool ConfirmSoilsReplacement() {
     int landUserSoils = 0;
     try {
         soils = dm->ADOKadastrConnection.scalar(QStringLiteral("SELECT COUNT(*) FROM RegPochvy")).toInt();
-        landUserSoils = dm->ADOKadastrConnection
-                            .scalar(QStringLiteral("SELECT COUNT(*) FROM ZorPochvy WHERE RegPochvaID IN "
-                                                   "(SELECT ID FROM RegPochvy)"))
-                            .toInt();
+        landUserSoils = LandUserSoilsOfRegionalSoil(dm->ADOKadastrConnection, QVariant());
     } catch (const std::exception& e) {
         ShowError(e);
         return false;
@@ -59,4 +58,15 @@ void SetUpLandExcelImport(TfrmLoadExcel& dialog) {
         return importKind != kRegPochvyKind || ConfirmSoilsReplacement();
     };
     dialog.FinishBatch = &FreeParcelKeys;
+}
+
+bool ShowExcelImport(int importKind, db::TDataSet* dataSet, const QString& territory, int categoryId) {
+    if (!frmLoadExcel || !frmRelationExcel) return false;
+    frmLoadExcel->ImportKind = importKind;
+    frmLoadExcel->DataSet = dataSet;
+    frmLoadExcel->TerritoryName = territory;
+    frmLoadExcel->CategoryID = categoryId;
+    frmRelationExcel->setResult(QDialog::Rejected);
+    frmLoadExcel->ShowModal();
+    return frmRelationExcel->result() == QDialog::Accepted;
 }

@@ -5,7 +5,7 @@
 class TLoadExcelData;
 class TfrmLoadExcel;
 namespace db {
-class Connection;
+class TDataSet;
 }
 
 // The land program's Excel import kinds, each loading sheet 1 of a workbook through the column
@@ -19,13 +19,14 @@ void LoadRegPochvySheet(TLoadExcelData& worker);
 // Kind 5: the land users' soils (ZorPochvy).
 void LoadZorPochvySheet(TLoadExcelData& worker);
 
-// Deletes every soil of the region with the land users' soils that refer to them.
-void DeleteRegionalSoils(db::Connection& connection);
-
 // A 13-character code of the project's region as it stands now: the code itself when the
 // region's classifier holds it, else its current code when the classifier's old-to-new pairs lead
 // to a code of the region; empty otherwise.
 QString CurrentRegionCode(const TLoadExcelData& worker, const QString& code);
+
+// Shows the import dialog for a tab: its kind, dataset, territory text and land category; true
+// when the user accepted a mapping and a load ran (the tab then reloads).
+bool ShowExcelImport(int importKind, db::TDataSet* dataSet, const QString& territory, int categoryId = 0);
 
 // Registers the kinds and gives the import dialog the land program's part: what a worker takes
 // of the data module and the region tree, the question before the regional soils are replaced and

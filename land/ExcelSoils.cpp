@@ -4,6 +4,7 @@
 #include "common/db/Statement.h"
 #include "common/exchange/ThreadLoadExcel.h"
 #include "common/ui/ErrorMessage.h"
+#include "land/SoilLinks.h"
 
 #include <QSet>
 
@@ -61,7 +62,7 @@ public:
     void Run() {
         // The batch's first workbook replaces the table; the next ones add to it. The land users'
         // soils that refer to the old soils go with them.
-        if (m_worker.FirstOfBatch) DeleteRegionalSoils(m_db);
+        if (m_worker.FirstOfBatch) DeleteRegionalSoil(m_db, QVariant());
         m_worker.SetCountNoun(QStringLiteral(" почв"));
         while (m_worker.NextRow())
             LoadRow();
@@ -313,11 +314,6 @@ private:
 };
 
 } // namespace
-
-void DeleteRegionalSoils(db::Connection& connection) {
-    connection.execute(QStringLiteral("DELETE FROM ZorPochvy WHERE RegPochvaID IN (SELECT ID FROM RegPochvy)"));
-    connection.execute(QStringLiteral("DELETE FROM RegPochvy"));
-}
 
 void LoadRegPochvySheet(TLoadExcelData& worker) {
     RegPochvySheetRun(worker).Run();

@@ -3,11 +3,13 @@
 #include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
 #include "common/exchange/formSaveXML.h"
+#include "common/kladr/formTreeKLADR.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/ErrorMessage.h"
 #include "common/ui/ToolBarButtons.h"
 #include "land/DataMode.h"
+#include "land/ExcelKinds.h"
 #include "land/Function.h"
 #include "land/WndMain.h"
 #include "land/frameCategory.h"
@@ -195,9 +197,7 @@ void TfrmDictionary::IdleUpdate() {
     const bool open = ds && ds->active() && Grid;
     const bool rows = open && ds->recordCount() > 0;
     frmCategory->setEnabled(!(ds && ds->isEditing()));
-    // The Excel import is wired to this button by the import dialog, which this program does not
-    // have yet.
-    tbLoadExcel->setEnabled(false);
+    tbLoadExcel->setEnabled(open && !RestrictedMode);
     tbSaveXML->setEnabled(rows && CategoryID >= 1 && CategoryID <= 7);
     // Deleting writes the database: not for a restricted user.
     tbDelete->setEnabled(rows && !RestrictedMode);
@@ -206,7 +206,29 @@ void TfrmDictionary::IdleUpdate() {
 // --- commands ----------------------------------------------------------------------------------
 
 void TfrmDictionary::tbLoadExcelClick() {
-    // The Excel import of the indicators (kind 3) is not part of this program yet.
+    db::TDataSet* ds = indicators();
+    if (!connected() || RestrictedMode || !ds) return;
+    // Every offered column is optional: the code, the address, the name where the category has
+    // one, and the values of the segments shown (no minimum and maximum in category 3).
+    static const QHash<int, QString> kNameLabels{{2, QStringLiteral("Наименование СОД")},
+                                                 {3, QStringLiteral("Кадастровый номер квартала")},
+                                                 {6, QStringLiteral("Наименование лесхоза")}};
+    for (int i = 0; i < ds->fieldCount(); ++i)
+        ds->field(i)->setTag(0);
+    ds->fieldByName(QStringLiteral("KLADR"))->setTag(1);
+    ds->fieldByName(QStringLiteral("Address"))->setTag(1);
+    if (kNameLabels.contains(CategoryID))
+        ds->fieldByName(QStringLiteral("Name"))->setTag(1).setDisplayLabel(kNameLabels.value(CategoryID));
+    for (int n = 1; n <= SegmentCount; ++n) {
+        const QString k = QString::number(n);
+        ds->fieldByName(QStringLiteral("Av") + k)->setTag(1);
+        if (CategoryID == 3) continue;
+        ds->fieldByName(QStringLiteral("Min") + k)->setTag(1);
+        ds->fieldByName(QStringLiteral("Max") + k)->setTag(1);
+    }
+    const QString region = dm->RegionCode() + QStringLiteral("00000000000");
+    if (ShowExcelImport(3, ds, frmTreeKLADR ? frmTreeKLADR->GetAddressByKLADR(region) : QString(), CategoryID))
+        ReloadData(true);
 }
 
 void TfrmDictionary::tbDeleteClick(QObject*) {

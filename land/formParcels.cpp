@@ -8,8 +8,6 @@
 #include "common/dialogs/formFilter.h"
 #include "common/dialogs/formFind.h"
 #include "common/dialogs/formTableView.h"
-#include "common/exchange/formLoadExcel.h"
-#include "common/exchange/formRelationExcel.h"
 #include "common/exchange/SaveExcel.h"
 #include "common/exchange/SheetSetups.h"
 #include "common/exchange/formSaveXML.h"
@@ -22,6 +20,7 @@
 #include "common/ui/ToolBarButtons.h"
 #include "common/ui/formProgress.h"
 #include "land/DataMode.h"
+#include "land/ExcelKinds.h"
 #include "land/Function.h"
 #include "land/ParcelsQuery.h"
 #include "land/ParcelsSearch.h"
@@ -855,13 +854,8 @@ void TfrmParcels::tbSaveExcelClick() {
 }
 
 void TfrmParcels::tbLoadExcelClick() {
-    if (!connected() || RestrictedMode || !PostGridEdit(Grid) || !frmLoadExcel) return;
-    frmLoadExcel->ImportKind = 1;
-    frmLoadExcel->DataSet = parcels();
-    frmLoadExcel->TerritoryName = frmKLADR->GetAddress();
-    frmRelationExcel->setResult(QDialog::Rejected);
-    frmLoadExcel->ShowModal();
-    if (frmRelationExcel->result() == QDialog::Accepted) {
+    if (!connected() || RestrictedMode || !PostGridEdit(Grid)) return;
+    if (ShowExcelImport(1, parcels(), frmKLADR->GetAddress())) {
         MarkTablesChanged();
         ReloadData(false);
     }

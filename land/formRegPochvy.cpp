@@ -11,6 +11,7 @@
 #include "common/ui/ErrorMessage.h"
 #include "common/ui/ToolBarButtons.h"
 #include "land/DataMode.h"
+#include "land/ExcelKinds.h"
 #include "land/Function.h"
 #include "land/SoilLinks.h"
 #include "land/TabGrid.h"
@@ -144,9 +145,7 @@ void TfrmRegPochvy::IdleUpdate() {
     const bool mayWrite = connected() && !RestrictedMode;
     for (QToolButton* button : {tbAdd, tbEdit, tbDelete})
         button->setEnabled(mayWrite);
-    // The Excel import is wired to this button by the import dialog, which this program does not
-    // have yet.
-    tbLoadExcel->setEnabled(false);
+    tbLoadExcel->setEnabled(mayWrite);
     if (Grid) {
         Grid->SetRestricted(RestrictedMode);
         if (RestrictedMode && tbEdit->isChecked()) {
@@ -312,9 +311,11 @@ void TfrmRegPochvy::tbGridViewClick() {
 // --- Excel -----------------------------------------------------------------------------------
 
 void TfrmRegPochvy::tbLoadExcelClick() {
-    // The import of the region's soils (kind 4) is not part of this program yet. It replaces the
-    // table: DeleteRegionalSoil with a null id removes the soils together with the land users'
-    // soils that refer to them, LandUserSoilsOfRegionalSoil counts those first.
+    if (!connected() || RestrictedMode) return;
+    tbEdit->setChecked(false);
+    if (!SetGridEditMode(Grid, false)) return;
+    if (ShowExcelImport(4, soils(), QString())) ReopenDataSet(soils());
+    if (Grid) Grid->setFocus();
 }
 
 void TfrmRegPochvy::tbImportExcelClick() {

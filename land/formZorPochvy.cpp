@@ -14,6 +14,7 @@
 #include "common/ui/ErrorMessage.h"
 #include "common/ui/ToolBarButtons.h"
 #include "land/DataMode.h"
+#include "land/ExcelKinds.h"
 #include "land/Function.h"
 #include "land/TabGrid.h"
 #include "land/TreeWalk.h"
@@ -174,9 +175,7 @@ void TfrmZorPochvy::IdleUpdate() {
     const bool mayWrite = connected() && !RestrictedMode;
     for (QToolButton* button : {tbAdd, tbEdit, tbDelete})
         button->setEnabled(mayWrite);
-    // The Excel import is wired to this button by the import dialog, which this program does not
-    // have yet.
-    tbLoadExcel->setEnabled(false);
+    tbLoadExcel->setEnabled(mayWrite);
     tbFilter->setChecked(!FilterText.isEmpty());
     if (Grid) {
         Grid->SetRestricted(RestrictedMode);
@@ -378,7 +377,10 @@ void TfrmZorPochvy::tbGraphClick() {
 // --- Excel -----------------------------------------------------------------------------------
 
 void TfrmZorPochvy::tbLoadExcelClick() {
-    // The import of the land users' soils (kind 5) is not part of this program yet.
+    if (!connected() || RestrictedMode) return;
+    LeaveEditMode();
+    if (ShowExcelImport(5, landUserSoils(), frmKLADR->GetAddress())) ReopenDataSet(landUserSoils());
+    if (Grid) Grid->setFocus();
 }
 
 void TfrmZorPochvy::tbImportExcelClick() {

@@ -283,14 +283,14 @@ private Q_SLOTS:
         TfrmParcels* tab = frmParcels;
         tab->IdleUpdate();
         QVERIFY(tab->tbAdd->isEnabled() && tab->tbDeleteAll->isEnabled() && tab->tbLoadXML->isEnabled());
-        QVERIFY(tab->tbSaveExcel->isEnabled() && !tab->tbLoadExcel->isEnabled());
+        QVERIFY(tab->tbSaveExcel->isEnabled() && tab->tbLoadExcel->isEnabled());
         tab->frmKLADR->SetKLADR("7600100000100"); // a single settlement: no loading
         tab->IdleUpdate();
         QVERIFY(!tab->tbLoadXML->isEnabled());
         RestrictedMode = true;
         tab->IdleUpdate();
         QVERIFY(!tab->tbAdd->isEnabled() && !tab->tbEdit->isEnabled() && !tab->tbDelete->isEnabled());
-        QVERIFY(!tab->mSetDouble->isEnabled());
+        QVERIFY(!tab->mSetDouble->isEnabled() && !tab->tbLoadExcel->isEnabled());
         QVERIFY(tab->tbCard->isEnabled() && tab->tbMapView->isEnabled());
         QVERIFY(!tab->Grid->OptionsCopy.testFlag(goEditing)); // browsing only
         RestrictedMode = false;
