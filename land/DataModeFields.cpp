@@ -464,13 +464,14 @@ LandDataSetDef zors() {
 }
 
 LandDataSetDef zorPochvy() {
+    // A region's land users hold hundreds of thousands of soils: read in pages by key.
     return {"adsZorPochvy",
             0,
             ZorPochvySql,
             "ZorPochvy",
             "ID",
             "ID",
-            true,
+            false,
             {
                 {"ID", AutoInc, 0, {}, 0, {}, {}, D, 0, RO},
                 runningNumber(),

@@ -1,13 +1,13 @@
 #include "land/formZPGraph.h"
 
 #include "common/db/SqlError.h"
+#include "common/dialogs/ChartLook.h"
 #include "common/kladr/frameKLADR.h"
 #include "common/ui/ErrorMessage.h"
 #include "land/DataMode.h"
 #include "land/SoilCharts.h"
 #include "land/formZorPochvy.h"
 
-#include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -15,13 +15,11 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPieSeries>
 #include <QPieSlice>
-#include <QToolTip>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
@@ -48,12 +46,13 @@ TfrmZPGraph::TfrmZPGraph(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->addLayout(top);
 
     auto* chart = new QChart;
-    chart->setBackgroundBrush(QBrush(QColor(0xF0, 0xF0, 0xF8)));
+    chart->setBackgroundBrush(ChartBackground());
     chart->legend()->setAlignment(Qt::AlignBottom);
     chart->legend()->hide();
     Series1 = new QPieSeries(chart);
     chart->addSeries(Series1);
     Bars = new QBarSeries(chart);
+    SetUpBarMarks(Bars);
     Series2 = new QBarSet(QString(), Bars);
     Series2->setColor(QColor(0xFF, 0x80, 0x00));
     Series3 = new QBarSet(QString(), Bars);
@@ -163,8 +162,6 @@ void TfrmZPGraph::ShowMarks() {
         slice->setLabelPosition(QPieSlice::LabelOutside);
     }
     Bars->setLabelsVisible(marks);
-    Bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-    Bars->setLabelsPrecision(12);
 }
 
 void TfrmZPGraph::cbTypeGraphSelect() {
@@ -181,7 +178,5 @@ void TfrmZPGraph::cbMarksClick() {
 }
 
 void TfrmZPGraph::BarHovered(bool status, int index) {
-    if (!status || QApplication::mouseButtons() != Qt::NoButton || QApplication::keyboardModifiers() != Qt::NoModifier)
-        return;
-    QToolTip::showText(QCursor::pos(), index >= 0 && index < m_labels.size() ? m_labels.at(index) : QString(), Chart);
+    ShowChartHint(Chart, status, index >= 0 && index < m_labels.size() ? m_labels.at(index) : QString());
 }

@@ -1,5 +1,7 @@
 #include "common/dialogs/formGraph.h"
 
+#include "common/dialogs/ChartLook.h"
+
 #include "common/db/DataSet.h"
 
 #include <QBarSeries>
@@ -9,8 +11,6 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCursor>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegend>
@@ -22,7 +22,6 @@
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QSpinBox>
-#include <QToolTip>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
@@ -132,19 +131,11 @@ TfrmGraph::TfrmGraph(QWidget* parent) : QDialog(parent) {
     top->addStretch();
 
     Chart = new QChart;
-    Chart->setBackgroundBrush([] {
-        QLinearGradient gradient(0, 0, 0, 1);
-        gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
-        gradient.setColorAt(0, Qt::white);
-        gradient.setColorAt(1, QColor(0xD8, 0xE4, 0xF0));
-        return QBrush(gradient);
-    }());
+    Chart->setBackgroundBrush(ChartBackground());
     Chart->legend()->setAlignment(Qt::AlignBottom);
     m_barSeries = new QBarSeries;
     m_barSeries->setBarWidth(0.9); // the bars of a point fill its slot, without side margins
-    m_barSeries->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-    m_barSeries->setLabelsFormat(QStringLiteral("@value"));
-    m_barSeries->setLabelsPrecision(15); // the values carry at most three decimals
+    SetUpBarMarks(m_barSeries);
     Chart->addSeries(m_barSeries);
     for (int i = 0; i < kBarSeriesCount; ++i) {
         m_bars[std::size_t(i)] = new QBarSet(kBarDefs[i].title ? *kBarDefs[i].title : QString(), this);
@@ -379,19 +370,12 @@ void TfrmGraph::cbMarkClick() {
 // --- hint ------------------------------------------------------------------------------------
 
 void TfrmGraph::ChartMouseMove(bool hovered, int index) {
-    if (!hovered) {
-        ChartView->setToolTip(QString());
-        QToolTip::hideText();
-        return;
-    }
-    if (QGuiApplication::mouseButtons() != Qt::NoButton || QGuiApplication::keyboardModifiers() != Qt::NoModifier)
-        return;
+    if (!hovered) return ShowChartHint(ChartView, false, QString());
     // The hint of a bar of the first active series; the pies have none.
     const auto first = std::find(m_active.begin(), m_active.end(), true);
     if (first == m_active.end() || first - m_active.begin() >= kFirstPie) return;
-    const QString text = index >= 0 && index < PointNames.size() ? PointNames.at(index).left(kHintLength) : QString();
-    ChartView->setToolTip(text);
-    QToolTip::showText(QCursor::pos(), text, ChartView);
+    ShowChartHint(ChartView, true,
+                  index >= 0 && index < PointNames.size() ? PointNames.at(index).left(kHintLength) : QString());
 }
 
 // --- paging ----------------------------------------------------------------------------------
