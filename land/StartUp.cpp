@@ -24,6 +24,7 @@
 #include "land/ExcelKinds.h"
 #include "land/WndMain.h"
 #include "land/SaveDictionary.h"
+#include "land/formLoadOKS.h"
 #include "land/formLoadXML.h"
 #include "land/formMaxRates.h"
 #include "land/formParcelCard.h"
@@ -71,6 +72,7 @@ bool CreateLandProgram(const QString& programFolder) {
     SetUpLandExcelImport(*frmLoadExcel);
     frmRelationExcel = new TfrmRelationExcel(WndMain);
     frmLoadQuestion = new TfrmLoadQuestion(WndMain);
+    frmLoadOKS = new TfrmLoadOKS(WndMain);
     frmSaveXML = new TfrmSaveXML({dm->adtProjectData, &dm->ADOKadastrConnection, &Tdm::DatabasePath,
                                   CostResultSource{CostResultSource::Table::Parcels}, &SaveLandDictionary},
                                  WndMain);
@@ -97,6 +99,7 @@ void DestroyLandProgram() {
     frmLoadExcel = nullptr;
     frmRelationExcel = nullptr;
     frmLoadQuestion = nullptr;
+    frmLoadOKS = nullptr;
     frmSaveXML = nullptr;
     frmParcelCard = nullptr;
     frmVRI = nullptr;

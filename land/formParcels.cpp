@@ -25,6 +25,7 @@
 #include "land/ParcelsQuery.h"
 #include "land/ParcelsSearch.h"
 #include "land/WndMain.h"
+#include "land/formLoadOKS.h"
 #include "land/formLoadXML.h"
 #include "land/formParcelCard.h"
 #include "land/formVRI.h"
@@ -266,10 +267,9 @@ void TfrmParcels::CreateToolBar() {
     connect(tbFilter, &QToolButton::clicked, this, [this] { tbFilterClick(); });
     connect(tbLoadXML, &QToolButton::clicked, this, [this] { tbLoadXMLClick(); });
     connect(tbLoadExcel, &QToolButton::clicked, this, [this] { tbLoadExcelClick(); });
+    connect(tbSearchOKS, &QToolButton::clicked, this, [this] { tbSearchOKSClick(); });
     connect(tbSaveXML, &QToolButton::clicked, this, [this] { tbSaveXMLClick(); });
     connect(tbSaveExcel, &QToolButton::clicked, this, [this] { tbSaveExcelClick(); });
-    // The building databases are not part of this program yet: their command stays disabled
-    // (IdleUpdate).
 }
 
 // --- grid ------------------------------------------------------------------------------------
@@ -396,11 +396,11 @@ void TfrmParcels::IdleUpdate() {
     tbFilter->setEnabled(open && (rows || !FilterText.isEmpty()));
     tbLoadXML->setEnabled(open && wholeDistrict && mayWrite);
     tbLoadExcel->setEnabled(open && mayWrite);
+    tbSearchOKS->setEnabled(open && mayWrite);
     for (QAction* a : {mSetDouble, mClearDouble, mSetDouble2, mClearDouble2})
         a->setEnabled(open && mayWrite);
     // Commands whose dialogs this program does not have yet.
-    for (QToolButton* b : {tbSearchOKS, tbGetInetInfo})
-        b->setEnabled(false);
+    tbGetInetInfo->setEnabled(false);
     tbFilter->setChecked(!FilterText.isEmpty());
     mFilter->setChecked(!FilterText.isEmpty());
 
@@ -859,6 +859,10 @@ void TfrmParcels::tbLoadExcelClick() {
         MarkTablesChanged();
         ReloadData(false);
     }
+}
+
+void TfrmParcels::tbSearchOKSClick() {
+    if (connected() && !RestrictedMode && PostGridEdit(Grid) && frmLoadOKS) frmLoadOKS->ShowModal();
 }
 
 void TfrmParcels::tbLoadXMLClick() {

@@ -109,6 +109,7 @@ public:
     void mClearDoubleClick();
     void tbLoadXMLClick();
     void tbLoadExcelClick();
+    void tbSearchOKSClick();
     void tbSaveXMLClick();
     void tbSaveExcelClick();
     // Marks (mark) or unmarks every group of plots of the table that share a cadastral number.

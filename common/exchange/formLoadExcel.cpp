@@ -63,13 +63,13 @@ TfrmLoadExcel::TfrmLoadExcel(QWidget* parent) : QDialog(parent) {
     btGetPath = new QPushButton(QStringLiteral("..."), gbLoad);
     btGetPath->setGeometry(kWidth - 16 - 42, 40, 28, 22);
     auto* headerLabel = new QLabel(QStringLiteral("Названия столбцов в строке №"), gbLoad);
-    headerLabel->setGeometry(12, 76, 190, 18);
+    headerLabel->setGeometry(12, 76, 200, 18);
     udRowHeader = new QSpinBox(gbLoad);
-    udRowHeader->setGeometry(200, 74, 48, 22);
+    udRowHeader->setGeometry(216, 74, 44, 22);
     auto* loadLabel = new QLabel(QStringLiteral("Загружать со строки №"), gbLoad);
-    loadLabel->setGeometry(262, 76, 150, 18);
+    loadLabel->setGeometry(268, 76, 142, 18);
     udRowLoad = new QSpinBox(gbLoad);
-    udRowLoad->setGeometry(410, 74, 48, 22);
+    udRowLoad->setGeometry(412, 74, 44, 22);
     for (QSpinBox* box : {udRowHeader, udRowLoad}) {
         box->findChild<QLineEdit*>()->setReadOnly(true);
         box->setEnabled(false);
@@ -77,7 +77,7 @@ TfrmLoadExcel::TfrmLoadExcel(QWidget* parent) : QDialog(parent) {
     udRowHeader->setRange(1, 1);
     udRowLoad->setRange(2, 2);
     btFormLoad = new QPushButton(QStringLiteral("Загрузить данные..."), gbLoad);
-    btFormLoad->setGeometry(kWidth - 16 - 172, 72, 158, 26);
+    btFormLoad->setGeometry(kWidth - 16 - 162, 72, 158, 26);
     btFormLoad->setEnabled(false);
 
     PageControl = new QTabWidget(this);

@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -57,6 +58,40 @@ inline bool WriteWorkbook(const QString& path, const std::vector<XRow>& rows) {
                 worksheet_write_boolean(sheet, row, col, *flag, nullptr);
         }
     return workbook_close(book) == LXW_NO_ERROR;
+}
+
+const XCell E; // an empty cell
+
+// The plots workbook: every column rule of the plots import, one row each.
+inline bool WritePlotsFixture(const QString& path) {
+    const std::vector<XRow> rows{
+        {T("Кадастровый номер"), T("КЛАДР"), T("Площадь"), T("УПКС"), T("КС"), T("Код"), T("Сегмент"),
+         T("Категория"), T("Плательщик"), T("Дата"), T("Примечание"), T("Землепользование")},
+        // a new plot in Yaroslavl, area with a blank between digit groups and a decimal comma
+        {T("76:16:10101:123"), T("7600000100000"), T("1 234,5"), E, 1000.0, T("01:031"), 5.0, 3.0, T("нет"),
+         QDate(2013, 2, 1), T("заметка"), T("ООО Поле")},
+        // text in a number column refuses the row
+        {T("76:16:10101:124"), T("76000001000"), 50.0, T("12abc")},
+        // a settlement of the region that the project does not have yet; a code not in the table
+        {T("76:16:10101:125"), T("7601600100000"), 10.0, E, 1000.0, T("02:071"), 1.0, 1.0},
+        // a code outside the region, a category that does not exist
+        {T("76:16:10101:126"), T("7699999999999"), 10.0, E, E, E, 5.0, 9.0},
+        {}, // a blank row inside the sheet
+        {T("76:16:10101")},
+        {T("76:16:10101:127"), E, E, E, E, E, E, E, E, T("31.02.2013")},
+        // a code of 9 characters, a text longer than its column, an area that does not count
+        {T("76:16:10101:128"), T("123456789"), 0.00005, E, 1000.0, E, E, E, E, E, QString(300, u'я')},
+    };
+    return WriteWorkbook(path, rows);
+}
+
+inline RelationArray PlotsFixtureMapping() {
+    RelationArray relations;
+    const char* fields[] = {"CadastralNo2", "KLADR",     "Area",  "PSCCost",     "PCost", "CodeCalc",
+                            "SegmentNo",    "CategoryID", "Payer", "DateSaveXML", "Note",  "ZorName"};
+    for (int c = 0; c < int(std::size(fields)); ++c)
+        relations.push_back({c + 1, QString::fromLatin1(fields[c])});
+    return relations;
 }
 
 class ExcelImportFixture {

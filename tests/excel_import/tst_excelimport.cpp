@@ -8,6 +8,7 @@
 #include "common/db/Field.h"
 #include "common/ui/AppMessageBox.h"
 #include "land/ExcelParcels.h"
+#include "land/formLoadOKS.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -33,42 +34,12 @@ QString Days(int y, int m, int d) {
     return QString::number(DaysFromDate(QDate(y, m, d)));
 }
 
-const XCell E; // an empty cell
-
 } // namespace
 
 class TestExcelImport : public QObject {
     Q_OBJECT
 
     ExcelImportFixture f;
-
-    // The plots workbook: every column rule of the plots import, one row each.
-    QString PlotsBook() {
-        const QString path = f.Book(QStringLiteral("plots.xlsx"));
-        const std::vector<XRow> rows{
-            {T("Кадастровый номер"), T("КЛАДР"), T("Площадь"), T("УПКС"), T("КС"), T("Код"), T("Сегмент"),
-             T("Категория"), T("Плательщик"), T("Дата"), T("Примечание"), T("Землепользование")},
-            // a new plot in Yaroslavl, area with a blank between digit groups and a decimal comma
-            {T("76:16:10101:123"), T("7600000100000"), T("1 234,5"), E, 1000.0, T("01:031"), 5.0, 3.0, T("нет"),
-             QDate(2013, 2, 1), T("заметка"), T("ООО Поле")},
-            // text in a number column refuses the row
-            {T("76:16:10101:124"), T("76000001000"), 50.0, T("12abc")},
-            // a settlement of the region that the project does not have yet; a code not in the table
-            {T("76:16:10101:125"), T("7601600100000"), 10.0, E, 1000.0, T("02:071"), 1.0, 1.0},
-            // a code outside the region, a category that does not exist
-            {T("76:16:10101:126"), T("7699999999999"), 10.0, E, E, E, 5.0, 9.0},
-            {}, // a blank row inside the sheet
-            {T("76:16:10101")},
-            {T("76:16:10101:127"), E, E, E, E, E, E, E, E, T("31.02.2013")},
-            // a code of 9 characters, a text longer than its column, an area that does not count
-            {T("76:16:10101:128"), T("123456789"), 0.00005, E, 1000.0, E, E, E, E, E, QString(300, u'я')},
-        };
-        return WriteWorkbook(path, rows) ? path : QString();
-    }
-
-    const RelationArray kPlotsMapping =
-        Map({{1, "CadastralNo2"}, {2, "KLADR"}, {3, "Area"}, {4, "PSCCost"}, {5, "PCost"}, {6, "CodeCalc"},
-             {7, "SegmentNo"}, {8, "CategoryID"}, {9, "Payer"}, {10, "DateSaveXML"}, {11, "Note"}, {12, "ZorName"}});
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(f.SetUp()); }
@@ -81,7 +52,8 @@ private Q_SLOTS:
     // Every protocol line of the plots import and what the written rows hold; a second load of the
     // same workbook updates the same plots.
     void plotsFollowEveryColumnRule() {
-        const QString book = PlotsBook();
+        const QString book = f.Book(QStringLiteral("plots.xlsx"));
+        QVERIFY(WritePlotsFixture(book));
         const QStringList expected = Lines({
             "*** Загрузка файла: plots.xlsx",
             "Строка 3 пропущена, cтолбец \"УПКС\": содержит неверные данные",
@@ -98,7 +70,7 @@ private Q_SLOTS:
             "Строка 9: отсутствует площадь участка",
             "Загружено 3 участков",
         });
-        QCOMPARE(f.Load(1, book, kPlotsMapping), expected);
+        QCOMPARE(f.Load(1, book, PlotsFixtureMapping()), expected);
 
         const QString sql = QStringLiteral(
             "SELECT CadastralNo, CadastralNo2, Posels.KLADR, Area, round(SCCost, 6), Cost, CodeCalc, NameCodeCalc,"
@@ -121,7 +93,7 @@ private Q_SLOTS:
                     .toInt() > 0);
 
         // The same workbook again: the same three plots are updated, nothing is added.
-        QCOMPARE(f.Load(1, book, kPlotsMapping), expected);
+        QCOMPARE(f.Load(1, book, PlotsFixtureMapping()), expected);
         QCOMPARE(f.Rows(sql), rows);
         QCOMPARE(f.Scalar(QStringLiteral("SELECT COUNT(*) FROM Zors")).toInt(), 1);
         QCOMPARE(f.Scalar(QStringLiteral("SELECT COUNT(*) FROM Posels")).toInt(), 3);
@@ -351,6 +323,51 @@ private Q_SLOTS:
                  }));
         QCOMPARE(f.Rows(QStringLiteral("SELECT AgroZoneNo, Area, CalcPrigodn FROM ZorPochvy ORDER BY ID")),
                  QStringList({QStringLiteral("1|7.5|3"), QStringLiteral("2|3|-")}));
+    }
+
+    // The names and purposes of the buildings on each plot come from the building file named in
+    // the path field, in the order of the plot's list; a building the file lacks leaves an empty
+    // place, a plot none of whose buildings is found keeps its texts.
+    void buildingNamesFillThePlots() {
+        const QString oks = f.Book(QStringLiteral("objects.oks"));
+        QVERIFY(QFile::copy(QStringLiteral(BUILDING_TEMPLATE_DB), oks));
+        QFile::setPermissions(oks, QFile::ReadOwner | QFile::WriteOwner);
+        {
+            db::Connection building(oks);
+            const QString longName(200, u'д');
+            for (const auto& [number, name, purpose] :
+                 std::initializer_list<std::tuple<const char*, QString, const char*>>{
+                     {"76:16:0010101:0001", QStringLiteral("Дом"), "Жилое"},
+                     {"76:16:0010101:0002", QStringLiteral("Гараж"), "Нежилое"},
+                     {"76:16:0010101:0003", longName, "Склад"}})
+                building.execute(QStringLiteral("INSERT INTO Buildings (CadastralNo, BuildingName, Assignation) VALUES "
+                                                "(?, ?, ?)"),
+                                 {QString::fromLatin1(number), name, QString::fromUtf8(purpose)});
+        }
+        const char* inner[] = {"76:16:10101:1; 76:16:10101:2", "76:16:10101:1;76:16:10101:9;76:16:10101:2",
+                               "76:16:10101:9", "76:16:10101:3;76:16:10101:3", "abc;76:16:10101:2"};
+        for (const char* numbers : inner)
+            f.project.execute(QStringLiteral("INSERT INTO Parcels (CadastralNo, InnerCadastralNos, InnerNames) VALUES "
+                                             "('76:16:0010101:0100', ?, 'прежнее')"),
+                              {QString::fromLatin1(numbers)});
+        TfrmLoadOKS dialog;
+        dialog.edPath->setText(oks);
+        dialog.btFormLoadClick();
+        QCOMPARE(dialog.ProtocolLines(), Lines({
+                                             "Загрузка данных из файла: objects.oks",
+                                             "76:16:10101:2: + названия + назначения",
+                                             "76:16:10101:2: + названия + назначения",
+                                             "76:16:10101:3: + названия + назначения",
+                                             "76:16:10101:2: + названия + назначения",
+                                             "Изменено 4 участков",
+                                         }));
+        QCOMPARE(f.Rows(QStringLiteral("SELECT length(InnerNames), InnerNames, InnerDests FROM Parcels ORDER BY ID")),
+                 QStringList({QStringLiteral("10|Дом; Гараж|Жилое; Нежилое"),
+                              QStringLiteral("12|Дом; ; Гараж|Жилое; ; Нежилое"),
+                              QStringLiteral("7|прежнее|-"),
+                              QStringLiteral("255|") + (QString(200, u'д') + QStringLiteral("; ") + QString(200, u'д')).left(255) +
+                                  QStringLiteral("|Склад; Склад"),
+                              QStringLiteral("7|; Гараж|; Нежилое")}));
     }
 
     // The mapping dialog: mandatory columns in red with the OK button held until they are paired,
