@@ -108,16 +108,11 @@ void TfrmLoadOKS::btFormLoadClick() {
 }
 
 void TfrmLoadOKS::AddProtocolLines(const QStringList& lines) {
-    if (lines.isEmpty()) return;
-    lbProtocol->addItems(lines);
-    lbProtocol->setCurrentRow(lbProtocol->count() - 1);
+    AppendProtocolLines(lbProtocol, lines);
 }
 
 QStringList TfrmLoadOKS::ProtocolLines() const {
-    QStringList lines;
-    for (int i = 0; i < lbProtocol->count(); ++i)
-        lines << lbProtocol->item(i)->text();
-    return lines;
+    return ProtocolListLines(lbProtocol);
 }
 
 void TfrmLoadOKS::bbSaveProtocolClick() {

@@ -196,17 +196,11 @@ bool TfrmLoadXML::LoadFile(const QString& path, bool clearProtocol) {
 }
 
 void TfrmLoadXML::AddProtocolLines(const QStringList& lines) {
-    if (lines.isEmpty()) return;
-    lbProtocol->addItems(lines);
-    lbProtocol->setCurrentRow(lbProtocol->count() - 1);
+    AppendProtocolLines(lbProtocol, lines);
 }
 
 QStringList TfrmLoadXML::ProtocolLines() const {
-    QStringList lines;
-    lines.reserve(lbProtocol->count());
-    for (int i = 0; i < lbProtocol->count(); ++i)
-        lines << lbProtocol->item(i)->text();
-    return lines;
+    return ProtocolListLines(lbProtocol);
 }
 
 void TfrmLoadXML::bbSaveProtocolClick() {

@@ -320,17 +320,11 @@ void TfrmLoadExcel::StartWorker(const QString& path, const RelationArray* relati
 }
 
 void TfrmLoadExcel::AddProtocolLines(const QStringList& lines) {
-    if (lines.isEmpty()) return;
-    lbProtocol->addItems(lines);
-    lbProtocol->setCurrentRow(lbProtocol->count() - 1);
+    AppendProtocolLines(lbProtocol, lines);
 }
 
 QStringList TfrmLoadExcel::ProtocolLines() const {
-    QStringList lines;
-    lines.reserve(lbProtocol->count());
-    for (int i = 0; i < lbProtocol->count(); ++i)
-        lines << lbProtocol->item(i)->text();
-    return lines;
+    return ProtocolListLines(lbProtocol);
 }
 
 void TfrmLoadExcel::bbSaveProtocolClick() {

@@ -5,6 +5,7 @@
 #include "common/ui/FileChooser.h"
 
 #include <QFileInfo>
+#include <QListWidget>
 #include <QSaveFile>
 
 void SaveProtocolLines(const QStringList& lines, QWidget* parent) {
@@ -19,4 +20,18 @@ void SaveProtocolLines(const QStringList& lines, QWidget* parent) {
     if (!file.open(QIODevice::WriteOnly) || file.write(EncodeCp1251(text)) < 0 || !file.commit())
         AppMessageBox(QStringLiteral("Ошибка при записи файла ") + path + QStringLiteral(": ") + file.errorString(),
                       AppMsg::Error);
+}
+
+QStringList ProtocolListLines(const QListWidget* list) {
+    QStringList lines;
+    lines.reserve(list->count());
+    for (int i = 0; i < list->count(); ++i)
+        lines << list->item(i)->text();
+    return lines;
+}
+
+void AppendProtocolLines(QListWidget* list, const QStringList& lines) {
+    if (lines.isEmpty()) return;
+    list->addItems(lines);
+    list->setCurrentRow(list->count() - 1);
 }
