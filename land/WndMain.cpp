@@ -55,7 +55,8 @@ TWndMain::TWndMain(QWidget* parent) : TProgramMainWindow(dm, parent) {
     // A failed compaction is told as information: the database is back as it was.
     policy.compactionErrorFlags = AppMsg::Information;
     SetPolicy(policy);
-    SetLoadOrder(int(LandForm::Parcels), "Загрузка земельных участков...", int(LandForm::MOs), int(LandForm::Posels),
+    SetLoadOrder(int(LandForm::Parcels), "Загрузка земельных участков...", int(LandForm::MOs),
+                 int(LandForm::Posels),
                  {int(LandForm::MaxRates), int(LandForm::Rates), int(LandForm::Dictionary),
                   int(LandForm::RegPochvy), int(LandForm::Zors), int(LandForm::ZorPochvy)});
 }

@@ -100,7 +100,8 @@ TDatabaseMainWindow::TDatabaseMainWindow(TDatabaseModule* module, QWidget* paren
             }
         });
         connect(m_module, &TDatabaseModule::OpeningFailed, this, [this] { WindowEnabled = true; });
-        connect(m_module, &TDatabaseModule::DatabaseOpened, this, [this](const QString&) { UpdateCaption(); });
+        connect(m_module, &TDatabaseModule::DatabaseOpened, this,
+                [this](const QString&) { UpdateCaption(); });
     }
     RecentFiles = ReadRecentList();
     BuildOpenMenu();
@@ -508,8 +509,8 @@ bool TDatabaseMainWindow::OpenAndLoad(const QString& path, bool resetLogin) {
 
 void TDatabaseMainWindow::tbOpenClick() {
     const QString start = IsConnected() ? TDatabaseModule::DatabasePath() : m_module->InitialPath;
-    const QString path = ChooseOpenFile(QStringLiteral("Открыть базу данных"), start,
-                                        m_module->Profile().fileFilter, this);
+    const QString path =
+        ChooseOpenFile(QStringLiteral("Открыть базу данных"), start, m_module->Profile().fileFilter, this);
     if (!path.isEmpty() && OpenAndLoad(path, true)) PageControl->setCurrentIndex(0);
 }
 
@@ -635,8 +636,9 @@ bool TDatabaseMainWindow::SaveAsTargetAllowed(const QString& target, const QStri
 
 void TDatabaseMainWindow::tbSaveClick() {
     if (!IsConnected()) return;
-    const QString target = ChooseSaveFile(QStringLiteral("Сохранить базу данных с другим именем"), DBFolder,
-                                          m_module->Profile().fileFilter, m_module->Profile().extension, this);
+    const QString target =
+        ChooseSaveFile(QStringLiteral("Сохранить базу данных с другим именем"), DBFolder,
+                       m_module->Profile().fileFilter, m_module->Profile().extension, this);
     if (target.isEmpty()) return;
     const QString failure = QStringLiteral("Ошибка при создании файла ") + NativePath(target);
     if (!SaveAsTargetAllowed(target, failure)) return;
@@ -674,7 +676,8 @@ void TDatabaseMainWindow::tbSaveClick() {
 
 QString TDatabaseMainWindow::BackupPathOf(const QString& path) const {
     const QFileInfo info(path);
-    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".~") + m_module->Profile().extension);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".~") +
+                               m_module->Profile().extension);
 }
 
 bool TDatabaseMainWindow::CompactOpenDatabase() {

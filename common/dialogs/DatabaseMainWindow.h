@@ -34,14 +34,14 @@ struct TSheetCaption {
 
 // What the main window does with the tab form of one place. The roles are flags.
 enum TFormRole : unsigned {
-    ConnectedOnly = 1 << 0,       // enabled only while a database is connected
-    ShownOnEnter = 1 << 1,        // FormShow when its sheet becomes current
-    GuardsLeaving = 1 << 2,       // CanLeave decides whether its sheet (or the window) may be left
-    HiddenOnLeave = 1 << 3,       // FormHide when its sheet is left
-    IdleWhileCurrent = 1 << 4,    // IdleUpdate on every idle pass while its sheet is current
-    MarkedByChanges = 1 << 5,     // MarkTablesChanged marks it for a reload
-    GetsProjectData = 1 << 6,     // gets the project's KLADR code after each loading
-    SettingsPage = 1 << 7,        // the properties page: shown afresh after a failed opening
+    ConnectedOnly = 1 << 0,    // enabled only while a database is connected
+    ShownOnEnter = 1 << 1,     // FormShow when its sheet becomes current
+    GuardsLeaving = 1 << 2,    // CanLeave decides whether its sheet (or the window) may be left
+    HiddenOnLeave = 1 << 3,    // FormHide when its sheet is left
+    IdleWhileCurrent = 1 << 4, // IdleUpdate on every idle pass while its sheet is current
+    MarkedByChanges = 1 << 5,  // MarkTablesChanged marks it for a reload
+    GetsProjectData = 1 << 6,  // gets the project's KLADR code after each loading
+    SettingsPage = 1 << 7,     // the properties page: shown afresh after a failed opening
 };
 
 // The roles of a table tab: it needs a database, is shown, guarded and idled with its sheet, is
@@ -118,7 +118,7 @@ public:
     QTimer* Timer = nullptr; // closes the splash, then runs the login step
 
     // --- state ---
-    QStringList RecentFiles; // index 0 the latest; may hold more than 20 during a run
+    QStringList RecentFiles;    // index 0 the latest; may hold more than 20 during a run
     bool WindowEnabled = false; // copied into the window's enabled state by every idle pass
     int TimerTicks = 0;
     int LoginFailures = 0;
@@ -127,7 +127,7 @@ public:
     bool SkipNextLogin = false;
     QString BaseCaption;
     db::TDataSet* StatusDataSet = nullptr; // the dataset whose record count panel 2 shows
-    unsigned IdlePasses = 0; // the database size is read on every 100th pass
+    unsigned IdlePasses = 0;               // the database size is read on every 100th pass
 
     // The template copied by the new-database command; Base.mdb beside the program unless set.
     QString TemplateFile;

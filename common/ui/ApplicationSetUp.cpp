@@ -20,7 +20,8 @@ void SetUpApplication(QApplication& app, const QString& name, const QString& tit
         delete translator;
 }
 
-int RunProgram(QApplication& app, const std::function<QWidget*()>& create, const std::function<void()>& destroy) {
+int RunProgram(QApplication& app, const std::function<QWidget*()>& create,
+               const std::function<void()>& destroy) {
     try {
         if (QWidget* mainWindow = create()) {
             mainWindow->showMaximized();

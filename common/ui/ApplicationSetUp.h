@@ -14,4 +14,5 @@ void SetUpApplication(QApplication& app, const QString& name, const QString& tit
 // The whole run of a program: create its modules and windows (a null main window: the program
 // ends before it, its reason shown), show the main window maximised until it closes, then destroy
 // what was created. An exception that escapes is shown. Returns the exit code.
-int RunProgram(QApplication& app, const std::function<QWidget*()>& create, const std::function<void()>& destroy);
+int RunProgram(QApplication& app, const std::function<QWidget*()>& create,
+               const std::function<void()>& destroy);

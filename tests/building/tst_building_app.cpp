@@ -39,8 +39,9 @@ class TestBuildingApp : public QObject {
     QStringList m_chooserAnswers;
 
     static QList<BuildingForm> AllForms() {
-        return {BuildingForm::Property, BuildingForm::MaxRates, BuildingForm::Podgrups,  BuildingForm::MOs,
-                BuildingForm::Rates,    BuildingForm::Posels,   BuildingForm::Buildings, BuildingForm::Dictionary};
+        return {BuildingForm::Property,  BuildingForm::MaxRates,  BuildingForm::Podgrups,
+                BuildingForm::MOs,       BuildingForm::Rates,     BuildingForm::Posels,
+                BuildingForm::Buildings, BuildingForm::Dictionary};
     }
 
     QString DataPath(const QString& name) const { return QDir(m_dataFolder).filePath(name); }
@@ -81,7 +82,8 @@ private Q_SLOTS:
         QVERIFY(m_tmp.isValid());
         m_programFolder = m_tmp.filePath(QStringLiteral("program"));
         QVERIFY(QDir().mkpath(m_programFolder));
-        QVERIFY(QFile::copy(QStringLiteral(BUILDING_TEMPLATE_DB), m_programFolder + QStringLiteral("/Base.mdb")));
+        QVERIFY(
+            QFile::copy(QStringLiteral(BUILDING_TEMPLATE_DB), m_programFolder + QStringLiteral("/Base.mdb")));
         QVERIFY(QFile::copy(QStringLiteral(KLADR_SAMPLE_DB), m_programFolder + QStringLiteral("/KLADR.mdb")));
         SetUpBuildingApplication(*qApp);
         // Every case creates a database and logs in, some several times.
@@ -118,8 +120,9 @@ private Q_SLOTS:
         QStringList captions;
         for (int i = 0; i < WndMain->PageControl->count(); ++i)
             captions << WndMain->PageControl->tabText(i);
-        QCOMPARE(captions, (QStringList{"Настройки", "Подгруппы по МУ", "Муниципальные образования", "Ставки налога",
-                                        "Населенные пункты", "Объекты недвижимости", "Показатели"}));
+        QCOMPARE(captions,
+                 (QStringList{"Настройки", "Подгруппы по МУ", "Муниципальные образования", "Ставки налога",
+                              "Населенные пункты", "Объекты недвижимости", "Показатели"}));
         QCOMPARE(WndMain->PageControl->currentWidget(), WndMain->tsProperty);
         QVERIFY(WndMain->tsBuildings->isAncestorOf(WndMain->Form(BuildingForm::Buildings)));
         QVERIFY(WndMain->tsProperty->isAncestorOf(WndMain->Form(BuildingForm::MaxRates)));
@@ -145,7 +148,8 @@ private Q_SLOTS:
         QCOMPARE(dm->DatabasePath(), path);
         QCOMPARE(WndMain->windowTitle(), QStringLiteral("Stavora [Город.oks]"));
         QCOMPARE(WndMain->RecentFiles, QStringList{path});
-        QCOMPARE(WndMain->pmOpen->actions().first()->text(), QStringLiteral("1 ") + QDir::toNativeSeparators(path));
+        QCOMPARE(WndMain->pmOpen->actions().first()->text(),
+                 QStringLiteral("1 ") + QDir::toNativeSeparators(path));
         QCOMPARE(OpenProgramSettings()->value(QStringLiteral("DBKadastrPath1")).toString(), path);
 
         // The splash names what it loads; the login then proposes the new administrator.
@@ -171,8 +175,11 @@ private Q_SLOTS:
 
         dm->CloseDatabase();
         QCOMPARE(ReadProjectValue(path, QStringLiteral("KLADR")).toString().size(), 13);
-        QVERIFY(ReadProjectValue(path, QStringLiteral("sAdmPass")).toString().startsWith(kPasswordHashMarker));
-        QVERIFY(!ReadProjectValue(path, QStringLiteral("sAdmPass")).toString().contains(QStringLiteral("secret")));
+        QVERIFY(
+            ReadProjectValue(path, QStringLiteral("sAdmPass")).toString().startsWith(kPasswordHashMarker));
+        QVERIFY(!ReadProjectValue(path, QStringLiteral("sAdmPass"))
+                     .toString()
+                     .contains(QStringLiteral("secret")));
         QCOMPARE(ReadProjectValue(path, QStringLiteral("sUser")).toString(), QString());
     }
 
@@ -185,8 +192,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("remembered");
         QTest::newRow("administrator") << QList<Pair>{{"admin", "secret"}} << false << 0 << "admin";
         QTest::newRow("restricted user") << QList<Pair>{{"clerk", "pw"}} << true << 0 << "clerk";
-        QTest::newRow("two wrong, then right") << QList<Pair>{{"admin", "x"}, {"Admin", "secret"}, {"admin", "secret"}}
-                                               << false << 0 << "admin";
+        QTest::newRow("two wrong, then right")
+            << QList<Pair>{{"admin", "x"}, {"Admin", "secret"}, {"admin", "secret"}} << false << 0 << "admin";
         QTest::newRow("three wrong") << QList<Pair>{{"admin", "x"}} << false << 1 << "admin";
         QTest::newRow("empty pair is no account") << QList<Pair>{{"", ""}} << false << 1 << "admin";
     }
@@ -239,9 +246,10 @@ private Q_SLOTS:
         m_boxes->Answer(AppMsg::No);
         m_boxes->Answer(AppMsg::Yes);
         WndMain->RecentItemClick(1);
-        QCOMPARE(m_boxes->texts().last(), QStringLiteral("Файл \"") + QDir::toNativeSeparators(second) +
-                                              QStringLiteral("\" отсутствует на компьютере!!! Удалить его запись "
-                                                             "из истории файлов?"));
+        QCOMPARE(m_boxes->texts().last(),
+                 QStringLiteral("Файл \"") + QDir::toNativeSeparators(second) +
+                     QStringLiteral("\" отсутствует на компьютере!!! Удалить его запись "
+                                    "из истории файлов?"));
         QCOMPARE(WndMain->RecentFiles.size(), 2);
         WndMain->RecentItemClick(1);
         QCOMPARE(WndMain->RecentFiles, QStringList{first});
@@ -256,7 +264,8 @@ private Q_SLOTS:
     void saveAsCopiesAndConfirmsReplacing() {
         STEP(StartWithNewDatabase(QStringLiteral("Исходная")));
         const QString original = dm->DatabasePath();
-        dm->ADOKadastrConnection.execute(QStringLiteral("UPDATE ProjectData SET SenderName = ?"), {"отправитель"});
+        dm->ADOKadastrConnection.execute(QStringLiteral("UPDATE ProjectData SET SenderName = ?"),
+                                         {"отправитель"});
 
         const QString existing = DataPath(QStringLiteral("Копия.oks"));
         {
@@ -288,7 +297,8 @@ private Q_SLOTS:
         const QString unwritable = DataPath(QStringLiteral("нет/Копия.oks"));
         m_chooserAnswers << unwritable;
         WndMain->tbSaveClick();
-        QCOMPARE(m_boxes->texts().last(), QStringLiteral("Ошибка при создании файла ") + QDir::toNativeSeparators(unwritable));
+        QCOMPARE(m_boxes->texts().last(),
+                 QStringLiteral("Ошибка при создании файла ") + QDir::toNativeSeparators(unwritable));
         QCOMPARE(dm->DatabasePath(), original);
 
         WndMain->PageControl->setCurrentWidget(WndMain->tsRates);
@@ -302,8 +312,10 @@ private Q_SLOTS:
         STEP(LoginWith({{QStringLiteral("clerk"), QStringLiteral("pw")}}));
         QVERIFY(RestrictedMode);
         dm->CloseDatabase();
-        QCOMPARE(ReadProjectValue(existing, QStringLiteral("SenderName")).toString(), QStringLiteral("отправитель"));
-        QCOMPARE(ReadProjectValue(original, QStringLiteral("SenderName")).toString(), QStringLiteral("отправитель"));
+        QCOMPARE(ReadProjectValue(existing, QStringLiteral("SenderName")).toString(),
+                 QStringLiteral("отправитель"));
+        QCOMPARE(ReadProjectValue(original, QStringLiteral("SenderName")).toString(),
+                 QStringLiteral("отправитель"));
     }
 
     // Compaction leaves the former file as Name.~oks beside the compacted one, reopens the
@@ -324,7 +336,8 @@ private Q_SLOTS:
         WndMain->tbOpenClick();
         STEP(LoginWith({login}));
         QCOMPARE(RestrictedMode, restricted);
-        dm->ADOKadastrConnection.execute(QStringLiteral("UPDATE ProjectData SET SenderName = ?"), {"до сжатия"});
+        dm->ADOKadastrConnection.execute(QStringLiteral("UPDATE ProjectData SET SenderName = ?"),
+                                         {"до сжатия"});
         WndMain->PageControl->setCurrentWidget(WndMain->tsPosels);
 
         for (int round = 0; round < 2; ++round) {
@@ -341,9 +354,11 @@ private Q_SLOTS:
         QCOMPARE(files.filter(QStringLiteral(".~oks")), QStringList{QStringLiteral("Town.~oks")});
         QVERIFY(files.filter(QStringLiteral(".~tmp")).isEmpty());
         dm->CloseDatabase();
-        QCOMPARE(ReadProjectValue(path, QStringLiteral("SenderName")).toString(), QStringLiteral("до сжатия"));
-        QCOMPARE(ReadProjectValue(DataPath(QStringLiteral("Town.~oks")), QStringLiteral("SenderName")).toString(),
+        QCOMPARE(ReadProjectValue(path, QStringLiteral("SenderName")).toString(),
                  QStringLiteral("до сжатия"));
+        QCOMPARE(
+            ReadProjectValue(DataPath(QStringLiteral("Town.~oks")), QStringLiteral("SenderName")).toString(),
+            QStringLiteral("до сжатия"));
     }
 
     // A compaction that fails leaves the database under its own name, open again without a
@@ -390,8 +405,9 @@ private Q_SLOTS:
         WndMain->DockForm(BuildingForm::Posels, posels);
         MarkTablesChanged(posels->DataGrid());
         for (BuildingForm form : AllForms())
-            QCOMPARE(WndMain->Form(form)->NeedsReload,
-                     form == BuildingForm::MOs || form == BuildingForm::Rates || form == BuildingForm::Buildings);
+            QCOMPARE(WndMain->Form(form)->NeedsReload, form == BuildingForm::MOs ||
+                                                           form == BuildingForm::Rates ||
+                                                           form == BuildingForm::Buildings);
         MarkTablesChanged();
         QVERIFY(posels->NeedsReload);
     }

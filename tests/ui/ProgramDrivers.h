@@ -84,8 +84,8 @@ inline void ShowStartedWindow(TDatabaseMainWindow* window, int* ended) {
 
 // Runs the new-database command of the window for a file `name` (with the program's extension)
 // in folder, for the classifier's first region, with the administrator's name and password.
-inline void CreateDatabaseThroughDialog(TDatabaseMainWindow* window, const QString& folder, const QString& name,
-                                        const QString& admin, const QString& password) {
+inline void CreateDatabaseThroughDialog(TDatabaseMainWindow* window, const QString& folder,
+                                        const QString& name, const QString& admin, const QString& password) {
     ModalDriver<TfrmNewDB> driver([&](TfrmNewDB* dialog, int) {
         dialog->cbRegion->setCurrentIndex(0);
         Q_EMIT dialog->cbRegion->activated(0);
