@@ -179,6 +179,10 @@ QString Tdm::StoredCommandText(const db::TDataSet* dataSet) const {
     return storedTexts_.value(dataSet);
 }
 
+QString Tdm::SettlementAddress(const QString& code) const {
+    return m_regionTree ? settlementAddress(*m_regionTree, code, 52) : QString();
+}
+
 QString Tdm::RegionCode() const {
     if (!adtProjectData->active() || adtProjectData->recordCount() == 0) return {};
     return adtProjectData->fieldByName(QStringLiteral("KLADR"))->asString().left(2);
@@ -283,9 +287,7 @@ void Tdm::SetUpFieldEvents() {
 
     adsParcels->OnCalcFields = [this](db::TDataSet& ds) {
         if (!m_regionTree) return;
-        setCalculated(
-            ds, "AddrPosel",
-            settlementAddress(*m_regionTree, ds.fieldByName(QStringLiteral("KLADR"))->asString(), 52));
+        setCalculated(ds, "AddrPosel", SettlementAddress(ds.fieldByName(QStringLiteral("KLADR"))->asString()));
     };
     adsPosels->OnCalcFields = [this](db::TDataSet& ds) {
         if (!m_regionTree) return;

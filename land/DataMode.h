@@ -53,6 +53,10 @@ public:
     // tree window's last build (TfrmTreeKLADR::TreeBuilt), never the window itself.
     void SetRegionTree(const std::shared_ptr<const KladrTree>& tree) { m_regionTree = tree; }
 
+    // The address text of a settlement code as the plots grid shows it (the AddrPosel column):
+    // "<Не указано>" for none and for the placeholder settlement.
+    QString SettlementAddress(const QString& code) const;
+
     // Totals of the current and planned tax potential of the rates tab; the shares Dolya and
     // NewDolya of adsRates are computed from them.
     double RatesTotalSbor = 0;

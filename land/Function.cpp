@@ -21,15 +21,6 @@ int firstId(db::Connection& connection, const QString& sql, const QVariant& valu
     return id.isNull() ? -1 : id.toInt();
 }
 
-// One of the project's decimal settings, or the settings page's initial value while no project
-// row is at hand.
-int projectDecimals(const char* column, int initial) {
-    if (!dm || !dm->IsConnected() || !dm->adtProjectData->active() || dm->adtProjectData->recordCount() == 0)
-        return initial;
-    const db::TField* field = dm->adtProjectData->findField(QString::fromLatin1(column));
-    return field && !field->isNull() ? field->asInteger() : initial;
-}
-
 } // namespace
 
 void CopyRatesToMO(int moId, db::Connection& connection) {
@@ -95,13 +86,20 @@ void MarkTablesChanged() {
     if (WndMain) WndMain->MarkTablesChanged();
 }
 
+int ProjectDecimals(const char* column, int initial) {
+    if (!dm || !dm->IsConnected() || !dm->adtProjectData->active() || dm->adtProjectData->recordCount() == 0)
+        return initial;
+    const db::TField* field = dm->adtProjectData->findField(QString::fromLatin1(column));
+    return field && !field->isNull() ? field->asInteger() : initial;
+}
+
 CostFormats GetCostFormats() {
-    return GetCostFormats(projectDecimals("LenSCCost", 4), projectDecimals("LenCost", 4));
+    return GetCostFormats(ProjectDecimals("LenSCCost", 4), ProjectDecimals("LenCost", 4));
 }
 
 ValueFormats GetValueFormats(const QString& zeroSection) {
-    return GetValueFormats(projectDecimals("LenSCCost", 4), projectDecimals("LenCost", 4),
-                           projectDecimals("LenRate", 2), projectDecimals("LenSbor", 0), zeroSection);
+    return GetValueFormats(ProjectDecimals("LenSCCost", 4), ProjectDecimals("LenCost", 4),
+                           ProjectDecimals("LenRate", 2), ProjectDecimals("LenSbor", 0), zeroSection);
 }
 
 void AddKLADRCondition(const QString& column, const QString& kladr, QStringList& where, QVariantList& params) {

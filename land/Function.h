@@ -65,6 +65,9 @@ void ReopenDataSet(db::TDataSet* dataSet, const QString& commandText = {}, const
 // reload; each reloads when it is next shown. Nothing happens without a main window.
 void MarkTablesChanged();
 
+// One of the project's decimal settings (LenSCCost, LenCost, LenRate, LenSbor of ProjectData),
+// or `initial` (the settings page's initial value) while no project row is at hand.
+int ProjectDecimals(const char* column, int initial);
 // Display formats from the decimals of the open project's ProjectData row (LenSCCost, LenCost,
 // and for the values also LenRate, LenSbor). While no project is open the settings' initial
 // decimals serve (4, 4, 2, 0), so the formats are always set.

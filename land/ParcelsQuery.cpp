@@ -1,5 +1,7 @@
 #include "land/ParcelsQuery.h"
 
+#include "land/TaxQuery.h"
+
 #include "common/core/Kladr.h"
 #include "land/Function.h"
 
@@ -43,14 +45,8 @@ QString viewColumns() {
     const QString newCost = QStringLiteral("IIF(VRIs.\"No\" = 16, 1., ROUND(Parcels.NewCost, ?2))");
     const QString rate = QStringLiteral("ROUND(Rates.Rate, ?3)");
     const QString newRate = QStringLiteral("ROUND(Rates.NewRate, ?3)");
-    // A plot without a name is no excluded kind of plot.
-    const QString taxed = QStringLiteral("Parcels.Payer <> 0 AND NOT ((?7 AND IFNULL(Parcels.Name, '') LIKE ?5)"
-                                         " OR (?8 AND IFNULL(Parcels.Name, '') LIKE ?6))");
-    auto levy = [&](const QString& c, const QString& r) {
-        return QStringLiteral("IIF(%1, ROUND(%2 * %3 / 100., ?4), 1E-6)").arg(taxed, c, r);
-    };
-    const QString sbor = levy(cost, rate);
-    const QString newSbor = levy(newCost, newRate);
+    const QString sbor = LevySql(cost, rate, QStringLiteral("1E-6"));
+    const QString newSbor = LevySql(newCost, newRate, QStringLiteral("1E-6"));
     QStringList columns{
         QStringLiteral("MOs.Name AS MOsName"),
         scCost + QStringLiteral(" AS PSCCost"),
@@ -67,21 +63,18 @@ QString viewColumns() {
     return QStringLiteral(", ") + columns.join(QStringLiteral(", "));
 }
 
-// The selection of a KLADR code as a condition on the settlement's code that its index serves;
-// none for the whole region.
-void addAddressCondition(const QString& kladr, QStringList& where, QVariantList& params) {
+} // namespace
+
+void AddSettlementAddressCondition(const QString& kladr, QStringList& where, QVariantList& params) {
     if (KLADRToLikeMask(kladr).size() <= 3) return;
     AddKLADRCondition(QStringLiteral("Posels.KLADR"), kladr, where, params);
 }
-
-} // namespace
 
 SqlText BuildParcelsQuery(const ParcelsQueryOptions& o) {
     SqlText q;
     q.sql = QStringLiteral("SELECT ") + kStoredColumns + (o.viewMode ? viewColumns() : kEditColumns) + kFrom;
     if (o.viewMode)
-        q.params = {o.lenSCCost,          o.lenCost, o.lenRate,          o.lenSbor, QStringLiteral("Единое%"),
-                    QStringLiteral("Обособленный%"), int(o.noEdZem), int(o.noObosUch)};
+        q.params = TaxParams(o.lenSCCost, o.lenCost, o.lenRate, o.lenSbor, o.noEdZem, o.noObosUch);
 
     QStringList where;
     if (o.categoryId > 0) {
@@ -92,7 +85,7 @@ SqlText BuildParcelsQuery(const ParcelsQueryOptions& o) {
         where << QStringLiteral("Parcels.ZorID = ?");
         q.params << o.zorId;
     }
-    addAddressCondition(o.kladr, where, q.params);
+    AddSettlementAddressCondition(o.kladr, where, q.params);
     // The user's condition is one term: an OR inside it cannot reach past the narrowing above.
     if (!o.filterText.trimmed().isEmpty()) {
         where << QStringLiteral("(") + o.filterText + QStringLiteral(")");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 // The query of the land plots tab: every plot joined with its settlement, municipality, use kind,
@@ -34,3 +35,7 @@ struct SqlText {
 
 SqlText BuildParcelsQuery(const ParcelsQueryOptions& options);
 
+// Adds the condition that the settlement's code (Posels.KLADR) lies under the KLADR code, in the
+// form its index serves ('?' parameters appended to params); nothing for the whole region (an
+// empty code or the region alone).
+void AddSettlementAddressCondition(const QString& kladr, QStringList& where, QVariantList& params);

@@ -24,8 +24,10 @@
 #include "land/ExcelKinds.h"
 #include "land/WndMain.h"
 #include "land/SaveDictionary.h"
+#include "land/formDeletePoselsQuestion.h"
 #include "land/formLoadOKS.h"
 #include "land/formLoadXML.h"
+#include "land/formMOs.h"
 #include "land/formMaxRates.h"
 #include "land/formParcelCard.h"
 #include "land/formDictionary.h"
@@ -36,6 +38,8 @@
 #include "land/formZPGraph.h"
 #include "land/formZorPochvy.h"
 #include "land/formZors.h"
+#include "land/formPosels.h"
+#include "land/formPosels2.h"
 #include "land/formVRI.h"
 #include "land/formProperty.h"
 
@@ -66,6 +70,8 @@ bool CreateLandProgram(const QString& programFolder) {
     frmFind = new TfrmFind(WndMain);
     frmFilter = new TfrmFilter(WndMain);
     frmProperty = new TfrmProperty; // docks itself into the settings page
+    new TfrmMOs(WndMain);           // docks itself into its sheet and sets frmMOs
+    new TfrmPosels(WndMain);        // docks itself into its sheet and sets frmPosels
     new TfrmMaxRates(WndMain); // docks itself beside the properties page
     frmLoadXML = new TfrmLoadXML(WndMain);
     frmLoadExcel = new TfrmLoadExcel(WndMain);
@@ -80,9 +86,11 @@ bool CreateLandProgram(const QString& programFolder) {
     frmLogin = new TfrmLogin(WndMain);
     frmGraph = new TfrmGraph(WndMain);
     frmParcelCard = new TfrmParcelCard(WndMain);
+    frmPosels2 = new TfrmPosels2(WndMain);
     AboutBox = new TAboutBox(LandProgramTitle, QStringLiteral(PRATINA_VERSION), WndMain);
     frmVRI = new TfrmVRI(WndMain);
     frmKLADRs = new TfrmKLADRs(WndMain);
+    frmDeletePoselsQuestion = new TfrmDeletePoselsQuestion(WndMain);
     frmPass = new TfrmPass(WndMain);
     frmZPGraph = new TfrmZPGraph(WndMain);
     frmWhatDistrictToExcel = new TfrmWhatDistrictToExcel(WndMain);
@@ -106,6 +114,8 @@ void DestroyLandProgram() {
     frmZPGraph = nullptr;
     frmWhatDistrictToExcel = nullptr;
     frmWhatZPToExcel = nullptr;
+    frmPosels2 = nullptr;
+    frmDeletePoselsQuestion = nullptr;
     delete dm;
     dm = nullptr;
 }

@@ -28,6 +28,7 @@
 #include "land/formLoadOKS.h"
 #include "land/formLoadXML.h"
 #include "land/formParcelCard.h"
+#include "land/formPosels2.h"
 #include "land/formVRI.h"
 #include "land/frameCategory.h"
 
@@ -132,14 +133,6 @@ bool connected() {
 
 db::TDataSet* parcels() {
     return dm ? dm->adsParcels : nullptr;
-}
-
-
-int projectDecimals(const char* column, int initial) {
-    const db::TField* field = dm->adtProjectData->findField(QString::fromLatin1(column));
-    if (!dm->adtProjectData->active() || dm->adtProjectData->recordCount() == 0 || !field || field->isNull())
-        return initial;
-    return field->asInteger();
 }
 
 } // namespace
@@ -419,10 +412,10 @@ void TfrmParcels::ReloadData(bool keepPosition) {
     db::TDataSet* ds = parcels();
     ParcelsQueryOptions options;
     options.viewMode = !IsEditMode();
-    options.lenSCCost = projectDecimals("LenSCCost", 4);
-    options.lenCost = projectDecimals("LenCost", 4);
-    options.lenRate = projectDecimals("LenRate", 2);
-    options.lenSbor = projectDecimals("LenSbor", 0);
+    options.lenSCCost = ProjectDecimals("LenSCCost", 4);
+    options.lenCost = ProjectDecimals("LenCost", 4);
+    options.lenRate = ProjectDecimals("LenRate", 2);
+    options.lenSbor = ProjectDecimals("LenSbor", 0);
     options.noEdZem = NoEdZem;
     options.noObosUch = NoObosUch;
     options.categoryId = frmCategory->GetCategoryID();
@@ -622,8 +615,10 @@ void TfrmParcels::tbDeleteAllClick() {
 void TfrmParcels::GridEditButtonClick(TVantDBGrid* grid) {
     db::TDataSet* ds = parcels();
     const TVantField& field = grid->GetSelectedField();
-    // The settlement picker belongs to the settlements tab, which this program does not have
-    // yet; only the use kind is picked here.
+    if (field.FieldName == QLatin1String("AddrPosel")) {
+        PickSettlement();
+        return;
+    }
     if (field.FieldName != QLatin1String("SegmentNo") || !frmVRI) return;
     if (frmVRI->exec() != QDialog::Accepted) return;
     const db::TDataSet* kinds = dm->adsMaxRates;
@@ -632,6 +627,25 @@ void TfrmParcels::GridEditButtonClick(TVantDBGrid* grid) {
     ds->fieldByName(QStringLiteral("CategoryID"))->setValue(kinds->fieldByName(QStringLiteral("CategoryID"))->value());
     ds->fieldByName(QStringLiteral("VRIsID"))->setValue(kinds->fieldByName(QStringLiteral("ID"))->value());
     ds->fieldByName(QStringLiteral("SegmentNo"))->setValue(kinds->fieldByName(QStringLiteral("No"))->value());
+}
+
+std::optional<TFindPick> TfrmParcels::ChooseSettlement() {
+    if (!frmPosels2 || frmPosels2->exec() != QDialog::Accepted) return std::nullopt;
+    const db::TDataSet* settlements = dm->adsPosels;
+    if (!settlements->active() || settlements->recNo() < 0) return std::nullopt;
+    const QString code = settlements->fieldByName(QStringLiteral("KLADR"))->asString();
+    return TFindPick{dm->SettlementAddress(code), settlements->fieldByName(QStringLiteral("ID"))->value()};
+}
+
+void TfrmParcels::PickSettlement() {
+    if (RestrictedMode) return;
+    const std::optional<TFindPick> picked = ChooseSettlement();
+    if (!picked) return;
+    db::TDataSet* ds = parcels();
+    if (!ds->active() || (ds->state() == db::TDataSet::State::Browse && ds->recNo() < 0)) return;
+    if (ds->state() == db::TDataSet::State::Browse) ds->edit();
+    ds->fieldByName(QStringLiteral("KLADR"))->setValue(dm->adsPosels->fieldByName(QStringLiteral("KLADR"))->value());
+    ds->fieldByName(QStringLiteral("PoselsID"))->setValue(picked->value);
 }
 
 void TfrmParcels::GridFillPickList(TVantDBGrid* grid) {
@@ -722,9 +736,8 @@ void TfrmParcels::tbGridViewClick() {
 
 void TfrmParcels::tbFindClick() {
     if (!Grid || !frmFind || !PostGridEdit(Grid)) return;
-    // The settlement and use-kind pickers are not offered to it: those columns are searched by
-    // their text only.
-    if (frmFind->Grid() != Grid) frmFind->SetGrid(Grid, ParcelsReplaceTarget());
+    // The settlement is chosen in its picker; the use kind is searched by its text only.
+    if (frmFind->Grid() != Grid) frmFind->SetGrid(Grid, ParcelsReplaceTarget([] { return ChooseSettlement(); }));
     frmFind->show(); // it stays open beside the tab
     frmFind->raise();
 }

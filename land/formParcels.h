@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/dialogs/formFind.h"
 #include "land/TabForm.h"
 
 #include <QString>
@@ -116,6 +117,12 @@ public:
     void MarkDuplicates(bool mark);
 
     void GridEditButtonClick(TVantDBGrid* grid);
+    // The settlement picker for the current plot: the chosen settlement's code and ID go into
+    // the row, which the post writes.
+    void PickSettlement();
+    // Shows the settlement picker; the chosen settlement's address as the grid shows it and its
+    // ID, or nothing when it was closed without a choice.
+    static std::optional<TFindPick> ChooseSettlement();
     void GridFillPickList(TVantDBGrid* grid);
     void GridDblClick(TVantDBGrid* grid);
 

@@ -1,0 +1,130 @@
+#include "land/TaxQuery.h"
+
+#include "common/db/Connection.h"
+
+#include <QStringList>
+
+namespace {
+
+// The value columns of edit mode: 1E-6 keeps every one a floating-point column.
+const QString kNoSums = QStringLiteral(
+    "1E-6 AS Sbor, 1E-6 AS NewSbor, 1E-6 AS ChangeRub, 1E-6 AS ChangeRaz, 1E-6 AS MinSCCost,"
+    " 1E-6 AS MaxSCCost, 1E-6 AS AVSCCost, 1E-6 AS MinNewSCCost, 1E-6 AS MaxNewSCCost, 1E-6 AS AVNewSCCost");
+
+// The value columns of view mode over the sums `s` of sumsOfPlots; the change and the ratio only
+// where both levies exist.
+const QString kSums = QStringLiteral(
+    "s.Sbor, s.NewSbor, IIF(s.NewSbor > 1E-5 AND s.Sbor > 1E-5, s.NewSbor - s.Sbor, 1E-6) AS ChangeRub,"
+    " IIF(s.Sbor > 1E-5 AND s.NewSbor > 1E-5, s.NewSbor / s.Sbor, 1E-6) AS ChangeRaz, s.MinSCCost, s.MaxSCCost,"
+    " s.AVSCCost, s.MinNewSCCost, s.MaxNewSCCost, s.AVNewSCCost");
+
+QString orderByName(const QString& column) {
+    return column + QStringLiteral(" COLLATE ") + QString::fromLatin1(db::kRuNoCase);
+}
+
+// The area-weighted average of a specific cost rounded to LenSCCost (?1), over the plots summed.
+QString averageSql(const QString& specificCost) {
+    return QStringLiteral("IIF(SUM(Parcels.Area) <> 0, SUM(Parcels.Area * ROUND(%1, ?1)) / SUM(Parcels.Area), 1E-6)")
+        .arg(specificCost);
+}
+
+// The sums of the plots that enter the tax potential, grouped by groupColumn (as GroupID); its
+// category and address conditions go to params after TaxParams.
+QString sumsOfPlots(const QString& groupColumn, const TaxQueryOptions& o, QVariantList& params) {
+    QStringList where;
+    if (o.categoryId > 0) {
+        where << QStringLiteral("VRIs.CategoryID = ?");
+        params << o.categoryId;
+    }
+    AddSettlementAddressCondition(o.kladr, where, params);
+    const QString levy = LevySql(QStringLiteral("ROUND(Parcels.Cost, ?2)"), QStringLiteral("ROUND(Rates.Rate, ?3)"),
+                                 QStringLiteral("0."));
+    const QString newLevy = LevySql(QStringLiteral("ROUND(Parcels.NewCost, ?2)"),
+                                    QStringLiteral("ROUND(Rates.NewRate, ?3)"), QStringLiteral("0."));
+    return QStringLiteral("SELECT ") + groupColumn + QStringLiteral(" AS GroupID, SUM(") + levy +
+           QStringLiteral(") AS Sbor, SUM(") + newLevy +
+           QStringLiteral(") AS NewSbor, MIN(Parcels.SCCost) AS MinSCCost, MAX(Parcels.SCCost) AS MaxSCCost, ") +
+           averageSql(QStringLiteral("Parcels.SCCost")) +
+           QStringLiteral(" AS AVSCCost, MIN(Parcels.NewSCCost) AS MinNewSCCost, MAX(Parcels.NewSCCost) AS "
+                          "MaxNewSCCost, ") +
+           averageSql(QStringLiteral("Parcels.NewSCCost")) +
+           QStringLiteral(" AS AVNewSCCost, SUM(Parcels.Area) AS Area, COUNT(Parcels.ID) AS CountParcels"
+                          " FROM Parcels JOIN Posels ON Posels.ID = Parcels.PoselsID"
+                          " JOIN Rates ON Rates.VRIsID = Parcels.VRIsID AND Rates.MOsID = Posels.MOsID"
+                          " JOIN VRIs ON VRIs.ID = Parcels.VRIsID") +
+           (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "))) +
+           QStringLiteral(" GROUP BY ") + groupColumn;
+}
+
+QVariantList taxParams(const TaxQueryOptions& o) {
+    return TaxParams(o.lenSCCost, o.lenCost, o.lenRate, o.lenSbor, o.noEdZem, o.noObosUch);
+}
+
+// " WHERE " and the address condition on the settlements' codes, or nothing for the region.
+QString addressWhere(const QString& kladr, QVariantList& params, const QString& orNull = {}) {
+    QStringList where;
+    AddSettlementAddressCondition(kladr, where, params);
+    if (where.isEmpty()) return {};
+    const QString condition = where.join(QStringLiteral(" AND "));
+    return orNull.isEmpty() ? QStringLiteral(" WHERE ") + condition
+                            : QStringLiteral(" WHERE ") + orNull + QStringLiteral(" OR (") + condition + u')';
+}
+
+} // namespace
+
+QVariantList TaxParams(int lenSCCost, int lenCost, int lenRate, int lenSbor, bool noEdZem, bool noObosUch) {
+    return {lenSCCost, lenCost, lenRate, lenSbor, QStringLiteral("Единое%"), QStringLiteral("Обособленный%"),
+            int(noEdZem), int(noObosUch)};
+}
+
+QString TaxedPlotSql() {
+    // A plot without a name is no excluded kind of plot.
+    return QStringLiteral("Parcels.Payer <> 0 AND NOT ((?7 AND IFNULL(Parcels.Name, '') LIKE ?5)"
+                          " OR (?8 AND IFNULL(Parcels.Name, '') LIKE ?6))");
+}
+
+QString LevySql(const QString& cost, const QString& rate, const QString& otherwise) {
+    return QStringLiteral("IIF(%1, ROUND(%2 * %3 / 100., ?4), %4)").arg(TaxedPlotSql(), cost, rate, otherwise);
+}
+
+SqlText BuildMOsQuery(const TaxQueryOptions& o) {
+    SqlText q;
+    if (!o.viewMode) {
+        // Each municipality once: the rows are edited by their ID.
+        QStringList where;
+        AddSettlementAddressCondition(o.kladr, where, q.params);
+        q.sql = QStringLiteral("SELECT MOs.ID, MOs.Name, NULL AS KLADR, ") + kNoSums +
+                QStringLiteral(", 1E-6 AS MOsArea FROM MOs");
+        if (!where.isEmpty())
+            q.sql += QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM Posels WHERE Posels.MOsID = MOs.ID) OR EXISTS"
+                                    " (SELECT 1 FROM Posels WHERE Posels.MOsID = MOs.ID AND (Posels.KLADR IS NULL OR ") +
+                     where.join(QStringLiteral(" AND ")) + QStringLiteral("))");
+        q.sql += QStringLiteral(" ORDER BY ") + orderByName(QStringLiteral("MOs.Name"));
+        return q;
+    }
+    q.params = taxParams(o);
+    const QString sums = sumsOfPlots(QStringLiteral("Posels.MOsID"), o, q.params);
+    q.sql = QStringLiteral("SELECT DISTINCT MOs.ID, MOs.Name, substr(Posels.KLADR, 1, 5) || '00000000' AS KLADR, ") +
+            kSums + QStringLiteral(", s.Area AS MOsArea FROM MOs LEFT JOIN Posels ON Posels.MOsID = MOs.ID LEFT JOIN (") +
+            sums + QStringLiteral(") AS s ON s.GroupID = MOs.ID") +
+            addressWhere(o.kladr, q.params, QStringLiteral("Posels.KLADR IS NULL")) + QStringLiteral(" ORDER BY ") +
+            orderByName(QStringLiteral("MOs.Name")) + QStringLiteral(", KLADR");
+    return q;
+}
+
+SqlText BuildPoselsQuery(const TaxQueryOptions& o) {
+    SqlText q;
+    const QString from = QStringLiteral(" FROM Posels LEFT JOIN MOs ON MOs.ID = Posels.MOsID");
+    if (!o.viewMode) {
+        q.sql = QStringLiteral("SELECT Posels.ID, Posels.MOsID, MOs.Name, Posels.KLADR, ") + kNoSums +
+                QStringLiteral(", 1E-6 AS PoselsArea, 1 AS CountParcels") + from;
+    } else {
+        q.params = taxParams(o);
+        const QString sums = sumsOfPlots(QStringLiteral("Posels.ID"), o, q.params);
+        q.sql = QStringLiteral("SELECT Posels.ID, Posels.MOsID, MOs.Name, Posels.KLADR, ") + kSums +
+                QStringLiteral(", s.Area AS PoselsArea, s.CountParcels") + from + QStringLiteral(" LEFT JOIN (") + sums +
+                QStringLiteral(") AS s ON s.GroupID = Posels.ID");
+    }
+    q.sql += addressWhere(o.kladr, q.params) + QStringLiteral(" ORDER BY Posels.KLADR");
+    return q;
+}

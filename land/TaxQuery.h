@@ -1,0 +1,42 @@
+#pragma once
+
+#include "land/ParcelsQuery.h"
+
+#include <QString>
+#include <QVariantList>
+
+// The tax potential of plots summed per municipality and per settlement, as the municipalities and
+// settlements tabs show it. A plot enters the sums through the rate row of its use kind in its
+// settlement's municipality, under the chosen address and of the chosen category; its levy is
+// computed as on the plots tab (cost rounded to LenCost, rate to LenRate, levy to LenSbor), so the
+// tabs add up to the same total. A plot that pays no tax, or is left out by name, adds 0 to the
+// levies and still its area and specific costs. The average specific cost is weighted by area
+// over the same plots. Sums without any plot are empty.
+
+struct TaxQueryOptions {
+    bool viewMode = false; // false: the rows without sums (1E-6 in every value column)
+    // The project's decimals and the settings' exclusions.
+    int lenSCCost = 4;
+    int lenCost = 4;
+    int lenRate = 2;
+    int lenSbor = 0;
+    bool noEdZem = false;
+    bool noObosUch = false;
+    int categoryId = -1; // above 0: only plots of this category
+    QString kladr;       // the address chosen; empty or the region: everything
+};
+
+// The parameters ?1 to ?8 of a levy: LenSCCost, LenCost, LenRate, LenSbor, the two excluded name
+// prefixes and whether each is excluded.
+QVariantList TaxParams(int lenSCCost, int lenCost, int lenRate, int lenSbor, bool noEdZem, bool noObosUch);
+// True for a plot that pays its levy (?5 to ?8 of TaxParams).
+QString TaxedPlotSql();
+// The levy of a plot of the given cost and rate expressions, or `otherwise` when it pays none.
+QString LevySql(const QString& cost, const QString& rate, const QString& otherwise);
+
+// The municipalities: in view mode one row per municipality and district of its settlements under
+// the address (each row with the municipality's full sums), and every municipality without
+// settlements; in edit mode each of those municipalities once. Columns as adsMOs.
+SqlText BuildMOsQuery(const TaxQueryOptions& options);
+// The settlements under the address, each with the sums of its plots. Columns as adsPosels.
+SqlText BuildPoselsQuery(const TaxQueryOptions& options);

@@ -1,0 +1,320 @@
+#include "land/TaxTab.h"
+
+#include "common/db/DataSet.h"
+#include "common/db/SqlError.h"
+#include "common/dialogs/formTableView.h"
+#include "common/grid/VantDBGrid.h"
+#include "common/kladr/frameKLADR.h"
+#include "common/ui/AppEvents.h"
+#include "common/ui/ErrorMessage.h"
+#include "common/ui/ToolBarButtons.h"
+#include "land/DataMode.h"
+#include "land/Function.h"
+#include "land/WndMain.h"
+#include "land/frameCategory.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QSet>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+TTaxTab::TTaxTab(const GridSpec& spec, QWidget* parent) : TTabForm(parent), m_spec(spec) {
+    ColumnVisible.fill(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    ToolBar = new QToolBar(this);
+    ToolBar->setIconSize(QSize(20, 20));
+    layout->addWidget(ToolBar);
+}
+
+QToolButton* TTaxTab::AddButton(const QString& name, const QString& hint, int icon, bool checkable) {
+    return AddToolBarButton(ToolBar, name, hint, icon, checkable);
+}
+
+void TTaxTab::AddFramesAndViewButtons() {
+    ToolBar->addSeparator();
+    frmCategory = new TfrmCategory(ToolBar);
+    frmCategory->setObjectName(QStringLiteral("frmCategory"));
+    frmCategory->OnChange = [this](TfrmCategory*, int) { ReloadData(false); };
+    ToolBar->addWidget(frmCategory);
+    frmKLADR = new TfrmKLADR(ToolBar);
+    frmKLADR->setObjectName(QStringLiteral("frmKLADR"));
+    frmKLADR->setMinimumWidth(260);
+    frmKLADR->OnChange = [this](TfrmKLADR*, const QString&, const QString&) { ReloadData(false); };
+    ToolBar->addWidget(frmKLADR);
+    ToolBar->addSeparator();
+    tbGridView = AddButton(QStringLiteral("tbGridView"), QStringLiteral("Управление отображением столбцов в таблице"),
+                           QStyle::SP_FileDialogListView);
+    connect(tbGridView, &QToolButton::clicked, this, [this] { tbGridViewClick(); });
+}
+
+bool TTaxTab::connected() const {
+    return dm && dm->IsConnected();
+}
+
+bool TTaxTab::IsEditMode() const {
+    return tbEdit->isChecked();
+}
+
+// --- protocol --------------------------------------------------------------------------------
+
+void TTaxTab::LoadTable() {
+    if (!connected()) return;
+    ReloadData(true);
+    if (!Grid && DataSet()->active()) {
+        BuildGrid();
+        ApplyColumnLayout();
+        SetGridEditMode(Grid, IsEditMode() && !RestrictedMode);
+        if (!IsEditMode()) UpdateTotals();
+    }
+}
+
+void TTaxTab::ApplyProjectData(const QString& kladr, int categoryId) {
+    frmKLADR->SetKLADR(kladr);
+    frmCategory->SetCategoryID(categoryId);
+}
+
+void TTaxTab::FormShow() {
+    if (NeedsReload) ReloadData(true);
+    ApplyColumnLayout();
+}
+
+bool TTaxTab::CanLeave() {
+    return !connected() || PostGridEdit(Grid);
+}
+
+void TTaxTab::IdleUpdate() {
+    const db::TDataSet* ds = DataSet();
+    const bool open = ds && ds->active() && Grid;
+    const bool rows = open && ds->recordCount() > 0;
+    const bool mayWrite = !RestrictedMode;
+    tbAdd->setEnabled(open && mayWrite);
+    tbEdit->setEnabled(rows && mayWrite);
+    tbDelete->setEnabled(rows && mayWrite);
+    tbDeleteAll->setEnabled(rows && mayWrite);
+    const bool editing = open && ds->isEditing();
+    frmCategory->setEnabled(!editing);
+    frmKLADR->setEnabled(!editing);
+    tbGridView->setEnabled(open && !IsEditMode());
+    // The chart window is not part of this program yet.
+    tbGraph->setEnabled(false);
+    IdleUpdateMore(open, rows);
+    LeaveEditModeWhenRestricted();
+}
+
+void TTaxTab::LeaveEditModeWhenRestricted() {
+    if (!Grid) return;
+    Grid->SetRestricted(RestrictedMode);
+    // Only once the login has settled the mode (the window is enabled after it).
+    if (!RestrictedMode || !connected() || (WndMain && !WndMain->WindowEnabled)) return;
+    if (IsEditMode() && !DataSet()->isEditing()) {
+        tbEdit->setChecked(false);
+        tbEditClick();
+    }
+    if (Grid->OptionsCopy.testFlag(goEditing)) SetGridEditMode(Grid, false);
+}
+
+// --- grid ------------------------------------------------------------------------------------
+
+void TTaxTab::BuildGrid() {
+    db::TDataSet* ds = DataSet();
+    const int count = int(m_spec.fields.size());
+    Grid = new TVantDBGrid(this);
+    Grid->setObjectName(QString::fromLatin1(m_spec.name));
+    layout()->addWidget(Grid);
+
+    Grid->SetColCount(count);
+    Grid->SetDefaultRowHeight(18);
+    Grid->SetFixedCols(1);
+    Grid->SetFixedRows(3);
+    Grid->Header.TitleRow = 1;
+    TGridOptions options = Grid->OptionsCopy | goTabs | goDrawFocusSelected | goColSizing;
+    options &= ~TGridOptions(goRangeSelect);
+    Grid->SetOptions(options);
+    Grid->SetOptions(options | goAlwaysShowEditor | goEditing);
+    Grid->SetRowHeight(0, 30);
+    Grid->SetRowHeight(1, 24);
+
+    for (int col = 0; col < count; ++col) {
+        const char* field = m_spec.fields[std::size_t(col)];
+        TVantField& column = Grid->Column(col).Field;
+        column.SetField(ds->fieldByName(QString::fromLatin1(field)));
+        const bool editable = std::any_of(m_spec.editable.begin(), m_spec.editable.end(),
+                                          [&](const char* name) { return qstrcmp(name, field) == 0; });
+        if (col > 0 && !editable) column.SetReadOnly(true);
+    }
+    std::vector<bool> grouped(std::size_t(count), false);
+    for (const HeaderGroup& g : m_spec.groups) {
+        Grid->Header.MergeCells(g.first, 0, 1, 0);
+        Grid->GetHeaderCell(g.first, 0)->Text = QString::fromUtf8(g.caption);
+        grouped[std::size_t(g.first)] = grouped[std::size_t(g.first + 1)] = true;
+    }
+    for (int col = 0; col < count; ++col)
+        if (!grouped[std::size_t(col)]) Grid->Header.MergeCells(col, 1, 0, 1);
+
+    Grid->SetDataSource(ds);
+    Grid->SetFooterRowCount(1);
+    Grid->Footer.MergeCells(0, 0, m_spec.nameColumns, 0);
+    Grid->Footer.Cell(0, 0)->Text = QStringLiteral("Итого");
+    for (int col = 0; col < count; ++col) {
+        // The ratio is centred as in its column; every other total is a number on the right.
+        Grid->Footer.Cell(col, 0)->Alignment = qstrcmp(m_spec.fields[std::size_t(col)], "ChangeRaz") == 0 ? 2 : 1;
+        Grid->GetHeaderCell(col, 2)->Text = QString::asprintf("%02d", col + 1);
+        const bool shown = col < m_spec.shownColumns;
+        ColumnVisible[std::size_t(col)] = shown;
+        if (shown)
+            Grid->SetColWidth(col, Grid->CharWidth() * Grid->Column(col).Field.GetDisplayWidth());
+        else
+            Grid->Column(col).Field.SetVisible(false);
+    }
+    GridBuilt();
+}
+
+void TTaxTab::ApplyColumnLayout() {
+    if (!Grid) return;
+    const bool narrow = NarrowLayout();
+    for (int col = 1; col < Grid->GetColCount(); ++col)
+        Grid->Column(col).Field.SetVisible(narrow ? col <= m_spec.nameColumns : ColumnVisible[std::size_t(col)]);
+    Grid->Footer.Cell(0, 0)->Text = narrow ? QString() : QStringLiteral("Итого");
+    Grid->Refresh();
+}
+
+// --- query and totals ------------------------------------------------------------------------
+
+void TTaxTab::ReloadData(bool keepPosition) {
+    if (!connected()) return;
+    WaitCursor wait;
+    db::TDataSet* ds = DataSet();
+    try {
+        // Housekeeping writes: never for a user who may not write, nor on a read-only file.
+        if (!RestrictedMode && !ReadOnlyDatabase) RemoveUnusedPlaceholder();
+    } catch (const db::SqlError& e) {
+        ShowError(e);
+    }
+    TaxQueryOptions options;
+    options.viewMode = !IsEditMode();
+    options.lenSCCost = ProjectDecimals("LenSCCost", 4);
+    options.lenCost = ProjectDecimals("LenCost", 4);
+    options.lenRate = ProjectDecimals("LenRate", 2);
+    options.lenSbor = ProjectDecimals("LenSbor", 0);
+    options.noEdZem = NoEdZem;
+    options.noObosUch = NoObosUch;
+    options.categoryId = frmCategory->GetCategoryID();
+    options.kladr = frmKLADR->GetKLADR();
+
+    const QVariant id = ds->active() && keepPosition ? ds->currentKey() : QVariant();
+    try {
+        const SqlText query = BuildQuery(options);
+        ds->close();
+        ds->setCommandText(query.sql, query.params);
+        ds->open();
+    } catch (const db::SqlError& e) {
+        ShowError(e);
+        return;
+    }
+    if (!id.isNull()) ds->locateKey(id.toLongLong());
+    if (!IsEditMode()) UpdateTotals();
+    NeedsReload = false;
+}
+
+void TTaxTab::UpdateTotals() {
+    if (!connected() || !Grid || Grid->Footer.RowCount < 1) return;
+    TaxTotalsRule rule = TotalsRule();
+    rule.lenSbor = ProjectDecimals("LenSbor", 0);
+    rule.lenSCCost = ProjectDecimals("LenSCCost", 4);
+    ShowTaxTotals(Grid, SumTaxRows(*DataSet(), rule), rule);
+}
+
+QList<qint64> TTaxTab::ListedIds() const {
+    const db::TDataSet* ds = DataSet();
+    QList<qint64> ids;
+    QSet<qint64> seen;
+    const int key = ds->fieldByName(QStringLiteral("ID"))->index();
+    for (int row = 0; row < ds->recordCount(); ++row) {
+        const qint64 id = ds->fieldValueAt(row, key).toLongLong();
+        if (!seen.contains(id)) ids << id;
+        seen.insert(id);
+    }
+    return ids;
+}
+
+// --- commands --------------------------------------------------------------------------------
+
+void TTaxTab::tbEditClick() {
+    if (!connected()) return;
+    if (IsEditMode()) {
+        ReloadData(true);
+        ApplyColumnLayout();
+        SetGridEditMode(Grid, !RestrictedMode);
+        return;
+    }
+    if (!PostGridEdit(Grid)) {
+        PostAppEvent(this, WM_TAB_EDIT);
+        return;
+    }
+    ReloadData(true);
+    ApplyColumnLayout();
+    SetGridEditMode(Grid, false);
+}
+
+void TTaxTab::EnterEditingAtFirstColumn() {
+    tbEdit->setChecked(true);
+    SetGridEditMode(Grid, true);
+    if (Grid) Grid->SetCol(Grid->GetFixedCols());
+}
+
+void TTaxTab::tbGridViewClick() {
+    if (!connected() || !Grid || !frmTableView) return;
+    frmTableView->clbColumns->clear();
+    const int last = IsEditMode() ? m_spec.nameColumns : Grid->GetColCount() - 1;
+    for (int col = 1; col <= last; ++col) {
+        QString prefix;
+        for (const HeaderGroup& g : m_spec.groups)
+            if (col == g.first || col == g.first + 1)
+                prefix = Grid->GetHeaderCell(g.first, 0)->Text + QStringLiteral(", ");
+        QString text = prefix + Grid->Column(col).Field.GetTitle();
+        text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        frmTableView->AddColumn(text, col, Grid->GetColWidth(col) != -1);
+    }
+    if (frmTableView->exec() != QDialog::Accepted) return;
+    frmTableView->ApplyToGrid(*Grid);
+    for (int item = 0; item < frmTableView->clbColumns->count(); ++item)
+        ColumnVisible[std::size_t(frmTableView->ColumnOf(item))] = frmTableView->IsChecked(item);
+}
+
+// The grid as a workbook, named after the sheet and the category and territory shown.
+void TTaxTab::tbSaveExcelClick() {
+    if (!connected() || !Grid) return;
+    if (m_spec.postBeforeExport && !PostGridEdit(Grid)) return;
+    const QTabWidget* sheets = WndMain ? WndMain->PageControl : nullptr;
+    const QString caption = sheets ? sheets->tabText(sheets->indexOf(WndMain->SheetOf(m_spec.form))) : QString();
+    ExportGridToExcel(CleanFileName(caption + QStringLiteral(" (") + frmCategory->cbList->currentText() +
+                                    QStringLiteral(", ") + frmKLADR->GetAddress() + u')'),
+                      Grid, QString(), m_spec.sheetSetup);
+    DataSet()->first();
+}
+
+void TTaxTab::tbGraphClick() {}
+
+bool TTaxTab::event(QEvent* event) {
+    if (event->type() == WM_TAB_RELOAD) {
+        if (connected()) ReopenAtLastGridPosition(DataSet(), Grid);
+        return true;
+    }
+    if (event->type() == WM_TAB_APPEND) {
+        WmTabAppend();
+        return true;
+    }
+    if (event->type() == WM_TAB_EDIT) {
+        tbEdit->setChecked(true);
+        return true;
+    }
+    return TTabForm::event(event);
+}

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "common/exchange/SaveExcel.h"
+#include "land/TabForm.h"
+#include "land/TaxQuery.h"
+#include "land/TaxTotals.h"
+
+#include <array>
+#include <vector>
+
+class QToolBar;
+class QToolButton;
+class TfrmCategory;
+class TfrmKLADR;
+class TVantDBGrid;
+
+namespace db {
+class TDataSet;
+}
+
+// What the municipalities and settlements tabs share: a grid of rows with their current and
+// planned tax potential, its change, the plots' area and the minimum, average and maximum
+// specific cost, narrowed by category and address, with a footer of totals. In edit mode (tbEdit
+// down, as the tab starts) the rows come without sums and only their names are shown and edited;
+// in browse mode the sums and the totals show, the columns chosen by ColumnVisible.
+class TTaxTab : public TTabForm {
+    Q_OBJECT
+public:
+    // --- tool bar (the commands of a derived tab go between tbDeleteAll and the frames, or at
+    // the end) ---
+    QToolBar* ToolBar = nullptr;
+    QToolButton* tbAdd = nullptr;
+    QToolButton* tbEdit = nullptr; // down: edit mode
+    QToolButton* tbDelete = nullptr;
+    QToolButton* tbDeleteAll = nullptr;
+    TfrmCategory* frmCategory = nullptr;
+    TfrmKLADR* frmKLADR = nullptr;
+    QToolButton* tbGridView = nullptr;
+    QToolButton* tbSaveExcel = nullptr;
+    QToolButton* tbGraph = nullptr;
+
+    TVantDBGrid* Grid = nullptr; // built by the first LoadTable over an open database
+    // Whether each column shows in browse mode; the column chooser changes it.
+    std::array<bool, 30> ColumnVisible;
+
+    // --- the tab protocol ---
+    void LoadTable() override;
+    void FormShow() override;
+    bool CanLeave() override;
+    void IdleUpdate() override;
+    TfrmCategory* CategoryFrame() override { return frmCategory; }
+    TfrmKLADR* AddressFrame() override { return frmKLADR; }
+    void ApplyProjectData(const QString& kladr, int categoryId) override;
+    TVantDBGrid* DataGrid() const override { return Grid; }
+
+    bool IsEditMode() const;
+    // The tab's query for its mode, category and address; reopened at the same row when
+    // keepPosition is set; the totals follow in browse mode.
+    void ReloadData(bool keepPosition);
+    void UpdateTotals();
+    // Edit mode (and a narrowed view): the name columns only and no footer label; browse mode:
+    // the columns of ColumnVisible and "Итого".
+    void ApplyColumnLayout();
+
+    void tbEditClick();
+    void tbGridViewClick();
+    void tbSaveExcelClick();
+    void tbGraphClick();
+
+    // The dataset of the tab (adsMOs, adsPosels).
+    virtual db::TDataSet* DataSet() const = 0;
+
+    // Two columns under one caption in header row 0.
+    struct HeaderGroup {
+        int first;
+        const char* caption;
+    };
+    struct GridSpec {
+        const char* name;                 // the grid's object name
+        LandForm form;                    // the tab's place in the main window
+        std::vector<const char*> fields;  // the columns, in order
+        std::vector<const char*> editable; // fields the user may edit; the others read-only
+        std::vector<HeaderGroup> groups;
+        int nameColumns;   // columns 1..nameColumns: what edit mode shows; the footer label spans 0..nameColumns
+        int shownColumns;  // columns 0..shownColumns-1 show in browse mode at first
+        SetupSheetProc sheetSetup;
+        bool postBeforeExport; // the pending edit is posted before the export
+    };
+
+protected:
+    TTaxTab(const GridSpec& spec, QWidget* parent);
+
+    virtual SqlText BuildQuery(const TaxQueryOptions& options) const = 0;
+    virtual TaxTotalsRule TotalsRule() const = 0;
+    // Removes the tab's placeholder row (municipality or settlement) once nothing refers to it.
+    virtual void RemoveUnusedPlaceholder() = 0;
+    // Edit mode's narrow layout is also the settlement picker's.
+    virtual bool NarrowLayout() const { return IsEditMode(); }
+    // The grid is built: the derived tab's column settings and events.
+    virtual void GridBuilt() {}
+    virtual void WmTabAppend() {}
+    // Extra button states of the derived tab (rows: the dataset is open and has rows).
+    virtual void IdleUpdateMore(bool open, bool rows) {
+        Q_UNUSED(open);
+        Q_UNUSED(rows);
+    }
+
+    bool event(QEvent* event) override;
+    bool connected() const;
+    QToolButton* AddButton(const QString& name, const QString& hint, int icon, bool checkable = false);
+    // Appends the frames and the view, export and chart buttons to the tool bar.
+    void AddFramesAndViewButtons();
+    // Puts the tab in edit mode with the grid editing at the first non-fixed column (after an add).
+    void EnterEditingAtFirstColumn();
+    // The IDs of the rows the tab lists, each once, in order.
+    QList<qint64> ListedIds() const;
+
+    GridSpec m_spec;
+
+private:
+    void BuildGrid();
+    // A restricted user sees the sums: edit mode is left and stays unavailable.
+    void LeaveEditModeWhenRestricted();
+};

@@ -1,0 +1,333 @@
+#include "land/formPosels.h"
+
+#include "common/db/Connection.h"
+#include "common/db/DataSet.h"
+#include "common/db/SqlError.h"
+#include "common/db/Transaction.h"
+#include "common/exchange/SheetSetups.h"
+#include "common/grid/VantDBGrid.h"
+#include "common/kladr/formTreeKLADR.h"
+#include "common/kladr/frameKLADR.h"
+#include "common/ui/AppEvents.h"
+#include "common/ui/ErrorMessage.h"
+#include "common/ui/ToolBarButtons.h"
+#include "land/DataMode.h"
+#include "land/Function.h"
+#include "land/WndMain.h"
+#include "land/formDeletePoselsQuestion.h"
+#include "land/formPosels2.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QGuiApplication>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+TfrmPosels* frmPosels = nullptr;
+
+namespace {
+
+const TTaxTab::GridSpec& poselsGrid() {
+    static const TTaxTab::GridSpec spec{
+        "DBPosels",
+        LandForm::Posels,
+        {"No", "KLADRAddress", "KLADR", "Name", "Sbor", "NewSbor", "ChangeRub", "ChangeRaz", "PoselsArea",
+         "CountParcels", "MinSCCost", "MinNewSCCost", "AVSCCost", "AVNewSCCost", "MaxSCCost", "MaxNewSCCost"},
+        {"KLADRAddress", "Name"},
+        {{4, "Потенциал сбора земельного\r\nналога, руб."},
+         {10, "Минимальный УПКС ЗУ, руб./м2"},
+         {12, "Средний УПКС ЗУ, руб./м2"},
+         {14, "Максимальный УПКС ЗУ, руб./м2"}},
+        3,
+        8,
+        SetupPoselsSheet,
+        false,
+    };
+    return spec;
+}
+
+db::Connection& connection() {
+    return dm->ADOKadastrConnection;
+}
+
+// The height of the region tree opened under a cell.
+constexpr int kTreeHeight = 300;
+
+QString district(const QString& code) {
+    return code.mid(2, 3);
+}
+
+} // namespace
+
+TfrmPosels::TfrmPosels(QWidget* parent) : TTaxTab(poselsGrid(), parent) {
+    setObjectName(QStringLiteral("frmPosels"));
+    setWindowTitle(QStringLiteral("Населенные пункты"));
+    tbAdd = AddButton(QStringLiteral("tbAdd"), QStringLiteral("Добавить населенный пункт"),
+                      QStyle::SP_FileDialogNewFolder);
+    tbEdit = AddButton(QStringLiteral("tbEdit"), QStringLiteral("Редактировать таблицу населенных пунктов"),
+                       QStyle::SP_FileDialogDetailedView, true);
+    tbEdit->setChecked(true);
+    tbDelete =
+        AddButton(QStringLiteral("tbDelete"), QStringLiteral("Удалить населенный пункт"), QStyle::SP_DialogDiscardButton);
+    tbDeleteAll = AddButton(QStringLiteral("tbDeleteAll"), QStringLiteral("Удалить все населенные пункты"),
+                            QStyle::SP_TrashIcon);
+    AddFramesAndViewButtons();
+    ToolButton3 = ToolBar->addSeparator();
+    tbLoadExcel =
+        AddButton(QStringLiteral("tbLoadExcel"), QStringLiteral("Загрузить данные из Excel"), QStyle::SP_ArrowDown);
+    tbSaveExcel =
+        AddButton(QStringLiteral("tbSaveExcel"), QStringLiteral("Выгрузить данные в Excel"), QStyle::SP_ArrowUp);
+    ToolButton4 = ToolBar->addSeparator();
+    tbGraph = AddButton(QStringLiteral("tbGraph"), QStringLiteral("Диаграммы"), QStyle::SP_FileDialogInfoView);
+    tbEnter = AddButton(QStringLiteral("tbEnter"), QStringLiteral("Ввод населенного пункта"),
+                        QStyle::SP_DialogApplyButton);
+    setToolVisible(tbEnter, false);
+
+    connect(tbAdd, &QToolButton::clicked, this, [this] { tbAddClick(); });
+    connect(tbEdit, &QToolButton::clicked, this, [this] { tbEditClick(); });
+    connect(tbDelete, &QToolButton::clicked, this, [this] { tbDeleteClick(tbDelete); });
+    connect(tbDeleteAll, &QToolButton::clicked, this, [this] { tbDeleteAllClick(); });
+    connect(tbLoadExcel, &QToolButton::clicked, this, [this] { tbLoadExcelClick(); });
+    connect(tbSaveExcel, &QToolButton::clicked, this, [this] { tbSaveExcelClick(); });
+    connect(tbGraph, &QToolButton::clicked, this, [this] { tbGraphClick(); });
+    connect(tbEnter, &QToolButton::clicked, this, [this] { tbEnterClick(); });
+
+    if (!frmPosels) frmPosels = this;
+    if (WndMain) WndMain->DockForm(LandForm::Posels, this);
+}
+
+TfrmPosels::~TfrmPosels() {
+    if (frmPosels == this) frmPosels = nullptr;
+}
+
+db::TDataSet* TfrmPosels::DataSet() const {
+    return dm ? dm->adsPosels : nullptr;
+}
+
+SqlText TfrmPosels::BuildQuery(const TaxQueryOptions& options) const {
+    return BuildPoselsQuery(options);
+}
+
+TaxTotalsRule TfrmPosels::TotalsRule() const {
+    TaxTotalsRule rule;
+    rule.areaField = QStringLiteral("PoselsArea");
+    rule.countField = QStringLiteral("CountParcels");
+    rule.roundAverages = true;
+    rule.minimumArea = 1; // plots of 1 m2 or less in all give no totals
+    return rule;
+}
+
+void TfrmPosels::RemoveUnusedPlaceholder() {
+    const int id = FindUnspecifiedPosel(connection());
+    if (id < 0 ||
+        !connection().scalar(QStringLiteral("SELECT ID FROM Parcels WHERE PoselsID = ? LIMIT 1"), {id}).isNull())
+        return;
+    connection().execute(QStringLiteral("DELETE FROM Posels WHERE ID = ?"), {id});
+}
+
+// --- picker mode -----------------------------------------------------------------------------
+
+void TfrmPosels::setToolVisible(QWidget* tool, bool visible) {
+    // A widget on a tool bar shows and hides through its action.
+    for (QAction* action : ToolBar->actions())
+        if (ToolBar->widgetForAction(action) == tool) action->setVisible(visible);
+}
+
+void TfrmPosels::SetPickerMode(bool picker) {
+    for (QWidget* tool : {static_cast<QWidget*>(tbGridView), static_cast<QWidget*>(tbLoadExcel),
+                          static_cast<QWidget*>(tbSaveExcel), static_cast<QWidget*>(tbGraph)})
+        setToolVisible(tool, !picker);
+    ToolButton3->setVisible(!picker);
+    ToolButton4->setVisible(!picker);
+    setToolVisible(tbEnter, picker);
+    ApplyColumnLayout();
+}
+
+bool TfrmPosels::IsPickerMode() const {
+    for (QAction* action : ToolBar->actions())
+        if (ToolBar->widgetForAction(action) == tbEnter) return action->isVisible();
+    return false;
+}
+
+bool TfrmPosels::NarrowLayout() const {
+    return IsEditMode() || IsPickerMode();
+}
+
+void TfrmPosels::tbEnterClick() {
+    if (frmPosels2 && frmPosels2->isVisible()) frmPosels2->done(QDialog::Accepted);
+}
+
+void TfrmPosels::GridDblClick(TVantDBGrid*) {
+    tbEnterClick();
+}
+
+// --- grid ------------------------------------------------------------------------------------
+
+void TfrmPosels::GridBuilt() {
+    TVantDataColumn& address = Grid->Column(1);
+    address.KeyFieldName = QStringLiteral("KLADR");
+    address.ButtonStyle = 1;
+    TVantDataColumn& municipality = Grid->Column(3);
+    municipality.KeyFieldName = QStringLiteral("MOsID");
+    municipality.EnsurePickList();
+    // Picking a name writes the municipality's ID.
+    municipality.PickListSQL = QStringLiteral("SELECT DISTINCT MOs.ID, Name FROM MOs ORDER BY Name COLLATE ") +
+                               QString::fromLatin1(db::kRuNoCase);
+    Grid->OnEditButtonClick = [this](TVantDBGrid* grid) { GridEditButtonClick(grid); };
+    Grid->OnDblClick = [this](TVantDBGrid* grid) { GridDblClick(grid); };
+}
+
+void TfrmPosels::IdleUpdateMore(bool open, bool rows) {
+    tbSaveExcel->setEnabled(rows);
+    tbEnter->setEnabled(rows);
+    // The Excel import of settlements is not part of this program yet.
+    tbLoadExcel->setEnabled(false);
+    Q_UNUSED(open);
+}
+
+// --- add, edit, delete -----------------------------------------------------------------------
+
+void TfrmPosels::tbAddClick() {
+    if (!connected() || RestrictedMode || !PostGridEdit(Grid)) return;
+    if (!IsEditMode()) {
+        tbEdit->setChecked(true);
+        tbEditClick();
+    }
+    PostAppEvent(this, WM_TAB_APPEND);
+}
+
+void TfrmPosels::WmTabAppend() {
+    db::TDataSet* ds = DataSet();
+    if (!connected() || RestrictedMode || !ds->active()) return;
+    try {
+        ds->append();
+        ds->fieldByName(QStringLiteral("KLADR"))->setValue(QStringLiteral("1"));
+        ds->post();
+    } catch (const db::SqlError& e) {
+        dm->PostAborted.clear(ds);
+        ds->cancel();
+        ShowError(e);
+        return;
+    }
+    // The user chooses the address and the municipality now: posting writes the row, cancelling
+    // removes it again.
+    ds->edit();
+    ds->fieldByName(QStringLiteral("KLADR"))->clear();
+    EnterEditingAtFirstColumn();
+}
+
+void TfrmPosels::GridEditButtonClick(TVantDBGrid* grid) {
+    if (RestrictedMode || !frmTreeKLADR || grid->GetSelectedField().FieldName != QLatin1String("KLADRAddress")) return;
+    const QRect cell = grid->CellRect(grid->Col(), grid->GetRow());
+    QPoint at = grid->mapToGlobal(cell.bottomLeft());
+    const QScreen* screen = grid->screen() ? grid->screen() : QGuiApplication::primaryScreen();
+    // Above the cell when the tree would not fit below it.
+    if (screen && screen->geometry().bottom() < at.y() + kTreeHeight) at.ry() -= cell.height() + kTreeHeight;
+    frmTreeKLADR->setGeometry(QRect(at, QSize(cell.width(), kTreeHeight)));
+    frmTreeKLADR->OnSelect = [form = QPointer<TfrmPosels>(this)](TfrmTreeKLADR*, const QString& code,
+                                                                 const QString&) {
+        if (form) form->ChangeAddress(code);
+    };
+    frmTreeKLADR->SelectKLADR(DataSet()->fieldByName(QStringLiteral("KLADR"))->asString());
+    frmTreeKLADR->show();
+    frmTreeKLADR->TreeKLADR->setFocus();
+}
+
+void TfrmPosels::ChangeAddress(const QString& code) {
+    db::TDataSet* ds = DataSet();
+    if (!connected() || RestrictedMode || !ds->active() || ds->recNo() < 0) return;
+    const QVariant id = ds->fieldByName(QStringLiteral("ID"))->value();
+    try {
+        const int plots =
+            connection().scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels WHERE PoselsID = ?"), {id}).toInt();
+        if (code != ds->fieldByName(QStringLiteral("KLADR"))->asString() && plots > 0 &&
+            AppMessageBox(QStringLiteral("С текущей записью связаны ") + QString::number(plots) +
+                              QStringLiteral(" участков.\r\n\r\nВы действительно хотите сменить адрес этих участков?"),
+                          AppMsg::Question) == AppMsg::No)
+            return;
+        const QVariant other = connection().scalar(
+            QStringLiteral("SELECT ID FROM Posels WHERE KLADR = ? AND ID IS NOT ? LIMIT 1"), {code, id});
+        if (!other.isNull()) {
+            AppMessageBox(QStringLiteral("Данные населенный пункт уже присутствует!!!"), AppMsg::Error);
+            return;
+        }
+    } catch (const db::SqlError& e) {
+        ShowError(e);
+        return;
+    }
+    const QString chosenDistrict = district(frmKLADR->GetKLADR());
+    if (!chosenDistrict.isEmpty() && chosenDistrict != QLatin1String("000") && chosenDistrict != district(code)) {
+        AppMessageBox(QStringLiteral("Введите населенный пункт, отвечающий выбранному району!!!"), AppMsg::Error);
+        return;
+    }
+    if (ds->state() == db::TDataSet::State::Browse) ds->edit();
+    ds->fieldByName(QStringLiteral("KLADR"))->setValue(code);
+}
+
+void TfrmPosels::tbDeleteClick(QObject* sender) {
+    db::TDataSet* ds = DataSet();
+    if (!connected() || RestrictedMode || !ds->active() || ds->currentKey().isNull()) return;
+    const QVariant id = ds->currentKey();
+    try {
+        // A fresh placeholder row goes without a question.
+        if (sender && !dm->PostAborted.isSet(ds)) {
+            const int plots =
+                connection().scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels WHERE PoselsID = ?"), {id}).toInt();
+            const QString question =
+                plots > 0 ? QStringLiteral("При удалении выделенной записи с таблицы \"Земельные участки\"\r\nбудет "
+                                           "удалено ") +
+                                QString::number(plots) +
+                                QStringLiteral(" участков.\r\n\r\nВы действительно хотите удалить выделенную запись?")
+                          : QStringLiteral("Вы действительно хотите удалить выделенную запись?");
+            if (AppMessageBox(question, AppMsg::Question) == AppMsg::No) return;
+        }
+        // The database takes the settlement's plots along.
+        connection().execute(QStringLiteral("DELETE FROM Posels WHERE ID = ?"), {id});
+        ReopenDataSet(ds);
+    } catch (const db::SqlError& e) {
+        ShowError(e);
+        return;
+    }
+    if (Grid && Grid->isVisible()) Grid->setFocus();
+    MarkTablesChanged();
+}
+
+void TfrmPosels::tbDeleteAllClick() {
+    db::TDataSet* ds = DataSet();
+    if (!connected() || RestrictedMode || !ds->active() || !frmDeletePoselsQuestion || !PostGridEdit(Grid)) return;
+    frmDeletePoselsQuestion->rbDelAll->setChecked(false);
+    frmDeletePoselsQuestion->rbDelNoLink->setChecked(true);
+    if (frmDeletePoselsQuestion->exec() != QDialog::Accepted) return;
+    const bool keepLinked = frmDeletePoselsQuestion->rbDelNoLink->isChecked();
+    int deleted = 0;
+    {
+        WaitCursor wait;
+        try {
+            db::Transaction transaction(connection());
+            for (qint64 id : ListedIds()) {
+                if (keepLinked && !connection()
+                                       .scalar(QStringLiteral("SELECT ID FROM Parcels WHERE PoselsID = ? LIMIT 1"), {id})
+                                       .isNull())
+                    continue;
+                connection().execute(QStringLiteral("DELETE FROM Posels WHERE ID = ?"), {id});
+                ++deleted;
+            }
+            transaction.commit();
+        } catch (const db::SqlError& e) {
+            ShowError(e); // nothing was deleted
+            deleted = -1;
+        }
+    }
+    ReloadData(true);
+    if (Grid && Grid->isVisible()) Grid->setFocus();
+    MarkTablesChanged();
+    if (keepLinked && deleted >= 0)
+        AppMessageBox(QStringLiteral("Удалено ") + QString::number(deleted) + QStringLiteral(" населенных пунктов."),
+                      AppMsg::Information);
+}
+
+void TfrmPosels::tbLoadExcelClick() {}

@@ -1,0 +1,74 @@
+// Pictures of the municipalities and settlements tabs in browse mode over the tax fixture
+// (TaxFixtureData.h), under a real X server:
+//   xvfb-run -a -s "-screen 0 1280x800x24" tax_screenshot /tmp/tax.mds /tmp/tax
+// writes /tmp/tax-mos.png and /tmp/tax-posels.png; the database file is made anew from the
+// template. The database is shown as the administrator sees it after the login.
+#include "TaxFixtureData.h"
+
+#include "common/db/Connection.h"
+#include "common/dialogs/formSplash.h"
+#include "land/DataMode.h"
+#include "land/StartUp.h"
+#include "land/WndMain.h"
+#include "land/formMOs.h"
+#include "land/formPosels.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+void showInBrowseMode(TTaxTab* tab, QWidget* sheet) {
+    WndMain->PageControl->setCurrentWidget(sheet);
+    tab->tbEdit->setChecked(false);
+    tab->tbEditClick();
+}
+
+void grab(const QString& path) {
+    QApplication::primaryScreen()->grabWindow(0).save(path);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    if (argc < 3) return 2;
+    const QString database = QString::fromLocal8Bit(argv[1]);
+    const QString prefix = QString::fromLocal8Bit(argv[2]);
+    QFile::remove(database);
+    if (!QFile::copy(QDir(QStringLiteral(LAND_PROGRAM_DIR)).filePath(QStringLiteral("Base.mdb")), database))
+        return 1;
+    QFile(database).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    db::Connection(database).exec(QString::fromUtf8(kTaxFixtureSql));
+
+    SetUpLandApplication(app);
+    if (!CreateLandProgram(QStringLiteral(LAND_PROGRAM_DIR))) return 1;
+    WndMain->EndProgramHandler = [] {};
+    WndMain->showMaximized();
+    QTimer::singleShot(300, [&] {
+        WndMain->Timer->stop();
+        if (!dm->OpenDatabase(database, true)) QApplication::exit(1);
+        WndMain->LoadTabs();
+        WndMain->Timer->stop();
+        RestrictedMode = false;
+        WndMain->WindowEnabled = true;
+        CloseSplash();
+        showInBrowseMode(frmMOs, WndMain->tsMOs);
+    });
+    QTimer::singleShot(2000, [&] {
+        grab(prefix + QStringLiteral("-mos.png"));
+        showInBrowseMode(frmPosels, WndMain->tsPosels);
+    });
+    QTimer::singleShot(3500, [&] {
+        grab(prefix + QStringLiteral("-posels.png"));
+        QApplication::exit(0);
+    });
+    const int code = app.exec();
+    DestroyLandProgram();
+    return code;
+}

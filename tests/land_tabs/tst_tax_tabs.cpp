@@ -1,0 +1,476 @@
+// The municipalities and settlements tabs over the fixture of TaxFixture.h: rows and footers
+// against the figures worked out by hand, the same total tax potential as on the plots tab, the
+// commands that add and delete, the address checks, the restricted mode and the settlement picker.
+#include "TaxFixture.h"
+
+#include "common/db/Transaction.h"
+#include "common/grid/VantDBGrid.h"
+#include "common/kladr/frameKLADR.h"
+#include "common/ui/AppEvents.h"
+#include "land/Function.h"
+
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+const char* const kMOsColumns[] = {"Sbor",         "NewSbor",  "ChangeRub",    "ChangeRaz",
+                                   "MOsArea",      "MinSCCost", "MinNewSCCost", "AVSCCost",
+                                   "AVNewSCCost",  "MaxSCCost", "MaxNewSCCost"};
+const char* const kPoselsColumns[] = {"Sbor",        "NewSbor",     "ChangeRub", "ChangeRaz",    "PoselsArea",
+                                      "CountParcels", "MinSCCost",  "MinNewSCCost", "AVSCCost", "AVNewSCCost",
+                                      "MaxSCCost",   "MaxNewSCCost"};
+
+// The display texts of each listed row, joined by '|': the leading fields, then the value columns.
+template <std::size_t N>
+QStringList rowTexts(const db::TDataSet& ds, QStringList leading, const char* const (&values)[N]) {
+    for (const char* field : values)
+        leading << QString::fromLatin1(field);
+    QStringList rows;
+    for (int row = 0; row < ds.recordCount(); ++row) {
+        QStringList cells;
+        for (const QString& field : leading)
+            cells << ds.displayTextAt(row, ds.fieldByName(field)->index());
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+// The footer texts under the value columns, joined by '|'.
+template <std::size_t N> QString footerTexts(TVantDBGrid* grid, const char* const (&values)[N]) {
+    QStringList cells;
+    for (const char* field : values)
+        for (int col = 0; col < grid->GetColCount(); ++col)
+            if (grid->Column(col).Field.FieldName == QLatin1String(field)) cells << grid->Footer.Cell(col, 0)->Text;
+    return cells.join(u'|');
+}
+
+void setBrowseMode(TTaxTab* tab, bool browse) {
+    if (tab->IsEditMode() != browse) return;
+    tab->tbEdit->setChecked(!browse);
+    tab->tbEditClick();
+}
+
+// Narrowing of the tax tabs: category (-1 none), address, exclusions.
+struct Narrowing {
+    int category = -1;
+    QString kladr = QStringLiteral("7600000000000");
+    bool excludeNames = false;
+};
+
+void narrow(TTaxTab* tab, const Narrowing& n) {
+    NoEdZem = NoObosUch = n.excludeNames;
+    tab->frmCategory->SetCategoryID(n.category);
+    tab->frmKLADR->SetKLADR(n.kladr);
+    tab->ReloadData(false);
+}
+
+const QString kEmptyRow = QStringLiteral("||||||||||");
+
+} // namespace
+
+Q_DECLARE_METATYPE(Narrowing)
+
+class TestTaxTabs : public QObject {
+    Q_OBJECT
+
+    TaxFixture f;
+
+    // The sum of a levy column of the plots tab in view mode, over the plots it lists.
+    static double plotsLevySum(const char* field) {
+        if (frmParcels->IsEditMode()) {
+            frmParcels->tbEdit->setChecked(false);
+            frmParcels->tbEditClick();
+        }
+        db::TDataSet& ds = *dm->adsParcels;
+        const int index = ds.fieldByName(QString::fromLatin1(field))->index();
+        double sum = 0;
+        for (int row = 0; row < ds.recordCount(); ++row)
+            sum += ds.fieldValueAt(row, index).toDouble();
+        return sum;
+    }
+    int count(const char* table, const QString& where = QStringLiteral("1")) {
+        return f.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(QLatin1String(table), where)).toInt();
+    }
+
+private Q_SLOTS:
+    void init() { f.start(); }
+    void cleanup() {
+        f.stop();
+        NoEdZem = NoObosUch = false;
+        RestrictedMode = false;
+    }
+
+    void municipalitiesShowTheirSumsAndTotals_data() {
+        QTest::addColumn<Narrowing>("narrowing");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("footer");
+        const QString town = QStringLiteral("Город|3700|6800|3100|1,84|4500,00|50,00|60,00|84,44|104,44|200,00|200,00");
+        const QString empty = QStringLiteral("Пустое|") + kEmptyRow;
+        QTest::newRow("region: a municipality of two districts is listed twice, totalled once")
+            << Narrowing{} << QStringList{town, town, empty,
+                                          "Район|1200|2900|1700|2,42|15700,00|3,33|5,00|13,71|21,59|60,00|70,00"}
+            << "4900|9700|4800|1,98|20200,00|3,33|5,00|29,47|40,05|200,00|200,00";
+        QTest::newRow("category: the average divides by the area of that category's plots")
+            << Narrowing{3} << QStringList{town, town, empty,
+                                           "Район|1100|2600|1500|2,36|5700,00|25,00|40,00|31,93|50,70|60,00|70,00"}
+            << "4800|9400|4600|1,96|10200,00|25,00|40,00|55,10|74,41|200,00|200,00";
+        QTest::newRow("excluded names pay nothing but keep their area")
+            << Narrowing{-1, "7600000000000", true}
+            << QStringList{town, town, empty,
+                           "Район|600|2300|1700|3,83|15700,00|3,33|5,00|13,71|21,59|60,00|70,00"}
+            << "4300|9100|4800|2,12|20200,00|3,33|5,00|29,47|40,05|200,00|200,00";
+        QTest::newRow("district: only its settlements' plots")
+            << Narrowing{-1, "7600100000000"}
+            << QStringList{"Город|2500|4800|2300|1,92|3500,00|50,00|60,00|85,71|105,71|200,00|200,00", empty}
+            << "2500|4800|2300|1,92|3500,00|50,00|60,00|85,71|105,71|200,00|200,00";
+    }
+
+    void municipalitiesShowTheirSumsAndTotals() {
+        QFETCH(Narrowing, narrowing);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, footer);
+        setBrowseMode(frmMOs, true);
+        narrow(frmMOs, narrowing);
+        QCOMPARE(rowTexts(*dm->adsMOs, {"Name"}, kMOsColumns), rows);
+        QCOMPARE(footerTexts(frmMOs->Grid, kMOsColumns), footer);
+        QCOMPARE(frmMOs->Grid->Footer.Cell(0, 0)->Text, QStringLiteral("Итого"));
+    }
+
+    void settlementsShowTheirSumsAndTotals_data() {
+        QTest::addColumn<Narrowing>("narrowing");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("footer");
+        const QString first =
+            QStringLiteral("7600100000100|Город|2500|4800|2300|1,92|3500,00|3|50,00|60,00|85,71|105,71|200,00|200,00");
+        const QString noPlots = QStringLiteral("7600100000200|Город||") + kEmptyRow;
+        QTest::newRow("region")
+            << Narrowing{}
+            << QStringList{first, noPlots,
+                           "7600200000100|Район|1200|2900|1700|2,42|15700,00|4|3,33|5,00|13,71|21,59|60,00|70,00",
+                           "7600200000300|Город|1200|2000|800|1,67|1000,00|1|80,00|100,00|80,00|100,00|80,00|100,00"}
+            << "4900|9700|4800|1,98|20200,00|8|3,33|5,00|29,47|40,05|200,00|200,00";
+        QTest::newRow("category")
+            << Narrowing{3}
+            << QStringList{first, noPlots,
+                           "7600200000100|Район|1100|2600|1500|2,36|5700,00|3|25,00|40,00|31,93|50,70|60,00|70,00",
+                           "7600200000300|Город|1200|2000|800|1,67|1000,00|1|80,00|100,00|80,00|100,00|80,00|100,00"}
+            << "4800|9400|4600|1,96|10200,00|7|25,00|40,00|55,10|74,41|200,00|200,00";
+        QTest::newRow("district") << Narrowing{-1, "7600100000000"} << QStringList{first, noPlots}
+                                  << "2500|4800|2300|1,92|3500,00|3|50,00|60,00|85,71|105,71|200,00|200,00";
+        QTest::newRow("one settlement without plots: no totals")
+            << Narrowing{-1, "7600100000200"} << QStringList{noPlots} << "|||||||||||";
+    }
+
+    void settlementsShowTheirSumsAndTotals() {
+        QFETCH(Narrowing, narrowing);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, footer);
+        setBrowseMode(frmPosels, true);
+        narrow(frmPosels, narrowing);
+        QCOMPARE(rowTexts(*dm->adsPosels, {"KLADR", "Name"}, kPoselsColumns), rows);
+        QCOMPARE(footerTexts(frmPosels->Grid, kPoselsColumns), footer);
+    }
+
+    void everyTabAddsUpToTheSameTaxPotential() {
+        QCOMPARE(qRound(plotsLevySum("PSbor")), 4900); // its 1E-6 markers stay below a rouble
+        QCOMPARE(qRound(plotsLevySum("PNewSbor")), 9700);
+        setBrowseMode(frmMOs, true);
+        setBrowseMode(frmPosels, true);
+        QCOMPARE(footerTexts(frmMOs->Grid, {"Sbor", "NewSbor"}), QStringLiteral("4900|9700"));
+        QCOMPARE(footerTexts(frmPosels->Grid, {"Sbor", "NewSbor"}), QStringLiteral("4900|9700"));
+    }
+
+    void plotsThatPayNothingAddUpToNothing() {
+        // A thousand plots that count but pay nothing: the levies are 0, not a thousand markers.
+        db::Connection c(f.path);
+        db::Transaction t(c);
+        for (int i = 0; i < 1000; ++i)
+            c.execute("INSERT INTO Parcels (CadastralNo, Name, VRIsID, PoselsID, Area, SCCost, NewSCCost, Cost, NewCost,"
+                      " Payer) VALUES ('76:01:0000002:0001', 'Землепользование', 15, 4, 1, 10, 10, 1000, 1000, 0)");
+        t.commit();
+        setBrowseMode(frmPosels, true);
+        narrow(frmPosels, {-1, "7600100000200"});
+        const db::TDataSet& ds = *dm->adsPosels;
+        QCOMPARE(ds.fieldValueAt(0, ds.fieldByName("Sbor")->index()).toDouble(), 0.0);
+        QCOMPARE(ds.fieldValueAt(0, ds.fieldByName("NewSbor")->index()).toDouble(), 0.0);
+        QCOMPARE(rowTexts(ds, {"CountParcels"}, {"Sbor", "ChangeRub", "ChangeRaz", "PoselsArea"}),
+                 QStringList{"1000||||1000,00"});
+        QCOMPARE(footerTexts(frmPosels->Grid, {"Sbor", "ChangeRaz", "PoselsArea"}), QStringLiteral("||1000,00"));
+    }
+
+    void editModeListsEachMunicipalityOnceWithItsNameOnly() {
+        QVERIFY(frmMOs->IsEditMode());
+        frmMOs->FormShow();
+        QCOMPARE(rowTexts(*dm->adsMOs, {"Name"}, {"Sbor"}), QStringList({"Город|", "Пустое|", "Район|"}));
+        TVantDBGrid* grid = frmMOs->Grid;
+        QCOMPARE(grid->objectName(), QStringLiteral("DBMOs"));
+        QVERIFY(grid->GetColWidth(1) > 0);
+        for (int col = 2; col < grid->GetColCount(); ++col)
+            QCOMPARE(grid->GetColWidth(col), -1);
+        QCOMPARE(grid->Footer.Cell(0, 0)->Text, QString());
+        QVERIFY(grid->OptionsCopy.testFlag(goEditing));
+        // Browse mode: the first six columns, as chosen at first.
+        setBrowseMode(frmMOs, true);
+        for (int col = 0; col < grid->GetColCount(); ++col)
+            QCOMPARE(grid->GetColWidth(col) > 0, col < 6);
+        QCOMPARE(grid->GetHeaderCell(2, 0)->Text, QStringLiteral("Потенциал сбора земельного\r\nналога, руб."));
+        QCOMPARE(grid->GetHeaderCell(12, 2)->Text, QStringLiteral("13"));
+    }
+
+    void deletingAMunicipalityTakesItsSettlementsPlotsAndRates() {
+        QVERIFY(dm->adsMOs->locateKey(1));
+        f.boxes->Answer(AppMsg::Yes);
+        frmMOs->tbDeleteClick(frmMOs->tbDelete);
+        QCOMPARE(f.boxes->texts(),
+                 QStringList{"При удалении выделенной записи с таблицы \"Населенные пункты\"\r\nбудет удалено 3 "
+                             "населенных пунктов.\r\n\r\nВы действительно хотите удалить выделенную запись?"});
+        QCOMPARE(count("MOs", "ID = 1"), 0);
+        QCOMPARE(count("Posels"), 1);
+        QCOMPARE(count("Parcels"), 4);
+        QCOMPARE(count("Rates", "MOsID = 1"), 0);
+        QCOMPARE(count("Rates"), 4);
+        QVERIFY(frmParcels->NeedsReload);
+        // No settlements: the short question; "No" keeps everything.
+        QVERIFY(dm->adsMOs->locateKey(3));
+        f.boxes->Answer(AppMsg::No);
+        frmMOs->tbDeleteClick(frmMOs->tbDelete);
+        QCOMPARE(f.boxes->texts().last(), QStringLiteral("Вы действительно хотите удалить выделенную запись?"));
+        QCOMPARE(count("MOs"), 2);
+    }
+
+    void aDeletionTheDatabaseRefusesLeavesEverything() {
+        db::Connection(f.path).exec("CREATE TRIGGER NoPlotDelete BEFORE DELETE ON Parcels"
+                                    " BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+        QVERIFY(dm->adsMOs->locateKey(2));
+        f.boxes->Answer(AppMsg::Yes);
+        frmMOs->tbDeleteClick(frmMOs->tbDelete);
+        QCOMPARE(f.boxes->shown().size(), 2); // the question, then the error
+        QCOMPARE(f.boxes->shown().last().flags, AppMsg::Error);
+        QCOMPARE(count("MOs"), 3);
+        QCOMPARE(count("Rates", "MOsID = 2"), 3);
+        QCOMPARE(count("Posels"), 4);
+    }
+
+    void deletingAllMunicipalitiesTakesWhatTheTabLists() {
+        narrow(frmMOs, {-1, "7600100000000"}); // Город and Пустое
+        f.boxes->Answer(AppMsg::Yes);
+        frmMOs->tbDeleteAllClick();
+        QCOMPARE(f.boxes->texts(), QStringList{"Вы действительно хотите удалить все муниципальные образования,\r\n"
+                                               "связанные с ними населенные пункты и земельные участки?"});
+        QCOMPARE(f.scalar("SELECT group_concat(Name) FROM MOs").toString(), QStringLiteral("Район"));
+        QCOMPARE(count("Rates"), 3);
+        QCOMPARE(count("Parcels"), 4);
+        QCOMPARE(dm->adsMOs->recordCount(), 0);
+    }
+
+    void addingAMunicipalityGivesItRatesAndCancellingRemovesIt() {
+        WndMain->PageControl->setCurrentWidget(WndMain->tsMOs);
+        setBrowseMode(frmMOs, true);
+        frmMOs->tbAddClick();
+        QVERIFY(frmMOs->IsEditMode());
+        db::TDataSet& ds = *dm->adsMOs;
+        QVERIFY(ds.isEditing());
+        QCOMPARE(ds.fieldByName("Name")->asString(), QString());
+        const qint64 id = ds.currentKey().toLongLong();
+        QCOMPARE(f.scalar("SELECT Name FROM MOs WHERE ID = ?", {id}).toString(), QStringLiteral("111"));
+        QCOMPARE(count("Rates", QStringLiteral("MOsID = %1").arg(id)), count("VRIs"));
+        ds.cancel();
+        QCOMPARE(count("MOs"), 3);
+        QCOMPARE(count("Rates"), 7);
+        QVERIFY(f.boxes->texts().isEmpty()); // nothing asked
+        // Typing a name keeps it.
+        frmMOs->tbAddClick();
+        ds.fieldByName("Name")->setValue(QStringLiteral("Новое"));
+        QVERIFY(ds.post() == db::TDataSet::Outcome::Done);
+        QCOMPARE(count("MOs", "Name = 'Новое'"), 1);
+    }
+
+    void settlementsDeleteAllKeepsThoseWithPlotsWhenAsked() {
+        frmDeletePoselsQuestion->rbDelAll->setChecked(true); // the command starts from the default again
+        QTimer::singleShot(0, frmDeletePoselsQuestion, [] {
+            QVERIFY(frmDeletePoselsQuestion->rbDelNoLink->isChecked());
+            frmDeletePoselsQuestion->accept();
+        });
+        frmPosels->tbDeleteAllClick();
+        QCOMPARE(f.boxes->texts(), QStringList{"Удалено 1 населенных пунктов."});
+        QCOMPARE(f.boxes->shown().last().flags, AppMsg::Information);
+        QCOMPARE(count("Posels"), 3);
+        QCOMPARE(count("Posels", "ID = 4"), 0);
+
+        QTimer::singleShot(0, frmDeletePoselsQuestion, [] {
+            frmDeletePoselsQuestion->rbDelAll->setChecked(true);
+            frmDeletePoselsQuestion->accept();
+        });
+        frmPosels->tbDeleteAllClick();
+        QCOMPARE(f.boxes->texts().size(), 1); // nothing reported
+        QCOMPARE(count("Posels"), 0);
+        QCOMPARE(count("Parcels"), 0);
+        QCOMPARE(count("MOs"), 3); // municipalities stay
+    }
+
+    void deletingASettlementAsksWithItsPlotCount() {
+        QVERIFY(dm->adsPosels->locateKey(2));
+        f.boxes->Answer(AppMsg::Yes);
+        frmPosels->tbDeleteClick(frmPosels->tbDelete);
+        QCOMPARE(f.boxes->texts(),
+                 QStringList{"При удалении выделенной записи с таблицы \"Земельные участки\"\r\nбудет удалено 4 "
+                             "участков.\r\n\r\nВы действительно хотите удалить выделенную запись?"});
+        QCOMPARE(count("Posels"), 3);
+        QCOMPARE(count("Parcels", "PoselsID = 2"), 0);
+        QCOMPARE(count("Parcels"), 5);
+    }
+
+    void theAddressOfASettlementIsCheckedBeforeItIsTaken_data() {
+        QTest::addColumn<qint64>("settlement");
+        QTest::addColumn<QString>("tabAddress");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("stored");
+        const QString plotsQuestion =
+            QStringLiteral("С текущей записью связаны 3 участков.\r\n\r\nВы действительно хотите сменить адрес этих "
+                           "участков?");
+        QTest::newRow("its own code: nothing asked") << qint64(1) << "7600000000000" << "7600100000100" << 0
+                                                     << QStringList{} << "7600100000100";
+        QTest::newRow("another settlement's code")
+            << qint64(4) << "7600000000000" << "7600100000100" << 0
+            << QStringList{"Данные населенный пункт уже присутствует!!!"} << "7600100000200";
+        QTest::newRow("outside the district chosen")
+            << qint64(4) << "7600100000000" << "7600200000900" << 0
+            << QStringList{"Введите населенный пункт, отвечающий выбранному району!!!"} << "7600100000200";
+        QTest::newRow("a settlement with plots, answered no")
+            << qint64(1) << "7600000000000" << "7600100000900" << int(AppMsg::No) << QStringList{plotsQuestion}
+            << "7600100000100";
+        QTest::newRow("a settlement with plots, answered yes")
+            << qint64(1) << "7600000000000" << "7600100000900" << int(AppMsg::Yes) << QStringList{plotsQuestion}
+            << "7600100000900";
+        QTest::newRow("a free code in the district") << qint64(4) << "7600100000000" << "7600100000900" << 0
+                                                     << QStringList{} << "7600100000900";
+    }
+
+    void theAddressOfASettlementIsCheckedBeforeItIsTaken() {
+        QFETCH(qint64, settlement);
+        QFETCH(QString, tabAddress);
+        QFETCH(QString, code);
+        QFETCH(int, answer);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, stored);
+        narrow(frmPosels, {-1, tabAddress});
+        db::TDataSet& ds = *dm->adsPosels;
+        QVERIFY(ds.locateKey(settlement));
+        if (answer) f.boxes->Answer(answer);
+        frmPosels->ChangeAddress(code);
+        QCOMPARE(f.boxes->texts(), messages);
+        if (ds.isEditing()) QVERIFY(ds.post() == db::TDataSet::Outcome::Aborted); // written back by the rule
+        QCoreApplication::sendPostedEvents(frmPosels);
+        QCOMPARE(f.scalar("SELECT KLADR FROM Posels WHERE ID = ?", {settlement}).toString(), stored);
+        QCOMPARE(count("Parcels", "PoselsID = 1"), 3); // the plots follow by their link
+    }
+
+    void aNewSettlementTakesItsAddressAndMunicipality() {
+        WndMain->PageControl->setCurrentWidget(WndMain->tsPosels);
+        frmPosels->tbAddClick();
+        QCoreApplication::sendPostedEvents(frmPosels, WM_TAB_APPEND);
+        db::TDataSet& ds = *dm->adsPosels;
+        QVERIFY(ds.isEditing());
+        const qint64 id = ds.currentKey().toLongLong();
+        frmPosels->ChangeAddress(QStringLiteral("7600200000900"));
+        // Without a municipality the row is refused at its column.
+        QVERIFY(ds.post() == db::TDataSet::Outcome::Aborted);
+        QCOMPARE(f.boxes->texts(), QStringList{"Заполните поле \"Муниципальное образование\"!!!"});
+        ds.fieldByName("MOsID")->setValue(2);
+        QVERIFY(ds.post() == db::TDataSet::Outcome::Aborted); // written back by the rule
+        QCOMPARE(f.scalar("SELECT KLADR || '/' || MOsID FROM Posels WHERE ID = ?", {id}).toString(),
+                 QStringLiteral("7600200000900/2"));
+        // A new row cancelled before it has an address goes again, unasked.
+        frmPosels->tbAddClick();
+        QCoreApplication::sendPostedEvents(frmPosels, WM_TAB_APPEND);
+        ds.cancel();
+        QCOMPARE(count("Posels"), 5);
+        QCOMPARE(count("Posels", "KLADR = '1'"), 0);
+    }
+
+    void theRestrictedUserSeesTheSumsAndWritesNothing() {
+        RestrictedMode = true;
+        for (TTaxTab* tab : {static_cast<TTaxTab*>(frmMOs), static_cast<TTaxTab*>(frmPosels)}) {
+            tab->IdleUpdate();
+            QVERIFY(!tab->IsEditMode());
+            QVERIFY(!tab->tbAdd->isEnabled());
+            QVERIFY(!tab->tbEdit->isEnabled());
+            QVERIFY(!tab->tbDelete->isEnabled());
+            QVERIFY(!tab->tbDeleteAll->isEnabled());
+            QVERIFY(!tab->Grid->OptionsCopy.testFlag(goEditing));
+        }
+        QCOMPARE(footerTexts(frmMOs->Grid, {"Sbor"}), QStringLiteral("4900"));
+        f.boxes->Answer(AppMsg::Yes);
+        f.boxes->Answer(AppMsg::Yes);
+        frmMOs->tbAddClick();
+        frmMOs->tbDeleteClick(frmMOs->tbDelete);
+        frmMOs->tbDeleteAllClick();
+        frmPosels->tbAddClick();
+        QCoreApplication::sendPostedEvents(frmPosels, WM_TAB_APPEND);
+        frmPosels->tbDeleteClick(frmPosels->tbDelete);
+        frmPosels->tbDeleteAllClick();
+        QVERIFY(dm->adsPosels->locateKey(4));
+        frmPosels->ChangeAddress(QStringLiteral("7600100000900"));
+        QVERIFY(f.boxes->texts().isEmpty());
+        QCOMPARE(count("MOs"), 3);
+        QCOMPARE(count("Posels"), 4);
+        QCOMPARE(count("Posels", "KLADR = '7600100000200'"), 1);
+        QCOMPARE(count("Rates"), 7);
+    }
+
+    void unusedPlaceholdersDisappearAtTheNextReload() {
+        const int mo = GetUnspecifiedMO(dm->ADOKadastrConnection);
+        const int settlement = GetUnspecifiedPosel(dm->ADOKadastrConnection, mo);
+        db::Connection(f.path).execute("UPDATE Parcels SET PoselsID = ? WHERE ID = 1", {settlement});
+        frmPosels->ReloadData(true);
+        frmMOs->ReloadData(true);
+        QCOMPARE(count("Posels", QStringLiteral("ID = %1").arg(settlement)), 1); // a plot refers to it
+        db::Connection(f.path).execute("UPDATE Parcels SET PoselsID = 1 WHERE ID = 1");
+        frmPosels->ReloadData(true);
+        QCOMPARE(count("Posels", QStringLiteral("ID = %1").arg(settlement)), 0);
+        QCOMPARE(count("MOs", QStringLiteral("ID = %1").arg(mo)), 1);
+        frmMOs->ReloadData(true);
+        QCOMPARE(count("MOs", QStringLiteral("ID = %1").arg(mo)), 0);
+        QCOMPARE(count("Rates", QStringLiteral("MOsID = %1").arg(mo)), 0);
+    }
+
+    void thePickerBorrowsTheSettlementsTabAndGivesAPlotItsSettlement() {
+        QWidget* home = frmPosels->parentWidget();
+        QVERIFY(dm->adsParcels->locateKey(1));
+        QTimer::singleShot(0, frmPosels2, [] {
+            // A failed check must not leave the modal window waiting.
+            const auto closer = qScopeGuard([] {
+                if (frmPosels2->isVisible()) frmPosels2->reject();
+            });
+            QCOMPARE(frmPosels->parentWidget(), static_cast<QWidget*>(frmPosels2));
+            QVERIFY(frmPosels->IsPickerMode());
+            QCOMPARE(frmPosels->Grid->Footer.Cell(0, 0)->Text, QString());
+            QVERIFY(frmPosels->Grid->GetColWidth(3) > 0);
+            QCOMPARE(frmPosels->Grid->GetColWidth(4), -1);
+            QVERIFY(dm->adsPosels->locateKey(3));
+            frmPosels->GridDblClick(frmPosels->Grid);
+        });
+        frmParcels->PickSettlement();
+        QCOMPARE(frmPosels->parentWidget(), home);
+        QVERIFY(!frmPosels->IsPickerMode());
+        db::TDataSet& plots = *dm->adsParcels;
+        QCOMPARE(plots.fieldByName("KLADR")->asString(), QStringLiteral("7600200000300"));
+        QVERIFY(plots.post() == db::TDataSet::Outcome::Aborted); // written back by the plots rule
+        QCOMPARE(f.scalar("SELECT PoselsID FROM Parcels WHERE ID = 1").toInt(), 3);
+
+        // Closed without a choice: the plot keeps its settlement.
+        QVERIFY(plots.locateKey(2));
+        QTimer::singleShot(0, frmPosels2, [] { frmPosels2->close(); });
+        frmParcels->PickSettlement();
+        QVERIFY(!plots.isEditing());
+        QCOMPARE(f.scalar("SELECT PoselsID FROM Parcels WHERE ID = 2").toInt(), 1);
+    }
+};
+
+QTEST_MAIN(TestTaxTabs)
+#include "tst_tax_tabs.moc"
