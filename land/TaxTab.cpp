@@ -2,6 +2,7 @@
 
 #include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
+#include "common/dialogs/formGraph.h"
 #include "common/dialogs/formTableView.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/frameKLADR.h"
@@ -103,8 +104,7 @@ void TTaxTab::IdleUpdate() {
     frmCategory->setEnabled(!editing);
     frmKLADR->setEnabled(!editing);
     tbGridView->setEnabled(open && !IsEditMode());
-    // The chart window is not part of this program yet.
-    tbGraph->setEnabled(false);
+    tbGraph->setEnabled(rows && frmGraph);
     IdleUpdateMore(open, rows);
     LeaveEditModeWhenRestricted();
 }
@@ -301,7 +301,11 @@ void TTaxTab::tbSaveExcelClick() {
     DataSet()->first();
 }
 
-void TTaxTab::tbGraphClick() {}
+void TTaxTab::tbGraphClick() {
+    if (!connected() || !frmGraph) return;
+    frmGraph->DataSet = DataSet();
+    frmGraph->exec();
+}
 
 bool TTaxTab::event(QEvent* event) {
     if (event->type() == WM_TAB_RELOAD) {

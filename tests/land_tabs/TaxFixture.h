@@ -6,6 +6,7 @@
 #include "LandTabFixture.h"
 #include "TaxFixtureData.h"
 
+#include "common/dialogs/formGraph.h"
 #include "land/formDeletePoselsQuestion.h"
 #include "land/formMOs.h"
 #include "land/formPosels.h"
@@ -27,6 +28,7 @@ protected:
         new TfrmPosels(WndMain);
         new TfrmPosels2(WndMain);
         new TfrmDeletePoselsQuestion(WndMain);
+        frmGraph = new TfrmGraph(WndMain);
         for (TTaxTab* tab : {static_cast<TTaxTab*>(frmMOs), static_cast<TTaxTab*>(frmPosels)}) {
             tab->frmCategory->FillList();
             tab->ApplyProjectData(QStringLiteral("7600000000000"), -1);

@@ -439,6 +439,21 @@ private Q_SLOTS:
         QCOMPARE(count("Rates", QStringLiteral("MOsID = %1").arg(mo)), 0);
     }
 
+    void theChartShowsTheRowsOfTheTab() {
+        setBrowseMode(frmMOs, true);
+        frmMOs->IdleUpdate();
+        QVERIFY(frmMOs->tbGraph->isEnabled());
+        int points = -1;
+        QTimer::singleShot(0, frmGraph, [&] {
+            points = frmGraph->PointCount(0);
+            frmGraph->reject();
+        });
+        frmMOs->tbGraphClick();
+        QCOMPARE(frmGraph->DataSet, dm->adsMOs);
+        QCOMPARE(points, 4);
+        QCOMPARE(frmGraph->BottomAxisTitle(), QStringLiteral("Муниципальные образования (№ п/п)"));
+    }
+
     void thePickerBorrowsTheSettlementsTabAndGivesAPlotItsSettlement() {
         QWidget* home = frmPosels->parentWidget();
         QVERIFY(dm->adsParcels->locateKey(1));
