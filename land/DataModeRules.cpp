@@ -10,6 +10,7 @@
 #include "land/DataMode.h"
 #include "land/Function.h"
 #include "land/WndMain.h"
+#include "land/formPosels2.h"
 
 #include <QTabWidget>
 
@@ -266,7 +267,9 @@ void Tdm::SetUpRowRules() {
         rule.dataSet->BeforeCancel = [this, rule](db::TDataSet& ds) {
             if (!PostAborted.isSet(&ds)) return;
             PostAborted.clear(&ds);
-            if (rule.onlyWhenActive && !isActiveSheet(rule.form)) return;
+            // The settlement picker shows the settlements tab over another sheet.
+            const bool inPicker = rule.form == LandForm::Posels && frmPosels2 && frmPosels2->isVisible();
+            if (rule.onlyWhenActive && !isActiveSheet(rule.form) && !inPicker) return;
             if (TTabForm* tab = tabOf(rule.form)) tab->tbDeleteClick(nullptr);
         };
     }

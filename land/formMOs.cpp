@@ -99,6 +99,10 @@ void TfrmMOs::RemoveUnusedPlaceholder() {
     DeleteMOs({id});
 }
 
+void TfrmMOs::IdleUpdateMore(bool open, bool) {
+    tbSaveExcel->setEnabled(open && !IsEditMode());
+}
+
 void TfrmMOs::DeleteMOs(const QList<qint64>& ids) {
     db::Transaction transaction(connection());
     for (qint64 id : ids) {

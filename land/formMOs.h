@@ -26,6 +26,7 @@ protected:
     SqlText BuildQuery(const TaxQueryOptions& options) const override;
     TaxTotalsRule TotalsRule() const override;
     void RemoveUnusedPlaceholder() override;
+    void IdleUpdateMore(bool open, bool rows) override;
 };
 
 extern TfrmMOs* frmMOs;

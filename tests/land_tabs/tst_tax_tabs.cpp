@@ -439,6 +439,18 @@ private Q_SLOTS:
         QCOMPARE(count("Rates", QStringLiteral("MOsID = %1").arg(mo)), 0);
     }
 
+    void aSettlementAddedInThePickerAndCancelledGoesAgain() {
+        QTimer::singleShot(0, frmPosels2, [] {
+            frmPosels->tbAddClick();
+            QCoreApplication::sendPostedEvents(frmPosels, WM_TAB_APPEND);
+            QVERIFY(dm->adsPosels->isEditing());
+            dm->adsPosels->cancel();
+            frmPosels2->reject();
+        });
+        QVERIFY(!frmParcels->ChooseSettlement());
+        QCOMPARE(count("Posels"), 4);
+    }
+
     void theChartShowsTheRowsOfTheTab() {
         setBrowseMode(frmMOs, true);
         frmMOs->IdleUpdate();
