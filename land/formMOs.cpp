@@ -160,8 +160,6 @@ void TfrmMOs::tbDeleteClick(QObject* sender) {
                     : QStringLiteral("Вы действительно хотите удалить выделенную запись?");
             if (AppMessageBox(question, AppMsg::Question) == AppMsg::No) return;
         }
-        dm->PostAborted.clear(ds);
-        if (ds->isEditing()) ds->cancel();
         DeleteMOs({id.toLongLong()});
         ReopenDataSet(ds);
     } catch (const db::SqlError& e) {
