@@ -212,6 +212,7 @@ void Tdm::SetUpRowRules() {
 
     adsRates->BeforePost = [=, this](db::TDataSet& ds) {
         if (passInsert(ds)) return;
+        refuseRestricted();
         if (anyChanged(ds, {"Rate", "NewRate"})) MarkTablesChanged();
         PostAborted.clear(&ds);
     };

@@ -3,6 +3,7 @@
 #include "common/dialogs/formABOUT.h"
 #include "common/dialogs/formFilter.h"
 #include "common/dialogs/formFind.h"
+#include "common/dialogs/formFillRates.h"
 #include "common/dialogs/formGraph.h"
 #include "common/dialogs/formLogin.h"
 #include "common/dialogs/formNewDB.h"
@@ -32,6 +33,7 @@
 #include "land/formParcelCard.h"
 #include "land/formDictionary.h"
 #include "land/formParcels.h"
+#include "land/formRates.h"
 #include "land/formRegPochvy.h"
 #include "land/formWhatDistrictToExcel.h"
 #include "land/formWhatZPToExcel.h"
@@ -72,6 +74,7 @@ bool CreateLandProgram(const QString& programFolder) {
     frmProperty = new TfrmProperty; // docks itself into the settings page
     new TfrmMOs(WndMain);           // docks itself into its sheet and sets frmMOs
     new TfrmPosels(WndMain);        // docks itself into its sheet and sets frmPosels
+    new TfrmRates(WndMain);         // docks itself into its sheet and sets frmRates
     new TfrmMaxRates(WndMain); // docks itself beside the properties page
     frmLoadXML = new TfrmLoadXML(WndMain);
     frmLoadExcel = new TfrmLoadExcel(WndMain);
@@ -85,6 +88,7 @@ bool CreateLandProgram(const QString& programFolder) {
     frmTableView = new TfrmTableView(WndMain);
     frmLogin = new TfrmLogin(WndMain);
     frmGraph = new TfrmGraph(WndMain);
+    frmFillRates = new TfrmFillRates(WndMain);
     frmParcelCard = new TfrmParcelCard(WndMain);
     frmPosels2 = new TfrmPosels2(WndMain);
     AboutBox = new TAboutBox(LandProgramTitle, QStringLiteral(PRATINA_VERSION), WndMain);
@@ -109,6 +113,7 @@ void DestroyLandProgram() {
     frmLoadQuestion = nullptr;
     frmLoadOKS = nullptr;
     frmSaveXML = nullptr;
+    frmFillRates = nullptr;
     frmParcelCard = nullptr;
     frmVRI = nullptr;
     frmZPGraph = nullptr;

@@ -30,8 +30,9 @@ QString averageSql(const QString& specificCost) {
 
 // The sums of the plots that enter the tax potential, grouped by groupColumn (as GroupID); its
 // category and address conditions go to params after TaxParams.
-QString sumsOfPlots(const QString& groupColumn, const TaxQueryOptions& o, QVariantList& params) {
-    QStringList where;
+// `where` holds conditions of the caller, whose values are already in params.
+QString sumsOfPlots(const QString& groupColumn, const TaxQueryOptions& o, QVariantList& params,
+                    QStringList where = {}) {
     if (o.categoryId > 0) {
         where << QStringLiteral("VRIs.CategoryID = ?");
         params << o.categoryId;
@@ -126,5 +127,50 @@ SqlText BuildPoselsQuery(const TaxQueryOptions& o) {
                 QStringLiteral(") AS s ON s.GroupID = Posels.ID");
     }
     q.sql += addressWhere(o.kladr, q.params) + QStringLiteral(" ORDER BY Posels.KLADR");
+    return q;
+}
+
+SqlText BuildRatesQuery(const TaxQueryOptions& o) {
+    SqlText q;
+    const QString rateColumns = QStringLiteral(
+        "Rates.rowid AS RowID, Rates.VRIsID, VRIs.\"No\" AS VRIsNo, Rates.MOsID, VRIs.Name, VRIs.CategoryID,"
+        " Rates.NewRate, Rates.Rate, ");
+    const QString kindsOfCategory = QStringLiteral(" WHERE VRIs.CategoryID = ? AND VRIs.\"No\" <> 0");
+    const QString bySegment = QStringLiteral(" ORDER BY VRIs.\"No\"");
+    if (o.moId > 0 && o.categoryId > 0) {
+        // The municipality's own rate rows; outside edit mode with the sums of its plots.
+        const QString from = QStringLiteral(" FROM Rates JOIN VRIs ON VRIs.ID = Rates.VRIsID");
+        const QString rows = kindsOfCategory + QStringLiteral(" AND Rates.MOsID = ?") + bySegment;
+        if (!o.viewMode) {
+            q.sql = QStringLiteral("SELECT ") + rateColumns + kNoSums + QStringLiteral(", 1E-6 AS VRIsArea") + from + rows;
+        } else {
+            q.params = taxParams(o);
+            q.params << o.moId;
+            TaxQueryOptions plots = o;
+            plots.kladr.clear(); // every settlement of the municipality
+            const QString sums =
+                sumsOfPlots(QStringLiteral("Parcels.VRIsID"), plots, q.params, {QStringLiteral("Posels.MOsID = ?")});
+            q.sql = QStringLiteral("SELECT ") + rateColumns + kSums + QStringLiteral(", s.Area AS VRIsArea") + from +
+                    QStringLiteral(" LEFT JOIN (") + sums + QStringLiteral(") AS s ON s.GroupID = Rates.VRIsID") + rows;
+        }
+        q.params << o.categoryId << o.moId;
+        return q;
+    }
+    if (o.moId <= 0 && o.categoryId > 0 && !o.kladr.isEmpty()) {
+        // Every use kind of the category with the sums of the plots under the address, each plot
+        // at its own municipality's rates; no rates of their own, so nothing to edit.
+        q.params = taxParams(o);
+        const QString sums = sumsOfPlots(QStringLiteral("Parcels.VRIsID"), o, q.params);
+        q.sql = QStringLiteral("SELECT VRIs.ID AS RowID, VRIs.ID AS VRIsID, VRIs.\"No\" AS VRIsNo, 1 AS MOsID,"
+                               " VRIs.Name, VRIs.CategoryID, 1E-6 AS NewRate, 1E-6 AS Rate, ") +
+                kSums + QStringLiteral(", s.Area AS VRIsArea FROM VRIs LEFT JOIN (") + sums +
+                QStringLiteral(") AS s ON s.GroupID = VRIs.ID") + kindsOfCategory + bySegment;
+        q.params << o.categoryId;
+        return q;
+    }
+    // Nothing chosen to show: the columns without a row.
+    q.sql = QStringLiteral("SELECT 1 AS RowID, 1 AS VRIsID, 1 AS VRIsNo, 1 AS MOsID, ' ' AS Name, 1 AS CategoryID,"
+                           " 1.1 AS NewRate, 1.1 AS Rate, ") +
+            kNoSums + QStringLiteral(", 1E-6 AS VRIsArea WHERE 0");
     return q;
 }

@@ -5,8 +5,8 @@
 #include <QString>
 #include <QVariantList>
 
-// The tax potential of plots summed per municipality and per settlement, as the municipalities and
-// settlements tabs show it. A plot enters the sums through the rate row of its use kind in its
+// The tax potential of plots summed per municipality, per settlement and per use kind, as the
+// municipalities, settlements and tax rates tabs show it. A plot enters the sums through the rate row of its use kind in its
 // settlement's municipality, under the chosen address and of the chosen category; its levy is
 // computed as on the plots tab (cost rounded to LenCost, rate to LenRate, levy to LenSbor), so the
 // tabs add up to the same total. A plot that pays no tax, or is left out by name, adds 0 to the
@@ -24,6 +24,7 @@ struct TaxQueryOptions {
     bool noObosUch = false;
     int categoryId = -1; // above 0: only plots of this category
     QString kladr;       // the address chosen; empty or the region: everything
+    int moId = -1;       // the rates tab's municipality, above 0 when one is chosen
 };
 
 // The parameters ?1 to ?8 of a levy: LenSCCost, LenCost, LenRate, LenSbor, the two excluded name
@@ -40,3 +41,9 @@ QString LevySql(const QString& cost, const QString& rate, const QString& otherwi
 SqlText BuildMOsQuery(const TaxQueryOptions& options);
 // The settlements under the address, each with the sums of its plots. Columns as adsPosels.
 SqlText BuildPoselsQuery(const TaxQueryOptions& options);
+// The use kinds of the category (segment 0, the category itself, left out), in segment order.
+// With a municipality: its rate rows, and outside edit mode the sums of its plots of each kind.
+// Without a municipality but with an address: every use kind with the sums of the plots under
+// the address, each at its own municipality's rates, and no rates. Otherwise no row. Columns as
+// adsRates.
+SqlText BuildRatesQuery(const TaxQueryOptions& options);

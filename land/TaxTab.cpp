@@ -96,10 +96,11 @@ void TTaxTab::IdleUpdate() {
     const bool open = ds && ds->active() && Grid;
     const bool rows = open && ds->recordCount() > 0;
     const bool mayWrite = !RestrictedMode;
-    tbAdd->setEnabled(open && mayWrite);
+    // The rates tab adds and deletes no row: it has none of these buttons.
+    if (tbAdd) tbAdd->setEnabled(open && mayWrite);
     tbEdit->setEnabled(rows && mayWrite);
-    tbDelete->setEnabled(rows && mayWrite);
-    tbDeleteAll->setEnabled(rows && mayWrite);
+    for (QToolButton* button : {tbDelete, tbDeleteAll})
+        if (button) button->setEnabled(rows && mayWrite);
     const bool editing = open && ds->isEditing();
     frmCategory->setEnabled(!editing);
     frmKLADR->setEnabled(!editing);
@@ -220,6 +221,7 @@ void TTaxTab::ReloadData(bool keepPosition) {
         return;
     }
     if (!id.isNull()) ds->locateKey(id.toLongLong());
+    QueryOpened();
     if (!IsEditMode()) UpdateTotals();
     NeedsReload = false;
 }
@@ -229,7 +231,9 @@ void TTaxTab::UpdateTotals() {
     TaxTotalsRule rule = TotalsRule();
     rule.lenSbor = ProjectDecimals("LenSbor", 0);
     rule.lenSCCost = ProjectDecimals("LenSCCost", 4);
-    ShowTaxTotals(Grid, SumTaxRows(*DataSet(), rule), rule);
+    const TaxTotals totals = SumTaxRows(*DataSet(), rule);
+    TotalsComputed(totals);
+    ShowTaxTotals(Grid, totals, rule);
 }
 
 QList<qint64> TTaxTab::ListedIds() const {
@@ -296,9 +300,13 @@ void TTaxTab::tbSaveExcelClick() {
     const QTabWidget* sheets = WndMain ? WndMain->PageControl : nullptr;
     const QString caption = sheets ? sheets->tabText(sheets->indexOf(WndMain->SheetOf(m_spec.form))) : QString();
     ExportGridToExcel(CleanFileName(caption + QStringLiteral(" (") + frmCategory->cbList->currentText() +
-                                    QStringLiteral(", ") + frmKLADR->GetAddress() + u')'),
+                                    QStringLiteral(", ") + ExportTerritory() + u')'),
                       Grid, QString(), m_spec.sheetSetup);
     DataSet()->first();
+}
+
+QString TTaxTab::ExportTerritory() const {
+    return frmKLADR->GetAddress();
 }
 
 void TTaxTab::tbGraphClick() {

@@ -98,6 +98,12 @@ protected:
     virtual bool NarrowLayout() const { return IsEditMode(); }
     // The grid is built: the derived tab's column settings and events.
     virtual void GridBuilt() {}
+    // The tab's query has just been opened anew (before the totals).
+    virtual void QueryOpened() {}
+    // The totals of the rows, before they are shown.
+    virtual void TotalsComputed(const TaxTotals& totals) { Q_UNUSED(totals); }
+    // The territory in the name of an export: the address shown.
+    virtual QString ExportTerritory() const;
     virtual void WmTabAppend() {}
     // Extra button states of the derived tab (rows: the dataset is open and has rows).
     virtual void IdleUpdateMore(bool open, bool rows) {

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QWidget>
+#include "common/ui/IdChooser.h"
 
 #include <functional>
-
-class QComboBox;
 
 namespace db {
 class Connection;
@@ -12,7 +10,7 @@ class Connection;
 
 // The land-category chooser the settings page and the tab forms embed: one drop-down list of the
 // categories of the project database, each item carrying the category's ID.
-class TfrmCategory : public QWidget {
+class TfrmCategory : public TIdChooser {
     Q_OBJECT
 public:
     // sender, category id (-1 for none)
@@ -29,17 +27,12 @@ public:
     void AddItem(const QString& text, int categoryId);
 
     // The id of the selected item, -1 when nothing is selected.
-    int GetCategoryID() const;
+    int GetCategoryID() const { return SelectedId(); }
     // Selects the first item with this id; none when there is no such item. Fires no OnChange.
-    void SetCategoryID(int categoryId);
+    void SetCategoryID(int categoryId) { SelectId(categoryId); }
 
-    QComboBox* cbList = nullptr;
     ChangeHandler OnChange;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void cbListSelect(int index);
-    void Fire(int categoryId);
+    void Fire(int categoryId) override;
 };

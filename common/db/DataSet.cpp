@@ -465,6 +465,16 @@ void TDataSet::calculate(Row& row) const {
     if (OnCalcFields) OnCalcFields(const_cast<TDataSet&>(*this));
 }
 
+void TDataSet::recalculateFields() {
+    if (!active()) return;
+    for (Row& row : d->pinned)
+        calculate(row);
+    for (Row& row : d->cache)
+        calculate(row);
+    if (isEditing()) calculate(d->editBuffer);
+    emitChanged();
+}
+
 void TDataSet::close() {
     if (m_state == State::Inactive && !d->dynamicFields) return;
     const bool wasActive = active();

@@ -192,6 +192,10 @@ public:
     // Runs fn with row as the fields' context (nestable), e.g. to read several fields of a row.
     void withRow(int row, const std::function<void()>& fn) const;
 
+    // Fills the calculated and lookup fields of every row held again, after something they read
+    // outside their row changed (a total the tab computed from the rows); the views are told.
+    void recalculateFields();
+
     // --- notifications -------------------------------------------------------------------
     void disableControls();
     void enableControls();

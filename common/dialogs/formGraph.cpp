@@ -147,11 +147,10 @@ TfrmGraph::TfrmGraph(QWidget* parent) : QDialog(parent) {
     gradient.setColorAt(0, QColor(kBarDefs[0].colour).lighter(130));
     gradient.setColorAt(1, QColor(kBarDefs[0].colour).darker(120));
     m_bars[0]->setBrush(gradient);
-    for (QPieSeries*& pie : m_pies) {
+    // The pies join the chart only while they are shown: a hidden pie shows its slices again
+    // once slices are added.
+    for (QPieSeries*& pie : m_pies)
         pie = new QPieSeries;
-        pie->setVisible(false);
-        Chart->addSeries(pie);
-    }
     m_bottomAxis = new QCategoryAxis;
     m_bottomAxis->setTitleText(QString::fromUtf8(kTables[0].bottomTitle));
     m_bottomAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
@@ -217,6 +216,9 @@ TfrmGraph::TfrmGraph(QWidget* parent) : QDialog(parent) {
 
 TfrmGraph::~TfrmGraph() {
     if (frmGraph == this) frmGraph = nullptr;
+    // The chart deletes its series; a pie outside it is ours.
+    for (QPieSeries* pie : m_pies)
+        if (!Chart->series().contains(pie)) delete pie;
 }
 
 void TfrmGraph::showEvent(QShowEvent* event) {
@@ -340,8 +342,15 @@ void TfrmGraph::SetActiveSeries(unsigned mask, const QString& leftTitle) {
     for (int i = 0; i < kBarSeriesCount; ++i)
         if (m_active[std::size_t(i)]) m_barSeries->append(m_bars[std::size_t(i)]);
     const bool pie = m_active[kFirstPie] || m_active[kFirstPie + 1];
-    for (int p = 0; p < 2; ++p)
-        m_pies[std::size_t(p)]->setVisible(m_active[std::size_t(kFirstPie + p)]);
+    for (int p = 0; p < 2; ++p) {
+        QPieSeries* series = m_pies[std::size_t(p)];
+        const bool shown = Chart->series().contains(series);
+        if (m_active[std::size_t(kFirstPie + p)] && !shown) Chart->addSeries(series);
+        if (!m_active[std::size_t(kFirstPie + p)] && shown) {
+            Chart->removeSeries(series);
+            series->setParent(nullptr);
+        }
+    }
     m_barSeries->setVisible(!pie);
     m_bottomAxis->setVisible(!pie);
     m_leftAxis->setVisible(!pie);

@@ -668,6 +668,31 @@ private Q_SLOTS:
         QCOMPARE(scrolled.count(), 1);
         QCOMPARE(scrolled.first().first().toInt(), 1);
     }
+
+    // A calculated field that reads a value outside its row (a share of a total) shows the new
+    // value once the rows are recalculated, read whole or in pages alike.
+    void calculatedFieldsFollowAChangedTotal() {
+        for (const bool keyed : {false, true}) {
+            TDataSet ds;
+            setUpPlots(ds, keyed);
+            double total = 0;
+            ds.addField(QStringLiteral("Share"), FieldType::Float, 0, FieldKind::Calculated);
+            ds.OnCalcFields = [&total](TDataSet& d) {
+                if (total > 0)
+                    d.fieldByName(QStringLiteral("Share"))
+                        ->setValue(d.fieldByName(QStringLiteral("Area"))->asFloat() / total * 100);
+            };
+            ds.open();
+            const int share = ds.fieldByName(QStringLiteral("Share"))->index();
+            QVERIFY(ds.fieldValueAt(0, share).isNull());
+            total = 5000;
+            QSignalSpy changed(&ds, &TDataSet::dataSetChanged);
+            ds.recalculateFields();
+            QCOMPARE(changed.count(), 1);
+            QCOMPARE(ds.fieldValueAt(0, share).toDouble(), 10.0); // 500 of 5000
+            QCOMPARE(ds.fieldValueAt(5, share).toDouble(), 6.6);  // 330 of 5000
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDataSet)

@@ -6,11 +6,16 @@
 #include "LandTabFixture.h"
 #include "TaxFixtureData.h"
 
+#include "common/dialogs/formFillRates.h"
 #include "common/dialogs/formGraph.h"
+#include "common/grid/VantDBGrid.h"
 #include "land/formDeletePoselsQuestion.h"
 #include "land/formMOs.h"
 #include "land/formPosels.h"
 #include "land/formPosels2.h"
+#include "land/formRates.h"
+
+#include <QToolButton>
 
 class TaxFixture : public LandTabFixture {
 public:
@@ -28,11 +33,58 @@ protected:
         new TfrmPosels(WndMain);
         new TfrmPosels2(WndMain);
         new TfrmDeletePoselsQuestion(WndMain);
+        new TfrmRates(WndMain);
         frmGraph = new TfrmGraph(WndMain);
-        for (TTaxTab* tab : {static_cast<TTaxTab*>(frmMOs), static_cast<TTaxTab*>(frmPosels)}) {
+        frmFillRates = new TfrmFillRates(WndMain);
+        for (TTaxTab* tab : {static_cast<TTaxTab*>(frmMOs), static_cast<TTaxTab*>(frmPosels),
+                             static_cast<TTaxTab*>(frmRates)}) {
             tab->frmCategory->FillList();
             tab->ApplyProjectData(QStringLiteral("7600000000000"), -1);
             tab->LoadTable();
         }
     }
 };
+
+// The display texts of each listed row, joined by '|': the leading fields, then the value columns.
+template <std::size_t N>
+QStringList rowTexts(const db::TDataSet& ds, QStringList leading, const char* const (&values)[N]) {
+    for (const char* field : values)
+        leading << QString::fromLatin1(field);
+    QStringList rows;
+    for (int row = 0; row < ds.recordCount(); ++row) {
+        QStringList cells;
+        for (const QString& field : leading)
+            cells << ds.displayTextAt(row, ds.fieldByName(field)->index());
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+// The footer texts under the value columns, joined by '|'.
+template <std::size_t N> QString footerTexts(TVantDBGrid* grid, const char* const (&values)[N]) {
+    QStringList cells;
+    for (const char* field : values)
+        for (int col = 0; col < grid->GetColCount(); ++col)
+            if (grid->Column(col).Field.FieldName == QLatin1String(field)) cells << grid->Footer.Cell(col, 0)->Text;
+    return cells.join(u'|');
+}
+
+inline void setBrowseMode(TTaxTab* tab, bool browse) {
+    if (tab->IsEditMode() != browse) return;
+    tab->tbEdit->setChecked(!browse);
+    tab->tbEditClick();
+}
+
+// The sum of a levy column of the plots tab in view mode, over the plots it lists.
+inline double plotsLevySum(const char* field) {
+    if (frmParcels->IsEditMode()) {
+        frmParcels->tbEdit->setChecked(false);
+        frmParcels->tbEditClick();
+    }
+    db::TDataSet& ds = *dm->adsParcels;
+    const int index = ds.fieldByName(QString::fromLatin1(field))->index();
+    double sum = 0;
+    for (int row = 0; row < ds.recordCount(); ++row)
+        sum += ds.fieldValueAt(row, index).toDouble();
+    return sum;
+}

@@ -61,6 +61,24 @@
 //   footer: 4900, 9700, 4800, 1,98, 20200, 8 plots, minimum 3,33 and 5, maximum 200 and 200, average
 //   of the rounded settlement averages 29,47 (595232/20200) and 40,05 (808948/20200)
 //
+// Tax rates, category 3 (rows: segment, Rate, NewRate, Sbor, NewSbor, share %, planned share %,
+// change, ratio, area, min, min planned, average, average planned, max, max planned):
+//   Город:  3  1,50 2,00 2700 5000 72,97 73,53 2300 1,85 2500  80 100 112 140 200 200  (plots 1, 3, 4)
+//           5  1,00 1,50 1000 1800 27,03 26,47  800 1,80 2000  50  60  50  60  50  60  (plot 2)
+//           footer 3700 6800 3100 1,84 4500 50 60 84,44 104,44 200 200 (the municipalities tab's row)
+//   Район:  3  0,50 1,00  500 2000 45,45 76,92 1500 4,00 4000  25  50  25  50  25  50  (plot 6)
+//           5  1,50 1,50  600  600 54,55 23,08    - 1,00 1700  40  40 48,24 52,35 60 70 (plots 8, 9)
+//           footer 1100 2600 1500 2,36 5700 25 40 31,93 50,70 60 70; both exclusions on: segment 5
+//           pays 0, footer 500 2000 1500 4,00
+//   no municipality, district 002: each plot at its own municipality's rates
+//           3  1700 4000 73,91 86,96 2300 2,35 5000 25 50 36 60 80 100 (plots 4, 6)
+//           5   600  600 26,09 13,04    - 1,00 1700 (plots 8, 9); footer 2300 4600 2300 2,00 6700
+//           25 40 39,10 58,06 80 100
+//   no municipality, the region: 3 3200 7000, 5 1600 2400; footer 4800 9400 4600 1,96 10200 25 40
+//           55,10 74,41 200 200 (the municipalities tab's footer for category 3)
+// Category 1, Район: segment 1 0,30 0,60 100 300 (plot 7: 99.99 -> 100). The region's categories 1
+// and 3 add up to 4900 and 9700.
+//
 // The plots tab's levies add up to the same 4900 and 9700.
 inline const char* const kTaxFixtureSql =
     "UPDATE ProjectData SET KLADR = '7600000000000', LenSCCost = 2, LenCost = 2, LenRate = 2, LenSbor = 0;"

@@ -1,8 +1,8 @@
-// Pictures of the municipalities and settlements tabs in browse mode over the tax fixture
-// (TaxFixtureData.h), under a real X server:
+// Pictures of the municipalities, settlements and tax rates tabs in browse mode over the tax
+// fixture (TaxFixtureData.h), and of the chart of the rates, under a real X server:
 //   xvfb-run -a -s "-screen 0 1280x800x24" tax_screenshot /tmp/tax.mds /tmp/tax
-// writes /tmp/tax-mos.png and /tmp/tax-posels.png; the database file is made anew from the
-// template. The database is shown as the administrator sees it after the login.
+// writes /tmp/tax-mos.png, /tmp/tax-posels.png, /tmp/tax-rates.png and /tmp/tax-rates-chart.png;
+// the database file is made anew from the template. The database is shown as the administrator sees it after the login.
 #include "TaxFixtureData.h"
 
 #include "common/db/Connection.h"
@@ -12,6 +12,12 @@
 #include "land/WndMain.h"
 #include "land/formMOs.h"
 #include "land/formPosels.h"
+#include "land/formRates.h"
+#include "common/dialogs/formGraph.h"
+#include "common/dialogs/frameMO.h"
+#include "land/frameCategory.h"
+
+#include <QComboBox>
 
 #include <QApplication>
 #include <QDir>
@@ -66,6 +72,21 @@ int main(int argc, char* argv[]) {
     });
     QTimer::singleShot(3500, [&] {
         grab(prefix + QStringLiteral("-posels.png"));
+        // The town's use kinds of category 3.
+        frmRates->frmCategory->SetCategoryID(3);
+        frmRates->frmMO->cbList->setCurrentIndex(frmRates->frmMO->cbList->findData(1));
+        showInBrowseMode(frmRates, WndMain->tsRates);
+    });
+    QTimer::singleShot(5000, [&] {
+        grab(prefix + QStringLiteral("-rates.png"));
+        frmGraph->DataSet = dm->adsRates;
+        frmGraph->show();
+        frmGraph->cbParam->setCurrentIndex(0);
+        frmGraph->cbParamSelect();
+    });
+    QTimer::singleShot(6500, [&] {
+        frmGraph->grab().save(prefix + QStringLiteral("-rates-chart.png"));
+        frmGraph->hide();
         QApplication::exit(0);
     });
     const int code = app.exec();

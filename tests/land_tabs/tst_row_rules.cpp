@@ -339,6 +339,31 @@ private Q_SLOTS:
         zorSoils->cancel();
     }
 
+    // A changed rate is posted and marks the tax tabs; a restricted user's is refused.
+    void rateEditsArePostedByTheAdministratorOnly() {
+        db::TDataSet* rates = dm->adsRates;
+        rates->close();
+        rates->setCommandText(dm->StoredCommandText(rates).replace("MOsID = 0", "MOsID = 2"));
+        rates->open();
+        QCOMPARE(rates->recordCount(), 1); // use kind 15 of municipality 2
+        auto postRate = [&](double rate) {
+            rates->first();
+            rates->edit();
+            rates->fieldByName("Rate")->setValue(rate);
+            return rates->post();
+        };
+        RestrictedMode = true;
+        QCOMPARE(postRate(0.2), Outcome::Aborted);
+        QVERIFY(dm->ValidationFailed);
+        rates->cancel();
+        RestrictedMode = false;
+        QCOMPARE(f.scalar("SELECT Rate FROM Rates WHERE MOsID = 2 AND VRIsID = 15").toDouble(), 0.3);
+        WndMain->Form(LandForm::MOs)->NeedsReload = false;
+        QCOMPARE(postRate(0.2), Outcome::Done);
+        QCOMPARE(f.scalar("SELECT Rate FROM Rates WHERE MOsID = 2 AND VRIsID = 15").toDouble(), 0.2);
+        QVERIFY(WndMain->Form(LandForm::MOs)->NeedsReload);
+    }
+
     void ratesAndUseKindsAreNeverDeletedRowByRow() {
         dm->adsRates->open();
         dm->adsMaxRates->open();

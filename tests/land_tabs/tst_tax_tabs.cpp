@@ -23,36 +23,6 @@ const char* const kPoselsColumns[] = {"Sbor",        "NewSbor",     "ChangeRub",
                                       "CountParcels", "MinSCCost",  "MinNewSCCost", "AVSCCost", "AVNewSCCost",
                                       "MaxSCCost",   "MaxNewSCCost"};
 
-// The display texts of each listed row, joined by '|': the leading fields, then the value columns.
-template <std::size_t N>
-QStringList rowTexts(const db::TDataSet& ds, QStringList leading, const char* const (&values)[N]) {
-    for (const char* field : values)
-        leading << QString::fromLatin1(field);
-    QStringList rows;
-    for (int row = 0; row < ds.recordCount(); ++row) {
-        QStringList cells;
-        for (const QString& field : leading)
-            cells << ds.displayTextAt(row, ds.fieldByName(field)->index());
-        rows << cells.join(u'|');
-    }
-    return rows;
-}
-
-// The footer texts under the value columns, joined by '|'.
-template <std::size_t N> QString footerTexts(TVantDBGrid* grid, const char* const (&values)[N]) {
-    QStringList cells;
-    for (const char* field : values)
-        for (int col = 0; col < grid->GetColCount(); ++col)
-            if (grid->Column(col).Field.FieldName == QLatin1String(field)) cells << grid->Footer.Cell(col, 0)->Text;
-    return cells.join(u'|');
-}
-
-void setBrowseMode(TTaxTab* tab, bool browse) {
-    if (tab->IsEditMode() != browse) return;
-    tab->tbEdit->setChecked(!browse);
-    tab->tbEditClick();
-}
-
 // Narrowing of the tax tabs: category (-1 none), address, exclusions.
 struct Narrowing {
     int category = -1;
@@ -78,19 +48,6 @@ class TestTaxTabs : public QObject {
 
     TaxFixture f;
 
-    // The sum of a levy column of the plots tab in view mode, over the plots it lists.
-    static double plotsLevySum(const char* field) {
-        if (frmParcels->IsEditMode()) {
-            frmParcels->tbEdit->setChecked(false);
-            frmParcels->tbEditClick();
-        }
-        db::TDataSet& ds = *dm->adsParcels;
-        const int index = ds.fieldByName(QString::fromLatin1(field))->index();
-        double sum = 0;
-        for (int row = 0; row < ds.recordCount(); ++row)
-            sum += ds.fieldValueAt(row, index).toDouble();
-        return sum;
-    }
     int count(const char* table, const QString& where = QStringLiteral("1")) {
         return f.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(QLatin1String(table), where)).toInt();
     }
