@@ -78,10 +78,12 @@ void TfrmProgress::Watch(QThread* thread) {
     watching_ = true;
     watched_ = thread;
     // Queued: the signal comes from the ending thread, the dialog lives in the GUI thread. A call
-    // already queued survives the disconnect of the next Watch, so the call names its thread and
-    // a late one of an earlier worker cannot close the dialog shown for the next.
+    // already queued survives the disconnect of the next Watch, so the call names its Watch and a
+    // late one of an earlier worker cannot close the dialog shown for the next. The thread's
+    // address cannot name it: the next worker is often made where the freed one stood.
+    const quint64 watch = ++watchCount_;
     watchConnection_ = connect(
-        thread, &QThread::finished, this, [this, thread] { WatchedThreadFinished(thread); }, Qt::QueuedConnection);
+        thread, &QThread::finished, this, [this, watch] { WatchedThreadFinished(watch); }, Qt::QueuedConnection);
 }
 
 void TfrmProgress::StopWatching() {
@@ -90,8 +92,8 @@ void TfrmProgress::StopWatching() {
     watched_.clear();
 }
 
-void TfrmProgress::WatchedThreadFinished(const QThread* thread) {
-    if (watching_ && watched_ == thread && isVisible()) FinishWork();
+void TfrmProgress::WatchedThreadFinished(quint64 watch) {
+    if (watching_ && watch == watchCount_ && isVisible()) FinishWork();
 }
 
 void TfrmProgress::FinishWork() {
@@ -116,7 +118,9 @@ bool TfrmProgress::event(QEvent* event) {
 
 void TfrmProgress::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    Cancelled = false;
+    // A worker attached by Watch had the flag cleared then, before it started: a request made
+    // since belongs to that worker and must survive the dialog coming up after it.
+    if (!watching_) Cancelled = false;
     bt->setEnabled(true);
     Animate->Start();
     // The watched worker may have ended before the dialog came up. Closing must wait for the

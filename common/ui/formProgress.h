@@ -27,7 +27,7 @@ public:
     explicit TfrmProgress(QWidget* parent = nullptr, ButtonCaption caption = ButtonCaption::Cancel);
     ~TfrmProgress() override;
 
-    // Set by the button, cleared whenever the dialog is shown or a worker is attached; workers
+    // Set by the button, cleared when a worker is attached (or the dialog is shown without one); workers
     // read it once per record from their own thread through a share of it (CancelFlag::Share).
     CancelFlag Cancelled;
 
@@ -59,13 +59,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void WatchedThreadFinished(const QThread* thread);
+    void WatchedThreadFinished(quint64 watch);
 
     void StopWatching();
 
     bool watching_ = false;
     QPointer<QThread> watched_;
     QMetaObject::Connection watchConnection_;
+    quint64 watchCount_ = 0; // names each Watch: a freed worker's address can come back for the next one
 };
 
 // Created by the program at start-up; null before that.
