@@ -9,6 +9,8 @@ namespace biff8 {
 namespace rec {
 inline constexpr std::uint16_t Formula = 0x0006;
 inline constexpr std::uint16_t Eof = 0x000A;
+inline constexpr std::uint16_t DateMode = 0x0022;
+inline constexpr std::uint16_t FilePass = 0x002F;
 inline constexpr std::uint16_t Header = 0x0014;
 inline constexpr std::uint16_t Footer = 0x0015;
 inline constexpr std::uint16_t ExternSheet = 0x0017;
@@ -21,6 +23,9 @@ inline constexpr std::uint16_t DefColWidth = 0x0055;
 inline constexpr std::uint16_t ColInfo = 0x007D;
 inline constexpr std::uint16_t WsBool = 0x0081;
 inline constexpr std::uint16_t BoundSheet = 0x0085;
+inline constexpr std::uint16_t MulRk = 0x00BD;
+inline constexpr std::uint16_t MulBlank = 0x00BE;
+inline constexpr std::uint16_t RString = 0x00D6;
 inline constexpr std::uint16_t AutoFilterInfo = 0x009D;
 inline constexpr std::uint16_t Setup = 0x00A1;
 inline constexpr std::uint16_t Xf = 0x00E0;
@@ -32,8 +37,11 @@ inline constexpr std::uint16_t Dimensions = 0x0200;
 inline constexpr std::uint16_t Blank = 0x0201;
 inline constexpr std::uint16_t Number = 0x0203;
 inline constexpr std::uint16_t Label = 0x0204;
+inline constexpr std::uint16_t BoolErr = 0x0205;
+inline constexpr std::uint16_t String = 0x0207;
 inline constexpr std::uint16_t Row = 0x0208;
 inline constexpr std::uint16_t Window2 = 0x023E;
+inline constexpr std::uint16_t Rk = 0x027E;
 inline constexpr std::uint16_t Style = 0x0293;
 inline constexpr std::uint16_t Font = 0x0031;
 inline constexpr std::uint16_t Format = 0x041E;
@@ -43,6 +51,7 @@ inline constexpr std::uint16_t Bof = 0x0809;
 inline constexpr std::uint16_t kBiff8Version = 0x0600;
 inline constexpr std::uint16_t kBofGlobals = 0x0005;
 inline constexpr std::uint16_t kBofSheet = 0x0010;
+inline constexpr std::uint8_t kBoundSheetWorksheet = 0x00;
 inline constexpr std::uint16_t kCodePageUtf16 = 1200;
 inline constexpr int kMaxRecordData = 8224; // bytes of one record's data, CONTINUE aside
 inline constexpr int kMaxMergesPerRecord = 1026;
@@ -69,6 +78,18 @@ inline constexpr std::uint8_t kRotation90 = 90;
 inline constexpr std::uint8_t kLineThin = 1;
 inline constexpr std::uint8_t kColourAuto = 64;
 inline constexpr std::uint8_t kColourBackground = 65;
+
+// Flags of a string's header (XLUnicodeRichExtendedString).
+inline constexpr std::uint8_t kStringHighByte = 0x01; // two bytes a character, else one
+inline constexpr std::uint8_t kStringExtended = 0x04;
+inline constexpr std::uint8_t kStringRich = 0x08;
+// The result of a FORMULA record that holds no number: its last two bytes are 0xFFFF and its first
+// byte says what it holds.
+inline constexpr std::uint16_t kFormulaNotNumber = 0xFFFF;
+inline constexpr std::uint8_t kFormulaString = 0, kFormulaBoolean = 1, kFormulaError = 2, kFormulaEmpty = 3;
+// RK numbers: the value was multiplied by 100; the value is a 30-bit integer.
+inline constexpr std::uint32_t kRkTimes100 = 0x01;
+inline constexpr std::uint32_t kRkInteger = 0x02;
 
 // Built-in name numbers.
 inline constexpr std::uint8_t kNamePrintTitles = 0x07;

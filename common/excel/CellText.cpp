@@ -93,6 +93,16 @@ bool IsDateFormatCode(const QString& code) {
     return false;
 }
 
+std::vector<bool> DateStyles(const std::vector<int>& formatOfStyle, const std::map<int, QString>& codes) {
+    std::vector<bool> dates;
+    dates.reserve(formatOfStyle.size());
+    for (const int id : formatOfStyle) {
+        const auto own = codes.find(id);
+        dates.push_back(own != codes.end() ? IsDateFormatCode(own->second) : IsBuiltInDateFormat(id));
+    }
+    return dates;
+}
+
 SheetCell NumberCell(double value) {
     return SheetCell{CellKind::Number, value, NumberText(value)};
 }

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <map>
+#include <vector>
+
 // What both workbook readers share about cell values: the text a number or date shows, which
 // number formats show dates, and how a workbook's day numbers become serial days.
 namespace excel {
@@ -20,6 +23,10 @@ bool IsBuiltInDateFormat(int id);
 // Whether the format code (such as "dd/mm/yyyy" or "#,##0.00") shows a date or time: its first
 // section holds a day, month, year, hour or second outside quotes, escapes and brackets.
 bool IsDateFormatCode(const QString& code);
+
+// Which cell styles show dates, given each style's number format and the workbook's own format
+// codes (which may also redefine built-in numbers).
+std::vector<bool> DateStyles(const std::vector<int>& formatOfStyle, const std::map<int, QString>& codes);
 
 // A number shown with a date format, as a cell: a Date with the serial counted from 1899-12-30,
 // or a Number when the value is no day the spreadsheet can show (negative, past the year 9999, or

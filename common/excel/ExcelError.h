@@ -19,6 +19,25 @@ class ReadError : public std::runtime_error {
 public:
     explicit ReadError(const QString& message) : std::runtime_error(message.toStdString()) {}
     QString message() const { return QString::fromStdString(what()); }
+
+    // The causes both readers give.
+    static ReadError Damaged(const QString& what) {
+        return ReadError(QStringLiteral("Книга Excel повреждена: ") + what);
+    }
+    static ReadError NotWorkbook() {
+        return ReadError(QStringLiteral("Файл не является книгой Excel (.xls или .xlsx)"));
+    }
+    static ReadError NotDataSheet() {
+        return ReadError(QStringLiteral("Первый лист книги Excel не является листом с данными (это диаграмма или "
+                                        "лист макросов)"));
+    }
+    static ReadError PasswordProtected() {
+        return ReadError(QStringLiteral("Книга Excel защищена паролем: снимите пароль и сохраните книгу заново"));
+    }
+    static ReadError CannotOpen(const QString& detail) {
+        return ReadError(QStringLiteral("Файл не удается открыть (он занят другой программой или нет права на "
+                                        "чтение): ") + detail);
+    }
 };
 
 } // namespace excel

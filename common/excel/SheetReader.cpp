@@ -1,5 +1,6 @@
 #include "common/excel/SheetReader.h"
 
+#include "common/excel/XlsSheetReader.h"
 #include "common/excel/XlsxSheetReader.h"
 
 #include <QFile>
@@ -27,17 +28,16 @@ std::unique_ptr<SheetReader> SheetReader::Open(const QString& path) {
         throw ReadError(QStringLiteral("Файл является файлом блокировки открытой книги, а не книгой Excel"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw ReadError(QStringLiteral("Файл не удается открыть (он занят другой программой или нет права "
-                                       "на чтение): ") + file.errorString());
+        throw ReadError::CannotOpen(file.errorString());
     switch (Sniff(file)) {
     case Container::Zip:
         return std::make_unique<XlsxSheetReader>(path);
     case Container::Compound:
-        throw ReadError(QStringLiteral("Чтение книг Excel еще не реализовано"));
+        return std::make_unique<XlsSheetReader>(path);
     case Container::Other:
         break;
     }
-    throw ReadError(QStringLiteral("Файл не является книгой Excel (.xls или .xlsx)"));
+    throw ReadError::NotWorkbook();
 }
 
 } // namespace excel

@@ -1,5 +1,6 @@
 #include "common/excel/XlsSheetWriter.h"
 
+#include "common/excel/Biff8Data.h"
 #include "common/excel/Biff8Records.h"
 #include "common/excel/CompoundFile.h"
 #include "common/excel/CompoundFileWriter.h"
@@ -24,64 +25,7 @@ constexpr int kMaxLabelChars = 4000;
 constexpr int kMaxHeaderChars = 255;
 constexpr int kFlushBytes = 1 << 20;
 
-// Builds the data of one record.
-class Data {
-public:
-    Data& u8(std::uint8_t v) {
-        m_bytes.append(char(v));
-        return *this;
-    }
-    Data& u16(std::uint16_t v) {
-        char b[2];
-        qToLittleEndian(v, b);
-        m_bytes.append(b, 2);
-        return *this;
-    }
-    Data& u32(std::uint32_t v) {
-        char b[4];
-        qToLittleEndian(v, b);
-        m_bytes.append(b, 4);
-        return *this;
-    }
-    Data& f64(double v) {
-        std::uint64_t bits;
-        std::memcpy(&bits, &v, 8);
-        char b[8];
-        qToLittleEndian(bits, b);
-        m_bytes.append(b, 8);
-        return *this;
-    }
-    Data& chars(const QString& text) {
-        for (QChar c : text)
-            u16(c.unicode());
-        return *this;
-    }
-    // A text with a two-byte length, always in UTF-16.
-    Data& text16(const QString& text) {
-        return u16(std::uint16_t(text.size())).u8(1).chars(text);
-    }
-    // A text with a one-byte length.
-    Data& text8(const QString& text) {
-        const QString t = text.left(255);
-        return u8(std::uint8_t(t.size())).u8(1).chars(t);
-    }
-    Data& raw(const QByteArray& bytes) {
-        m_bytes.append(bytes);
-        return *this;
-    }
-    const QByteArray& bytes() const { return m_bytes; }
-
-private:
-    QByteArray m_bytes;
-};
-
-void put(QByteArray& out, std::uint16_t type, const Data& data) {
-    char head[4];
-    qToLittleEndian(type, head);
-    qToLittleEndian(std::uint16_t(data.bytes().size()), head + 2);
-    out.append(head, 4);
-    out.append(data.bytes());
-}
+using Data = RecordData;
 
 Data bof(std::uint16_t kind) {
     Data d;
@@ -150,14 +94,14 @@ XlsSheetWriter::~XlsSheetWriter() = default;
 
 QByteArray XlsSheetWriter::globals(qint64 sheetOffset) const {
     QByteArray out;
-    put(out, rec::Bof, bof(kBofGlobals));
-    put(out, rec::CodePage, Data().u16(kCodePageUtf16));
-    put(out, rec::Window1, Data().u16(0).u16(0).u16(0x4000).u16(0x2000).u16(0x0038).u16(0).u16(0).u16(1).u16(0x0258));
+    PutRecord(out, rec::Bof, bof(kBofGlobals));
+    PutRecord(out, rec::CodePage, Data().u16(kCodePageUtf16));
+    PutRecord(out, rec::Window1, Data().u16(0).u16(0).u16(0x4000).u16(0x2000).u16(0x0038).u16(0).u16(0).u16(1).u16(0x0258));
     for (int i = 0; i < 4; ++i) {
         const bool bold = i == kBoldFont;
         Data font;
         font.u16(200).u16(0).u16(0x7FFF).u16(bold ? 700 : 400).u16(0).u8(0).u8(0).u8(0).u8(0).text8(QStringLiteral("Arial"));
-        put(out, rec::Font, font);
+        PutRecord(out, rec::Font, font);
     }
     // Our number formats, numbered in the order the styles name them.
     QStringList formats;
@@ -165,10 +109,10 @@ QByteArray XlsSheetWriter::globals(qint64 sheetOffset) const {
         if (!style.NumberFormat.isEmpty() && style.NumberFormat != u"@" && !formats.contains(style.NumberFormat))
             formats << style.NumberFormat;
     for (int i = 0; i < formats.size(); ++i)
-        put(out, rec::Format, Data().u16(std::uint16_t(kFirstCustomFormat + i)).text16(formats[i]));
+        PutRecord(out, rec::Format, Data().u16(std::uint16_t(kFirstCustomFormat + i)).text16(formats[i]));
     for (int i = 0; i < kFixedXfCount - 1; ++i)
-        put(out, rec::Xf, xf(0, 0, kXfLocked | kXfStyle | kXfParentNone, kVAlignBottom, 0, i ? 0xF4 : 0, false));
-    put(out, rec::Xf, xf(0, 0, kXfLocked, kVAlignBottom, 0, 0, false));
+        PutRecord(out, rec::Xf, xf(0, 0, kXfLocked | kXfStyle | kXfParentNone, kVAlignBottom, 0, i ? 0xF4 : 0, false));
+    PutRecord(out, rec::Xf, xf(0, 0, kXfLocked, kVAlignBottom, 0, 0, false));
     for (const CellStyle& style : m_layout.Styles) {
         std::uint16_t format = 0;
         if (style.NumberFormat == u"@") format = kTextFormat;
@@ -176,25 +120,25 @@ QByteArray XlsSheetWriter::globals(qint64 sheetOffset) const {
             format = std::uint16_t(kFirstCustomFormat + formats.indexOf(style.NumberFormat));
         const std::uint8_t align = std::uint8_t(horizontal(style.Horizontal) | (style.VCenter ? kVAlignCenter : kVAlignBottom) |
                                                 (style.Wrap ? kWrap : 0));
-        put(out, rec::Xf, xf(style.Bold ? kBoldFont : 0, format, kXfLocked, align, style.Vertical ? kRotation90 : 0, 0xFC,
+        PutRecord(out, rec::Xf, xf(style.Bold ? kBoldFont : 0, format, kXfLocked, align, style.Vertical ? kRotation90 : 0, 0xFC,
                              style.Border));
     }
-    put(out, rec::Style, Data().u16(0x8000).u8(0).u8(0xFF));
-    put(out, rec::BoundSheet, Data().u32(std::uint32_t(sheetOffset)).u8(0).u8(0).text8(m_layout.Name));
+    PutRecord(out, rec::Style, Data().u16(0x8000).u8(0).u8(0xFF));
+    PutRecord(out, rec::BoundSheet, Data().u32(std::uint32_t(sheetOffset)).u8(0).u8(0).text8(m_layout.Name));
 
     // Print titles and the filter's range are names that refer to the sheet through the
     // workbook's own reference table.
     const PageSetup& page = m_layout.Page;
     const bool titleRows = page.TitleFirstRow >= 0, titleCols = page.TitleFirstCol >= 0;
     if (titleRows || titleCols || m_layout.HasAutoFilter) {
-        put(out, rec::SupBook, Data().u16(1).u16(0x0401));
-        put(out, rec::ExternSheet, Data().u16(1).u16(0).u16(0).u16(0));
+        PutRecord(out, rec::SupBook, Data().u16(1).u16(0x0401));
+        PutRecord(out, rec::ExternSheet, Data().u16(1).u16(0).u16(0).u16(0));
     }
     if (m_layout.HasAutoFilter) {
         const Range& f = m_layout.AutoFilter;
         Data formula;
         area3d(formula, f.FirstRow, f.LastRow, f.FirstCol, f.LastCol);
-        put(out, rec::Name, builtInName(kNameFilterDatabase, kNameHidden, formula));
+        PutRecord(out, rec::Name, builtInName(kNameFilterDatabase, kNameHidden, formula));
     }
     if (titleRows || titleCols) {
         Data formula;
@@ -202,9 +146,9 @@ QByteArray XlsSheetWriter::globals(qint64 sheetOffset) const {
         if (titleCols) area3d(formula, 0, kMaxRows - 1, page.TitleFirstCol, page.TitleLastCol);
         if (titleRows) area3d(formula, page.TitleFirstRow, page.TitleLastRow, 0, kMaxColumns - 1);
         if (titleRows && titleCols) formula.u8(kPtgUnion);
-        put(out, rec::Name, builtInName(kNamePrintTitles, 0, formula));
+        PutRecord(out, rec::Name, builtInName(kNamePrintTitles, 0, formula));
     }
-    put(out, rec::Eof, Data());
+    PutRecord(out, rec::Eof, Data());
     return out;
 }
 
@@ -212,11 +156,11 @@ QByteArray XlsSheetWriter::sheetHead() const {
     QByteArray out;
     const PageSetup& page = m_layout.Page;
     const bool fit = page.FitWide > 0 || page.FitTall > 0;
-    put(out, rec::Bof, bof(kBofSheet));
-    put(out, rec::WsBool, Data().u16(kWsBoolDefault | (fit ? kWsBoolFitToPage : 0)));
-    put(out, rec::Header, page.Header.isEmpty() ? Data() : Data().text16(page.Header.left(kMaxHeaderChars)));
-    put(out, rec::Footer, Data());
-    put(out, rec::Setup, Data()
+    PutRecord(out, rec::Bof, bof(kBofSheet));
+    PutRecord(out, rec::WsBool, Data().u16(kWsBoolDefault | (fit ? kWsBoolFitToPage : 0)));
+    PutRecord(out, rec::Header, page.Header.isEmpty() ? Data() : Data().text16(page.Header.left(kMaxHeaderChars)));
+    PutRecord(out, rec::Footer, Data());
+    PutRecord(out, rec::Setup, Data()
                              .u16(kPaperA4)
                              .u16(100)
                              .u16(1)
@@ -228,16 +172,16 @@ QByteArray XlsSheetWriter::sheetHead() const {
                              .f64(0.3)
                              .f64(0.3)
                              .u16(1));
-    put(out, rec::DefColWidth, Data().u16(8));
+    PutRecord(out, rec::DefColWidth, Data().u16(8));
     for (int c = 0; c < int(m_layout.ColumnWidths.size()) && c < kMaxColumns; ++c) {
         const double width = std::clamp(m_layout.ColumnWidths[size_t(c)], 0.0, 255.0);
-        put(out, rec::ColInfo,
+        PutRecord(out, rec::ColInfo,
             Data().u16(std::uint16_t(c)).u16(std::uint16_t(c)).u16(std::uint16_t(width * 256)).u16(kDefaultCellXf).u16(0).u16(0));
     }
     if (m_layout.HasAutoFilter)
-        put(out, rec::AutoFilterInfo,
+        PutRecord(out, rec::AutoFilterInfo,
             Data().u16(std::uint16_t(m_layout.AutoFilter.LastCol - m_layout.AutoFilter.FirstCol + 1)));
-    put(out, rec::Dimensions, Data().u32(0).u32(std::uint32_t(m_layout.RowCount)).u16(0).u16(std::uint16_t(m_layout.ColCount)).u16(0));
+    PutRecord(out, rec::Dimensions, Data().u32(0).u32(std::uint32_t(m_layout.RowCount)).u16(0).u16(std::uint16_t(m_layout.ColCount)).u16(0));
     return out;
 }
 
@@ -248,10 +192,10 @@ QByteArray XlsSheetWriter::sheetTail() const {
     std::uint16_t flags = kWinShowGrid | kWinShowHeaders | kWinShowZeros | kWinDefaultColour | kWinShowOutline |
                           kWinSelected | kWinActive;
     if (frozen) flags |= kWinFrozen | kWinFrozenNoSplit;
-    put(out, rec::Window2, Data().u16(flags).u16(0).u16(0).u32(kColourAuto).u16(0).u16(0).u32(0));
+    PutRecord(out, rec::Window2, Data().u16(flags).u16(0).u16(0).u32(kColourAuto).u16(0).u16(0).u32(0));
     if (frozen) {
         const std::uint16_t activePane = page.FreezeRows > 0 && page.FreezeCols > 0 ? 0 : page.FreezeRows > 0 ? 2 : 1;
-        put(out, rec::Pane, Data()
+        PutRecord(out, rec::Pane, Data()
                                 .u16(std::uint16_t(page.FreezeCols))
                                 .u16(std::uint16_t(page.FreezeRows))
                                 .u16(std::uint16_t(page.FreezeRows))
@@ -266,16 +210,16 @@ QByteArray XlsSheetWriter::sheetTail() const {
             const Range& m = m_layout.Merges[i];
             d.u16(std::uint16_t(m.FirstRow)).u16(std::uint16_t(m.LastRow)).u16(std::uint16_t(m.FirstCol)).u16(std::uint16_t(m.LastCol));
         }
-        put(out, rec::MergedCells, d);
+        PutRecord(out, rec::MergedCells, d);
     }
-    put(out, rec::Eof, Data());
+    PutRecord(out, rec::Eof, Data());
     return out;
 }
 
 void XlsSheetWriter::WriteRow(int row, const std::vector<Cell>& cells) {
     if (row >= kMaxRows) throw ExcelError(QStringLiteral("Лист книги Excel 97-2003 не вмещает более %1 строк").arg(kMaxRows));
     if (const auto height = m_layout.RowHeight(row))
-        put(m_buffer, rec::Row, Data()
+        PutRecord(m_buffer, rec::Row, Data()
                                     .u16(std::uint16_t(row))
                                     .u16(0)
                                     .u16(std::uint16_t(std::min<size_t>(cells.size(), kMaxColumns)))
@@ -291,13 +235,13 @@ void XlsSheetWriter::WriteRow(int row, const std::vector<Cell>& cells) {
         d.u16(std::uint16_t(row)).u16(std::uint16_t(c)).u16(ixfe);
         switch (cell.Type) {
         case Cell::Kind::Number:
-            put(m_buffer, rec::Number, d.f64(cell.Number));
+            PutRecord(m_buffer, rec::Number, d.f64(cell.Number));
             break;
         case Cell::Kind::Text:
-            put(m_buffer, rec::Label, d.text16(cell.Text.left(kMaxLabelChars)));
+            PutRecord(m_buffer, rec::Label, d.text16(cell.Text.left(kMaxLabelChars)));
             break;
         case Cell::Kind::Empty:
-            if (cell.Style >= 0) put(m_buffer, rec::Blank, d);
+            if (cell.Style >= 0) PutRecord(m_buffer, rec::Blank, d);
             break;
         }
     }

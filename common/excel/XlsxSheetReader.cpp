@@ -2,6 +2,7 @@
 
 #include "common/excel/CellText.h"
 #include "common/excel/ExcelSheet.h"
+#include "common/excel/SharedStrings.h"
 #include "common/excel/XmlPartParser.h"
 
 #include <QDateTime>
@@ -133,24 +134,6 @@ protected:
     void endElement(std::string_view) override {}
 };
 
-// The shared-string table, held as one pool of UTF-16 text with the start of each string.
-class SharedStrings {
-public:
-    void add(const QString& text) {
-        m_starts.push_back(std::uint32_t(m_pool.size()));
-        m_pool.append(text);
-    }
-    std::size_t size() const { return m_starts.size(); }
-    QString at(std::size_t i) const {
-        const std::size_t end = i + 1 < m_starts.size() ? m_starts[i + 1] : std::size_t(m_pool.size());
-        return m_pool.mid(qsizetype(m_starts[i]), qsizetype(end - m_starts[i]));
-    }
-
-private:
-    QString m_pool;
-    std::vector<std::uint32_t> m_starts;
-};
-
 // Collects the text of <t> elements, leaving out phonetic runs (<rPh>), inside `item` elements.
 class TextGatherer {
 public:
@@ -218,15 +201,7 @@ class StylesParser final : public XmlPartParser {
 public:
     using XmlPartParser::XmlPartParser;
 
-    std::vector<bool> dateStyles() const {
-        std::vector<bool> dates;
-        dates.reserve(m_formatOfStyle.size());
-        for (const int id : m_formatOfStyle) {
-            const auto custom = m_codes.find(id);
-            dates.push_back(custom != m_codes.end() ? IsDateFormatCode(custom->second) : IsBuiltInDateFormat(id));
-        }
-        return dates;
-    }
+    std::vector<bool> dateStyles() const { return DateStyles(m_formatOfStyle, m_codes); }
 
 protected:
     void startElement(std::string_view name, const char** attributes) override {
@@ -470,7 +445,7 @@ XlsxSheetReader::XlsxSheetReader(const QString& path) : m_package(path), m_workb
         if (rel.type == QLatin1String("officeDocument")) workbookPart = rel.target;
     }
     if (workbookPart.isEmpty())
-        throw ReadError(QStringLiteral("Файл не является книгой Excel (.xls или .xlsx)"));
+        throw ReadError::NotWorkbook();
     if (workbookPart.endsWith(QLatin1String(".bin"), Qt::CaseInsensitive))
         throw ReadError(QStringLiteral("Двоичные книги Excel (.xlsb) не поддерживаются: сохраните книгу в формате .xlsx"));
 
@@ -482,10 +457,9 @@ XlsxSheetReader::XlsxSheetReader(const QString& path) : m_package(path), m_workb
         const auto rels = ReadRels(m_package, workbookPart);
         const auto sheet = rels.find(parser.firstSheetId);
         if (!parser.hasSheet || sheet == rels.end())
-            throw ReadError(QStringLiteral("Книга Excel повреждена: в ней не найден первый лист"));
+            throw ReadError::Damaged(QStringLiteral("в ней не найден первый лист"));
         if (sheet->second.type != QLatin1String("worksheet"))
-            throw ReadError(QStringLiteral("Первый лист книги Excel не является листом с данными (это диаграмма или "
-                                           "лист макросов)"));
+            throw ReadError::NotDataSheet();
         m_workbook->sheetPart = sheet->second.target;
         for (const auto& [id, rel] : rels) {
             if (rel.type == QLatin1String("sharedStrings")) {

@@ -91,7 +91,7 @@ const char* XmlPartParser::attribute(const char** attributes, std::string_view n
 }
 
 QString XmlPartParser::damaged(const QString& what) const {
-    return QStringLiteral("Книга Excel повреждена: в части \"%1\" %2").arg(m_part, what);
+    return ReadError::Damaged(QStringLiteral("в части \"%1\" %2").arg(m_part, what)).message();
 }
 
 void XmlPartParser::onStart(void* self, const char* name, const char** attributes) {

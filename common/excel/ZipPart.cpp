@@ -12,15 +12,15 @@ namespace {
 
 constexpr int kCaseInsensitive = 2;
 
-QString Damaged(const QString& name, const QString& what) {
-    return QStringLiteral("Книга Excel повреждена: часть \"%1\" %2").arg(name, what);
+excel::ReadError Damaged(const QString& name, const QString& what) {
+    return ReadError::Damaged(QStringLiteral("часть \"%1\" %2").arg(name, what));
 }
 
 } // namespace
 
 ZipPackage::ZipPackage(const QString& path) : m_path(path) {
     m_zip = unzOpen64(QFile::encodeName(path).constData());
-    if (!m_zip) throw ReadError(QStringLiteral("Книга Excel повреждена: оглавление zip-архива не читается"));
+    if (!m_zip) throw ReadError::Damaged(QStringLiteral("оглавление zip-архива не читается"));
 }
 
 ZipPackage::~ZipPackage() {
@@ -35,9 +35,9 @@ ZipPartStream::ZipPartStream(ZipPackage& package, const QString& name, std::int6
     : m_package(package), m_name(name), m_cap(cap) {
     unzFile zip = static_cast<unzFile>(package.m_zip);
     if (unzLocateFile(zip, name.toUtf8().constData(), kCaseInsensitive) != UNZ_OK)
-        throw ReadError(Damaged(name, QStringLiteral("отсутствует")));
+        throw Damaged(name, QStringLiteral("отсутствует"));
     if (unzOpenCurrentFile(zip) != UNZ_OK)
-        throw ReadError(Damaged(name, QStringLiteral("не читается (неизвестный способ сжатия или шифрование)")));
+        throw Damaged(name, QStringLiteral("не читается (неизвестный способ сжатия или шифрование)"));
     m_open = true;
 }
 
@@ -49,12 +49,12 @@ int ZipPartStream::read(char* buffer, int size) {
     if (m_atEnd) return 0;
     unzFile zip = static_cast<unzFile>(m_package.m_zip);
     const int got = unzReadCurrentFile(zip, buffer, unsigned(size));
-    if (got < 0) throw ReadError(Damaged(m_name, QStringLiteral("не распаковывается")));
+    if (got < 0) throw Damaged(m_name, QStringLiteral("не распаковывается"));
     if (got == 0) {
         m_atEnd = true;
         m_open = false;
         if (unzCloseCurrentFile(zip) != UNZ_OK)
-            throw ReadError(Damaged(m_name, QStringLiteral("не совпадает с контрольной суммой")));
+            throw Damaged(m_name, QStringLiteral("не совпадает с контрольной суммой"));
         return 0;
     }
     m_total += got;
