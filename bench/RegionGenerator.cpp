@@ -7,6 +7,9 @@
 
 #include <QFile>
 #include <QSaveFile>
+
+#include <xlsxwriter.h>
+
 #include <cmath>
 #include <random>
 #include <vector>
@@ -227,6 +230,50 @@ bool WriteValuationList(const QString& path, const RegionParameters& params) {
     buf += "  </Parcels>\n </Objects>\n</ListForRating>\n";
     if (file.write(buf) != buf.size()) return false;
     return file.commit();
+}
+
+bool WritePlotsWorkbook(const QString& path, const RegionParameters& params) {
+    static const char* const kTitles[] = {
+        "Кадастровый номер", "Наименование", "Разрешенное использование", "Разрешенное использование по документу",
+        "Вид права", "Номер сегмента", "Категория", "Уточнение", "Прочее", "КЛАДР", "Площадь",
+        "Удельная кадастровая стоимость", "Новая удельная кадастровая стоимость", "Кадастровая стоимость",
+        "Новая кадастровая стоимость", "Плательщик", "Примечание", "Дата", "Номер документа", "Дата документа"};
+    lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
+    if (!book) return false;
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    lxw_format* day = workbook_add_format(book);
+    format_set_num_format(day, "dd.mm.yyyy");
+    for (int c = 0; c < 20; ++c)
+        worksheet_write_string(sheet, 0, lxw_col_t(c), kTitles[c], nullptr);
+    PlotMaker maker(params);
+    auto text = [sheet](lxw_row_t row, lxw_col_t col, const QString& value) {
+        worksheet_write_string(sheet, row, col, value.toUtf8().constData(), nullptr);
+    };
+    for (qint64 i = 0; i < params.plots; ++i) {
+        const Plot p = maker.next();
+        const lxw_row_t row = lxw_row_t(i + 1);
+        text(row, 0, PlotCadastralNo(params, i));
+        worksheet_write_string(sheet, row, 1, kNameTexts[p.nameKind], nullptr);
+        worksheet_write_string(sheet, row, 2, "Для индивидуального жилищного строительства", nullptr);
+        worksheet_write_string(sheet, row, 3, "Для ведения личного подсобного хозяйства", nullptr);
+        worksheet_write_string(sheet, row, 4, i % 3 ? "Собственность" : "Аренда", nullptr);
+        worksheet_write_number(sheet, row, 5, double(p.nameKind + 1), nullptr);
+        worksheet_write_number(sheet, row, 6, kStoredCategories[p.category], nullptr);
+        worksheet_write_string(sheet, row, 7, "уточнено", nullptr);
+        text(row, 8, QStringLiteral("участок %1").arg(i % 1000));
+        text(row, 9, SettlementCode(params, p.municipality, p.settlement));
+        worksheet_write_number(sheet, row, 10, p.area, nullptr);
+        worksheet_write_number(sheet, row, 11, p.scCost, nullptr);
+        worksheet_write_number(sheet, row, 12, p.newScCost, nullptr);
+        worksheet_write_number(sheet, row, 13, std::round(p.area * p.scCost * 100) / 100, nullptr);
+        worksheet_write_number(sheet, row, 14, std::round(p.area * p.newScCost * 100) / 100, nullptr);
+        worksheet_write_boolean(sheet, row, 15, int(i % 2), nullptr);
+        text(row, 16, QStringLiteral("ул. %1, д. %2").arg(QString::fromUtf8(kStreets[p.street])).arg(p.house));
+        worksheet_write_number(sheet, row, 17, 45000 + double(i % 300), day);
+        text(row, 18, QStringLiteral("%1-П").arg(i % 5000 + 1));
+        worksheet_write_number(sheet, row, 19, 44900 + double(i % 100), day);
+    }
+    return workbook_close(book) == LXW_NO_ERROR;
 }
 
 } // namespace bench

@@ -37,4 +37,10 @@ GeneratedRegion GenerateLandDatabase(const QString& path, const RegionParameters
 // "Objects/Parcels/Parcel") to path, UTF-8. Returns false when the file cannot be written.
 bool WriteValuationList(const QString& path, const RegionParameters& params);
 
+// Writes a workbook of params.plots plot rows under one header row, 20 columns as an office user
+// fills them for the plots import (cadastral number, name, use, right, segment, category,
+// KLADR code, area, costs, payer, note, dates, document), with shared strings as an office suite
+// writes them. Returns false when the file cannot be written.
+bool WritePlotsWorkbook(const QString& path, const RegionParameters& params);
+
 } // namespace bench

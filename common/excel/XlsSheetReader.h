@@ -45,7 +45,6 @@ private:
     std::vector<bool> m_dateStyles;
     bool m_system1904 = false;
     std::uint64_t m_sheetStart = 0;  // the first record after the sheet's BOF
-    std::uint64_t m_sheetOffset = 0; // the sheet's BOF
     int m_rows = 0;
     int m_columns = 0;
     int m_lastRow = -1;

@@ -183,6 +183,40 @@ QByteArray Sst(const QStringList& texts) {
     return Rec(biff8::rec::Sst, d);
 }
 
+// A few random changes of the kinds that break parsers: a byte replaced, bytes put in or taken
+// out, a piece copied elsewhere, a number at its limits, a token of the format.
+QByteArray Mutate(QByteArray data, QRandomGenerator& random) {
+    static const QByteArray tokens[] = {"<", ">", "</row>", "<row>", "<c>", " r=\"XFD1048576\"", " t=\"s\"", "&#0;",
+                                        "99999999999", "-1", "\xFF\xFF\xFF\xFF", "\xFE\xFF\xFF\xFF", "\x00\x00",
+                                        "\x3C\x00\x20\x00", "\xFC\x00"};
+    const int changes = 1 + random.bounded(4);
+    for (int i = 0; i < changes && !data.isEmpty(); ++i) {
+        const int at = random.bounded(int(data.size()));
+        switch (random.bounded(5)) {
+        case 0:
+            data[at] = char(random.bounded(256));
+            break;
+        case 1:
+            data.insert(at, QByteArray(1 + random.bounded(8), char(random.bounded(256))));
+            break;
+        case 2:
+            data.remove(at, 1 + random.bounded(16));
+            break;
+        case 3: {
+            const QByteArray piece = data.mid(random.bounded(int(data.size())), 1 + random.bounded(64));
+            data.insert(at, piece);
+            break;
+        }
+        default: {
+            const QByteArray& token = tokens[random.bounded(int(std::size(tokens)))];
+            data.replace(at, std::min<int>(int(token.size()), int(data.size()) - at), token);
+            break;
+        }
+        }
+    }
+    return data;
+}
+
 } // namespace
 
 class TestSheetReader : public QObject {
@@ -619,6 +653,41 @@ private Q_SLOTS:
         QVERIFY(reader->NextRow(row));
         QCOMPARE(row.cells.at(0).text, QStringLiteral("2"));
         QVERIFY_THROWS_EXCEPTION(ReadError, reader->NextRow(row));
+    }
+
+    // Random damage to real workbooks from a fixed seed, for a few seconds: every outcome is rows
+    // or one ReadError; a crash, a hang or another exception fails the test. (The same readers
+    // have libFuzzer targets for longer runs: fuzz_sheetreader.cpp.)
+    void randomDamageGivesRowsOrReadError() {
+        QRandomGenerator random(20261214);
+        const std::vector<PackagePart> xlsx = WorkbookParts(
+            SheetXml(R"(<row r="1" spans="1:4"><c r="A1" t="s"><v>0</v></c><c r="B1" s="1"><v>45000</v></c><c r="C1" t="b"><v>1</v></c><c r="D1" t="e"><v>#N/A</v></c></row><row r="3"><c r="A3" t="inlineStr"><is><r><t>ab</t></r></is></c><c r="B3" t="str"><f>A1</f><v>x</v></c><c r="C3"><v>1.5E+3</v></c></row>)",
+                     "A1:D3"),
+            R"(<sst count="2" uniqueCount="2"><si><t>один</t></si><si><r><t>д</t></r><rPh><t>в</t></rPh></si></sst>)",
+            R"(<styleSheet><numFmts><numFmt numFmtId="164" formatCode="dd/mm/yyyy"/></numFmts><cellXfs><xf numFmtId="0"/><xf numFmtId="164"/></cellXfs></styleSheet>)",
+            R"(<workbookPr date1904="1"/>)");
+        QFile cellsFile(Fixture("cells.xls"));
+        QVERIFY(cellsFile.open(QIODevice::ReadOnly));
+        const QByteArray xls = cellsFile.readAll();
+        QElapsedTimer timer;
+        timer.start();
+        int runs = 0;
+        for (; timer.elapsed() < 3000; ++runs) {
+            if (runs % 2) {
+                std::vector<PackagePart> parts = xlsx;
+                PackagePart& part = parts[random.bounded(int(parts.size()))];
+                part.content = Mutate(part.content, random);
+                ReadWorkbook(write("mutated.xlsx", parts));
+            } else {
+                const QString path = m_dir.filePath("mutated.xls");
+                QFile out(path);
+                QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                out.write(Mutate(xls, random));
+                out.close();
+                ReadWorkbook(path);
+            }
+        }
+        qInfo("%d damaged workbooks read", runs);
     }
 };
 
