@@ -2,8 +2,8 @@
 
 #include <QDate>
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace excel {
 
@@ -25,8 +25,13 @@ QString NumberText(double value) {
     if (std::trunc(value) == value && std::fabs(value) < kPlainDigitsLimit)
         return QString::number(qint64(value));
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.15G", value);
-    return QString::fromLatin1(buffer).replace(QLatin1Char('.'), QLatin1Char(','));
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr;
+    QString text = QString::fromLatin1(buffer, end - buffer);
+    for (QChar& c : text) {
+        if (c == u'.') c = u',';
+        else if (c == u'e') c = u'E';
+    }
+    return text;
 }
 
 QString DateText(double serial) {
@@ -105,6 +110,10 @@ std::vector<bool> DateStyles(const std::vector<int>& formatOfStyle, const std::m
 
 SheetCell NumberCell(double value) {
     return SheetCell{CellKind::Number, value, NumberText(value)};
+}
+
+SheetCell BooleanCell(bool value) {
+    return SheetCell{CellKind::Boolean, value ? 1.0 : 0.0, value ? QStringLiteral("TRUE") : QStringLiteral("FALSE")};
 }
 
 SheetCell DateCell(double workbookValue, bool system1904) {

@@ -36,4 +36,7 @@ SheetCell DateCell(double workbookValue, bool system1904);
 // A plain number as a cell.
 SheetCell NumberCell(double value);
 
+// A boolean as a cell: 1 or 0, "TRUE" or "FALSE".
+SheetCell BooleanCell(bool value);
+
 } // namespace excel

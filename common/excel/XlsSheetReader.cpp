@@ -43,10 +43,6 @@ QString ErrorText(std::uint8_t code) {
     }
 }
 
-SheetCell BooleanCell(bool value) {
-    return SheetCell{CellKind::Boolean, value ? 1.0 : 0.0, value ? QStringLiteral("TRUE") : QStringLiteral("FALSE")};
-}
-
 // The data of a record and of the CONTINUE records after it. Strings may run over from one record
 // into the next; where their characters do, the next record begins with a new flags byte.
 class ContinuedData {

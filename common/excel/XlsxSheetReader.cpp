@@ -238,6 +238,23 @@ struct XlsxWorkbook {
     bool system1904 = false;
 };
 
+namespace {
+
+// The t attribute of a cell.
+enum class Type { Number, Shared, InlineString, FormulaString, Boolean, Error, IsoDate, Unknown };
+
+Type TypeOf(const char* t) {
+    if (!t || std::strcmp(t, "n") == 0) return Type::Number;
+    static const std::pair<const char*, Type> kTypes[] = {{"s", Type::Shared},        {"inlineStr", Type::InlineString},
+                                                          {"str", Type::FormulaString}, {"b", Type::Boolean},
+                                                          {"e", Type::Error},          {"d", Type::IsoDate}};
+    for (const auto& [name, type] : kTypes)
+        if (std::strcmp(t, name) == 0) return type;
+    return Type::Unknown;
+}
+
+} // namespace
+
 // The sheet's XML: stops once at the start of the cells (the declared size is known by then) and
 // then after every row.
 class SheetXmlParser final : public XmlPartParser {
@@ -354,8 +371,7 @@ private:
         }
         if (column >= kMaxColumns) return fail(damaged(QStringLiteral("столбцов больше, чем вмещает лист")));
         m_lastColumn = column;
-        const char* type = attribute(attributes, "t");
-        m_type = type ? std::string(type) : std::string();
+        m_type = TypeOf(attribute(attributes, "t"));
         m_style = -1;
         if (const char* s = attribute(attributes, "s")) {
             long long value = 0;
@@ -374,11 +390,15 @@ private:
     }
 
     SheetCell cellValue() {
-        if (m_type == "inlineStr") return SheetCell{CellKind::Text, 0, m_inline.take()};
-        if (m_type == "str") return SheetCell{CellKind::Text, 0, QString::fromUtf8(m_value.data(), qsizetype(m_value.size()))};
-        if (m_type == "e") return SheetCell{CellKind::Error, 0, QString::fromUtf8(Trimmed(m_value).data(), qsizetype(Trimmed(m_value).size()))};
         const std::string_view value = Trimmed(m_value);
-        if (m_type == "s") {
+        switch (m_type) {
+        case Type::InlineString:
+            return SheetCell{CellKind::Text, 0, m_inline.take()};
+        case Type::FormulaString:
+            return SheetCell{CellKind::Text, 0, QString::fromUtf8(m_value.data(), qsizetype(m_value.size()))};
+        case Type::Error:
+            return SheetCell{CellKind::Error, 0, QString::fromUtf8(value.data(), qsizetype(value.size()))};
+        case Type::Shared: {
             long long index = 0;
             if (!ParseInt(value, index) || index < 0 || std::size_t(index) >= m_workbook.strings.size()) {
                 fail(damaged(QStringLiteral("ссылка на общую строку \"%1\" вне таблицы строк").arg(RefText(value))));
@@ -386,18 +406,19 @@ private:
             }
             return SheetCell{CellKind::Text, 0, m_workbook.strings.at(std::size_t(index))};
         }
-        if (m_type == "b") {
+        case Type::Boolean:
             if (value != "0" && value != "1" && value != "true" && value != "false") {
                 fail(damaged(QStringLiteral("логическое значение \"%1\" неверно").arg(RefText(value))));
                 return {};
             }
-            const bool truth = value == "1" || value == "true";
-            return SheetCell{CellKind::Boolean, truth ? 1.0 : 0.0, truth ? QStringLiteral("TRUE") : QStringLiteral("FALSE")};
-        }
-        if (m_type == "d") return isoDate(value);
-        if (!m_type.empty() && m_type != "n") {
-            fail(damaged(QStringLiteral("неизвестный тип ячейки \"%1\"").arg(RefText(m_type))));
+            return BooleanCell(value == "1" || value == "true");
+        case Type::IsoDate:
+            return isoDate(value);
+        case Type::Unknown:
+            fail(damaged(QStringLiteral("неизвестный тип ячейки")));
             return {};
+        case Type::Number:
+            break;
         }
         double number = 0;
         const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
@@ -432,7 +453,7 @@ private:
     bool m_inValue = false;
     bool m_inInline = false;
     bool m_hasValue = false;
-    std::string m_type;
+    Type m_type = Type::Number;
     int m_style = -1;
     std::string m_value;
     TextGatherer m_inline;

@@ -11,7 +11,9 @@ namespace excel {
 
 namespace {
 
-constexpr char kNamespaceSeparator = '\x01';
+// Names reach us as written, with their prefix: the parser's namespace processing would cost a
+// copy of the namespace's URI for every name, and the prefixes are all we need to strip.
+constexpr char kPrefixSeparator = ':';
 constexpr int kChunk = 1 << 16;
 // Bytes that may pass without one event: more means one token is that long.
 constexpr std::int64_t kMaxToken = 16 << 20;
@@ -19,12 +21,12 @@ constexpr std::int64_t kMaxToken = 16 << 20;
 } // namespace
 
 std::string_view LocalName(const char* name) {
-    const char* cut = std::strrchr(name, kNamespaceSeparator);
+    const char* cut = std::strchr(name, kPrefixSeparator);
     return cut ? std::string_view(cut + 1) : std::string_view(name);
 }
 
 XmlPartParser::XmlPartParser(ZipPartStream& in, QString partName) : m_in(in), m_part(std::move(partName)) {
-    m_parser = XML_ParserCreateNS(nullptr, kNamespaceSeparator);
+    m_parser = XML_ParserCreate(nullptr);
     if (!m_parser) throw ReadError(QStringLiteral("Недостаточно памяти для чтения книги Excel"));
     XML_SetUserData(m_parser, this);
     XML_SetElementHandler(m_parser, &XmlPartParser::onStart, &XmlPartParser::onEnd);
@@ -83,8 +85,8 @@ void XmlPartParser::fail(const QString& message) {
 
 const char* XmlPartParser::attribute(const char** attributes, std::string_view name, bool qualified) {
     for (; *attributes; attributes += 2) {
-        const char* cut = std::strrchr(attributes[0], kNamespaceSeparator);
-        if (qualified != (cut != nullptr)) continue;
+        const char* cut = std::strchr(attributes[0], kPrefixSeparator);
+        if (qualified != (cut != nullptr) || std::strncmp(attributes[0], "xmlns", 5) == 0) continue;
         if ((cut ? std::string_view(cut + 1) : std::string_view(attributes[0])) == name) return attributes[1];
     }
     return nullptr;

@@ -44,7 +44,7 @@ protected:
     bool failed() const { return !m_error.isEmpty(); }
 
     // The value of the attribute with that local name; `qualified` asks for one with a namespace
-    // (such as r:id). Null when absent.
+    // prefix (such as r:id). Null when absent.
     static const char* attribute(const char** attributes, std::string_view name, bool qualified = false);
     // "Книга Excel повреждена: в части "<part>" <what>".
     QString damaged(const QString& what) const;

@@ -35,6 +35,26 @@ QString KindName(CellKind kind) {
     return {};
 }
 
+// What the generated .xlsx and the office suite's .xls both hold, cell by cell.
+const char* const kCellsOfBothSamples[] = {
+    "A1 Text Кадастровый номер",
+    "B1 Text жирный обычный",
+    "A2 Number 123456789012345",
+    "B2 Number 1234,5",
+    "C2 Number -7",
+    "D2 Number 1E+20",
+    "E2 Number 0,1",
+    "A3 Boolean TRUE",
+    "A4 Number 3",
+    "B4 Text AB",
+    "A5 Date 15.03.2023",
+    "B5 Date 15.03.2023 12:30:00",
+    "C5 Date 15.03.2023",
+    "C8 Text редкая",
+    "T10 Number 5",
+    nullptr,
+};
+
 // A whole sheet as "B3 Kind text" lines of its non-empty cells, the indexes of the rows given,
 // the declared size, or the reader's error.
 struct ReadResult {
@@ -235,22 +255,9 @@ private Q_SLOTS:
     void generatedWorkbookReadsAsTypedCells_data() {
         QTest::addColumn<QString>("cell");
         const char* cells[] = {
-            "A1 Text Кадастровый номер",
-            "B1 Text жирный обычный",
-            "A2 Number 123456789012345",
-            "B2 Number 1234,5",
-            "C2 Number -7",
-            "D2 Number 1E+20",
-            "E2 Number 0,1",
             "F2 Number 1E+15",
             "G2 Number 999999999999999",
-            "A3 Boolean TRUE",
             "B3 Boolean FALSE",
-            "A4 Number 3",
-            "B4 Text AB",
-            "A5 Date 15.03.2023",
-            "B5 Date 15.03.2023 12:30:00",
-            "C5 Date 15.03.2023",
             "D5 Number 45000",
             "E5 Number 45000",
             "F5 Date 01.01.1900",
@@ -260,11 +267,11 @@ private Q_SLOTS:
             "J5 Number -1",
             "K5 Number 45000",
             "L5 Date 01.01.1900 06:00:00",
-            "C8 Text редкая",
-            "T10 Number 5",
+            nullptr,
         };
-        for (const char* cell : cells)
-            QTest::newRow(cell) << QString::fromUtf8(cell);
+        for (const char* const* list : std::initializer_list<const char* const*>{kCellsOfBothSamples, cells})
+            for (const char* const* cell = list; *cell; ++cell)
+                QTest::newRow(*cell) << QString::fromUtf8(*cell);
     }
 
     void generatedWorkbookReadsAsTypedCells() {
@@ -354,32 +361,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("cell");
         const char* cells[] = {
-            "A1 Text Кадастровый номер",
-            "B1 Text жирный обычный",
-            "A2 Number 123456789012345",
-            "B2 Number 1234,5",
-            "C2 Number -7",
-            "D2 Number 1E+20",
-            "E2 Number 0,1",
-            "A3 Boolean TRUE",
             "B3 Number 0", // the suite keeps a typed-in boolean as a number
-            "A4 Number 3",
-            "B4 Text AB",
             "C4 Error #DIV/0!",
             "D4 Error #N/A",
             "E4 Text ",
             "F4 Number 246913578024690",
-            "A5 Date 15.03.2023",
-            "B5 Date 15.03.2023 12:30:00",
-            "C5 Date 15.03.2023",
-            "C8 Text редкая",
-            "T10 Number 5",
             "A12 Number 1",
             "C12 Number 3",
             "D12 Number 0,5",
+            nullptr,
         };
-        for (const char* cell : cells)
-            QTest::newRow(cell) << Fixture("cells.xls") << QString::fromUtf8(cell);
+        for (const char* const* list : std::initializer_list<const char* const*>{kCellsOfBothSamples, cells})
+            for (const char* const* cell = list; *cell; ++cell)
+                QTest::newRow(*cell) << Fixture("cells.xls") << QString::fromUtf8(*cell);
         const char* dates1904[] = {"A1 Date 15.03.2023", "B1 Number 43538", "A2 Date 01.01.1904",
                                    "B2 Date 15.03.2023 18:00:00"};
         for (const char* cell : dates1904)
