@@ -13,6 +13,7 @@
 #include "common/ui/ErrorMessage.h"
 #include "common/ui/ProgramSettings.h"
 #include "common/dialogs/Accounts.h"
+#include "common/ui/ProjectFieldTexts.h"
 #include "land/DataModeFields.h"
 #include "land/Function.h"
 
@@ -114,33 +115,7 @@ TDatabaseProfile LandDatabaseProfile() {
 Tdm::Tdm(QObject* owner) : TDatabaseModule(LandDatabaseProfile(), owner) {
     if (!dm) dm = this;
     for (const LandDataSetDef& def : LandDataSetDefs()) {
-        auto* ds = new db::TDataSet(this);
-        ds->setObjectName(def.component);
-        ds->tag = def.tag;
-        ds->setConnection(&ADOKadastrConnection);
-        ds->setCommandText(def.commandText);
-        storedTexts_.insert(ds, def.commandText);
-        if (!def.keyField.isEmpty()) ds->setKeyField(def.keyField);
-        ds->setFetchAll(def.fetchAll);
-        if (!def.baseTable.isEmpty()) ds->setBaseTable(def.baseTable, def.baseKey);
-        for (const LandFieldDef& f : def.fields) {
-            const auto kind = (f.flags & kCalculated) ? db::FieldKind::Calculated : db::FieldKind::Data;
-            db::TField& field = ds->addField(f.name, f.type, f.size, kind);
-            if (!f.label.isEmpty()) field.setDisplayLabel(f.label);
-            if (f.width > 0) field.setDisplayWidth(f.width);
-            if (!f.format.isEmpty()) field.setDisplayFormat(f.format);
-            if (!f.editFormat.isEmpty()) field.setEditFormat(f.editFormat);
-            if (f.align >= 0) field.setAlignment(db::Alignment(f.align));
-            if (!f.displayValues.isEmpty()) field.setDisplayValues(f.displayValues);
-            field.setTag(f.tag);
-            field.setVisible(!(f.flags & kHidden));
-            field.setReadOnly(f.flags & kReadOnly);
-            field.setRequired(f.flags & kRequired);
-            if (!f.column.isEmpty())
-                ds->mapColumn(f.name, f.column == QLatin1String("=") ? QString() : f.column);
-            const QString component = f.component.isEmpty() ? def.component + f.name : f.component;
-            componentFields_.insert(component.toLower(), &field);
-        }
+        db::TDataSet* ds = catalog_.create(def, this, &ADOKadastrConnection);
         // Set the members by name: the table and the members list the same datasets.
         db::TDataSet** member = nullptr;
         for (auto [name, slot] : std::initializer_list<std::pair<const char*, db::TDataSet**>>{
@@ -172,11 +147,11 @@ Tdm::~Tdm() {
 }
 
 db::TField* Tdm::FieldByComponentName(const QString& componentName) const {
-    return componentFields_.value(componentName.toLower(), nullptr);
+    return catalog_.fieldByComponentName(componentName);
 }
 
 QString Tdm::StoredCommandText(const db::TDataSet* dataSet) const {
-    return storedTexts_.value(dataSet);
+    return catalog_.storedCommandText(dataSet);
 }
 
 QString Tdm::SettlementAddress(const QString& code) const {
@@ -254,20 +229,10 @@ void Tdm::SetDisplayFormats() {
 // --- field events --------------------------------------------------------------------------
 
 void Tdm::SetUpFieldEvents() {
-    // Running numbers: the record number of the row shown.
-    for (db::TDataSet* ds : {adsParcels, adsMOs, adsPosels, adsRegPochvy, adsZors, adsZorPochvy}) {
-        ds->fieldByName(QStringLiteral("No"))->setOnGetText([](db::TField& sender, QString& text, bool) {
-            const db::TDataSet* owner = sender.dataSet();
-            if (owner->recordCount() > 0 && owner->recNo() != -1) text = QString::number(owner->recNo());
-        });
-    }
-
-    // The placeholder settlement's code shows as an empty text.
-    auto hidePlaceholderCode = [](db::TField& sender, QString& text, bool) {
-        if (IsPlaceholderSettlementCode(sender.asString())) text.clear();
-    };
-    adsPosels->fieldByName(QStringLiteral("KLADR"))->setOnGetText(hidePlaceholderCode);
-    adsParcels->fieldByName(QStringLiteral("KLADR"))->setOnGetText(hidePlaceholderCode);
+    for (db::TDataSet* ds : {adsParcels, adsMOs, adsPosels, adsRegPochvy, adsZors, adsZorPochvy})
+        SetRunningNumberText(ds->fieldByName(QStringLiteral("No")));
+    HidePlaceholderSettlementCode(adsPosels->fieldByName(QStringLiteral("KLADR")));
+    HidePlaceholderSettlementCode(adsParcels->fieldByName(QStringLiteral("KLADR")));
 
     // Categories 1 and 2 both show as 1; the others one lower.
     adsParcels->fieldByName(QStringLiteral("CategoryID"))
@@ -277,13 +242,8 @@ void Tdm::SetUpFieldEvents() {
             text = QString::number(category > 1 ? category - 1 : category);
         });
 
-    db::TField* dateSaveXML = adsParcels->fieldByName(QStringLiteral("DateSaveXML"));
-    dateSaveXML->setOnGetText([](db::TField& sender, QString& text, bool) {
-        const double days = sender.asFloat();
-        text = sender.isNull() || days < 4 ? QString() : FormatDate(QStringLiteral("dd.mm.yyyy"), days);
-    });
-    dateSaveXML->setOnSetText(
-        [this](db::TField& sender, const QString& text) { DateSaveXMLSetText(sender, text); });
+    SetDateSaveXMLTexts(adsParcels->fieldByName(QStringLiteral("DateSaveXML")), ADOKadastrConnection,
+                        QStringLiteral("Parcels"));
 
     adsParcels->OnCalcFields = [this](db::TDataSet& ds) {
         if (!m_regionTree) return;
@@ -313,24 +273,4 @@ void Tdm::SetUpFieldEvents() {
             setCalculated(ds, "NewDolya",
                           ds.fieldByName(QStringLiteral("NewSbor"))->asFloat() / RatesTotalNewSbor * 100);
     };
-}
-
-void Tdm::DateSaveXMLSetText(db::TField& sender, const QString& text) {
-    const std::optional<double> entered = ParseDateText(text);
-    if (!entered) return;
-    // The pair of cadastral number and export date is the key of imports: refuse a date within
-    // 0.1 day of one the number already has (the edited row's own date included).
-    db::Statement st(ADOKadastrConnection,
-                     QStringLiteral("SELECT DateSaveXML FROM Parcels WHERE CadastralNo = ?"));
-    st.bind(1, sender.dataSet()->fieldByName(QStringLiteral("CadastralNo"))->asString());
-    while (st.step()) {
-        if (st.isNull(0)) continue;
-        const double existing = st.columnDouble(0);
-        if (existing > *entered - 0.1 && existing < *entered + 0.1) {
-            AppMessageBox(QStringLiteral("Такой кадастровый номер и дата выхрузки в XML уже существуют!"),
-                          AppMsg::Error);
-            return;
-        }
-    }
-    sender.setValue(*entered);
 }

@@ -2,6 +2,7 @@
 
 #include "common/db/Connection.h"
 #include "common/db/DataSet.h"
+#include "common/db/DataSetDef.h"
 #include "common/db/InstanceLock.h"
 #include "common/dialogs/DatabaseModule.h"
 
@@ -117,10 +118,8 @@ private:
     void SetUpFieldEvents();
     // The before-post, before-cancel and before-delete rules of the datasets (DataModeRules.cpp).
     void SetUpRowRules();
-    void DateSaveXMLSetText(db::TField& sender, const QString& text);
 
-    QHash<const db::TDataSet*, QString> storedTexts_;
-    QHash<QString, db::TField*> componentFields_; // lower-case component name -> field
+    db::DataSetCatalog catalog_;
     std::shared_ptr<const KladrTree> m_regionTree; // null before the first build
 };
 

@@ -1,24 +1,10 @@
 #include "land/DataModeFields.h"
 
+#include "common/db/ProjectDataDef.h"
+
 namespace {
 
-using enum db::FieldType;
-constexpr int C = 2;  // centred
-constexpr int L = 0;  // left-aligned
-constexpr int D = -1; // the type's default alignment
-constexpr int H = kHidden;
-constexpr int RO = kReadOnly;
-constexpr int CALC = kCalculated;
-constexpr int REQ = kRequired;
-
-const QString F2 = QStringLiteral("0.00;-0.00;#");
-const QString F4 = QStringLiteral("0.0000;-0.0000;#");
-const QString W = QStringLiteral("="); // written to the base column of the same name
-const QString Date = QStringLiteral("dd.mm.yyyy");
-const QString Cur = QStringLiteral("действующий");
-const QString CurF = QStringLiteral("действующая");
-const QString New = QStringLiteral("планируемый");
-const QString NewF = QStringLiteral("планируемая");
+using namespace db::defs;
 
 // The minimum, average and maximum specific costs and the levy columns of the three aggregate
 // datasets share their definitions; `ro` marks them read-only.
@@ -31,11 +17,6 @@ std::vector<LandFieldDef> costRangeFields(int ro) {
         {"MaxNewSCCost", Float, 0, New, 15, F4, {}, D, 0, ro},
         {"AVNewSCCost", Float, 0, New, 15, F4, {}, D, 0, ro},
     };
-}
-
-std::vector<LandFieldDef> concat(std::vector<LandFieldDef> a, const std::vector<LandFieldDef>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 const QString ParcelsSql = QStringLiteral(
@@ -108,70 +89,11 @@ const QString ZorPochvySql = QStringLiteral(
     "WHERE ZorPochvy.ZorID = 0\n"
     "ORDER BY RegPochvy.Code");
 
-LandFieldDef runningNumber(const QString& format = QStringLiteral("0")) {
-    return {"No", Integer, 0, "№ п/п", 8, format, {}, C, 0, CALC};
-}
-
 LandDataSetDef projectData() {
-    return {
-        "adtProjectData",
-        0,
-        "SELECT rowid AS RowID, * FROM ProjectData",
-        "ProjectData",
-        "rowid",
-        "RowID",
-        true,
-        {
-            {"RowID", Integer, 0, {}, 0, {}, {}, D, 0, H},
-            {"KLADR", String, 13, {}, 0, {}, {}, D, 0, 0, W},
-            {"KLADRAddress", String, 50, {}, 0, {}, {}, D, 0, CALC},
-            {"DateStart", DateTime, 0, "Дата начала||работ", 12, Date, {}, D, 0, 0, W},
-            {"Date", DateTime, 0, {}, 0, Date, {}, D, 0, 0, W},
-            {"NDoc",
-             String,
-             45,
-             "Номер документа,||удостоверяющего||кадастровую||стоимость",
-             20,
-             {},
-             {},
-             D,
-             0,
-             0,
-             W},
-            {"NameDoc",
-             String,
-             100,
-             "Наименование документа||удостоверяющего оценку",
-             40,
-             {},
-             {},
-             D,
-             0,
-             0,
-             W},
-            {"DateDoc", DateTime, 0, "Дата||документа||удостоверяющего||оценку", 16, Date, {}, D, 0, 0, W},
-            {"SenderKod", String, 12, "Код||отправителя", 0, {}, {}, D, 0, 0, W},
-            {"SenderName", String, 255, "Наименование отправителя", 40, {}, {}, D, 0, 0, W},
-            {"Appointment", String, 50, "Должность отправителя", 30, {}, {}, D, 0, 0, W},
-            {"FIO", String, 100, "ФИО отправителя", 40, {}, {}, D, 0, 0, W},
-            {"EMail", String, 60, "Электронная почта||отправителя", 20, {}, {}, D, 0, 0, W},
-            {"Telephone", String, 50, "Телефон отправителя", 20, {}, {}, D, 0, 0, W},
-            {"RecipientKod", String, 12, "Код||получателя", 0, {}, {}, D, 0, 0, W},
-            {"RecipientName", String, 255, "Наименование получателя", 30, {}, {}, D, 0, 0, W},
-            {"LenSCCost", Byte, 0, {}, 0, {}, {}, L, 0, 0, W},
-            {"LenCost", Byte, 0, {}, 0, {}, {}, L, 0, 0, W},
-            {"LenRate", Byte, 0, {}, 0, {}, {}, L, 0, 0, W},
-            {"LenSbor", Byte, 0, {}, 0, {}, {}, L, 0, 0, W},
-            {"Category", Integer, 0, {}, 0, {}, {}, D, 0, 0, W},
-            {"DivideXMLReg", Byte, 0, {}, 0, {}, {}, D, 0, 0, W},
-            {"BreakKvartal", Boolean, 0, {}, 0, {}, {}, D, 0, 0, W},
-            {"XMLDateFmt", String, 50, {}, 0, {}, {}, D, 0, 0, W},
-            // Wide enough for a password hash.
-            {"sAdmPass", String, 255, {}, 0, {}, {}, D, 0, 0, W},
-            {"sUser", String, 255, {}, 0, {}, {}, D, 0, 0, W},
-            {"sUserPass", String, 255, {}, 0, {}, {}, D, 0, 0, W},
-            {"sAdmin", String, 255, {}, 0, {}, {}, D, 0, 0, W},
-        }};
+    return db::ProjectDataSetDef({
+        {"KLADRAddress", String, 50, {}, 0, {}, {}, D, 0, CALC},
+        {"Category", Integer, 0, {}, 0, {}, {}, D, 0, 0, W},
+    });
 }
 
 LandDataSetDef parcels() {

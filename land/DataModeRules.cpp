@@ -3,6 +3,7 @@
 // first edit is cancelled.
 #include "common/core/CadastralNo.h"
 #include "common/db/SqlError.h"
+#include "common/grid/GridEditing.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/ui/AppEvents.h"
 #include "common/ui/AppMessageBox.h"
@@ -69,19 +70,7 @@ void requestReload(LandForm form) {
 } // namespace
 
 void Tdm::ShowFieldError(TVantDBGrid* grid, const QString& message, const QString& fieldName) {
-    if (!message.isEmpty()) AppMessageBox(message, AppMsg::Error);
-    if (grid) {
-        for (int col = 0; col < grid->GetColCount(); ++col) {
-            const db::TField* field = grid->Column(col).Field.DataField;
-            if (field && field->fieldName().compare(fieldName, Qt::CaseInsensitive) == 0) {
-                grid->SetCol(col);
-                break;
-            }
-        }
-        if (grid->isVisible()) grid->setFocus();
-    }
-    ValidationFailed = true;
-    db::Abort();
+    RejectField(grid, message, fieldName, ValidationFailed);
 }
 
 void Tdm::SetUpRowRules() {

@@ -33,22 +33,8 @@ void CopyRatesToMO(int moId, db::Connection& connection) {
                        {moId});
 }
 
-int FindUnspecifiedMO(db::Connection& connection) {
-    return firstId(connection, QStringLiteral("SELECT ID FROM MOs WHERE Name = ? ORDER BY ID LIMIT 1"),
-                   UnspecifiedMOName);
-}
-
 int GetUnspecifiedMO(db::Connection& connection) {
-    const int found = FindUnspecifiedMO(connection);
-    if (found >= 0) return found;
-    // The municipality and its rates go in together or not at all: a placeholder without rates
-    // would be found and used next time. A failure passes to the caller with nothing written.
-    db::Savepoint savepoint(connection);
-    connection.execute(QStringLiteral("INSERT INTO MOs (Name) VALUES (?)"), {UnspecifiedMOName});
-    const int id = int(connection.lastInsertId());
-    CopyRatesToMO(id, connection);
-    savepoint.release();
-    return id;
+    return db::GetUnspecifiedMO(connection, CopyRatesToMO);
 }
 
 int FindUnspecifiedPosel(db::Connection& connection, const QString& regionCode) {

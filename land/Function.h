@@ -9,6 +9,8 @@
 #include "common/core/Kladr.h"
 #include "common/core/Scramble.h"
 #include "common/core/XmlFileKind.h"
+#include "common/db/Municipalities.h"
+#include "common/grid/GridEditing.h"
 #include "common/ui/AppMessageBox.h"
 
 #include <QList>
@@ -26,8 +28,8 @@ class Connection;
 class TDataSet;
 } // namespace db
 
-// Name of the placeholder municipality.
-inline const QString UnspecifiedMOName = QStringLiteral("<Не указано>");
+using db::UnspecifiedMOName;
+using db::FindUnspecifiedMO;
 
 // --- placeholders and rates (any thread; all SQL runs on the connection passed in) ----------
 
@@ -36,9 +38,6 @@ inline const QString UnspecifiedMOName = QStringLiteral("<Не указано>")
 // to the caller.
 void CopyRatesToMO(int moId, db::Connection& connection);
 
-// Id of the placeholder municipality, or -1 when there is none. A query error passes to the
-// caller.
-int FindUnspecifiedMO(db::Connection& connection);
 // Id of the placeholder municipality, created with its rates when missing (in one transaction
 // of its own unless the connection is already in one). An error of the insert or of the rates
 // passes to the caller, and no placeholder is left behind.
@@ -105,6 +104,3 @@ bool PostGridEdit(TVantDBGrid* grid);
 // the grid's last move (LastRecNo, LastCol) when that record is still there. A database error is
 // shown.
 void ReopenAtLastGridPosition(db::TDataSet* dataSet, TVantDBGrid* grid);
-// Writes "01", "02", ... into the header row's cells of the visible columns (hidden columns keep
-// their text and take no number). No grid: nothing happens.
-void NumberGridColumns(TVantDBGrid* grid, int headerRow);

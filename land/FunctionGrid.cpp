@@ -1,61 +1,20 @@
-// The shared routines that work on a data grid.
+// The land program's grid routines: the shared ones with the land tabs' choices.
 #include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
+#include "common/grid/GridEditing.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/ui/ErrorMessage.h"
 #include "land/DataMode.h"
 #include "land/Function.h"
 
 bool SetGridEditMode(TVantDBGrid* grid, bool editing) {
-    if (!grid) return true;
-    if (editing) {
-        // OptionsCopy is the set asked for; GetOptions() drops editing on a read-only column.
-        grid->SetOptions(grid->OptionsCopy | goEditing | goAlwaysShowEditor);
-        if (grid->focusPolicy() != Qt::NoFocus && grid->isVisible()) grid->setFocus();
-        return true;
-    }
-    // The editor's text goes into the row before it is posted, so that nothing typed is lost.
-    if (!grid->UpdateData()) return false;
-    if (db::TDataSet* ds = grid->GetDataSource(); ds && ds->isEditing()) {
-        try {
-            if (ds->post() != db::TDataSet::Outcome::Done) return false;
-        } catch (const std::exception& e) { // whatever stopped the post: the grid stays in editing
-            ShowError(e);
-            return false;
-        }
-    }
-    TGridOptions options = grid->OptionsCopy;
-    options &= ~TGridOptions(goEditing | goAlwaysShowEditor);
-    grid->SetOptions(options);
-    grid->HideEditor();
-    return true;
+    return SwitchGridEditing(grid, editing, false);
 }
 
 bool PostGridEdit(TVantDBGrid* grid) {
-    if (!grid) return true;
-    // A text the field refuses has been reported by the grid.
-    if (!grid->UpdateData()) return false;
-    db::TDataSet* ds = grid->GetDataSource();
-    if (!ds || ds->state() != db::TDataSet::State::Edit) return true;
-    try {
-        if (ds->post() == db::TDataSet::Outcome::Aborted) return !(dm && dm->ValidationFailed);
-    } catch (const db::SqlError& e) {
-        ShowError(e);
-        return false;
-    }
-    return true;
-}
-
-void NumberGridColumns(TVantDBGrid* grid, int headerRow) {
-    if (!grid) return;
-    int number = 1;
-    for (int col = 0; col < grid->GetColCount(); ++col) {
-        if (grid->GetColWidth(col) <= 0) continue;
-        if (TVantHeaderColumn* cell = grid->GetHeaderCell(col, headerRow))
-            cell->Text = QString::asprintf("%02d", number);
-        ++number;
-    }
-    grid->Refresh();
+    // An inserted row is a placeholder the land tabs finish themselves.
+    static const bool noRule = false;
+    return PostPendingGridEdit(grid, false, dm ? dm->ValidationFailed : noRule);
 }
 
 void ReopenAtLastGridPosition(db::TDataSet* dataSet, TVantDBGrid* grid) {

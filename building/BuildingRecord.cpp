@@ -1,0 +1,255 @@
+#include "building/BuildingRecord.h"
+
+#include "building/Function.h"
+#include "common/db/Connection.h"
+#include "common/db/Statement.h"
+#include "common/ui/ErrorMessage.h"
+
+#include <QDate>
+#include <QStringList>
+
+#include <optional>
+#include <type_traits>
+#include <variant>
+
+int InsertedRecordCount = 0;
+
+namespace {
+
+enum class Kind { Text, Integer, Real, Date, Payer };
+
+using Member = std::variant<QString DB_DATA::*, int DB_DATA::*, double DB_DATA::*, QVariant DB_DATA::*>;
+
+struct Column {
+    const char* name;
+    Kind kind;
+    Member member;
+    int width = 0;       // text columns: the table's width
+    bool written = true; // false: carried for the importer only
+};
+
+// Every member of the object's part by its column name, in the order the insert writes them.
+const Column kColumns[] = {
+    {"CadastralNo", Kind::Text, &DB_DATA::CadastralNo, 20},
+    {"CadastralNo2", Kind::Text, &DB_DATA::CadastralNo2, 20},
+    {"CadastralBlock", Kind::Text, &DB_DATA::CadastralBlock, 15},
+    {"ObjectTypeID", Kind::Integer, &DB_DATA::ObjectTypeID},
+    {"VRIsNo", Kind::Integer, &DB_DATA::VRIsNo},
+    {"PodgrNo", Kind::Integer, &DB_DATA::PodgrNo},
+    {"Area", Kind::Real, &DB_DATA::Area},
+    {"BuildingName", Kind::Text, &DB_DATA::BuildingName, 160},
+    {"Assignation", Kind::Text, &DB_DATA::Assignation, 160},
+    {"CadastralNoOKS", Kind::Text, &DB_DATA::CadastralNoOKS, 20},
+    {"YearBuilt", Kind::Integer, &DB_DATA::YearBuilt},
+    {"YearUsed", Kind::Integer, &DB_DATA::YearUsed},
+    {"Floors", Kind::Text, &DB_DATA::Floors, 50},
+    {"UndergroundFloors", Kind::Text, &DB_DATA::UndergroundFloors, 50},
+    {"ParentCadastralNo", Kind::Text, &DB_DATA::ParentCadastralNo, 65},
+    {"OKATO", Kind::Text, &DB_DATA::OKATO, 12},
+    {"KLADR", Kind::Text, &DB_DATA::KLADR, 14},
+    {"PostalCode", Kind::Text, &DB_DATA::PostalCode, 6},
+    {"District", Kind::Text, &DB_DATA::District, 100},
+    {"City", Kind::Text, &DB_DATA::City, 100},
+    {"Locality", Kind::Text, &DB_DATA::Locality, 100},
+    {"Street", Kind::Text, &DB_DATA::Street, 100},
+    {"Dom", Kind::Text, &DB_DATA::Dom, 30},
+    {"AddressNote", Kind::Text, &DB_DATA::AddressNote, 160},
+    {"FlatFloors", Kind::Text, &DB_DATA::FlatFloors, 20},
+    {"KeyParameters", Kind::Text, &DB_DATA::KeyParameters, 150},
+    {"Wall", Kind::Text, &DB_DATA::Wall, 150},
+    {"DegreeReadiness", Kind::Integer, &DB_DATA::DegreeReadiness},
+    {"SCCost", Kind::Real, &DB_DATA::SCCost},
+    {"Cost", Kind::Real, &DB_DATA::Cost},
+    {"NewSCCost", Kind::Real, &DB_DATA::NewSCCost},
+    {"NewCost", Kind::Real, &DB_DATA::NewCost},
+    {"Rate", Kind::Real, &DB_DATA::Rate},
+    {"NewRate", Kind::Real, &DB_DATA::NewRate},
+    {"Payer", Kind::Payer, &DB_DATA::Payer},
+    {"Deduction", Kind::Real, &DB_DATA::Deduction},
+    {"Note", Kind::Text, &DB_DATA::Note, 160},
+    {"Note2", Kind::Text, &DB_DATA::Note2, 160},
+    {"DateSaveXML", Kind::Date, &DB_DATA::DateSaveXML},
+    {"DocNoXML", Kind::Text, &DB_DATA::DocNoXML, 40},
+    {"DocNameXML", Kind::Text, &DB_DATA::DocNameXML, 255},
+    {"DocDateXML", Kind::Date, &DB_DATA::DocDateXML},
+    {"MOsID", Kind::Integer, &DB_DATA::MOsID, 0, false},
+    {"MOsName", Kind::Text, &DB_DATA::MOsName, 0, false},
+};
+
+// The numbers an insert stores as 0 when they were not read.
+constexpr const char* kZeroWhenUnset[] = {"Area",   "YearBuilt", "YearUsed", "DegreeReadiness", "SCCost", "Cost",
+                                          "NewSCCost", "NewCost", "Rate",     "NewRate",         "Deduction"};
+
+// The first width characters, a surrogate pair kept whole.
+QString cut(const QString& text, int width) {
+    if (text.size() <= width) return text;
+    int size = width;
+    if (size > 0 && text.at(size - 1).isHighSurrogate()) --size;
+    return text.left(size);
+}
+
+// The value a column binds, NULL where the record holds nothing.
+QVariant boundValue(const DB_DATA& data, const Column& column) {
+    switch (column.kind) {
+    case Kind::Text: return SQLText(cut(data.*std::get<QString DB_DATA::*>(column.member), column.width));
+    case Kind::Integer: return SQLInt(data.*std::get<int DB_DATA::*>(column.member));
+    case Kind::Real: return SQLFloat(data.*std::get<double DB_DATA::*>(column.member));
+    case Kind::Date: return SQLDate(data.*std::get<double DB_DATA::*>(column.member));
+    case Kind::Payer: {
+        const QVariant& payer = data.*std::get<QVariant DB_DATA::*>(column.member);
+        return payer.isNull() ? QVariant() : SQLBool(payer.toBool());
+    }
+    }
+    return {};
+}
+
+bool isSet(const DB_DATA& data, const Column& column) {
+    return !boundValue(data, column).isNull();
+}
+
+// A column's name in a statement: "Note" is a keyword to some engines, so all are quoted.
+QString quoted(const Column& column) {
+    return u'"' + QString::fromLatin1(column.name) + u'"';
+}
+
+const Column* columnNamed(const QString& name) {
+    for (const Column& column : kColumns)
+        if (name == QLatin1String(column.name)) return &column;
+    return nullptr;
+}
+
+// A date variant as a day number: a date or date-time, or a number of days; no text.
+std::optional<double> daysOf(const QVariant& value) {
+    static const QDate epoch(1899, 12, 30);
+    switch (value.typeId()) {
+    case QMetaType::QDate: return double(epoch.daysTo(value.toDate()));
+    case QMetaType::QDateTime: {
+        const QDateTime at = value.toDateTime();
+        return double(epoch.daysTo(at.date())) + at.time().msecsSinceStartOfDay() / 86400000.0;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: return value.toDouble();
+    default: return std::nullopt;
+    }
+}
+
+// Runs the statement; a refusal is kept for the caller's protocol.
+bool run(DB_DATA& data, db::Statement& statement) {
+    try {
+        statement.reset();
+        statement.exec();
+        data.LastError.clear();
+        return true;
+    } catch (const std::exception& e) {
+        data.LastError = ErrorLine(e);
+        return false;
+    }
+}
+
+} // namespace
+
+void ClearBuildingData(DB_DATA& data) {
+    for (const Column& column : kColumns) {
+        std::visit(
+            [&data, &column](auto member) {
+                using Value = std::remove_reference_t<decltype(data.*member)>;
+                if constexpr (std::is_same_v<Value, QString>) (data.*member).clear();
+                else if constexpr (std::is_same_v<Value, QVariant>) data.*member = QVariant();
+                else if constexpr (std::is_same_v<Value, int>) data.*member = -1;
+                else data.*member = column.kind == Kind::Date ? 0.0 : -1.0;
+            },
+            column.member);
+    }
+}
+
+bool SetBuildingField(DB_DATA& data, const QString& name, const QVariant& value) {
+    const Column* column = columnNamed(name);
+    // The sub-group is checked and set by the importer itself.
+    if (!column || name == QLatin1String("PodgrNo")) return true;
+    bool ok = true;
+    switch (column->kind) {
+    case Kind::Text: data.*std::get<QString DB_DATA::*>(column->member) = value.toString(); break;
+    case Kind::Integer: {
+        const int number = value.toInt(&ok);
+        if (ok) data.*std::get<int DB_DATA::*>(column->member) = number;
+        break;
+    }
+    case Kind::Real: {
+        const double number = value.toDouble(&ok);
+        if (ok) data.*std::get<double DB_DATA::*>(column->member) = number;
+        break;
+    }
+    case Kind::Date: {
+        const std::optional<double> days = daysOf(value);
+        ok = days.has_value();
+        if (ok) data.*std::get<double DB_DATA::*>(column->member) = *days;
+        break;
+    }
+    case Kind::Payer: data.Payer = value; break;
+    }
+    return ok;
+}
+
+bool InsertBuilding(DB_DATA& data) {
+    for (const char* name : kZeroWhenUnset) {
+        std::visit(
+            [&data](auto member) {
+                using Value = std::remove_reference_t<decltype(data.*member)>;
+                if constexpr (std::is_arithmetic_v<Value>)
+                    if (data.*member < 0) data.*member = 0;
+            },
+            columnNamed(QString::fromLatin1(name))->member);
+    }
+    if (data.Payer.isNull()) data.Payer = true;
+
+    if (!data.InsertStatement || data.InsertConnection != data.Connection) {
+        QStringList names;
+        for (const Column& column : kColumns)
+            if (column.written) names << quoted(column);
+        const QString sql = QStringLiteral("INSERT INTO Buildings (") + names.join(QStringLiteral(", ")) +
+                            QStringLiteral(") VALUES (") +
+                            QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + u')';
+        try {
+            data.InsertStatement = std::make_shared<db::Statement>(*data.Connection, sql);
+        } catch (const std::exception& e) {
+            data.LastError = ErrorLine(e);
+            return false;
+        }
+        data.InsertConnection = data.Connection;
+    }
+    int parameter = 1;
+    for (const Column& column : kColumns)
+        if (column.written) data.InsertStatement->bind(parameter++, boundValue(data, column));
+    if (!run(data, *data.InsertStatement)) return false;
+    ++InsertedRecordCount;
+    return true;
+}
+
+bool UpdateBuilding(DB_DATA& data) {
+    QStringList items;
+    QVariantList values;
+    for (const Column& column : kColumns) {
+        const QLatin1String name(column.name);
+        // The cadastral numbers are the row's identity: an update never changes them.
+        if (!column.written || name == QLatin1String("CadastralNo") || name == QLatin1String("CadastralNo2")) continue;
+        if (!isSet(data, column)) continue;
+        items << quoted(column) + QStringLiteral(" = ?");
+        values << boundValue(data, column);
+    }
+    if (items.isEmpty()) return true;
+    values << data.ID;
+    try {
+        db::Statement statement(*data.Connection, QStringLiteral("UPDATE Buildings SET ") +
+                                                      items.join(QStringLiteral(", ")) +
+                                                      QStringLiteral(" WHERE ID = ?"));
+        statement.bindAll(values);
+        return run(data, statement);
+    } catch (const std::exception& e) {
+        data.LastError = ErrorLine(e);
+        return false;
+    }
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+namespace db {
+class Connection;
+class Statement;
+} // namespace db
+
+// The values of one object of the Buildings table as an import reads them, with what the running
+// import needs to write it. The importer keeps one record for its whole run: ClearBuildingData
+// before each object, SetBuildingField for each value read, then InsertBuilding or
+// UpdateBuilding.
+//
+// A member of the object part counts as set when it holds a text that is not empty, a number
+// that is not negative, a date of at least 3 days (days since 1899-12-30), or a Payer that is
+// not null. An update writes the set members only.
+struct DB_DATA {
+    // --- the import's part: set once by the importer, kept by ClearBuildingData ---
+    db::Connection* Connection = nullptr; // the importer's own connection to the project database
+    int DefaultVRIsNo = 0;                // functional group given to a new row that has none
+    int DefaultPodgrNo = -1;              // sub-group given to a row whose sub-group is refused
+    int UnspecifiedMOID = -1;             // ID of the municipality "<Не указано>" once known
+    QString DefaultKLADR;                 // code of the region's placeholder settlement once known
+    int ID = 0;                           // Buildings.ID of the row UpdateBuilding writes
+    // Why the last InsertBuilding or UpdateBuilding failed (a line for the import's protocol).
+    QString LastError;
+
+    // --- the object's part ---
+    QString CadastralNo; // normalised "%02d:%02d:%07d:%04d", the duplicate key
+    QString CadastralNo2;
+    QString CadastralBlock;
+    int ObjectTypeID = -1;
+    int VRIsNo = -1;
+    int PodgrNo = -1;
+    double Area = -1;
+    QString BuildingName;
+    QString Assignation;
+    QString CadastralNoOKS;
+    int YearBuilt = -1;
+    int YearUsed = -1;
+    QString Floors;
+    QString UndergroundFloors;
+    QString ParentCadastralNo;
+    QString OKATO;
+    int MOsID = -1;  // the object's municipality, for the importer; never written
+    QString MOsName; // its name, for the importer; never written
+    QString KLADR;
+    QString PostalCode;
+    QString District;
+    QString City;
+    QString Locality;
+    QString Street;
+    QString Dom;
+    QString AddressNote;
+    QString FlatFloors;
+    QString KeyParameters;
+    QString Wall;
+    int DegreeReadiness = -1;
+    double SCCost = -1;
+    double Cost = -1;
+    double NewSCCost = -1;
+    double NewCost = -1;
+    double Rate = -1;
+    double NewRate = -1;
+    QVariant Payer; // null, or a boolean
+    double Deduction = -1;
+    QString Note;
+    QString Note2;
+    double DateSaveXML = 0;
+    QString DocNoXML;
+    QString DocNameXML;
+    double DocDateXML = 0;
+
+    // The insert statement, prepared once per connection.
+    std::shared_ptr<db::Statement> InsertStatement;
+    db::Connection* InsertConnection = nullptr;
+};
+
+// Rows inserted by the running import: the command that started it sets it to 0 and, after the
+// import, compacts the database when it is above 10, else reloads its tab. Only the import's
+// worker changes it while the import runs.
+extern int InsertedRecordCount;
+
+// Puts the not-set value into every member of the object's part; the import's part stays.
+void ClearBuildingData(DB_DATA& data);
+
+// Stores value into the member of the column name (exact, case counts), converted to the
+// member's type: a text, a whole number, a number, Payer as it is, a date as a date or a day
+// number (a text is not read as a date). A name of no such member (PodgrNo among them) changes
+// nothing and gives true; a value that cannot be converted gives false and leaves the member.
+bool SetBuildingField(DB_DATA& data, const QString& name, const QVariant& value);
+
+// Inserts the record as a new Buildings row. First the record itself is completed: a negative
+// area, year, readiness, cost, rate or deduction becomes 0 and a null Payer true. Texts are cut
+// to their columns' widths; empty texts, negative kind, group and sub-group and dates below 3
+// days are stored as NULL. True when the row was written (InsertedRecordCount grows by 1); false
+// with LastError set when the database refused it.
+bool InsertBuilding(DB_DATA& data);
+
+// Writes the set members, cut as the insert cuts them, into the row data.ID; the cadastral
+// numbers are never changed and nothing is written as NULL. The record stays as it is. True when
+// the row was written or nothing was set; false with LastError set when the database refused it.
+bool UpdateBuilding(DB_DATA& data);

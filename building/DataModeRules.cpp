@@ -1,0 +1,182 @@
+// The building data module's row rules: what an edited row must hold before it is posted, the
+// explicit writes of the municipalities, settlements and rates, and the fields the module fills
+// or shows in its own way.
+#include "building/DataMode.h"
+#include "building/Function.h"
+#include "building/WindowMain.h"
+#include "common/core/Kladr.h"
+#include "common/db/Transaction.h"
+#include "common/grid/GridEditing.h"
+#include "common/kladr/KladrTree.h"
+#include "common/ui/ErrorMessage.h"
+#include "common/ui/ProjectFieldTexts.h"
+
+namespace {
+
+// The grid of the tab that shows a dataset, when the main window has it.
+TVantDBGrid* gridOf(BuildingForm form) {
+    if (!WndMain) return nullptr;
+    TTabForm* tab = WndMain->Form(form);
+    return tab ? tab->DataGrid() : nullptr;
+}
+
+db::TField* field(const db::TDataSet& ds, const char* name) {
+    return ds.fieldByName(QString::fromLatin1(name));
+}
+
+bool isBlank(const db::TField* f) {
+    return f->isNull() || f->asString().trimmed().isEmpty();
+}
+
+void setCalculated(db::TDataSet& ds, const char* name, const QVariant& value) {
+    field(ds, name)->setValue(value);
+}
+
+// The highest functional group.
+constexpr int kLastGroup = 13;
+
+// The object's numbers and costs that a grid row may leave empty; they are stored as 0.
+constexpr const char* kZeroWhenEmpty[] = {"Area", "YearBuilt", "YearUsed", "DegreeReadiness", "SCCost", "Cost",
+                                          "NewSCCost", "NewCost", "Rate", "NewRate", "Deduction"};
+
+} // namespace
+
+void Tdm::RejectField(TVantDBGrid* grid, const QString& message, const QString& fieldName) {
+    ::RejectField(grid, message, fieldName, ValidationFailed);
+}
+
+void Tdm::SetUpFieldEvents() {
+    for (db::TDataSet* ds : {adsBuildings, adsMOs, adsPosels})
+        SetRunningNumberText(field(*ds, "No"));
+    HidePlaceholderSettlementCode(field(*adsBuildings, "KLADR"));
+    HidePlaceholderSettlementCode(field(*adsPosels, "KLADR"));
+    SetDateSaveXMLTexts(field(*adsBuildings, "DateSaveXML"), ADOKadastrConnection, QStringLiteral("Buildings"));
+
+    // The settlement's address: "<Не указано>" for no settlement and for the region's placeholder.
+    adsBuildings->OnCalcFields = [this](db::TDataSet& ds) {
+        if (!m_regionTree) return;
+        const QString code = field(ds, "KLADR")->asString();
+        const bool unspecified = code.size() < 4 || IsPlaceholderSettlementCode(code);
+        setCalculated(ds, "AddrPosel", unspecified ? UnspecifiedMOName : m_regionTree->AddressByKLADR(code).left(52));
+    };
+    adsPosels->OnCalcFields = [this](db::TDataSet& ds) {
+        if (!m_regionTree) return;
+        const QString code = field(ds, "KLADR")->asString().trimmed();
+        const bool unspecified = code.isEmpty() || IsPlaceholderSettlementCode(code);
+        setCalculated(ds, "KLADRAddress",
+                      unspecified ? UnspecifiedMOName : m_regionTree->AddressByKLADR(code).left(60));
+    };
+    // Each group's share of the municipality's tax potential, once the rates tab has summed it.
+    adsRates->OnCalcFields = [](db::TDataSet& ds) {
+        if (TotalSbor > 0) setCalculated(ds, "Dolya", field(ds, "Sbor")->asFloat() / TotalSbor * 100);
+        if (TotalNewSbor > 0) setCalculated(ds, "NewDolya", field(ds, "NewSbor")->asFloat() / TotalNewSbor * 100);
+    };
+}
+
+void Tdm::SetUpRowRules() {
+    // Each rule starts with no rejection on record.
+    auto rule = [this](void (Tdm::*check)(db::TDataSet&)) {
+        return [this, check](db::TDataSet& ds) {
+            ValidationFailed = false;
+            (this->*check)(ds);
+        };
+    };
+    adsBuildings->BeforePost = rule(&Tdm::adsBuildingsBeforePost);
+    adsMOs->BeforePost = rule(&Tdm::adsMOsBeforePost);
+    adsPosels->BeforePost = rule(&Tdm::adsPoselsBeforePost);
+    adsRates->BeforePost = rule(&Tdm::adsRatesBeforePost);
+}
+
+void Tdm::adsBuildingsBeforePost(db::TDataSet& ds) {
+    TVantDBGrid* grid = gridOf(BuildingForm::Buildings);
+    auto reject = [&](const char* message, const char* fieldName) {
+        RejectField(grid, QString::fromUtf8(message), QString::fromLatin1(fieldName));
+    };
+
+    const db::TField* typedNo = field(ds, "CadastralNo2");
+    if (isBlank(typedNo)) reject("Заполните поле \"Кадастровый номер\"!", "CadastralNo2");
+    // Read strictly: a number with a sign or further text ("123/1") is refused rather than cut to
+    // the number of another object.
+    const QString normal = NormalizeCadastralNo(typedNo->asString());
+    if (normal.isEmpty()) reject("Введите правильно кадастровый номер!", "CadastralNo2");
+    field(ds, "CadastralNo")->setValue(normal);
+
+    const db::TField* group = field(ds, "VRIsNo");
+    if (group->isNull() || group->asInteger() == -1) reject("Заполните поле \"ВРИ\"!", "VRIsNo");
+    if (group->asInteger() < 0 || group->asInteger() > kLastGroup) reject("Введите правильно номер ВРИ (0-13)!", "VRIsNo");
+
+    if (isBlank(field(ds, "KLADR"))) reject("Заполните поле \"Населенный пункт\"!", "AddrPosel");
+
+    for (const char* name : kZeroWhenEmpty)
+        if (db::TField* f = field(ds, name); f->isNull()) f->setValue(0);
+    if (db::TField* payer = field(ds, "Payer"); payer->isNull()) payer->setValue(true);
+
+    MarkTablesChanged(grid);
+    // The dataset writes the row into Buildings itself.
+}
+
+void Tdm::adsMOsBeforePost(db::TDataSet& ds) {
+    TVantDBGrid* grid = gridOf(BuildingForm::MOs);
+    db::TField* name = field(ds, "Name");
+    if (isBlank(name)) RejectField(grid, QStringLiteral("Укажите название муниципального образования!!!"), name->fieldName());
+    MarkTablesChanged(grid);
+    try {
+        if (ds.state() == db::TDataSet::State::Insert) {
+            // A new municipality comes with its rates, or not at all.
+            field(ds, "ID")->setValue(db::CreateMunicipality(ADOKadastrConnection, name->asString(), CopyRatesToMO));
+        } else {
+            ADOKadastrConnection.execute(QStringLiteral("UPDATE MOs SET Name = ? WHERE ID = ?"),
+                                         {name->asString(), field(ds, "ID")->value()});
+        }
+    } catch (const std::exception& e) {
+        ShowError(e);
+        RejectField(nullptr, {}, {});
+    }
+    // The dataset keeps the posted values in its own rows only.
+}
+
+void Tdm::adsPoselsBeforePost(db::TDataSet& ds) {
+    TVantDBGrid* grid = gridOf(BuildingForm::Posels);
+    const db::TField* municipality = field(ds, "MOsID");
+    if (municipality->isNull()) RejectField(grid, QStringLiteral("Укажите муниципальное образование!!!"), QStringLiteral("Name"));
+    const db::TField* code = field(ds, "KLADR");
+    if (code->isNull() || code->asString().size() < 5)
+        RejectField(grid, QStringLiteral("Укажите населенный пункт!!!"), QStringLiteral("KLADRAddress"));
+    MarkTablesChanged(grid);
+
+    const QVariant previous = code->oldValue();
+    try {
+        if (ds.state() == db::TDataSet::State::Insert) {
+            ADOKadastrConnection.execute(QStringLiteral("INSERT INTO Posels (MOsID, KLADR) VALUES (?, ?)"),
+                                         {municipality->value(), code->asString()});
+        } else if (previous.toString() == code->asString()) {
+            ADOKadastrConnection.execute(QStringLiteral("UPDATE Posels SET MOsID = ? WHERE KLADR = ?"),
+                                         {municipality->value(), code->asString()});
+        } else {
+            // The settlement and its objects move to the new code together: a settlement whose
+            // objects stayed behind would lose them from every sum.
+            db::Savepoint savepoint(ADOKadastrConnection);
+            ADOKadastrConnection.execute(QStringLiteral("UPDATE Posels SET MOsID = ?, KLADR = ? WHERE KLADR = ?"),
+                                         {municipality->value(), code->asString(), previous});
+            ADOKadastrConnection.execute(QStringLiteral("UPDATE Buildings SET KLADR = ? WHERE KLADR = ?"),
+                                         {code->asString(), previous});
+            savepoint.release();
+        }
+    } catch (const std::exception& e) {
+        ShowError(e);
+        RejectField(nullptr, {}, {});
+    }
+}
+
+void Tdm::adsRatesBeforePost(db::TDataSet& ds) {
+    MarkTablesChanged(nullptr);
+    try {
+        ADOKadastrConnection.execute(
+            QStringLiteral("UPDATE Rates SET Rate = ?, NewRate = ? WHERE VRIsNo = ? AND MOsID = ?"),
+            {SQLText(field(ds, "Rate")->asString()), SQLText(field(ds, "NewRate")->asString()),
+             field(ds, "VRIsNo")->value(), field(ds, "MOsID")->value()});
+    } catch (const std::exception& e) {
+        ShowError(e);
+        RejectField(nullptr, {}, {});
+    }
+}

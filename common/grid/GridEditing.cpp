@@ -1,0 +1,97 @@
+#include "common/grid/GridEditing.h"
+
+#include "common/db/DataSet.h"
+#include "common/db/SqlError.h"
+#include "common/grid/VantDBGrid.h"
+#include "common/ui/AppMessageBox.h"
+#include "common/ui/ErrorMessage.h"
+
+namespace {
+
+bool isDataColumn(const TVantDBGrid& grid, int col) {
+    return col >= grid.GetFixedCols() && col < grid.GetColCount() && grid.GetColWidth(col) > 0;
+}
+
+// After the editor closed the current column may be a hidden one: take the nearest shown column,
+// leftwards (not into the fixed columns), else rightwards.
+void keepOnVisibleColumn(TVantDBGrid& grid) {
+    const int current = grid.Col();
+    for (int col = current; col >= grid.GetFixedCols(); --col)
+        if (isDataColumn(grid, col)) return grid.SetCol(col);
+    for (int col = current + 1; col < grid.GetColCount(); ++col)
+        if (isDataColumn(grid, col)) return grid.SetCol(col);
+}
+
+} // namespace
+
+bool SwitchGridEditing(TVantDBGrid* grid, bool editing, bool keepVisibleColumn) {
+    if (!grid) return true;
+    if (editing) {
+        // OptionsCopy is the set asked for; GetOptions() drops editing on a read-only column.
+        grid->SetOptions(grid->OptionsCopy | goEditing | goAlwaysShowEditor);
+    } else {
+        // The editor's text goes into the row before it is posted, so that nothing typed is lost.
+        if (!grid->UpdateData()) return false;
+        if (db::TDataSet* ds = grid->GetDataSource(); ds && ds->isEditing()) {
+            try {
+                if (ds->post() != db::TDataSet::Outcome::Done) return false;
+            } catch (const std::exception& e) { // whatever stopped the post: the grid stays in editing
+                ShowError(e);
+                return false;
+            }
+        }
+        TGridOptions options = grid->OptionsCopy;
+        options &= ~TGridOptions(goEditing | goAlwaysShowEditor);
+        grid->SetOptions(options);
+        grid->HideEditor();
+    }
+    if (keepVisibleColumn) keepOnVisibleColumn(*grid);
+    if (editing && grid->focusPolicy() != Qt::NoFocus && grid->isVisible()) grid->setFocus();
+    return true;
+}
+
+bool PostPendingGridEdit(TVantDBGrid* grid, bool postInserted, const bool& rejected) {
+    if (!grid) return true;
+    // A text the field refuses has been reported by the grid.
+    if (!grid->UpdateData()) return false;
+    db::TDataSet* ds = grid->GetDataSource();
+    if (!ds) return true;
+    const bool pending = ds->state() == db::TDataSet::State::Edit ||
+                         (postInserted && ds->state() == db::TDataSet::State::Insert);
+    if (!pending) return true;
+    try {
+        if (ds->post() == db::TDataSet::Outcome::Aborted) return !rejected;
+    } catch (const std::exception& e) {
+        ShowError(e);
+        return false;
+    }
+    return true;
+}
+
+void RejectField(TVantDBGrid* grid, const QString& message, const QString& fieldName, bool& rejected) {
+    if (!message.isEmpty()) AppMessageBox(message, AppMsg::Error);
+    if (grid) {
+        for (int col = 0; col < grid->GetColCount(); ++col) {
+            const db::TField* field = grid->Column(col).Field.DataField;
+            if (field && field->fieldName().compare(fieldName, Qt::CaseInsensitive) == 0) {
+                grid->SetCol(col);
+                break;
+            }
+        }
+        if (grid->isVisible()) grid->setFocus();
+    }
+    rejected = true;
+    db::Abort();
+}
+
+void NumberGridColumns(TVantDBGrid* grid, int headerRow) {
+    if (!grid) return;
+    int number = 1;
+    for (int col = 0; col < grid->GetColCount(); ++col) {
+        if (grid->GetColWidth(col) <= 0) continue;
+        if (TVantHeaderColumn* cell = grid->GetHeaderCell(col, headerRow))
+            cell->Text = QString::asprintf("%02d", number);
+        ++number;
+    }
+    grid->Refresh();
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+class TVantDBGrid;
+
+// What both programs' tab forms and data modules do with a data grid while a row is edited:
+// switching between editing and browsing, posting the pending edit, and pointing the user at the
+// column of a rejected row.
+
+// Switches the grid between editing and browsing. Editing off writes the in-place editor's text
+// and posts a pending edit first; when that post fails the result is false and the grid stays in
+// editing (a database error is shown, a rejection was shown by its rule). keepVisibleColumn: the
+// current column then moves to the nearest shown data column, leftwards first. No grid: true.
+bool SwitchGridEditing(TVantDBGrid* grid, bool editing, bool keepVisibleColumn);
+
+// Writes the in-place editor's text and posts the row being edited; postInserted: an inserted
+// row too (otherwise it is left alone). False when the row stays unposted: rejected is the data
+// module's flag that a before-post rule refused it (its message shown); a silent abort without
+// it counts as taken (the rule wrote the row itself). A database error is shown, and false. No
+// grid, or no edit pending: true.
+bool PostPendingGridEdit(TVantDBGrid* grid, bool postInserted, const bool& rejected);
+
+// A before-post rule's refusal: shows the message (flags 16) when it is not empty, makes the
+// grid's current column the first one bound to fieldName (the current column stays when none
+// is), focuses the grid, sets rejected and ends the post with the silent abort. grid may be null.
+[[noreturn]] void RejectField(TVantDBGrid* grid, const QString& message, const QString& fieldName, bool& rejected);
+
+// Writes "01", "02", ... into the header row's cells of the visible columns (hidden columns keep
+// their text and take no number). No grid: nothing happens.
+void NumberGridColumns(TVantDBGrid* grid, int headerRow);
