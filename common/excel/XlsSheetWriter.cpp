@@ -5,6 +5,7 @@
 #include "common/excel/CompoundFile.h"
 #include "common/excel/CompoundFileWriter.h"
 #include "common/excel/ExcelError.h"
+#include "common/excel/FilterButtons.h"
 
 #include <QFile>
 #include <QStringList>
@@ -148,6 +149,7 @@ QByteArray XlsSheetWriter::globals(qint64 sheetOffset) const {
         if (titleRows && titleCols) formula.u8(kPtgUnion);
         PutRecord(out, rec::Name, builtInName(kNamePrintTitles, 0, formula));
     }
+    if (m_layout.HasAutoFilter) out += FilterDrawingGroup(m_layout.AutoFilter.LastCol - m_layout.AutoFilter.FirstCol + 1);
     PutRecord(out, rec::Eof, Data());
     return out;
 }
@@ -192,6 +194,10 @@ QByteArray XlsSheetWriter::sheetTail() const {
     std::uint16_t flags = kWinShowGrid | kWinShowHeaders | kWinShowZeros | kWinDefaultColour | kWinShowOutline |
                           kWinSelected | kWinActive;
     if (frozen) flags |= kWinFrozen | kWinFrozenNoSplit;
+    if (m_layout.HasAutoFilter) {
+        const Range& f = m_layout.AutoFilter;
+        out += FilterButtons(f.FirstRow, f.FirstCol, f.LastCol);
+    }
     PutRecord(out, rec::Window2, Data().u16(flags).u16(0).u16(0).u32(kColourAuto).u16(0).u16(0).u32(0));
     if (frozen) {
         const std::uint16_t activePane = page.FreezeRows > 0 && page.FreezeCols > 0 ? 0 : page.FreezeRows > 0 ? 2 : 1;

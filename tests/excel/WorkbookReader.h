@@ -28,6 +28,9 @@ struct SheetContent {
     QHash<QString, QString> formats; // "A1" -> number format code of the cell ("" general)
     QStringList merges;              // "A1:B2", in the order written
     QString autoFilter;              // "A3:G3"
+    QStringList filterButtons;       // .xls: the cells the filter's drop-down objects stand on
+    int filterButtonCount = 0;       // .xls: the count the sheet declares (AUTOFILTERINFO)
+    int drawingGroupShapes = 0;      // .xls: the shapes the workbook's drawing group counts
     int freezeRows = 0;
     int freezeCols = 0;
     bool landscape = false;
@@ -156,6 +159,35 @@ inline QString Biff8Text16(const char* p, int* used = nullptr) {
     return text;
 }
 
+// The cell anchors of the shapes in an MSODRAWING record's office drawing records, in order.
+inline void DrawingAnchors(const char* p, const char* end, QStringList& anchors) {
+    while (p + 8 <= end) {
+        const bool isContainer = (qFromLittleEndian<quint16>(p) & 0x000F) == 0x000F;
+        const quint16 type = qFromLittleEndian<quint16>(p + 2);
+        const quint32 len = qFromLittleEndian<quint32>(p + 4);
+        if (isContainer) { // its children follow; a drawing's container runs on into later records
+            p += 8;
+            continue;
+        }
+        if (type == 0xF010 && p + 8 + 10 <= end)
+            anchors << CellRef(qFromLittleEndian<quint16>(p + 8 + 6), qFromLittleEndian<quint16>(p + 8 + 2));
+        p += 8 + qint64(len);
+    }
+}
+
+// Whether an OBJ record is a combo box that serves as a filter's drop-down.
+inline bool IsFilterDropDown(const char* d, const char* end) {
+    if (d + 6 > end || qFromLittleEndian<quint16>(d) != 0x0015 || qFromLittleEndian<quint16>(d + 4) != 0x0014) return false;
+    for (const char* p = d; p + 4 <= end;) {
+        const quint16 ft = qFromLittleEndian<quint16>(p);
+        if (ft == 0x0000) break;
+        if (ft == 0x0013) // the list: a formula's size (none here), lines, selection, then its flags
+            return p + 12 <= end && qFromLittleEndian<quint16>(p + 4) == 0 && quint8(p[11]) == 0x03;
+        p += 4 + qFromLittleEndian<quint16>(p + 2);
+    }
+    return false;
+}
+
 inline SheetContent ReadXls(const QString& path) {
     SheetContent out;
     const void* handle = nullptr;
@@ -184,6 +216,7 @@ inline SheetContent ReadXls(const QString& path) {
     std::map<int, QString> formats = {{0, QString()}, {49, QStringLiteral("@")}};
     std::vector<int> xfFormat;
     bool frozen = false;
+    QStringList anchors;
     for (qint64 at = 0; at + 4 <= stream.size();) {
         const quint16 type = qFromLittleEndian<quint16>(stream.constData() + at);
         const quint16 len = qFromLittleEndian<quint16>(stream.constData() + at + 2);
@@ -229,6 +262,18 @@ inline SheetContent ReadXls(const QString& path) {
             break;
         case 0x0014:
             if (len) out.pageHeader = Biff8Text16(d);
+            break;
+        case 0x009D:
+            out.filterButtonCount = qFromLittleEndian<quint16>(d);
+            break;
+        case 0x00EB: // the group's container, then its first record: next shape number, clusters, shapes
+            if (len >= 28) out.drawingGroupShapes = int(qFromLittleEndian<quint32>(d + 16 + 8));
+            break;
+        case 0x00EC:
+            DrawingAnchors(d, d + len, anchors);
+            break;
+        case 0x005D:
+            if (IsFilterDropDown(d, d + len) && !anchors.isEmpty()) out.filterButtons << anchors.last();
             break;
         case 0x0018: {
             // A built-in name: its number stands after the 14 bytes of the record's head and the

@@ -100,6 +100,13 @@ private Q_SLOTS:
         QCOMPARE(merges, (QStringList{QStringLiteral("A1:A2"), QStringLiteral("A6:B6"), QStringLiteral("B1:C1")}));
         QCOMPARE(s.formats.value(QStringLiteral("B3")), QStringLiteral("0.0;-0.0;#"));
         QCOMPARE(QString(s.autoFilter).remove(u'$').section(u'!', -1), QStringLiteral("A2:C2"));
+        if (format == int(FileFormat::Xls)) {
+            // An .xls shows the filter's buttons only as drawing objects: one drop-down on each
+            // cell of the filter row, counted by the sheet and, with their group, by the workbook.
+            QCOMPARE(s.filterButtons, (QStringList{QStringLiteral("A2"), QStringLiteral("B2"), QStringLiteral("C2")}));
+            QCOMPARE(s.filterButtonCount, 3);
+            QCOMPARE(s.drawingGroupShapes, 4);
+        }
         QCOMPARE(s.freezeRows, 2);
         QCOMPARE(s.freezeCols, 1);
         QVERIFY(s.landscape);

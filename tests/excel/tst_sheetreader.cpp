@@ -422,6 +422,9 @@ private Q_SLOTS:
         SheetLayout layout;
         layout.RowCount = 6;
         layout.ColCount = 3;
+        // A filter puts drawing records and objects of its buttons after the cells.
+        layout.HasAutoFilter = true;
+        layout.AutoFilter = {0, 0, 0, 2};
         const int date = layout.StyleIndex({QStringLiteral("dd.mm.yyyy")});
         const int money = layout.StyleIndex({QStringLiteral("#,##0.00")});
         const QString path = m_dir.filePath("writer.xls");

@@ -91,7 +91,7 @@ private Q_SLOTS:
         QCOMPARE(s.texts.value(QStringLiteral("B3")), QStringLiteral("Кадастровый номер"));
         QCOMPARE(s.texts.value(QStringLiteral("C3")), QStringLiteral("Площадь"));
         QCOMPARE(s.texts.value(QStringLiteral("D3")), QStringLiteral("КЛАДР населенного пункта"));
-        QCOMPARE(s.texts.value(QStringLiteral("G3")), QStringLiteral("Примечание"));
+        QCOMPARE(s.numbers.value(QStringLiteral("C5")), 979.0);
         QVERIFY(!s.texts.contains(QStringLiteral("H3")));
         QCOMPARE(Sorted(s.merges), (QStringList{QStringLiteral("A1:A3"), QStringLiteral("A34:B34"), QStringLiteral("C1:C2")}));
         // Row of plot 2: row number (a column without a display format stays text), its cadastral
@@ -235,28 +235,51 @@ private Q_SLOTS:
     }
     void officeSuiteOpensExports() {
         QFETCH(QString, file);
-        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-        if (soffice.isEmpty()) QSKIP("no office suite (soffice) installed");
+        if (OfficeSuite().isEmpty()) QSKIP("no office suite (soffice) installed");
         ExportFixture f(30);
         m_chosen = Path(file);
         QVERIFY(ExportGridToExcel(QStringLiteral("Участки"), f.grid.get(), QString(), SetupParcelsSheet));
-        const QString out = Path(QStringLiteral("csv"));
-        QProcess p;
-        p.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + Path(QStringLiteral("profile")),
-                          QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                          QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"), out,
-                          m_chosen});
-        QVERIFY(p.waitForFinished(180000));
-        QFile csv(QDir(out).filePath(QFileInfo(file).completeBaseName() + QStringLiteral(".csv")));
-        QVERIFY2(csv.open(QIODevice::ReadOnly), qPrintable(QString::fromUtf8(p.readAllStandardError())));
+        QFile csv(Convert(m_chosen, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("csv")));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(csv.readAll()).split(u'\n');
         QVERIFY(lines.size() >= 34);
         QVERIFY2(lines[0].startsWith(QStringLiteral("№,,Характеристики")), qPrintable(lines[0]));
         QVERIFY2(lines[2].startsWith(QStringLiteral(",Кадастровый номер,Площадь")), qPrintable(lines[2]));
         QVERIFY2(lines[4].startsWith(QStringLiteral("2,09:01:0000002:0002,979.0,")), qPrintable(lines[4]));
         QVERIFY2(lines[33].startsWith(QStringLiteral("Итого,,\"12 345,00\"")), qPrintable(lines[33]));
+    }
+
+    // An office suite takes the .xls filter with its drop-downs: saved again as .xlsx the sheet
+    // keeps the filter on the title row, and the drop-downs did not become shapes of their own.
+    void officeSuiteKeepsXlsFilter() {
+        if (OfficeSuite().isEmpty()) QSKIP("no office suite (soffice) installed");
+        ExportFixture f(30);
+        m_chosen = Path(QStringLiteral("Участки.xls"));
+        QVERIFY(ExportGridToExcel(QStringLiteral("Участки"), f.grid.get(), QString(), SetupParcelsSheet));
+        const QString xlsx = Convert(m_chosen, QStringLiteral("xlsx"), QStringLiteral("xlsx"));
+        const SheetContent s = ReadXlsx(xlsx);
+        QVERIFY(s.ok);
+        QCOMPARE(QString(s.autoFilter).remove(u'$').section(u'!', -1), QStringLiteral("A3:G3"));
+        QCOMPARE(s.numbers.value(QStringLiteral("C5")), 979.0);
+        QVERIFY(!ZipEntry(xlsx, "xl/drawings/drawing1.xml").contains("Anchor"));
+    }
+
+private:
+    static QString OfficeSuite() { return QStandardPaths::findExecutable(QStringLiteral("soffice")); }
+
+    // The file converted by the office suite into `folder` (under the test's folder), a profile
+    // of its own beside it; the converted file's path.
+    QString Convert(const QString& path, const QString& to, const QString& extension) {
+        const QString out = Path(QStringLiteral("converted"));
         QDir(out).removeRecursively();
-        QDir(Path(QStringLiteral("profile"))).removeRecursively();
+        QProcess p;
+        p.start(OfficeSuite(), {QStringLiteral("-env:UserInstallation=file://") + Path(QStringLiteral("profile")),
+                                QStringLiteral("--headless"), QStringLiteral("--convert-to"), to,
+                                QStringLiteral("--outdir"), out, path});
+        if (!p.waitForFinished(180000)) qWarning("the office suite did not finish");
+        const QString converted = QDir(out).filePath(QFileInfo(path).completeBaseName() + u'.' + extension);
+        if (!QFileInfo::exists(converted)) qWarning("%s", qPrintable(QString::fromUtf8(p.readAllStandardError())));
+        return converted;
     }
 };
 
