@@ -2,9 +2,13 @@
 
 #include "building/DataMode.h"
 #include "building/WindowMain.h"
+#include "building/formBuildingCard.h"
+#include "building/formBuildings.h"
+#include "building/formDeduction.h"
 #include "common/dialogs/Accounts.h"
 #include "common/dialogs/formABOUT.h"
 #include "common/dialogs/formFilter.h"
+#include "common/dialogs/formFind.h"
 #include "common/dialogs/formLogin.h"
 #include "common/dialogs/formNewDB.h"
 #include "common/dialogs/formPass.h"
@@ -33,6 +37,8 @@ bool CreateBuildingProgram(const QString& programFolder) {
     WndMain = new TWndMain;
     WndMain->TemplateFile = QDir(programFolder).filePath(QStringLiteral("Base.mdb"));
     frmTreeKLADR = new TfrmTreeKLADR(WndMain);
+    // The settlement addresses of the objects come from the region tree's last build.
+    QObject::connect(frmTreeKLADR, &TfrmTreeKLADR::TreeBuilt, dm, &Tdm::SetRegionTree);
     frmNewDB = new TfrmNewDB(QStringLiteral(".") + dm->Profile().extension, WndMain);
     frmProgress = new TfrmProgress(WndMain);
     frmFilter = new TfrmFilter(WndMain);
@@ -42,12 +48,18 @@ bool CreateBuildingProgram(const QString& programFolder) {
     frmKLADRs = new TfrmKLADRs(WndMain);
     frmPass = new TfrmPass(WndMain);
     frmPass->accounts = PasswordDialogAccounts(*dm);
+    frmFind = new TfrmFind(WndMain);
+    new TfrmBuildings(WndMain); // docks itself into its sheet and sets frmBuildings
+    frmBuildingCard = new TfrmBuildingCard(WndMain);
+    frmDeduction = new TfrmDeduction(WndMain);
     return true;
 }
 
 void DestroyBuildingProgram() {
     DestroyMainWindowAndSharedDialogs(WndMain);
     WndMain = nullptr;
+    frmBuildingCard = nullptr;
+    frmDeduction = nullptr;
     delete dm;
     dm = nullptr;
 }

@@ -14,6 +14,7 @@
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/frameKLADR.h"
 #include "common/ui/AppEvents.h"
+#include "common/ui/CadastralMap.h"
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/ErrorMessage.h"
 #include "common/ui/IdleTimer.h"
@@ -35,7 +36,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QTabWidget>
-#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
@@ -44,15 +44,11 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 TfrmParcels* frmParcels = nullptr;
 
 namespace {
-
-// The public cadastral map viewer; the plot's four numbers follow in the fragment.
-const QString kMapViewerRoot = QStringLiteral("http://pkk.rosreestr.ru/");
 
 // The columns of the grid "DBParcels", in order, with the tab's own settings.
 struct ParcelsColumn {
@@ -677,22 +673,11 @@ void TfrmParcels::tbCardClick() {
 // --- map -------------------------------------------------------------------------------------
 
 QString TfrmParcels::MapViewAddress(const QString& cadastralNo) {
-    const auto number = ParseCadastralNo(cadastralNo);
-    if (!number) return {};
-    return kMapViewerRoot + QString::asprintf("#z=16&text=%d%%3A%d%%3A%d%%3A%d&type=1&app=search&opened=1",
-                                              number->district, number->area, number->block, number->plot);
+    return CadastralMapAddress(cadastralNo, CadastralMapKind::Plot);
 }
 
 void TfrmParcels::ShowOnMap(const QString& cadastralNo) {
-    const QString address = MapViewAddress(cadastralNo);
-    if (address.isEmpty()) {
-        AppMessageBox(QStringLiteral("Кадастровый номер \"") + cadastralNo +
-                          QStringLiteral("\" не читается как четыре числа через двоеточие: показать участок на "
-                                         "карте нельзя."),
-                      AppMsg::Error);
-        return;
-    }
-    QDesktopServices::openUrl(QUrl(address));
+    ShowOnCadastralMap(cadastralNo, CadastralMapKind::Plot, QStringLiteral("участок"));
 }
 
 void TfrmParcels::tbMapViewClick() {

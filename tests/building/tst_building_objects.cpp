@@ -1,0 +1,456 @@
+#include "BuildingTabFixture.h"
+
+#include "building/BuildingsQuery.h"
+#include "common/grid/VantDBGrid.h"
+#include "common/kladr/frameKLADR.h"
+#include "common/ui/CadastralMap.h"
+
+#include "tests/ui/ProgramDrivers.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+
+// The value of a column of the current data row, inside an expression.
+template <class T> T Fetched(const char* name) {
+    return *static_cast<T*>(QTest::qData(name, qMetaTypeId<T>()));
+}
+
+// The objects tab of the building program driven through its real form, on the fixture of
+// BuildingTabFixture.h whose figures were worked out by hand.
+class TestBuildingObjects : public QObject {
+    Q_OBJECT
+
+    BuildingTabFixture f;
+
+    TfrmBuildings* tab() { return f.tab(); }
+
+    void browseMode() {
+        tab()->tbEdit->setChecked(false);
+        tab()->tbEditClick();
+    }
+    void showTerritory(const QString& code) {
+        tab()->frmKLADR->SetKLADR(code);
+        tab()->TerritoryChanged();
+    }
+    int column(const char* field) {
+        for (int col = 0; col < tab()->Grid->GetColCount(); ++col)
+            if (tab()->Grid->Column(col).Field.FieldName == QLatin1String(field)) return col;
+        return -1;
+    }
+    void selectColumn(const char* field) { tab()->Grid->SetCol(column(field)); }
+    void goToObject(qint64 id) { QVERIFY(f.objects().locateKey(id)); }
+
+private Q_SLOTS:
+    void init() { f.start(); }
+    void cleanup() { f.stop(); }
+
+    // --- grid and query ------------------------------------------------------------------------
+
+    void computedColumnsAsWorkedOutByHand_data() {
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("sbor");
+        QTest::addColumn<QString>("newSbor");
+        QTest::addColumn<QString>("changeRub");
+        QTest::addColumn<QString>("changeCost");
+        QTest::newRow("room: 10 m2 off 1 000 000 at 0.3 %") << qint64(1) << "2400" << "6000" << "3600,00" << "1,50";
+        QTest::newRow("flat") << qint64(2) << "1000" << "2000" << "1000,00" << "1,00";
+        QTest::newRow("deduction above the current cost") << qint64(3) << "" << "2000" << "2000,00" << "6,00";
+        QTest::newRow("deduction above both costs") << qint64(4) << "" << "" << "" << "1,50";
+        QTest::newRow("non-payer") << qint64(5) << "" << "" << "" << "1,00";
+        QTest::newRow("cost 0") << qint64(6) << "" << "2000" << "2000,00" << "";
+        QTest::newRow("an exact half") << qint64(7) << "1234" << "1234" << "" << "1,00";
+    }
+    void computedColumnsAsWorkedOutByHand() {
+        QFETCH(qint64, id);
+        browseMode();
+        QCOMPARE(f.text(id, "Sbor"), Fetched<QString>("sbor"));
+        QCOMPARE(f.text(id, "NewSbor"), Fetched<QString>("newSbor"));
+        QCOMPARE(f.text(id, "ChangeRub"), Fetched<QString>("changeRub"));
+        QCOMPARE(f.text(id, "ChangeCost"), Fetched<QString>("changeCost"));
+    }
+
+    void valuesStayUnroundedAndComputedColumnsShowInBrowseModeOnly() {
+        QCOMPARE(f.value(7, "Sbor").toDouble(), 1234.5);
+        QCOMPARE(f.value(6, "ChangeCost").toDouble(), 1E-20);
+        QCOMPARE(f.value(3, "ChangeRub").toDouble(), 2000.0);
+        const int sbor = column("Sbor");
+        QCOMPARE(tab()->Grid->GetColWidth(sbor), -1); // the tab starts in edit mode
+        QVERIFY(tab()->Grid->OptionsCopy.testFlag(goEditing));
+        browseMode();
+        QVERIFY(tab()->Grid->GetColWidth(sbor) > 0);
+        QVERIFY(!tab()->Grid->OptionsCopy.testFlag(goEditing));
+        // Header row 1 numbers the shown columns only.
+        QCOMPARE(tab()->Grid->GetHeaderCell(sbor, 1)->Text, QString::asprintf("%02d", sbor + 1));
+    }
+
+    void territoryNarrowsByTheSettlementCode_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QList<qint64>>("ids");
+        QTest::newRow("region") << "7600000000000" << QList<qint64>{1, 2, 3, 4, 5, 6, 7};
+        QTest::newRow("no code") << "" << QList<qint64>{1, 2, 3, 4, 5, 6, 7};
+        QTest::newRow("district") << "7600200000000" << QList<qint64>{2, 4, 6};
+        QTest::newRow("locality") << "7600100000100" << QList<qint64>{1, 3, 5, 7};
+    }
+    void territoryNarrowsByTheSettlementCode() {
+        showTerritory(Fetched<QString>("code"));
+        QCOMPARE(f.ids(), Fetched<QList<qint64>>("ids"));
+    }
+
+    // A condition joined with "ИЛИ" on a computed column stays inside the territory, and
+    // "Удалить все видимые" deletes exactly what is shown.
+    void filterWithOrStaysInsideTheTerritoryAndDeleteAllTakesOnlyWhatIsShown() {
+        browseMode();
+        tab()->FilterText = QStringLiteral("\"Sbor\" > ? OR \"Assignation\" = ?");
+        tab()->FilterParams = {2000, QStringLiteral("Квартира")};
+        showTerritory(QStringLiteral("7600100000000"));
+        QCOMPARE(f.ids(), (QList<qint64>{1})); // the flat of district 002 stays outside
+        tab()->IdleUpdate();
+        QVERIFY(tab()->tbFilter->isChecked());
+
+        f.boxes->Answer(AppMsg::Yes);
+        tab()->tbDeleteAllClick();
+        QCOMPARE(f.boxes->texts().last(), QStringLiteral("Удалено 1 объект."));
+        QCOMPARE(f.scalar("SELECT group_concat(ID) FROM (SELECT ID FROM Buildings ORDER BY ID)").toString(),
+                 QStringLiteral("2,3,4,5,6,7"));
+        QVERIFY(f.ids().isEmpty());
+        tab()->mFilterOffClick();
+        QCOMPARE(f.ids(), (QList<qint64>{3, 5, 7}));
+    }
+
+    // A condition the database cannot evaluate is reported and dropped: the tab stays usable.
+    void aFilterThatFailsIsDroppedAndTheTabStaysOpen() {
+        tab()->FilterText = QStringLiteral("NoSuchColumn = ?");
+        tab()->FilterParams = {1};
+        tab()->ReloadData(true);
+        QCOMPARE(f.boxes->shown().size(), 1);
+        QVERIFY(tab()->FilterText.isEmpty());
+        QVERIFY(f.objects().active());
+        QCOMPARE(f.ids().size(), 7);
+    }
+
+    void sortBySborSurvivesARequeryAndATerritoryChange() {
+        browseMode();
+        const int sbor = column("Sbor");
+        tab()->Grid->FixedCellClick(sbor, 0);
+        QCOMPARE(f.ids(), (QList<qint64>{3, 4, 5, 6, 2, 7, 1}));
+        tab()->Grid->FixedCellClick(sbor, 0);
+        QCOMPARE(f.ids(), (QList<qint64>{1, 7, 2, 3, 4, 5, 6}));
+        goToObject(2);
+        selectColumn("Sbor");
+        tab()->ReloadData(true);
+        QCOMPARE(f.ids(), (QList<qint64>{1, 7, 2, 3, 4, 5, 6}));
+        QCOMPARE(f.objects().currentKey().toLongLong(), qint64(2));
+        QCOMPARE(tab()->Grid->Col(), sbor);
+        showTerritory(QStringLiteral("7600100000000"));
+        QCOMPARE(f.ids(), (QList<qint64>{1, 7, 3, 5}));
+        tab()->Grid->FixedCellClick(sbor, 0); // a third click: the query's own order
+        QCOMPARE(f.ids(), (QList<qint64>{1, 3, 5, 7}));
+    }
+
+    // --- buttons -------------------------------------------------------------------------------
+
+    void idleUpdateSetsTheButtons_data() {
+        QTest::addColumn<bool>("restricted");
+        QTest::addColumn<QString>("territory");
+        QTest::addColumn<bool>("withImports");
+        QTest::addColumn<QStringList>("enabled");
+        const QStringList always{"tbCard", "tbMapView", "tbFind", "tbSaveExcel", "tbGridView", "tbCadastralNoLock",
+                                 "tbFilter"};
+        const QStringList writing{"tbAdd", "tbEdit", "tbDelete", "tbDeleteAll", "tbDeduction"};
+        QTest::newRow("administrator, region") << false << "7600000000000" << true
+                                               << always + writing + QStringList{"tbLoadExcel", "tbLoadXML"};
+        QTest::newRow("administrator, district") << false << "7600100000000" << true
+                                                 << always + writing + QStringList{"tbLoadExcel", "tbLoadXML"};
+        QTest::newRow("administrator, locality: no import") << false << "7600100000100" << true << always + writing;
+        QTest::newRow("administrator, imports not installed") << false << "7600000000000" << false
+                                                              << always + writing;
+        QTest::newRow("restricted user: nothing writes") << true << "7600000000000" << true << always;
+    }
+    void idleUpdateSetsTheButtons() {
+        QFETCH(bool, restricted);
+        QFETCH(bool, withImports);
+        QFETCH(QStringList, enabled);
+        if (withImports) {
+            tab()->Imports.LoadExcel = [] { return false; };
+            tab()->Imports.LoadXML = [] { return false; };
+        }
+        showTerritory(Fetched<QString>("territory"));
+        for (bool browse : {false, true}) {
+            if (browse) browseMode();
+            RestrictedMode = restricted;
+            tab()->IdleUpdate();
+            QStringList on;
+            for (QToolButton* b : tab()->ToolBar2->findChildren<QToolButton*>())
+                if (b->isEnabled() && b->objectName().startsWith(u't')) on << b->objectName();
+            on.sort();
+            enabled.sort();
+            QCOMPARE(on, enabled);
+            // The restricted user's grid never edits.
+            QCOMPARE(tab()->Grid->OptionsCopy.testFlag(goEditing), !restricted && !browse);
+        }
+    }
+
+    void withoutRowsOnlyAddFilterAndViewsAreOffered() {
+        tab()->FilterText = QStringLiteral("\"Cost\" > ?");
+        tab()->FilterParams = {1E12};
+        tab()->ReloadData(false);
+        tab()->IdleUpdate();
+        QVERIFY(tab()->tbAdd->isEnabled());
+        QVERIFY(tab()->tbFilter->isEnabled()); // to switch the filter off
+        for (QToolButton* b : {tab()->tbEdit, tab()->tbDelete, tab()->tbDeleteAll, tab()->tbCard, tab()->tbFind,
+                               tab()->tbDeduction, tab()->tbSaveExcel})
+            QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+    }
+
+    // --- delete --------------------------------------------------------------------------------
+
+    void deleteAllMessageCountsByTheLastDigit_data() {
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1") << qint64(1) << "Удалено 1 объект.";
+        QTest::newRow("3") << qint64(3) << "Удалено 3 объекта.";
+        QTest::newRow("5") << qint64(5) << "Удалено 5 объектов.";
+        QTest::newRow("11") << qint64(11) << "Удалено 11 объект.";
+        QTest::newRow("21") << qint64(21) << "Удалено 21 объект.";
+    }
+    void deleteAllMessageCountsByTheLastDigit() {
+        QCOMPARE(DeletedObjectsText(Fetched<qint64>("count")), Fetched<QString>("text"));
+    }
+
+    // A stop after the first batch keeps what that batch deleted; a database error part-way keeps
+    // the batches committed before it. Either way the window, the grid and the dataset come back.
+    void deleteAllStopsKeepingItsBatchesAndRestoresTheWindow_data() {
+        QTest::addColumn<bool>("stop");
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("stopped") << true << "3,4,5,6,7" << "Удалено 2 объекта.";
+        QTest::newRow("database error at object 5") << false << "5,6,7" << "Удалено 4 объекта.";
+    }
+    void deleteAllStopsKeepingItsBatchesAndRestoresTheWindow() {
+        QFETCH(bool, stop);
+        tab()->DeleteBatchSize = 2;
+        {
+            db::Connection c(f.path);
+            c.exec(QStringLiteral("CREATE TRIGGER keep5 BEFORE DELETE ON Buildings WHEN OLD.ID = 5"
+                                  " BEGIN SELECT RAISE(ABORT, 'object 5 is kept'); END;"));
+        }
+        QMetaObject::Connection stopper;
+        if (stop)
+            stopper = connect(frmProgress->pb, &QProgressBar::valueChanged, [](int done) {
+                if (done > 0) frmProgress->Cancelled = true;
+            });
+        f.boxes->Answer(AppMsg::Yes);
+        tab()->tbDeleteAllClick();
+        disconnect(stopper);
+        QCOMPARE(f.scalar("SELECT group_concat(ID) FROM (SELECT ID FROM Buildings ORDER BY ID)").toString(),
+                 Fetched<QString>("left"));
+        QCOMPARE(f.boxes->texts().last(), Fetched<QString>("message"));
+        QCOMPARE(f.boxes->shown().size(), stop ? 2 : 3); // the question, the error, the count
+        QVERIFY(WndMain->isEnabled());
+        QVERIFY(!tab()->Grid->DrawingSuspended());
+        QVERIFY(!f.objects().controlsDisabled());
+        QVERIFY(!frmProgress->isVisible());
+        QCOMPARE(f.ids().size(), Fetched<QString>("left").split(u',').size());
+    }
+
+    void deleteAskesAndANewRowGoesWithoutAQuestion() {
+        goToObject(4);
+        f.boxes->Answer(AppMsg::No);
+        tab()->tbDeleteClick(tab()->tbDelete);
+        QCOMPARE(f.ids().size(), 7);
+        f.boxes->Answer(AppMsg::Yes);
+        tab()->tbDeleteClick(tab()->tbDelete);
+        QVERIFY(!f.ids().contains(4));
+        QCOMPARE(f.scalar("SELECT COUNT(*) FROM Buildings").toInt(), 6);
+        tab()->tbAddClick();
+        QCOMPARE(f.objects().state(), db::TDataSet::State::Insert);
+        const int asked = int(f.boxes->shown().size());
+        tab()->tbDeleteClick(tab()->tbDelete);
+        QCOMPARE(f.boxes->shown().size(), asked);
+        QCOMPARE(f.objects().state(), db::TDataSet::State::Browse);
+        QCOMPARE(f.scalar("SELECT COUNT(*) FROM Buildings").toInt(), 6);
+    }
+
+    // --- deductions ----------------------------------------------------------------------------
+
+    // The dialog's numbers go to every object of the purpose in the whole database, read with a
+    // decimal comma or point and bound; whatever territory the tab shows.
+    void deductionsApplyToTheWholeDatabase_data() {
+        QTest::addColumn<QString>("room");
+        QTest::addColumn<bool>("flats");
+        QTest::addColumn<bool>("remove");
+        QTest::addColumn<QString>("deductions"); // objects 1 to 4
+        QTest::addColumn<QString>("sbor1");
+        QTest::newRow("the dialog's numbers") << "10" << true << false << "10,20,50,50" << "2400";
+        QTest::newRow("twelve and a half with a comma") << "12,5" << false << false << "12.5,0,50,50" << "2250";
+        QTest::newRow("with a point") << "12.5" << false << false << "12.5,0,50,50" << "2250";
+        QTest::newRow("removed") << "10" << true << true << "0,0,0,0" << "3000";
+    }
+    void deductionsApplyToTheWholeDatabase() {
+        QFETCH(bool, flats);
+        QFETCH(bool, remove);
+        {
+            db::Connection c(f.path);
+            c.exec(QStringLiteral("UPDATE Buildings SET Deduction = 0 WHERE ID = 2"));
+        }
+        showTerritory(QStringLiteral("7600100000100"));
+        QString room = Fetched<QString>("room");
+        ModalDriver<TfrmDeduction> driver([&](TfrmDeduction* d, int) {
+            d->cbRoom->setChecked(true);
+            d->edRoom->setText(room);
+            d->cbApartment->setChecked(flats);
+            d->cbHouse->setChecked(true);
+            d->cbDelete->setChecked(remove);
+            d->cbRoomClick();
+            d->bbOk->click();
+        });
+        tab()->tbDeductionClick();
+        QCOMPARE(driver.calls, 1);
+        QCOMPARE(f.scalar("SELECT group_concat(Deduction) FROM (SELECT Deduction FROM Buildings WHERE ID <= 4"
+                          " ORDER BY ID)")
+                     .toString()
+                     .replace(QStringLiteral(".0"), QString()),
+                 Fetched<QString>("deductions"));
+        browseMode();
+        QCOMPARE(f.text(1, "Sbor"), Fetched<QString>("sbor1"));
+    }
+
+    void deductionDialogRefusesWhatItCannotUse() {
+        TfrmDeduction* d = frmDeduction;
+        d->cbRoom->setChecked(false);
+        d->cbApartment->setChecked(false);
+        d->cbHouse->setChecked(false);
+        d->cbDelete->setChecked(true);
+        d->cbRoomClick();
+        QVERIFY(!d->bbOk->isEnabled()); // removing alone names no kind
+        d->cbDelete->setChecked(false);
+        d->cbApartment->setChecked(true);
+        d->cbRoomClick();
+        QVERIFY(d->bbOk->isEnabled());
+        QVERIFY(d->edApartment->isEnabled());
+        QVERIFY(!d->edRoom->isEnabled());
+        d->edApartment->setText(QStringLiteral("двадцать"));
+        d->show();
+        d->done(QDialog::Accepted);
+        QVERIFY(d->isVisible());
+        QCOMPARE(f.boxes->texts().last(), QStringLiteral("Укажите правильно налоговый вычет для квартир!!!"));
+        d->done(QDialog::Rejected);
+        QVERIFY(!d->isVisible());
+
+        RestrictedMode = true; // the restricted user writes nothing
+        ModalDriver<TfrmDeduction> driver([](TfrmDeduction* dialog, int) { dialog->bbOk->click(); });
+        tab()->tbDeductionClick();
+        QCOMPARE(driver.calls, 0);
+    }
+
+    // --- card and pickers ----------------------------------------------------------------------
+
+    void cardStepsThroughTheTabsListAndGivesBackTheAlignments() {
+        browseMode();
+        f.objects().first();
+        frmBuildingCard->show();
+        QCOMPARE(frmBuildingCard->Box("CadastralNo2")->text(), QStringLiteral("76:01:0000001:0001"));
+        QCOMPARE(frmBuildingCard->Box("Sbor")->text(), QStringLiteral("2400"));
+        QCOMPARE(frmBuildingCard->Box("AddrPosel")->text(), QStringLiteral("Первый р-н, Город А г"));
+        QCOMPARE(f.objects().fieldByName("CadastralBlock")->alignment(), db::Alignment::Left);
+        frmBuildingCard->bbPrewClick(); // at the first object: nothing moves
+        QCOMPARE(f.objects().currentKey().toLongLong(), qint64(1));
+        frmBuildingCard->bbNextClick();
+        QCOMPARE(frmBuildingCard->Box("CadastralNo2")->text(), QStringLiteral("76:02:0000001:0002"));
+        QCOMPARE(frmBuildingCard->Box("Wall")->text(), QString()); // empty in the row
+        f.objects().last();
+        QCOMPARE(frmBuildingCard->Box("Sbor")->text(), QStringLiteral("1234"));
+        frmBuildingCard->bbNextClick(); // at the last: nothing moves
+        QCOMPARE(f.objects().currentKey().toLongLong(), qint64(7));
+        frmBuildingCard->hide();
+        for (const char* centred : {"CadastralBlock", "VRIsNo", "Rate"})
+            QCOMPARE(f.objects().fieldByName(centred)->alignment(), db::Alignment::Center);
+        f.objects().first();
+        // Closed, the card no longer follows the dataset.
+        QCOMPARE(frmBuildingCard->Box("CadastralNo2")->text(), QStringLiteral("76:01:0000001:0007"));
+    }
+
+    void mapLinkIsBuiltFromFourNumbersOnly() {
+        QCOMPARE(CadastralMapAddress(QStringLiteral("76:01:0000001:0045"), CadastralMapKind::Building),
+                 QStringLiteral("http://pkk.rosreestr.ru/#z=16&text=76%3A1%3A1%3A45&type=5&app=search&opened=1"));
+        {
+            db::Connection c(f.path);
+            c.exec(QStringLiteral("UPDATE Buildings SET CadastralNo2 = '76:01:12' WHERE ID = 1"));
+        }
+        tab()->ReloadData(false);
+        tab()->tbMapViewClick();
+        QCOMPARE(f.boxes->texts().last(),
+                 QStringLiteral("Кадастровый номер \"76:01:12\" не читается как четыре числа через двоеточие: "
+                                "показать объект на карте нельзя."));
+    }
+
+    void groupPickerClearsASubgroupOfAnotherGroup_data() {
+        QTest::addColumn<int>("group");
+        QTest::addColumn<QVariant>("subgroup");
+        QTest::newRow("another group") << 5 << QVariant();
+        QTest::newRow("the same group") << 3 << QVariant(301);
+    }
+    void groupPickerClearsASubgroupOfAnotherGroup() {
+        QFETCH(int, group);
+        tab()->Pickers.Group = [group] { return std::optional<int>(group); };
+        goToObject(3); // group 3, sub-group 0301
+        selectColumn("VRIsNo");
+        tab()->GridEditButtonClick(tab()->Grid);
+        QCOMPARE(f.objects().fieldByName("VRIsNo")->value().toInt(), group);
+        QCOMPARE(f.objects().fieldByName("PodgrNo")->value(), Fetched<QVariant>("subgroup"));
+        QVERIFY(f.objects().post() == db::TDataSet::Outcome::Done);
+        QCOMPARE(f.scalar("SELECT VRIsNo FROM Buildings WHERE ID = 3").toInt(), group);
+    }
+
+    void subgroupPickerOffersTheObjectsGroupOnly_data() {
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QList<int>>("offered");
+        QTest::newRow("group 2") << qint64(1) << QList<int>{201, 202, 299};
+        QTest::newRow("no group") << qint64(7) << QList<int>{};
+    }
+    void subgroupPickerOffersTheObjectsGroupOnly() {
+        {
+            db::Connection c(f.path);
+            c.exec(QStringLiteral("UPDATE Buildings SET VRIsNo = NULL WHERE ID = 7"));
+        }
+        tab()->ReloadData(false);
+        QList<int> offered;
+        tab()->Pickers.Subgroup = [&offered]() -> std::optional<int> {
+            db::TDataSet* rows = dm->adtPodgrups;
+            for (rows->first(); !rows->eof() && rows->recNo() > 0; rows->next()) {
+                offered << rows->fieldByName("PodgrNo")->asInteger();
+                if (rows->recNo() == rows->recordCount()) break;
+            }
+            if (offered.isEmpty()) return std::nullopt;
+            return offered.last();
+        };
+        QFETCH(qint64, id);
+        goToObject(id);
+        selectColumn("PodgrName");
+        tab()->GridEditButtonClick(tab()->Grid);
+        QCOMPARE(offered, Fetched<QList<int>>("offered"));
+        QCOMPARE(dm->adtPodgrups->recordCount(), 6); // the picker's narrowing is gone afterwards
+        if (!offered.isEmpty()) QCOMPARE(f.objects().fieldByName("PodgrNo")->asInteger(), 299);
+    }
+
+    void settlementPickerSetsTheCodeAndARestrictedUserPicksNothing() {
+        tab()->Pickers.Settlement = [] { return std::optional<QString>(QStringLiteral("7600200000100")); };
+        goToObject(1);
+        selectColumn("AddrPosel");
+        RestrictedMode = true;
+        tab()->GridEditButtonClick(tab()->Grid);
+        QCOMPARE(f.objects().state(), db::TDataSet::State::Browse);
+        RestrictedMode = false;
+        tab()->GridEditButtonClick(tab()->Grid);
+        QCOMPARE(f.objects().fieldByName("KLADR")->asString(), QStringLiteral("7600200000100"));
+        QVERIFY(f.objects().post() == db::TDataSet::Outcome::Done);
+        QCOMPARE(f.scalar("SELECT KLADR FROM Buildings WHERE ID = 1").toString(), QStringLiteral("7600200000100"));
+    }
+};
+
+QTEST_MAIN(TestBuildingObjects)
+#include "tst_building_objects.moc"
