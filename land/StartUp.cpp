@@ -32,6 +32,7 @@
 #include "land/formMaxRates.h"
 #include "land/formParcelCard.h"
 #include "land/formDictionary.h"
+#include "land/formGetInetData.h"
 #include "land/formParcels.h"
 #include "land/formRates.h"
 #include "land/formRegPochvy.h"
@@ -95,6 +96,7 @@ bool CreateLandProgram(const QString& programFolder) {
     frmVRI = new TfrmVRI(WndMain);
     frmKLADRs = new TfrmKLADRs(WndMain);
     frmDeletePoselsQuestion = new TfrmDeletePoselsQuestion(WndMain);
+    frmGetInetData = new TfrmGetInetData(WndMain);
     frmPass = new TfrmPass(WndMain);
     frmZPGraph = new TfrmZPGraph(WndMain);
     frmWhatDistrictToExcel = new TfrmWhatDistrictToExcel(WndMain);
@@ -121,6 +123,7 @@ void DestroyLandProgram() {
     frmWhatZPToExcel = nullptr;
     frmPosels2 = nullptr;
     frmDeletePoselsQuestion = nullptr;
+    frmGetInetData = nullptr;
     delete dm;
     dm = nullptr;
 }

@@ -27,6 +27,7 @@
 #include "land/ParcelsSearch.h"
 #include "land/WndMain.h"
 #include "land/formLoadOKS.h"
+#include "land/formGetInetData.h"
 #include "land/formLoadXML.h"
 #include "land/formParcelCard.h"
 #include "land/formPosels2.h"
@@ -250,6 +251,7 @@ void TfrmParcels::CreateToolBar() {
     connect(tbDeleteAll, &QToolButton::clicked, this, [this] { tbDeleteAllClick(); });
     connect(tbCard, &QToolButton::clicked, this, [this] { tbCardClick(); });
     connect(tbMapView, &QToolButton::clicked, this, [this] { tbMapViewClick(); });
+    connect(tbGetInetInfo, &QToolButton::clicked, this, [this] { tbGetInetInfoClick(); });
     connect(tbGridView, &QToolButton::clicked, this, [this] { tbGridViewClick(); });
     connect(tbCadastralNoLock, &QToolButton::clicked, this, [this] { tbCadastralNoLockClick(); });
     connect(tbFind, &QToolButton::clicked, this, [this] { tbFindClick(); });
@@ -379,8 +381,8 @@ void TfrmParcels::IdleUpdate() {
     frmCategory->setEnabled(!editing);
     frmKLADR->setEnabled(!editing);
     for (QWidget* w : {static_cast<QWidget*>(tbCard), static_cast<QWidget*>(tbMapView),
-                       static_cast<QWidget*>(tbFind), static_cast<QWidget*>(tbSaveXML),
-                       static_cast<QWidget*>(tbSaveExcel)})
+                       static_cast<QWidget*>(tbGetInetInfo), static_cast<QWidget*>(tbFind),
+                       static_cast<QWidget*>(tbSaveXML), static_cast<QWidget*>(tbSaveExcel)})
         w->setEnabled(rows);
     tbFilter->setEnabled(open && (rows || !FilterText.isEmpty()));
     tbLoadXML->setEnabled(open && wholeDistrict && mayWrite);
@@ -388,8 +390,6 @@ void TfrmParcels::IdleUpdate() {
     tbSearchOKS->setEnabled(open && mayWrite);
     for (QAction* a : {mSetDouble, mClearDouble, mSetDouble2, mClearDouble2})
         a->setEnabled(open && mayWrite);
-    // Commands whose dialogs this program does not have yet.
-    tbGetInetInfo->setEnabled(false);
     tbFilter->setChecked(!FilterText.isEmpty());
     mFilter->setChecked(!FilterText.isEmpty());
 
@@ -684,6 +684,13 @@ void TfrmParcels::tbMapViewClick() {
     db::TDataSet* ds = parcels();
     if (!ds || !ds->active() || ds->recordCount() == 0) return;
     ShowOnMap(ds->fieldByName(QStringLiteral("CadastralNo2"))->asString());
+}
+
+void TfrmParcels::tbGetInetInfoClick() {
+    if (!connected() || !frmGetInetData) return;
+    frmGetInetData->show();
+    frmGetInetData->raise();
+    frmGetInetData->activateWindow();
 }
 
 // --- grid view -------------------------------------------------------------------------------

@@ -97,6 +97,8 @@ public:
     void tbDeleteAllClick();
     void tbCardClick();
     void tbMapViewClick();
+    // Shows the map-service comparison of the current plot, without waiting.
+    void tbGetInetInfoClick();
     void tbGridViewClick();
     void tbCadastralNoLockClick();
     void tbFindClick();
