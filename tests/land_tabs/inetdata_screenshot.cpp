@@ -2,14 +2,11 @@
 // local stand-in of the service, under a real X server:
 //   xvfb-run -a -s "-screen 0 1280x800x24" inetdata_screenshot /tmp/inetdata.png
 #include "LandTabFixture.h"
+#include "ScreenshotProgram.h"
 
-#include "common/dialogs/formSplash.h"
-#include "land/StartUp.h"
 #include "land/formGetInetData.h"
 #include "tests/exchange/MapServiceServer.h"
 
-#include <QApplication>
-#include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -20,14 +17,12 @@ int main(int argc, char* argv[]) {
     const QString picture = QString::fromLocal8Bit(argv[1]);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("plots.mds"));
-    if (!QFile::copy(QStringLiteral(LAND_TEMPLATE_DB), path)) return 1;
-    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    {
-        db::Connection c(path);
-        c.exec(QString::fromUtf8(kLandTabFixtureSql) +
-               QStringLiteral("UPDATE Parcels SET Address = 'Ярославская обл, г Ярославль, ул Мира, 5',"
-                              " Elaboration = 'обл. Ярославская, г. Ярославль', RazrIsp = 'для ИЖС' WHERE ID = 1;"));
-    }
+    if (!MakeScreenshotDatabase(
+            QStringLiteral(LAND_TEMPLATE_DB), path,
+            QString::fromUtf8(kLandTabFixtureSql) +
+                QStringLiteral("UPDATE Parcels SET Address = 'Ярославская обл, г Ярославль, ул Мира, 5',"
+                               " Elaboration = 'обл. Ярославская, г. Ярославль', RazrIsp = 'для ИЖС' WHERE ID = 1;")))
+        return 1;
     MapServiceServer server;
     server.SetJson(QStringLiteral("/plots/76%3A01%3A0000001%3A0001"),
                    QStringLiteral(R"({"feature":{"attrs":{"CATEGORY_TYPE":"003002000000","AREA_VALUE":1.2,)"
@@ -50,18 +45,12 @@ int main(int argc, char* argv[]) {
     WndMain->showMaximized();
 
     QTimer::singleShot(300, [&] {
-        WndMain->Timer->stop();
-        if (!dm->OpenDatabase(path, true)) QApplication::exit(1);
-        WndMain->LoadTabs();
-        WndMain->Timer->stop();
-        RestrictedMode = false;
-        WndMain->WindowEnabled = true;
-        CloseSplash();
+        OpenScreenshotDatabase(path);
         WndMain->PageControl->setCurrentWidget(WndMain->tsParcels);
     });
     QTimer::singleShot(1200, [] { frmParcels->tbGetInetInfoClick(); });
     QTimer::singleShot(2500, [&] {
-        QApplication::primaryScreen()->grabWindow(0).save(picture);
+        GrabScreen(picture);
         QApplication::exit(0);
     });
     const int code = app.exec();

@@ -1,15 +1,11 @@
 // A picture of the land plots tab in view mode over a project database, under a real X server:
 //   xvfb-run -a -s "-screen 0 1280x800x24" plots_screenshot DATABASE.mds /tmp/plots.png
 // The database is opened as the administrator would see it after the login.
-#include "common/dialogs/formSplash.h"
+#include "ScreenshotProgram.h"
+
 #include "common/grid/VantDBGrid.h"
-#include "land/DataMode.h"
-#include "land/StartUp.h"
-#include "land/WndMain.h"
 #include "land/formParcels.h"
 
-#include <QApplication>
-#include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -22,20 +18,14 @@ int main(int argc, char* argv[]) {
     WndMain->EndProgramHandler = [] {};
     WndMain->showMaximized();
     QTimer::singleShot(300, [&] {
-        WndMain->Timer->stop();
-        if (!dm->OpenDatabase(QString::fromLocal8Bit(argv[1]), true)) QApplication::exit(1);
-        WndMain->LoadTabs();
-        WndMain->Timer->stop();
-        RestrictedMode = false;
-        WndMain->WindowEnabled = true;
+        OpenScreenshotDatabase(QString::fromLocal8Bit(argv[1]));
         WndMain->PageControl->setCurrentWidget(WndMain->tsParcels);
         frmParcels->tbEdit->setChecked(false);
         frmParcels->tbEditClick();
-        CloseSplash();
         frmParcels->Grid->SetLeftCol(22); // the costs, rates and tax potentials in sight
     });
     QTimer::singleShot(2500, [&] {
-        QApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(argv[2]));
+        GrabScreen(QString::fromLocal8Bit(argv[2]));
         QApplication::exit(0);
     });
     const int code = app.exec();

@@ -2,14 +2,10 @@
 // of one soil chart over the soil fixture of the tab tests, under a real X server:
 //   xvfb-run -a -s "-screen 0 1280x800x24" soils_screenshot /tmp/soils
 // writes /tmp/soils-dictionary.png, -regpochvy.png, -zors.png, -zorpochvy.png and -zpgraph.png.
+#include "ScreenshotProgram.h"
 #include "SoilTabsFixture.h"
 
-#include "common/dialogs/formSplash.h"
-#include "land/StartUp.h"
-
-#include <QApplication>
 #include <QComboBox>
-#include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -34,13 +30,10 @@ int main(int argc, char* argv[]) {
     const QString prefix = QString::fromLocal8Bit(argv[1]);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("soils.mds"));
-    if (!QFile::copy(QStringLiteral(LAND_TEMPLATE_DB), path)) return 1;
-    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    {
-        db::Connection c(path);
-        c.exec(QString::fromUtf8(kLandTabFixtureSql) + QString::fromUtf8(kSoilTabsFixtureSql) +
-               QString::fromUtf8(kIndicatorsSql));
-    }
+    if (!MakeScreenshotDatabase(QStringLiteral(LAND_TEMPLATE_DB), path,
+                                QString::fromUtf8(kLandTabFixtureSql) + QString::fromUtf8(kSoilTabsFixtureSql) +
+                                    QString::fromUtf8(kIndicatorsSql)))
+        return 1;
     SetProgramSettingsFile(dir.filePath(QStringLiteral("settings.ini")));
     SetUpLandApplication(app);
     if (!CreateLandProgram(QStringLiteral(LAND_PROGRAM_DIR))) return 1;
@@ -61,21 +54,12 @@ int main(int argc, char* argv[]) {
              frmZPGraph->move(200, 150);
          }},
     };
-    QTimer::singleShot(300, [&] {
-        WndMain->Timer->stop();
-        if (!dm->OpenDatabase(path, true)) QApplication::exit(1);
-        WndMain->LoadTabs();
-        WndMain->Timer->stop();
-        RestrictedMode = false;
-        WndMain->WindowEnabled = true;
-        CloseSplash();
-    });
+    QTimer::singleShot(300, [&] { OpenScreenshotDatabase(path); });
     int at = 0;
     for (const Shot& shot : shots) {
         QTimer::singleShot(1000 + 1500 * at, shot.show);
         QTimer::singleShot(2000 + 1500 * at, [&, suffix = shot.suffix] {
-            QApplication::primaryScreen()->grabWindow(0).save(prefix + u'-' + QString::fromLatin1(suffix) +
-                                                               QStringLiteral(".png"));
+            GrabScreen(prefix + u'-' + QString::fromLatin1(suffix) + QStringLiteral(".png"));
         });
         ++at;
     }

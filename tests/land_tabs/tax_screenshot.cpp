@@ -3,6 +3,7 @@
 //   xvfb-run -a -s "-screen 0 1280x800x24" tax_screenshot /tmp/tax.mds /tmp/tax
 // writes /tmp/tax-mos.png, /tmp/tax-posels.png, /tmp/tax-rates.png and /tmp/tax-rates-chart.png;
 // the database file is made anew from the template. The database is shown as the administrator sees it after the login.
+#include "ScreenshotProgram.h"
 #include "TaxFixtureData.h"
 
 #include "common/db/Connection.h"
@@ -35,10 +36,6 @@ void showInBrowseMode(TTaxTab* tab, QWidget* sheet) {
     tab->tbEditClick();
 }
 
-void grab(const QString& path) {
-    QApplication::primaryScreen()->grabWindow(0).save(path);
-}
-
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -46,39 +43,31 @@ int main(int argc, char* argv[]) {
     if (argc < 3) return 2;
     const QString database = QString::fromLocal8Bit(argv[1]);
     const QString prefix = QString::fromLocal8Bit(argv[2]);
-    QFile::remove(database);
-    if (!QFile::copy(QDir(QStringLiteral(LAND_PROGRAM_DIR)).filePath(QStringLiteral("Base.mdb")), database))
+    if (!MakeScreenshotDatabase(QDir(QStringLiteral(LAND_PROGRAM_DIR)).filePath(QStringLiteral("Base.mdb")), database,
+                                QString::fromUtf8(kTaxFixtureSql)))
         return 1;
-    QFile(database).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    db::Connection(database).exec(QString::fromUtf8(kTaxFixtureSql));
 
     SetUpLandApplication(app);
     if (!CreateLandProgram(QStringLiteral(LAND_PROGRAM_DIR))) return 1;
     WndMain->EndProgramHandler = [] {};
     WndMain->showMaximized();
     QTimer::singleShot(300, [&] {
-        WndMain->Timer->stop();
-        if (!dm->OpenDatabase(database, true)) QApplication::exit(1);
-        WndMain->LoadTabs();
-        WndMain->Timer->stop();
-        RestrictedMode = false;
-        WndMain->WindowEnabled = true;
-        CloseSplash();
+        OpenScreenshotDatabase(database);
         showInBrowseMode(frmMOs, WndMain->tsMOs);
     });
     QTimer::singleShot(2000, [&] {
-        grab(prefix + QStringLiteral("-mos.png"));
+        GrabScreen(prefix + QStringLiteral("-mos.png"));
         showInBrowseMode(frmPosels, WndMain->tsPosels);
     });
     QTimer::singleShot(3500, [&] {
-        grab(prefix + QStringLiteral("-posels.png"));
+        GrabScreen(prefix + QStringLiteral("-posels.png"));
         // The town's use kinds of category 3.
         frmRates->frmCategory->SetCategoryID(3);
         frmRates->frmMO->cbList->setCurrentIndex(frmRates->frmMO->cbList->findData(1));
         showInBrowseMode(frmRates, WndMain->tsRates);
     });
     QTimer::singleShot(5000, [&] {
-        grab(prefix + QStringLiteral("-rates.png"));
+        GrabScreen(prefix + QStringLiteral("-rates.png"));
         frmGraph->DataSet = dm->adsRates;
         frmGraph->show();
         frmGraph->cbParam->setCurrentIndex(0);
