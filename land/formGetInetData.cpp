@@ -16,28 +16,23 @@ QString URLFormat;
 namespace {
 
 // The lines of the comparison: the plot's field on the left, the column a replacement writes
-// (texts to their width).
+// (texts to their width); the long texts carry their hint.
 struct PlotLine {
     const char* label;
     const char* name;
     const char* field;
     const char* column;
     int width;
+    bool hinted;
 };
 constexpr PlotLine kLines[] = {
-    {"Категория:", "Category", "CategoryID", "VRIsID", 0},
-    {"Площадь, м2:", "Area", "Area", "Area", 0},
-    {"КС действующая, руб.:", "PCost", "PCost", "Cost", 0},
-    {"Адрес участка:", "Address", "Address", "Address", 255},
-    {"Местоположение:", "Elaboration", "Elaboration", "Elaboration", 255},
-    {"Разрешенное использование:", "RazrIsp", "RazrIsp", "RazrIsp", 255},
+    {"Категория:", "Category", "CategoryID", "VRIsID", 0, false},
+    {"Площадь, м2:", "Area", "Area", "Area", 0, false},
+    {"КС действующая, руб.:", "PCost", "PCost", "Cost", 0, false},
+    {"Адрес участка:", "Address", "Address", "Address", 255, true},
+    {"Местоположение:", "Elaboration", "Elaboration", "Elaboration", 255, true},
+    {"Разрешенное использование:", "RazrIsp", "RazrIsp", "RazrIsp", 255, true},
 };
-
-// The texts long enough to need their hint.
-bool hinted(const QString& name) {
-    return name == QLatin1String("Address") || name == QLatin1String("Elaboration") ||
-           name == QLatin1String("RazrIsp");
-}
 
 // The land kind of a category code: its characters 4 to 6 ("003002000000" is 2), 0 when they
 // are not a number.
@@ -60,7 +55,8 @@ TfrmGetInetData::TfrmGetInetData(QWidget* parent) : TfrmMapService(QSize(494, 29
     setObjectName(QStringLiteral("frmGetInetData"));
     ProgramFolder = QCoreApplication::applicationDirPath();
     for (const PlotLine& l : kLines)
-        AddLine(QString::fromUtf8(l.label), QString::fromLatin1(l.name), QString::fromLatin1(l.column), l.width);
+        AddLine(QString::fromUtf8(l.label), QString::fromLatin1(l.name), QString::fromLatin1(l.field),
+                QString::fromLatin1(l.column), l.width, l.hinted);
     const auto boxes = [this](const char* name, QLineEdit*& left, QLineEdit*& right) {
         Line* line = FindLine(QString::fromLatin1(name));
         left = line->left;
@@ -98,7 +94,7 @@ QString TfrmGetInetData::RequestFailureText() const {
     return QStringLiteral("Ошибка при получении информации по участку: ");
 }
 
-QString TfrmGetInetData::RequestFormat() {
+QString TfrmGetInetData::LoadRequestFormat() {
     if (URLFormat.isEmpty()) URLFormat = ReadRequestFormat(ProgramFolder);
     return URLFormat;
 }
@@ -111,26 +107,18 @@ void TfrmGetInetData::ReloadTab() {
     if (frmParcels) frmParcels->ReloadData(true);
 }
 
-void TfrmGetInetData::ShowStoredValues() {
-    db::TDataSet* ds = DataSet();
-    SetBoxText(edCadastralNo, ds->fieldByName(QStringLiteral("CadastralNo2"))->asString(), false);
-    for (const PlotLine& l : kLines) {
-        const db::TField* field = ds->fieldByName(QString::fromLatin1(l.field));
-        QString text = field->asString();
-        // The tab's category numbers count agricultural land twice; the service's do not.
-        if (field == ds->fieldByName(QStringLiteral("CategoryID")) && !field->isNull()) {
-            const int category = field->asInteger();
-            text = QString::number(category > 1 ? category - 1 : category);
-        }
-        const QString name = QString::fromLatin1(l.name);
-        SetBoxText(FindLine(name)->left, text, hinted(name));
-    }
+QString TfrmGetInetData::StoredText(const Line& line) const {
+    const db::TField* field = DataSet()->fieldByName(line.field);
+    if (line.left != edCategory || field->isNull()) return field->asString();
+    // The tab's category numbers count agricultural land twice; the service's do not.
+    const int category = field->asInteger();
+    return QString::number(category > 1 ? category - 1 : category);
 }
 
 void TfrmGetInetData::ShowServiceValues(const QString& reply) {
     const auto setText = [this](const char* name, const QString& text) {
         Line* line = FindLine(QString::fromLatin1(name));
-        SetBoxText(line->right, text, hinted(line->name));
+        SetBoxText(line->right, text, line->hinted);
         line->value = text.isEmpty() ? QVariant() : QVariant(text);
     };
     const auto setNumber = [this](const char* name, std::optional<double> value) {

@@ -41,8 +41,8 @@ protected:
     db::TDataSet* DataSet() const override;
     QString BaseTable() const override { return QStringLiteral("Parcels"); }
     QString RequestFailureText() const override;
-    QString RequestFormat() override;
-    void ShowStoredValues() override;
+    QString LoadRequestFormat() override;
+    QString StoredText(const Line& line) const override;
     void ShowServiceValues(const QString& reply) override;
     void ReloadTab() override;
     bool MayWrite() const override;

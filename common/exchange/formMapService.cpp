@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <stdexcept>
 
 namespace {
 
@@ -79,10 +80,12 @@ TfrmMapService::TfrmMapService(QSize clientSize, QWidget* parent) : QDialog(pare
 
 TfrmMapService::~TfrmMapService() = default;
 
-TfrmMapService::Line& TfrmMapService::AddLine(const QString& label, const QString& name, const QString& column,
-                                              int width) {
+TfrmMapService::Line& TfrmMapService::AddLine(const QString& label, const QString& name, const QString& field,
+                                              const QString& column, int width, bool hinted) {
     Line& line = m_lines.emplace_back();
     line.name = name;
+    line.field = field;
+    line.hinted = hinted;
     line.column = column;
     line.width = width;
     const int row = int(m_lines.size());
@@ -154,7 +157,7 @@ void TfrmMapService::hideEvent(QHideEvent* event) {
 void TfrmMapService::FormShow() {
     if (m_format.isEmpty()) {
         try {
-            const QString format = RequestFormat();
+            const QString format = LoadRequestFormat();
             if (!ServiceRequestUrl(format, QStringLiteral("0")).isValid())
                 throw std::runtime_error(BadRequestFormatText(format).toStdString());
             m_format = format;
@@ -178,6 +181,7 @@ void TfrmMapService::ShowCurrent() {
     }
     if (ds && ds->active() && ds->recNo() > 0) {
         m_shownKey = ds->currentKey();
+        m_shownDatabase = ds->connection()->path();
         ShowStoredValues();
         return;
     }
@@ -185,6 +189,17 @@ void TfrmMapService::ShowCurrent() {
     SetBoxText(edCadastralNo, {}, false);
     for (Line& line : m_lines)
         SetBoxText(line.left, {}, false);
+}
+
+void TfrmMapService::ShowStoredValues() {
+    db::TDataSet* ds = DataSet();
+    SetBoxText(edCadastralNo, ds->fieldByName(QStringLiteral("CadastralNo2"))->asString(), false);
+    for (Line& line : m_lines)
+        SetBoxText(line.left, StoredText(line), line.hinted);
+}
+
+QString TfrmMapService::StoredText(const Line& line) const {
+    return DataSet()->fieldByName(line.field)->asString();
 }
 
 // --- the service -----------------------------------------------------------------------------
@@ -205,13 +220,17 @@ void TfrmMapService::QueryService() {
 void TfrmMapService::ServiceReplied(const QString& text) {
     const QVariant key = m_queriedKey;
     m_queriedKey.clear();
-    try {
-        ShowServiceValues(text);
-        m_reply = text;
-        m_replyKey = key;
-    } catch (const std::exception& e) {
-        ClearServiceValues();
-        ShowError(e);
+    if (!DataSet()) {
+        ClearServiceValues(); // the database was closed meanwhile: the reply fits none of its rows
+    } else {
+        try {
+            ShowServiceValues(text);
+            m_reply = text;
+            m_replyKey = key;
+        } catch (const std::exception& e) {
+            ClearServiceValues();
+            ShowError(e);
+        }
     }
     UpdateButtons();
     if (m_running) ContinueReplaceAll();
@@ -254,7 +273,10 @@ void TfrmMapService::btCancelClick() {
 }
 
 bool TfrmMapService::WriteShownRow() {
-    if (!MayWrite() || m_replyKey.isNull() || m_replyKey != m_shownKey) return false;
+    // Only the row the service values were asked for, in the database they were asked in.
+    if (!MayWrite() || m_replyKey.isNull() || m_replyKey != m_shownKey ||
+        DataSet()->connection()->path() != m_shownDatabase)
+        return false;
     std::vector<ServiceAssignment> values;
     for (const Line& line : m_lines) {
         if (!line.check->isEnabled() || !line.check->isChecked() || line.value.isNull()) continue;

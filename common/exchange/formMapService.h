@@ -29,10 +29,13 @@ class TDataSet;
 class TfrmMapService : public QDialog {
     Q_OBJECT
 public:
-    // One line of the comparison. value is what a replacement writes to column: the service's
-    // value read and checked (null: nothing to write).
+    // One line of the comparison: the stored field on the left, the service's value on the right.
+    // value is what a replacement writes to column: the service's value read and checked (null:
+    // nothing to write). A hinted line's boxes show their text as their hint.
     struct Line {
         QString name;
+        QString field;
+        bool hinted = false;
         QLineEdit* left = nullptr;
         QCheckBox* check = nullptr;
         QLineEdit* right = nullptr;
@@ -69,7 +72,8 @@ public:
 
 protected:
     // A line with its label; its boxes are named "ed" + name, "cb" + name and "ed" + name + "2".
-    Line& AddLine(const QString& label, const QString& name, const QString& column, int width);
+    Line& AddLine(const QString& label, const QString& name, const QString& field, const QString& column,
+                  int width, bool hinted = false);
 
     // What a program supplies.
     virtual db::TDataSet* DataSet() const = 0;
@@ -77,9 +81,10 @@ protected:
     // "Ошибка при получении информации по участку: " (or "по объекту: ").
     virtual QString RequestFailureText() const = 0;
     // The request format; throws std::runtime_error with the user's message when it cannot be had.
-    virtual QString RequestFormat() = 0;
-    // The left boxes from the current row of DataSet().
-    virtual void ShowStoredValues() = 0;
+    virtual QString LoadRequestFormat() = 0;
+    // The left boxes from the current row of DataSet(): each line's field as its text.
+    virtual void ShowStoredValues();
+    virtual QString StoredText(const Line& line) const;
     // The right boxes and the lines' values from a reply.
     virtual void ShowServiceValues(const QString& reply) = 0;
     // The tab shows the written values again, at the same row.
@@ -113,6 +118,7 @@ private:
     std::deque<Line> m_lines;
     QString m_format;
     QVariant m_shownKey;   // the row the left boxes show
+    QString m_shownDatabase;
     QVariant m_queriedKey; // the row of the running request
     QVariant m_replyKey;   // the row the right boxes belong to (null: none)
     QString m_reply;
