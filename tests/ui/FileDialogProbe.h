@@ -13,7 +13,9 @@
 #include <QTest>
 
 // This process's POSIX locks as /proc/locks lists them ("READ 12345 fe:00:4711 128 128"),
-// sorted; empty when the kernel gives no such list.
+// sorted, each lock once; empty when the kernel gives no such list. The kernel at times lists
+// one range of this process twice (seen about one run in thirty, already before any dialog was
+// shown) and later once: the file stays protected while its range is held at all.
 inline QStringList HeldPosixLocks() {
     QFile file(QStringLiteral("/proc/locks"));
     if (!file.open(QIODevice::ReadOnly)) return {};
@@ -26,6 +28,7 @@ inline QStringList HeldPosixLocks() {
             held << fields.mid(3).join(u' ');
     }
     held.sort();
+    held.removeDuplicates();
     return held;
 }
 
