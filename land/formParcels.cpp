@@ -615,10 +615,8 @@ void TfrmParcels::GridEditButtonClick(TVantDBGrid* grid) {
         PickSettlement();
         return;
     }
-    if (field.FieldName != QLatin1String("SegmentNo") || !frmVRI) return;
-    if (frmVRI->exec() != QDialog::Accepted) return;
+    if (field.FieldName != QLatin1String("SegmentNo") || !ChooseUseKind()) return;
     const db::TDataSet* kinds = dm->adsMaxRates;
-    if (!kinds->active() || kinds->recNo() < 0) return;
     if (ds->state() == db::TDataSet::State::Browse) ds->edit();
     ds->fieldByName(QStringLiteral("CategoryID"))->setValue(kinds->fieldByName(QStringLiteral("CategoryID"))->value());
     ds->fieldByName(QStringLiteral("VRIsID"))->setValue(kinds->fieldByName(QStringLiteral("ID"))->value());
@@ -631,6 +629,17 @@ std::optional<TFindPick> TfrmParcels::ChooseSettlement() {
     if (!settlements->active() || settlements->recNo() < 0) return std::nullopt;
     const QString code = settlements->fieldByName(QStringLiteral("KLADR"))->asString();
     return TFindPick{dm->SettlementAddress(code), settlements->fieldByName(QStringLiteral("ID"))->value()};
+}
+
+std::optional<TFindPick> TfrmParcels::ChooseUseKind() {
+    if (!frmVRI || frmVRI->exec() != QDialog::Accepted) return std::nullopt;
+    const db::TDataSet* kinds = dm->adsMaxRates;
+    if (!kinds->active() || kinds->recNo() < 0) return std::nullopt;
+    const int category = kinds->fieldByName(QStringLiteral("CategoryID"))->asInteger();
+    const int segment = kinds->fieldByName(QStringLiteral("No"))->asInteger();
+    // Categories 1 and 2 are both agricultural land, the first category of the list.
+    return TFindPick{QStringLiteral("%1 категория %2 ВИ").arg(category > 1 ? category - 1 : category).arg(segment),
+                     kinds->fieldByName(QStringLiteral("ID"))->value()};
 }
 
 void TfrmParcels::PickSettlement() {
@@ -728,8 +737,9 @@ void TfrmParcels::tbGridViewClick() {
 
 void TfrmParcels::tbFindClick() {
     if (!Grid || !frmFind || !PostGridEdit(Grid)) return;
-    // The settlement is chosen in its picker; the use kind is searched by its text only.
-    if (frmFind->Grid() != Grid) frmFind->SetGrid(Grid, ParcelsReplaceTarget([] { return ChooseSettlement(); }));
+    // The settlement and the use kind are chosen in their pickers.
+    if (frmFind->Grid() != Grid)
+        frmFind->SetGrid(Grid, ParcelsReplaceTarget([] { return ChooseSettlement(); }, [] { return ChooseUseKind(); }));
     frmFind->show(); // it stays open beside the tab
     frmFind->raise();
 }

@@ -125,6 +125,10 @@ public:
     // Shows the settlement picker; the chosen settlement's address as the grid shows it and its
     // ID, or nothing when it was closed without a choice.
     static std::optional<TFindPick> ChooseSettlement();
+    // Shows the use-kind picker; the chosen kind ("N категория M ВИ", its category counted as the
+    // category list counts it) and its VRIs ID, or nothing when it was closed without a choice. The
+    // chosen kind stays the current row of adsMaxRates.
+    static std::optional<TFindPick> ChooseUseKind();
     void GridFillPickList(TVantDBGrid* grid);
     void GridDblClick(TVantDBGrid* grid);
 

@@ -12,6 +12,7 @@
 #include "common/ui/ErrorMessage.h"
 #include "common/ui/ToolBarButtons.h"
 #include "land/DataMode.h"
+#include "land/ExcelKinds.h"
 #include "land/Function.h"
 #include "land/WndMain.h"
 #include "land/formDeletePoselsQuestion.h"
@@ -59,6 +60,12 @@ constexpr int kTreeHeight = 300;
 
 QString district(const QString& code) {
     return code.mid(2, 3);
+}
+
+// Settlements are loaded under the region, a district, or a city directly under the region;
+// never under a single locality, and not without an address.
+bool mayLoadSettlementsUnder(const QString& code) {
+    return code.size() == 13 && (code.mid(5, 6) == QLatin1String("000000") || district(code) == QLatin1String("000"));
 }
 
 } // namespace
@@ -184,10 +191,9 @@ void TfrmPosels::GridBuilt() {
 void TfrmPosels::IdleUpdateMore(bool open, bool rows) {
     tbSaveExcel->setEnabled(rows);
     tbEnter->setEnabled(rows);
-    // The Excel import of settlements is not part of this program yet.
-    tbLoadExcel->setEnabled(false);
-    Q_UNUSED(open);
+    tbLoadExcel->setEnabled(open && !RestrictedMode && mayLoadSettlementsUnder(frmKLADR->GetKLADR()));
 }
+
 
 // --- add, edit, delete -----------------------------------------------------------------------
 
@@ -330,4 +336,10 @@ void TfrmPosels::tbDeleteAllClick() {
                       AppMsg::Information);
 }
 
-void TfrmPosels::tbLoadExcelClick() {}
+void TfrmPosels::tbLoadExcelClick() {
+    if (!connected() || RestrictedMode || !PostGridEdit(Grid)) return;
+    if (ShowExcelImport(2, DataSet(), frmKLADR->GetAddress())) {
+        MarkTablesChanged();
+        ReloadData(false);
+    }
+}

@@ -2,6 +2,7 @@
 // by category, address, land user and filter, the commands, the plot card and the use-kind picker.
 #include "LandTabFixture.h"
 
+#include "common/dialogs/formFind.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/frameKLADR.h"
 #include "common/ui/AppEvents.h"
@@ -11,8 +12,11 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QLineEdit>
-#include <QTimer>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTabBar>
 #include <QToolButton>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -362,6 +366,48 @@ private Q_SLOTS:
         QTimer::singleShot(0, [] { frmVRI->reject(); });
         frmParcels->GridEditButtonClick(grid);
         QCOMPARE(f.plots().state(), db::TDataSet::State::Browse);
+    }
+
+    // Find and replace over the plots tab: the use kind to write is chosen in the use-kind picker,
+    // for the segment column and for the category column that follows it.
+    void findAndReplaceTakesTheUseKindFromItsPicker_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("found"); // the searched text of the column
+        QTest::addColumn<int>("replaced");
+        QTest::newRow("segment") << QStringLiteral("Номер сегмента") << QStringLiteral("3") << 4;
+        QTest::newRow("category") << QStringLiteral("Категория") << QStringLiteral("1") << 1;
+    }
+    void findAndReplaceTakesTheUseKindFromItsPicker() {
+        QFETCH(QString, column);
+        QFETCH(QString, found);
+        QFETCH(int, replaced);
+        frmFind = new TfrmFind(WndMain);
+        const auto forget = qScopeGuard([] { frmFind = nullptr; });
+        frmParcels->tbFindClick();
+        frmFind->TabControl->setCurrentIndex(1);
+        const int at = frmFind->cbWhere->findText(column);
+        QVERIFY2(at >= 0, qPrintable(column));
+        frmFind->cbWhere->setCurrentIndex(at);
+        Q_EMIT frmFind->cbWhere->activated(at);
+        QVERIFY(!frmFind->btPickListReplace->isHidden());
+
+        // Closed without a choice: nothing is picked.
+        QTimer::singleShot(0, [] { frmVRI->reject(); });
+        frmFind->btPickListReplace->click();
+        QCOMPARE(frmFind->edPickListReplace->text(), QString());
+        QTimer::singleShot(0, [] {
+            dm->adsMaxRates->locate("No", {5});
+            frmMaxRates->tbEnterClick();
+        });
+        frmFind->btPickListReplace->click();
+        QCOMPARE(frmFind->edPickListReplace->text(), QStringLiteral("2 категория 5 ВИ"));
+        QVERIFY(frmMaxRates->parentWidget() != frmVRI);
+
+        frmFind->edPickListFind->setText(found);
+        frmFind->btReplaceAll->click();
+        QCOMPARE(f.boxes->texts(), QStringList{QStringLiteral("Поиск закончен! Произведено %1 замен.").arg(replaced)});
+        QCOMPARE(f.scalar("SELECT COUNT(*) FROM Parcels WHERE VRIsID = 17").toInt(), replaced);
+        frmFind->close();
     }
 
     void maxRatesFollowTheCategoryAndTheLogin() {

@@ -4,11 +4,17 @@
 #include "TaxFixture.h"
 
 #include "common/db/Transaction.h"
+#include "common/excel/XlsxSheetWriter.h"
+#include "common/exchange/formLoadExcel.h"
+#include "common/exchange/formRelationExcel.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/frameKLADR.h"
 #include "common/ui/AppEvents.h"
+#include "land/ExcelKinds.h"
 #include "land/Function.h"
 
+#include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QTimer>
@@ -406,6 +412,90 @@ private Q_SLOTS:
         });
         QVERIFY(!frmParcels->ChooseSettlement());
         QCOMPARE(count("Posels"), 4);
+    }
+
+    // The settlements tab's Excel import: offered under the region, a district or a city under the
+    // region, never under one locality nor to the restricted user; a load through the import and
+    // mapping dialogs adds the settlements with their municipalities, and the tab lists them.
+    void settlementsAreLoadedFromAWorkbook() {
+        frmLoadExcel = new TfrmLoadExcel(WndMain);
+        SetUpLandExcelImport(*frmLoadExcel);
+        frmRelationExcel = new TfrmRelationExcel(WndMain);
+        const auto forget = qScopeGuard([] {
+            frmLoadExcel = nullptr;
+            frmRelationExcel = nullptr;
+        });
+        const std::pair<const char*, bool> offered[] = {
+            {"7600000000000", true}, {"7600100000000", true}, {"7600000100000", true}, {"7600100000100", false}};
+        for (const auto& [code, enabled] : offered) {
+            frmPosels->frmKLADR->SetKLADR(QString::fromLatin1(code));
+            frmPosels->IdleUpdate();
+            QVERIFY2(frmPosels->tbLoadExcel->isEnabled() == enabled, code);
+        }
+        frmPosels->frmKLADR->SetKLADR(QStringLiteral("7600000000000"));
+        RestrictedMode = true;
+        frmPosels->IdleUpdate();
+        QVERIFY(!frmPosels->tbLoadExcel->isEnabled());
+        RestrictedMode = false;
+        frmPosels->IdleUpdate();
+
+        frmTreeKLADR->BuildTree(std::vector<KladrEntry>{{"Ярославская обл", "7600000000000", {}, {}, "0"},
+                                                        {"Первый р-н", "7600100000000", {}, {}, "0"},
+                                                        {"Новое село", "7600100000500", {}, {}, "0"},
+                                                        {"Второй р-н", "7600200000000", {}, {}, "0"},
+                                                        {"Старое село", "7600200000600", {}, {}, "0"}});
+        const QString book = f.dir.filePath(QStringLiteral("posels.xlsx"));
+        {
+            excel::SheetLayout layout;
+            layout.RowCount = 3;
+            layout.ColCount = 2;
+            excel::XlsxSheetWriter writer(book, layout);
+            const auto row = [&writer](int index, const char* mo, const char* code) {
+                std::vector<excel::Cell> cells(2);
+                cells[0].SetText(QString::fromUtf8(mo), -1);
+                cells[1].SetText(QString::fromUtf8(code), -1);
+                writer.WriteRow(index, cells);
+            };
+            row(0, "МО", "КЛАДР");
+            row(1, "Город", "76001000005");
+            row(2, "Новое МО", "7600200000600");
+            writer.Finish();
+        }
+        QStringList protocol;
+        QTimer::singleShot(0, frmLoadExcel, [&] {
+            const auto closer = qScopeGuard([] {
+                if (frmLoadExcel->isVisible()) frmLoadExcel->reject();
+            });
+            QVERIFY(frmLoadExcel->windowTitle().endsWith(QStringLiteral("[Ярославская обл]")));
+            frmLoadExcel->edPath->setText(book);
+            QVERIFY(frmLoadExcel->OpenPreview(book));
+            QTimer::singleShot(0, frmRelationExcel, [] {
+                const auto pair = [](const QString& column, const QString& field) {
+                    frmRelationExcel->lbExcel->setCurrentItem(
+                        frmRelationExcel->lbExcel->findItems(column, Qt::MatchExactly).value(0));
+                    frmRelationExcel->lbBase->setCurrentItem(
+                        frmRelationExcel->lbBase->findItems(field, Qt::MatchStartsWith).value(0));
+                    frmRelationExcel->btAddClick();
+                };
+                pair(QStringLiteral("МО"), QStringLiteral("Наименование муниципального образования"));
+                pair(QStringLiteral("КЛАДР"), QStringLiteral("КЛАДР населенного пункта"));
+                frmRelationExcel->bbOkClick();
+                if (frmRelationExcel->isVisible()) frmRelationExcel->reject(); // a pair was missing
+            });
+            frmLoadExcel->btFormLoadClick();
+            protocol = frmLoadExcel->ProtocolLines();
+        });
+        frmPosels->tbLoadExcelClick();
+        QCOMPARE(protocol, QStringList({QStringLiteral("*** Загрузка файла: posels.xlsx"),
+                                        QStringLiteral("Загружено 2 населенных пунктов")}));
+        QCOMPARE(f.scalar("SELECT MOs.Name FROM Posels JOIN MOs ON MOs.ID = MOsID WHERE KLADR = '7600100000500'")
+                     .toString(),
+                 QStringLiteral("Город"));
+        QCOMPARE(count("Rates", "MOsID = (SELECT ID FROM MOs WHERE Name = 'Новое МО')"), count("VRIs"));
+        // The tab lists them at once, the other tabs at their next showing.
+        QCOMPARE(dm->adsPosels->recordCount(), 6);
+        QVERIFY(dm->adsPosels->locate("KLADR", {QStringLiteral("7600200000600")}));
+        QVERIFY(frmMOs->NeedsReload);
     }
 
     void theChartShowsTheRowsOfTheTab() {
