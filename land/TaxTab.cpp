@@ -25,7 +25,7 @@
 
 #include <algorithm>
 
-TTaxTab::TTaxTab(const GridSpec& spec, QWidget* parent) : TTabForm(parent), m_spec(spec) {
+TTaxTab::TTaxTab(const GridLayout& gridLayout, QWidget* parent) : TTabForm(parent), m_gridLayout(gridLayout) {
     ColumnVisible.fill(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -126,9 +126,9 @@ void TTaxTab::LeaveEditModeWhenRestricted() {
 
 void TTaxTab::BuildGrid() {
     db::TDataSet* ds = DataSet();
-    const int count = int(m_spec.fields.size());
+    const int count = int(m_gridLayout.fields.size());
     Grid = new TVantDBGrid(this);
-    Grid->setObjectName(QString::fromLatin1(m_spec.name));
+    Grid->setObjectName(QString::fromLatin1(m_gridLayout.name));
     layout()->addWidget(Grid);
 
     Grid->SetColCount(count);
@@ -144,15 +144,15 @@ void TTaxTab::BuildGrid() {
     Grid->SetRowHeight(1, 24);
 
     for (int col = 0; col < count; ++col) {
-        const char* field = m_spec.fields[std::size_t(col)];
+        const char* field = m_gridLayout.fields[std::size_t(col)];
         TVantField& column = Grid->Column(col).Field;
         column.SetField(ds->fieldByName(QString::fromLatin1(field)));
-        const bool editable = std::any_of(m_spec.editable.begin(), m_spec.editable.end(),
+        const bool editable = std::any_of(m_gridLayout.editable.begin(), m_gridLayout.editable.end(),
                                           [&](const char* name) { return qstrcmp(name, field) == 0; });
         if (col > 0 && !editable) column.SetReadOnly(true);
     }
     std::vector<bool> grouped(std::size_t(count), false);
-    for (const HeaderGroup& g : m_spec.groups) {
+    for (const HeaderGroup& g : m_gridLayout.groups) {
         Grid->Header.MergeCells(g.first, 0, 1, 0);
         Grid->GetHeaderCell(g.first, 0)->Text = QString::fromUtf8(g.caption);
         grouped[std::size_t(g.first)] = grouped[std::size_t(g.first + 1)] = true;
@@ -162,13 +162,13 @@ void TTaxTab::BuildGrid() {
 
     Grid->SetDataSource(ds);
     Grid->SetFooterRowCount(1);
-    Grid->Footer.MergeCells(0, 0, m_spec.nameColumns, 0);
+    Grid->Footer.MergeCells(0, 0, m_gridLayout.nameColumns, 0);
     Grid->Footer.Cell(0, 0)->Text = QStringLiteral("Итого");
     for (int col = 0; col < count; ++col) {
         // The ratio is centred as in its column; every other total is a number on the right.
-        Grid->Footer.Cell(col, 0)->Alignment = qstrcmp(m_spec.fields[std::size_t(col)], "ChangeRaz") == 0 ? 2 : 1;
+        Grid->Footer.Cell(col, 0)->Alignment = qstrcmp(m_gridLayout.fields[std::size_t(col)], "ChangeRaz") == 0 ? 2 : 1;
         Grid->GetHeaderCell(col, 2)->Text = QString::asprintf("%02d", col + 1);
-        const bool shown = col < m_spec.shownColumns;
+        const bool shown = col < m_gridLayout.shownColumns;
         ColumnVisible[std::size_t(col)] = shown;
         if (shown)
             Grid->SetColWidth(col, Grid->CharWidth() * Grid->Column(col).Field.GetDisplayWidth());
@@ -182,7 +182,7 @@ void TTaxTab::ApplyColumnLayout() {
     if (!Grid) return;
     const bool narrow = NarrowLayout();
     for (int col = 1; col < Grid->GetColCount(); ++col)
-        Grid->Column(col).Field.SetVisible(narrow ? col <= m_spec.nameColumns : ColumnVisible[std::size_t(col)]);
+        Grid->Column(col).Field.SetVisible(narrow ? col <= m_gridLayout.nameColumns : ColumnVisible[std::size_t(col)]);
     Grid->Footer.Cell(0, 0)->Text = narrow ? QString() : QStringLiteral("Итого");
     Grid->Refresh();
 }
@@ -277,10 +277,10 @@ void TTaxTab::EnterEditingAtFirstColumn() {
 void TTaxTab::tbGridViewClick() {
     if (!connected() || !Grid || !frmTableView) return;
     frmTableView->clbColumns->clear();
-    const int last = IsEditMode() ? m_spec.nameColumns : Grid->GetColCount() - 1;
+    const int last = IsEditMode() ? m_gridLayout.nameColumns : Grid->GetColCount() - 1;
     for (int col = 1; col <= last; ++col) {
         QString prefix;
-        for (const HeaderGroup& g : m_spec.groups)
+        for (const HeaderGroup& g : m_gridLayout.groups)
             if (col == g.first || col == g.first + 1)
                 prefix = Grid->GetHeaderCell(g.first, 0)->Text + QStringLiteral(", ");
         QString text = prefix + Grid->Column(col).Field.GetTitle();
@@ -296,12 +296,12 @@ void TTaxTab::tbGridViewClick() {
 // The grid as a workbook, named after the sheet and the category and territory shown.
 void TTaxTab::tbSaveExcelClick() {
     if (!connected() || !Grid) return;
-    if (m_spec.postBeforeExport && !PostGridEdit(Grid)) return;
+    if (m_gridLayout.postBeforeExport && !PostGridEdit(Grid)) return;
     const QTabWidget* sheets = WndMain ? WndMain->PageControl : nullptr;
-    const QString caption = sheets ? sheets->tabText(sheets->indexOf(WndMain->SheetOf(m_spec.form))) : QString();
+    const QString caption = sheets ? sheets->tabText(sheets->indexOf(WndMain->SheetOf(m_gridLayout.form))) : QString();
     ExportGridToExcel(CleanFileName(caption + QStringLiteral(" (") + frmCategory->cbList->currentText() +
                                     QStringLiteral(", ") + ExportTerritory() + u')'),
-                      Grid, QString(), m_spec.sheetSetup);
+                      Grid, QString(), m_gridLayout.sheetSetup);
     DataSet()->first();
 }
 

@@ -75,7 +75,7 @@ public:
         int first;
         const char* caption;
     };
-    struct GridSpec {
+    struct GridLayout {
         const char* name;                 // the grid's object name
         LandForm form;                    // the tab's place in the main window
         std::vector<const char*> fields;  // the columns, in order
@@ -88,7 +88,7 @@ public:
     };
 
 protected:
-    TTaxTab(const GridSpec& spec, QWidget* parent);
+    TTaxTab(const GridLayout& gridLayout, QWidget* parent);
 
     virtual SqlText BuildQuery(const TaxQueryOptions& options) const = 0;
     virtual TaxTotalsRule TotalsRule() const = 0;
@@ -121,7 +121,7 @@ protected:
     // The IDs of the rows the tab lists, each once, in order.
     QList<qint64> ListedIds() const;
 
-    GridSpec m_spec;
+    GridLayout m_gridLayout;
 
 private:
     void BuildGrid();

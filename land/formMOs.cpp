@@ -18,8 +18,8 @@ TfrmMOs* frmMOs = nullptr;
 
 namespace {
 
-const TTaxTab::GridSpec& mosGrid() {
-    static const TTaxTab::GridSpec spec{
+const TTaxTab::GridLayout& mosGrid() {
+    static const TTaxTab::GridLayout layout{
         "DBMOs",
         LandForm::MOs,
         {"No", "Name", "Sbor", "NewSbor", "ChangeRub", "ChangeRaz", "MOsArea", "MinSCCost", "MinNewSCCost",
@@ -34,7 +34,7 @@ const TTaxTab::GridSpec& mosGrid() {
         SetupMOsSheet,
         true,
     };
-    return spec;
+    return layout;
 }
 
 db::Connection& connection() {

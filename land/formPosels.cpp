@@ -32,8 +32,8 @@ TfrmPosels* frmPosels = nullptr;
 
 namespace {
 
-const TTaxTab::GridSpec& poselsGrid() {
-    static const TTaxTab::GridSpec spec{
+const TTaxTab::GridLayout& poselsGrid() {
+    static const TTaxTab::GridLayout layout{
         "DBPosels",
         LandForm::Posels,
         {"No", "KLADRAddress", "KLADR", "Name", "Sbor", "NewSbor", "ChangeRub", "ChangeRaz", "PoselsArea",
@@ -48,7 +48,7 @@ const TTaxTab::GridSpec& poselsGrid() {
         SetupPoselsSheet,
         false,
     };
-    return spec;
+    return layout;
 }
 
 db::Connection& connection() {

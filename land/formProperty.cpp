@@ -38,14 +38,14 @@ const QString kInitialDateFormat = QStringLiteral("ГГГГ-ММ-ДД");
 
 // The decimals: the edit's field, its label and the range of its up-down buttons; the initial
 // settings give each its own value.
-struct DecimalSpec {
+struct DecimalDefault {
     const char* field;
     const char* label;
     int minimum;
     int maximum;
     int initial;
 };
-constexpr DecimalSpec kDecimals[] = {
+constexpr DecimalDefault kDecimals[] = {
     {"LenSCCost", "УПКС участков", 2, 4, 4},
     {"LenCost", "КС участков", 2, 4, 4},
     {"LenRate", "Ставки налогов", 0, 4, 2},
@@ -349,8 +349,8 @@ void TfrmProperty::btBeginPropClick() {
     if (!EditProjectData()) return;
     db::TDataSet* project = projectData();
     project->fieldByName(QStringLiteral("XMLDateFmt"))->setAsString(kInitialDateFormat);
-    for (const DecimalSpec& spec : kDecimals)
-        project->fieldByName(QString::fromLatin1(spec.field))->setAsInteger(spec.initial);
+    for (const DecimalDefault& decimal : kDecimals)
+        project->fieldByName(QString::fromLatin1(decimal.field))->setAsInteger(decimal.initial);
     cbNoEdZem->setChecked(false);
     cbNoObosUch->setChecked(true);
     cbNoCost->setChecked(true);

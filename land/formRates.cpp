@@ -26,8 +26,8 @@ TfrmRates* frmRates = nullptr;
 
 namespace {
 
-const TTaxTab::GridSpec& ratesGrid() {
-    static const TTaxTab::GridSpec spec{
+const TTaxTab::GridLayout& ratesGrid() {
+    static const TTaxTab::GridLayout layout{
         "DBRates",
         LandForm::Rates,
         {"VRIsNo", "Name", "Rate", "NewRate", "Sbor", "NewSbor", "Dolya", "NewDolya", "ChangeRub", "ChangeRaz",
@@ -44,7 +44,7 @@ const TTaxTab::GridSpec& ratesGrid() {
         SetupRatesSheet,
         true,
     };
-    return spec;
+    return layout;
 }
 
 // A region or a district: characters 6 to 11 of the code are zeros.

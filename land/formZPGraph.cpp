@@ -94,7 +94,7 @@ void TfrmZPGraph::LoadChart() {
     const TfrmZorPochvy* tab = frmZorPochvy;
     QChart* chart = Chart->chart();
     const int k = kind();
-    const SoilChartKind& spec = SoilChartKindAt(k);
+    const SoilChartKind& look = SoilChartKindAt(k);
 
     // The title names the address, a comma and the land user, or only one of them.
     QString title = tab ? tab->frmKLADR->edAddress->text() : QString();
@@ -108,15 +108,15 @@ void TfrmZPGraph::LoadChart() {
     BottomAxis->clear();
     if (Bars->barSets().contains(Series3)) Bars->take(Series3);
     if (k == 8) Bars->append(Series3);
-    Series1->setVisible(spec.pie);
-    Bars->setVisible(!spec.pie);
-    BottomAxis->setVisible(!spec.pie);
-    LeftAxis->setVisible(!spec.pie);
+    Series1->setVisible(look.pie);
+    Bars->setVisible(!look.pie);
+    BottomAxis->setVisible(!look.pie);
+    LeftAxis->setVisible(!look.pie);
     Series2->setLabel(k == 8 ? QStringLiteral("УПЗР") : QString());
     Series3->setLabel(k == 8 ? QStringLiteral("Площадь") : QString());
     chart->legend()->setVisible(k == 8);
-    LeftAxis->setTitleText(QString::fromUtf8(spec.leftAxis));
-    BottomAxis->setTitleText(QString::fromUtf8(spec.bottomAxis));
+    LeftAxis->setTitleText(QString::fromUtf8(look.leftAxis));
+    BottomAxis->setTitleText(QString::fromUtf8(look.bottomAxis));
 
     std::vector<SoilChartPoint> points;
     if (dm && dm->IsConnected() && tab) {
@@ -131,7 +131,7 @@ void TfrmZPGraph::LoadChart() {
     // The axis takes each category once: a repeated label is told apart by invisible spaces.
     QStringList categories;
     for (const SoilChartPoint& point : points) {
-        if (spec.pie) {
+        if (look.pie) {
             Series1->append(point.label, point.value);
             continue;
         }
