@@ -23,9 +23,17 @@ const char* const kLocalityKinds[] = {"с", "д", "п", "х"};
 const char* const kNameKinds[] = {"01", "02", "03", "04", "05"};
 const char* const kNameTexts[] = {"Землепользование", "Единое землепользование", "Обособленный участок",
                                   "Условный участок", "Многоконтурный участок"};
-// Categories of the list as coded in documents, and the stored category (1..9) they stand for.
+// Categories of the list as coded in documents, the stored category (1..9) they stand for and its
+// number in a workbook (categories 1 and 2 are both the first).
 const char* const kCategoryCodes[] = {"003001000000", "003002000000", "003003000000", "003004000000"};
 const int kStoredCategories[] = {1, 3, 4, 5};
+const int kCategoryNumbers[] = {1, 2, 3, 4};
+// A plot's use kind is segment 1 or 2 of its category (each of the categories has both).
+constexpr int kSegments = 2;
+
+int segmentOf(int nameKind) {
+    return nameKind % kSegments + 1;
+}
 
 struct Plot {
     int municipality;
@@ -118,13 +126,15 @@ GeneratedRegion GenerateLandDatabase(const QString& path, const RegionParameters
     out.rates =
         conn.execute(QStringLiteral("INSERT INTO Rates(VRIsID, MOsID, Rate, NewRate) "
                                     "SELECT v.ID, m.ID, v.Rate, v.NewRate FROM VRIs v CROSS JOIN MOs m"));
-    // Use kind numbered 0 of each stored category.
-    std::vector<qint64> vriIds;
-    for (const int category : kStoredCategories)
-        vriIds.push_back(
-            conn.scalar(QStringLiteral("SELECT ID FROM VRIs WHERE CategoryID = ? ORDER BY \"No\" LIMIT 1"),
-                        {category})
-                .toLongLong());
+    // Use kinds by stored category and segment.
+    std::vector<std::vector<qint64>> vriIds;
+    for (const int category : kStoredCategories) {
+        vriIds.emplace_back();
+        for (int segment = 1; segment <= kSegments; ++segment)
+            vriIds.back().push_back(
+                conn.scalar(QStringLiteral("SELECT ID FROM VRIs WHERE CategoryID = ? AND \"No\" = ?"), {category, segment})
+                    .toLongLong());
+    }
 
     // Indexes are dropped for the bulk insert and built again afterwards (much faster).
     QStringList indexSql;
@@ -153,7 +163,7 @@ GeneratedRegion GenerateLandDatabase(const QString& path, const RegionParameters
         ins.bind(2, no);
         ins.bind(3, no.left(no.lastIndexOf(u':')));
         ins.bind(4, QString::fromUtf8(kNameTexts[p.nameKind]));
-        ins.bind(5, vriIds[size_t(p.category)]);
+        ins.bind(5, vriIds[size_t(p.category)][size_t(segmentOf(p.nameKind) - 1)]);
         ins.bind(6,
                  QStringLiteral("%1, ул. %2, д. %3")
                      .arg(settlementName(p.municipality, p.settlement), QString::fromUtf8(kStreets[p.street]))
@@ -257,8 +267,8 @@ bool WritePlotsWorkbook(const QString& path, const RegionParameters& params) {
         worksheet_write_string(sheet, row, 2, "Для индивидуального жилищного строительства", nullptr);
         worksheet_write_string(sheet, row, 3, "Для ведения личного подсобного хозяйства", nullptr);
         worksheet_write_string(sheet, row, 4, i % 3 ? "Собственность" : "Аренда", nullptr);
-        worksheet_write_number(sheet, row, 5, double(p.nameKind + 1), nullptr);
-        worksheet_write_number(sheet, row, 6, kStoredCategories[p.category], nullptr);
+        worksheet_write_number(sheet, row, 5, double(segmentOf(p.nameKind)), nullptr);
+        worksheet_write_number(sheet, row, 6, kCategoryNumbers[p.category], nullptr);
         worksheet_write_string(sheet, row, 7, "уточнено", nullptr);
         text(row, 8, QStringLiteral("участок %1").arg(i % 1000));
         text(row, 9, SettlementCode(params, p.municipality, p.settlement));

@@ -4,6 +4,7 @@
 //   bench_landusers <work folder> [land users = 100000]   (three soils each)
 
 #include "bench/BenchReport.h"
+#include "bench/LandProgram.h"
 #include "bench/RegionGenerator.h"
 #include "common/db/Connection.h"
 #include "common/db/DataSet.h"
@@ -11,9 +12,7 @@
 #include "common/db/Statement.h"
 #include "common/db/Transaction.h"
 #include "common/grid/VantDBGrid.h"
-#include "common/kladr/formTreeKLADR.h"
 #include "common/kladr/frameKLADR.h"
-#include "common/ui/formProgress.h"
 #include "land/DataMode.h"
 #include "land/WndMain.h"
 #include "land/formZorPochvy.h"
@@ -21,7 +20,6 @@
 
 #include <QApplication>
 #include <QTabWidget>
-#include <QTableView>
 #include <cstdio>
 
 namespace {
@@ -59,24 +57,6 @@ void AddLandUsers(const QString& path, const bench::RegionParameters& region, qi
     transaction.commit();
 }
 
-void Paint(TVantDBGrid* grid) {
-    QApplication::processEvents();
-    grid->View()->viewport()->repaint();
-}
-
-// The soils tab's whole-region keys, stepped through by SQLite alone.
-double BaselineSeconds(const QString& path, const QString& sql, const QVariantList& params) {
-    db::Connection connection(path);
-    return bench::Seconds([&] {
-        db::Statement st(connection, QStringLiteral("SELECT q.ID FROM (") + sql + QStringLiteral(") AS q"));
-        st.bindAll(params);
-        qint64 keys = 0;
-        while (st.step())
-            keys += st.columnInt64(0) > 0;
-        if (keys == 0) std::fprintf(stderr, "no keys\n");
-    });
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -89,18 +69,11 @@ int main(int argc, char** argv) {
         const QString path = args->folder.filePath(QStringLiteral("region.mds"));
         bench::GenerateLandDatabase(path, region);
         AddLandUsers(path, region, args->size);
-        SetProgramSettingsFile(args->folder.filePath(QStringLiteral("settings.ini")));
-
-        dm = new Tdm;
-        WndMain = new TWndMain;
-        frmTreeKLADR = new TfrmTreeKLADR(WndMain);
-        frmProgress = new TfrmProgress(WndMain);
-        new TfrmZors(WndMain);
-        new TfrmZorPochvy(WndMain);
-        if (!dm->OpenDatabase(path, true)) return 1;
-        RestrictedMode = false;
-        WndMain->resize(1400, 900);
-        WndMain->show();
+        if (!bench::StartLandProgram(path, args->folder, [] {
+                new TfrmZors(WndMain);
+                new TfrmZorPochvy(WndMain);
+            }))
+            return 1;
         const QString regionCode = region.region + QStringLiteral("00000000000");
 
         WndMain->PageControl->setCurrentWidget(WndMain->tsZors);
@@ -108,7 +81,7 @@ int main(int argc, char** argv) {
                           frmZors->LoadTable();
                           frmZors->frmKLADR->SetKLADR(regionCode);
                           frmZors->AddressChanged();
-                          Paint(frmZors->Grid);
+                          bench::Paint(frmZors->Grid);
                       }));
         if (dm->adsZors->recordCount() != args->size) {
             std::fprintf(stderr, "the land users tab lists %d land users\n", dm->adsZors->recordCount());
@@ -120,7 +93,7 @@ int main(int argc, char** argv) {
             frmZorPochvy->LoadTable();
             frmZorPochvy->frmKLADR->SetKLADR(regionCode);
             frmZorPochvy->FormShow();
-            Paint(frmZorPochvy->Grid);
+            bench::Paint(frmZorPochvy->Grid);
         });
         bench::Report("zorpochvy_s", soils);
         if (dm->adsZorPochvy->recordCount() != args->size * kSoilsPerLandUser) {
@@ -133,9 +106,9 @@ int main(int argc, char** argv) {
         bench::Report("zorpochvy_district_s", bench::Seconds([&] {
                           frmZorPochvy->frmKLADR->SetKLADR(district);
                           frmZorPochvy->AddressChanged();
-                          Paint(frmZorPochvy->Grid);
+                          bench::Paint(frmZorPochvy->Grid);
                       }));
-        const double baseline = BaselineSeconds(path, sql, params);
+        const double baseline = bench::KeysSeconds(path, sql, params);
         bench::Report("peak_rss_mb", bench::PeakRssMb(), 1);
         bench::Report("baseline_s", baseline);
         bench::Report("zorpochvy_ratio", soils / baseline);

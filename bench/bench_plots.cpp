@@ -4,15 +4,12 @@
 //   bench_plots <work folder> [plots = 1000000]
 
 #include "bench/BenchReport.h"
+#include "bench/LandProgram.h"
 #include "bench/RegionGenerator.h"
-#include "common/db/Connection.h"
 #include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
-#include "common/db/Statement.h"
 #include "common/grid/VantDBGrid.h"
-#include "common/kladr/formTreeKLADR.h"
 #include "common/kladr/frameKLADR.h"
-#include "common/ui/formProgress.h"
 #include "land/DataMode.h"
 #include "land/ParcelsQuery.h"
 #include "land/WndMain.h"
@@ -21,15 +18,13 @@
 
 #include <QApplication>
 #include <QTabWidget>
-#include <QTableView>
 #include <QToolButton>
 #include <cstdio>
 
 namespace {
 
 void Paint() {
-    QApplication::processEvents();
-    frmParcels->Grid->View()->viewport()->repaint();
+    bench::Paint(frmParcels->Grid);
 }
 
 // The tab's view query of the whole region, its keys stepped through by SQLite alone.
@@ -37,15 +32,7 @@ double BaselineSeconds(const QString& path) {
     ParcelsQueryOptions options;
     options.viewMode = true;
     const SqlText query = BuildParcelsQuery(options);
-    db::Connection connection(path);
-    return bench::Seconds([&] {
-        db::Statement st(connection, QStringLiteral("SELECT q.ID FROM (") + query.sql + QStringLiteral(") AS q"));
-        st.bindAll(query.params);
-        qint64 keys = 0;
-        while (st.step())
-            keys += st.columnInt64(0) > 0;
-        if (keys == 0) std::fprintf(stderr, "no keys\n");
-    });
+    return bench::KeysSeconds(path, query.sql, query.params);
 }
 
 } // namespace
@@ -59,23 +46,12 @@ int main(int argc, char** argv) {
     try {
         const QString path = args->folder.filePath(QStringLiteral("region.mds"));
         bench::GenerateLandDatabase(path, region);
-        SetProgramSettingsFile(args->folder.filePath(QStringLiteral("settings.ini")));
-
-        dm = new Tdm;
-        WndMain = new TWndMain;
-        frmTreeKLADR = new TfrmTreeKLADR(WndMain);
-        frmProgress = new TfrmProgress(WndMain);
-        new TfrmParcels(WndMain);
-        if (!dm->OpenDatabase(path, true)) return 1;
-        RestrictedMode = false;
-        dm->SetDisplayFormats();
+        if (!bench::StartLandProgram(path, args->folder, [] { new TfrmParcels(WndMain); })) return 1;
         frmParcels->frmCategory->FillList();
         frmParcels->frmCategory->AddItem(QStringLiteral("Все категории"), -1);
         frmParcels->ApplyProjectData(region.region + QStringLiteral("00000000000"), -1);
         frmParcels->tbEdit->setChecked(false); // view mode: every tax column computed
-        WndMain->resize(1400, 900);
         WndMain->PageControl->setCurrentWidget(WndMain->tsParcels);
-        WndMain->show();
         QApplication::processEvents();
 
         const double firstRows = bench::Seconds([&] {

@@ -36,6 +36,10 @@ private Q_SLOTS:
                 .toInt(),
             57);
         QCOMPARE(conn.scalar(QStringLiteral("SELECT COUNT(DISTINCT CadastralNo) FROM Parcels")).toInt(), 57);
+        // Each plot has a use kind of its category with a segment, as the tax rates list them.
+        QCOMPARE(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels JOIN VRIs ON VRIs.ID = Parcels.VRIsID "
+                                            "WHERE VRIs.\"No\" > 0")).toInt(),
+                 57);
         QCOMPARE(conn
                      .scalar(QStringLiteral(
                          "SELECT COUNT(*) FROM Parcels WHERE CadastralNo GLOB "
