@@ -94,6 +94,45 @@ inline RelationArray PlotsFixtureMapping() {
     return relations;
 }
 
+// The workbooks of the other kinds, each with the rows that show its rules.
+inline bool WritePoselsFixture(const QString& path) {
+    return WriteWorkbook(path, {{T("МО"), T("КЛАДР")},
+                                {T("Ростовский район"), T("7601300100000")},
+                                {T("Ростовский район"), T("76013001000")},
+                                {E, T("7601300200")},
+                                {E, T("7601300000451")},
+                                {T("X"), T("123456789")}});
+}
+
+inline bool WriteDictionaryFixture(const QString& path) {
+    return WriteWorkbook(path, {{T("КЛАДР"), T("Адрес"), T("Наименование"), T("Мин"), T("Ср"), T("Макс")},
+                                {T("76013"), E, E, 1.0, 2.0, 3.0},
+                                {T("7601300100000"), T("Ростов город"), T("СОД-1"), T("0,0005"), T("1 234,5")},
+                                {T("9")},
+                                {E},
+                                {T("7601300100000"), E, E, T("abc")}});
+}
+
+inline bool WriteRegPochvyFixture(const QString& path) {
+    return WriteWorkbook(path, {{T("Код"), T("Описание"), T("Тип"), T("Литология"), T("Пригодность"), T("Признак 1"),
+                                 T("ЗИ"), T("ЗО")},
+                                {T("П1"), T("описание"), 1.0, 1.0, E, 999.0, 12.5, T("1 000,5")},
+                                {T("П2"), E, E, 1.0},
+                                {T("П3"), E, 999.0, 999.0},
+                                {T("П4567890123456789"), E, 2.0, T("2abc")},
+                                {T("П5"), E, 2.0, 3.0, 7.0}});
+}
+
+inline bool WriteZorPochvyFixture(const QString& path) {
+    return WriteWorkbook(path, {{T("Землепользование"), T("КЛАДР"), T("Код"), T("Агроподзона"), T("Площадь")},
+                                {T("ООО Поле"), T("76013000123"), T("П1"), 1.0, T("7,5")},
+                                {T("ООО Поле"), T("7601300000000"), T("П1"), 2.0, 3.0},
+                                {T("Нет такого"), T("7601300000000"), T("П1"), 1.0, 1.0},
+                                {T("ООО Поле"), T("7601300000000"), T("П9"), 1.0, 1.0},
+                                {T("ООО Поле"), T("7601300000000"), T("П1"), E, 1.0},
+                                {T("ООО Поле"), T("7601300000000"), T("П1"), 1.0, T("1.2.3")}});
+}
+
 class ExcelImportFixture {
 public:
     QTemporaryDir tmp;

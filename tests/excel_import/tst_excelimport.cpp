@@ -34,6 +34,36 @@ QString Days(int y, int m, int d) {
     return QString::number(DaysFromDate(QDate(y, m, d)));
 }
 
+// One import kind read from a workbook of each format.
+struct FormatCase {
+    const char* book; // the fixture's name without its extension
+    int kind;
+    int category;
+    bool (*write)(const QString& path); // the .xlsx
+    RelationArray (*mapping)();
+    const char* seed;   // rows the kind needs in the project first
+    const char* tables; // what the kind writes
+};
+
+const FormatCase kFormatCases[] = {
+    {"plots", 1, 0, WritePlotsFixture, PlotsFixtureMapping, "", "Parcels Posels MOs Zors"},
+    {"posels", 2, 0, WritePoselsFixture, [] { return Map({{1, "Name"}, {2, "KLADR"}}); }, "", "Posels MOs"},
+    {"dictionary", 3, 2, WriteDictionaryFixture,
+     [] { return Map({{1, "KLADR"}, {2, "Address"}, {3, "Name"}, {4, "Min1"}, {5, "Av1"}, {6, "Max1"}}); }, "",
+     "Dictionary"},
+    {"regpochvy", 4, 0, WriteRegPochvyFixture,
+     [] {
+         return Map({{1, "Code"}, {2, "Description"}, {3, "PochvaID"}, {4, "LitologyID"}, {5, "PriznakPrigodnID"},
+                     {6, "PriznID1"}, {7, "ZI"}, {8, "ZO"}});
+     },
+     "", "RegPochvy"},
+    {"zorpochvy", 5, 0, WriteZorPochvyFixture,
+     [] { return Map({{1, "ZorsName"}, {2, "KLADR"}, {3, "Code"}, {4, "AgroZoneNo"}, {5, "Area"}}); },
+     "INSERT INTO Zors (Name, KLADR) VALUES ('ООО Поле', '7601300000000');"
+     "INSERT INTO RegPochvy (Code, PochvaID, LitologyID) VALUES ('П1', 1, 1);",
+     "ZorPochvy"},
+};
+
 } // namespace
 
 class TestExcelImport : public QObject {
@@ -163,16 +193,42 @@ private Q_SLOTS:
         QCOMPARE(f.Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), 0);
     }
 
+    // Every kind reads a 97-2003 workbook as it reads the same sheet saved as .xlsx: the same
+    // protocol and the same rows written. The .xls fixtures are these tests' .xlsx workbooks saved
+    // by an office suite.
+    void everyKindReadsXlsAsXlsx_data() {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < int(std::size(kFormatCases)); ++i)
+            QTest::newRow(kFormatCases[i].book) << i;
+    }
+    void everyKindReadsXlsAsXlsx() {
+        QFETCH(int, index);
+        const FormatCase& c = kFormatCases[index];
+        const QString xlsx = f.Book(QString::fromLatin1(c.book) + QStringLiteral(".xlsx"));
+        QVERIFY(c.write(xlsx));
+        const QString xls = QStringLiteral(TEST_SOURCE_DIR "/fixtures/") + QString::fromLatin1(c.book) +
+                            QStringLiteral(".xls");
+        const auto loaded = [&](const QString& book) {
+            if (!f.NewProject()) return QStringList{QStringLiteral("(no project)")};
+            f.project.exec(QString::fromUtf8(c.seed));
+            f.Category = c.category;
+            QStringList result = f.Load(c.kind, book, c.mapping()).mid(1); // the heading names the file
+            for (const QString& table : QString::fromLatin1(c.tables).split(u' '))
+                result << QStringLiteral("== ") + table
+                       << f.Rows(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY ID"));
+            return result;
+        };
+        QVERIFY2(QFile::exists(xls), qPrintable(xls));
+        const QStringList fromXlsx = loaded(xlsx);
+        QVERIFY2(fromXlsx.size() > 4, qPrintable(fromXlsx.join(u'\n')));
+        QCOMPARE(loaded(xls), fromXlsx);
+    }
+
     // Settlements: codes completed, replaced codes followed to the current one, refused codes with
     // the completed text, the municipality made once with its rates; a second load changes nothing.
     void settlementsLoadWithTheirMunicipalities() {
         const QString book = f.Book(QStringLiteral("posels.xlsx"));
-        QVERIFY(WriteWorkbook(book, {{T("МО"), T("КЛАДР")},
-                                     {T("Ростовский район"), T("7601300100000")},
-                                     {T("Ростовский район"), T("76013001000")},
-                                     {E, T("7601300200")},
-                                     {E, T("7601300000451")},
-                                     {T("X"), T("123456789")}}));
+        QVERIFY(WritePoselsFixture(book));
         const RelationArray mapping = Map({{1, "Name"}, {2, "KLADR"}});
         const QStringList expected = Lines({
             "*** Загрузка файла: posels.xlsx",
@@ -213,12 +269,7 @@ private Q_SLOTS:
         QFETCH(QStringList, rows);
         f.Category = category;
         const QString book = f.Book(QStringLiteral("dictionary.xlsx"));
-        QVERIFY(WriteWorkbook(book, {{T("КЛАДР"), T("Адрес"), T("Наименование"), T("Мин"), T("Ср"), T("Макс")},
-                                     {T("76013"), E, E, 1.0, 2.0, 3.0},
-                                     {T("7601300100000"), T("Ростов город"), T("СОД-1"), T("0,0005"), T("1 234,5")},
-                                     {T("9")},
-                                     {E},
-                                     {T("7601300100000"), E, E, T("abc")}}));
+        QVERIFY(WriteDictionaryFixture(book));
         const RelationArray mapping =
             Map({{1, "KLADR"}, {2, "Address"}, {3, "Name"}, {4, "Min1"}, {5, "Av1"}, {6, "Max1"}});
         const QStringList expected = Lines({
@@ -263,13 +314,7 @@ private Q_SLOTS:
             DBFileName = QStringLiteral("Project.mds");
         }
         const QString book = f.Book(QStringLiteral("regpochvy.xlsx"));
-        QVERIFY(WriteWorkbook(book, {{T("Код"), T("Описание"), T("Тип"), T("Литология"), T("Пригодность"),
-                                      T("Признак 1"), T("ЗИ"), T("ЗО")},
-                                     {T("П1"), T("описание"), 1.0, 1.0, E, 999.0, 12.5, T("1 000,5")},
-                                     {T("П2"), E, E, 1.0},
-                                     {T("П3"), E, 999.0, 999.0},
-                                     {T("П4567890123456789"), E, 2.0, T("2abc")},
-                                     {T("П5"), E, 2.0, 3.0, 7.0}}));
+        QVERIFY(WriteRegPochvyFixture(book));
         const RelationArray mapping = Map({{1, "Code"}, {2, "Description"}, {3, "PochvaID"}, {4, "LitologyID"},
                                            {5, "PriznakPrigodnID"}, {6, "PriznID1"}, {7, "ZI"}, {8, "ZO"}});
         QCOMPARE(f.Load(4, book, mapping),
@@ -304,13 +349,7 @@ private Q_SLOTS:
                                          "VALUES (?, ?, 1, 5, 3)"),
                           {zor, soil});
         const QString book = f.Book(QStringLiteral("zorpochvy.xlsx"));
-        QVERIFY(WriteWorkbook(book, {{T("Землепользование"), T("КЛАДР"), T("Код"), T("Агроподзона"), T("Площадь")},
-                                     {T("ООО Поле"), T("76013000123"), T("П1"), 1.0, T("7,5")},
-                                     {T("ООО Поле"), T("7601300000000"), T("П1"), 2.0, 3.0},
-                                     {T("Нет такого"), T("7601300000000"), T("П1"), 1.0, 1.0},
-                                     {T("ООО Поле"), T("7601300000000"), T("П9"), 1.0, 1.0},
-                                     {T("ООО Поле"), T("7601300000000"), T("П1"), E, 1.0},
-                                     {T("ООО Поле"), T("7601300000000"), T("П1"), 1.0, T("1.2.3")}}));
+        QVERIFY(WriteZorPochvyFixture(book));
         const RelationArray mapping =
             Map({{1, "ZorsName"}, {2, "KLADR"}, {3, "Code"}, {4, "AgroZoneNo"}, {5, "Area"}});
         QCOMPARE(f.Load(5, book, mapping),
