@@ -104,9 +104,9 @@ XMLTextView TableText(const char* text) {
     return XMLTextView(QByteArrayView(text, qsizetype(std::strlen(text))));
 }
 
-// A text cut to the width of the columns the import cuts to.
+// A text cut to the width of the columns the import cuts to, copied out of its document.
 QByteArray CutText(const XMLTextView& text) {
-    return text.CutTo(kPlotTextColumnSize).RawData();
+    return text.CutTo(kPlotTextColumnSize).Utf8().toByteArray();
 }
 
 } // namespace
@@ -194,7 +194,7 @@ QByteArray TPlotReader::WholeText(const char* column, const XMLTextView& text) c
     // Measured no further than the column's width, so that a huge text costs no more.
     if (const int width = ColumnWidth(column); width >= 0 && text.LongerThan(width))
         RefuseLongText(column, width);
-    return text.RawData();
+    return text.Utf8().toByteArray();
 }
 
 void TPlotReader::ReadCategory(const XMLElement& category, TPlotReading& plot) const {

@@ -48,8 +48,8 @@ quint64 CadastralNoKey(const CadastralNumber& number);
 
 // What one "Parcel" element of a valuation list gives, read without the database, so that the
 // list's reading thread does it while the writer writes the plots before: the column values the
-// element sets, the protocol notes in their order, and where the reading stopped. Its texts point
-// into the element's document, which must outlive it.
+// element sets, the protocol notes in their order, and where the reading stopped. Its texts are
+// its own, so the element's document can be freed in the reading thread, where it was made.
 struct TPlotReading {
     struct Note {
         QString text;

@@ -69,9 +69,9 @@ AddressReading ReadAddress(const XMLElement& address) {
     return reading;
 }
 
-// A text cut to its column; null when empty.
+// A text cut to its column and copied out of its document; null when empty.
 PlotValue CutTextOrNull(const XMLTextView& text) {
-    return PlotValue::TextOrNull(text.CutTo(kPlotTextColumnSize).RawData());
+    return PlotValue::TextOrNull(text.CutTo(kPlotTextColumnSize).Utf8().toByteArray());
 }
 
 } // namespace

@@ -16,7 +16,7 @@ class Connection;
 }
 
 // What a plot's "Location" gives, read without the database (so in the list's reading thread).
-// The texts of Elaboration and Other point into the element's document, which must outlive them.
+// Its texts are its own: the element's document may go before it.
 struct TLocationReading {
     bool hasLocation = false; // the plot has a "Location"
     bool hasAddress = false;  // ... with an "Address"

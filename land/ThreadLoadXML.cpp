@@ -124,11 +124,13 @@ void TLoadXML::LoadDocument() {
         Line(QStringLiteral("Загрузка прервана: ") + ErrorLine(e));
         return;
     }
-    // The plots are parsed and read in a thread of their own while they are written.
+    // The plots are parsed and read in a thread of their own while they are written; each plot's
+    // document is freed there once it is read.
     const TPlotReader reader(connection);
     ListForRatingReadAhead<TPlotReading> plots(
-        std::move(stream), 8, [&reader](const ListForRatingObject& object, TPlotReading& plot) {
+        std::move(stream), 8, [&reader](ListForRatingObject& object, TPlotReading& plot) {
             if (object.List == QLatin1StringView("Parcels")) plot = reader.Read(object.Item);
+            object.Item = TXMLNode();
         });
 
     // The file is one transaction: a list that turns out malformed part-way, or a failure that
@@ -188,6 +190,7 @@ void TLoadXML::LoadDocument() {
             // After a cancel the rest of the file is only counted.
             if (cancelled) continue;
             if (Cancelled()) {
+                plots.StopPreparing();
                 commit();
                 cancelled = true;
                 continue;

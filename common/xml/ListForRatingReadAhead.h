@@ -17,11 +17,13 @@
 //
 // What the caller makes of an object without its own resources (reading its values, checking
 // them) can be made in that thread too: `prepare` gets each object as it is read and fills the
-// `Made` that comes with it.
+// `Made` that comes with it. A `prepare` that has taken all the caller needs of the object may
+// clear its element, so that the object's document is freed in the reading thread that made it
+// (freeing it in the caller's thread costs both threads the allocator's contention).
 template <class Made = std::monostate>
 class ListForRatingReadAhead {
 public:
-    using Prepare = std::function<void(const ListForRatingObject&, Made&)>;
+    using Prepare = std::function<void(ListForRatingObject&, Made&)>;
 
     // Takes a stream whose head has been read (its constructor reads it) and starts reading.
     explicit ListForRatingReadAhead(std::unique_ptr<ListForRatingStream> stream, int depth = 8,
@@ -48,6 +50,10 @@ public:
         return NextObject(object, made);
     }
 
+    // From now on the objects are only read (parsed and checked), without `prepare`: for a caller
+    // that only counts the rest. Objects already prepared still come first.
+    void StopPreparing() { m_preparing = false; }
+
     // As the stream gives them, as of the last object read ahead, and the objects read so far.
     qint64 BytesRead() const { return m_bytesRead; }
     qint64 FileSize() const { return m_fileSize; }
@@ -69,7 +75,7 @@ private:
         ++m_objectsRead;
         m_bytesRead = m_stream->BytesRead();
         m_readShare = m_stream->ReadShare();
-        if (m_prepare) m_prepare(item.object, item.made);
+        if (m_prepare && m_preparing) m_prepare(item.object, item.made);
         return true;
     }
 
@@ -79,5 +85,6 @@ private:
     std::atomic<qint64> m_bytesRead{0};
     std::atomic<double> m_readShare{0};
     std::atomic<qint64> m_objectsRead{0};
+    std::atomic<bool> m_preparing{true};
     ReadAhead<Item> m_ahead; // last: its thread starts once everything above is made
 };

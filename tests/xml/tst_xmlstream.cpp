@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -175,6 +176,16 @@ QString readAheadFailure(const QString& path, qint64 chunkSize) {
 
 const qint64 kChunkSizes[] = {1, 7, 4096, ListForRatingStream::kDefaultChunkSize};
 
+// A list of `plots` plots numbered from 0, one a line.
+QByteArray numberedList(int plots) {
+    QByteArray data = "<ListForRating><ListInfo><Region>52</Region></ListInfo><Objects><Parcels>\n";
+    for (int i = 0; i < plots; ++i)
+        data += "<Parcel CadastralNumber=\"52:18:0060201:" + QByteArray::number(i) +
+                "\"><Name>Сад</Name></Parcel>\n";
+    data += "</Parcels></Objects></ListForRating>\n";
+    return data;
+}
+
 } // namespace
 
 class TestXMLStream : public QObject {
@@ -190,6 +201,7 @@ private Q_SLOTS:
     void malformedFileFailsAsTheWholeDocumentDoes();
     void externalEntityIsNeverFetched();
     void reportsProgressAndReadsAheadOnlyAChunk();
+    void readAheadPreparesUntilStopped();
 
 private:
     QTemporaryDir m_dir;
@@ -364,11 +376,7 @@ void TestXMLStream::externalEntityIsNeverFetched() {
 }
 
 void TestXMLStream::reportsProgressAndReadsAheadOnlyAChunk() {
-    QByteArray data = "<ListForRating><ListInfo><Region>52</Region></ListInfo><Objects><Parcels>\n";
-    for (int i = 0; i < 2000; ++i)
-        data += "<Parcel CadastralNumber=\"52:18:0060201:" + QByteArray::number(i) +
-                "\"><Name>Сад</Name></Parcel>\n";
-    data += "</Parcels></Objects></ListForRating>\n";
+    const QByteArray data = numberedList(2000);
     const QString path = writeFile(m_dir, data);
 
     const qint64 chunkSize = 4096;
@@ -386,6 +394,44 @@ void TestXMLStream::reportsProgressAndReadsAheadOnlyAChunk() {
         last = stream.BytesRead();
     }
     QCOMPARE(stream.BytesRead(), stream.FileSize());
+}
+
+// What the reading thread makes of each object comes with it, and the element it cleared is gone;
+// once the caller stops the preparing (a cancelled import only counts the rest), the thread makes
+// nothing more of the objects beyond those already waiting, and still yields every object.
+void TestXMLStream::readAheadPreparesUntilStopped() {
+    const int plots = 2000;
+    const QString path = writeFile(m_dir, numberedList(plots));
+    std::atomic<int> prepared{0};
+    ListForRatingReadAhead<QString> ahead(std::make_unique<ListForRatingStream>(path), 1,
+                                          [&prepared](ListForRatingObject& object, QString& number) {
+                                              number = object.As<IXMLtParcel>().CadastralNumber();
+                                              object.Item = TXMLNode();
+                                              ++prepared;
+                                          });
+    ListForRatingObject object;
+    QString number;
+    for (int i = 0; i < 10; ++i) {
+        QVERIFY(ahead.NextObject(object, number));
+        QCOMPARE(number, QStringLiteral("52:18:0060201:%1").arg(i));
+        QVERIFY(object.Item.IsNull());
+    }
+    ahead.StopPreparing();
+    int read = 10;
+    int madeAfterStop = 0;
+    for (; ahead.NextObject(object, number); ++read) {
+        const QString expected = QStringLiteral("52:18:0060201:%1").arg(read);
+        if (!number.isEmpty()) {
+            QCOMPARE(number, expected);
+            QCOMPARE(madeAfterStop++, read - 10); // only before the first object not made
+        } else {
+            QCOMPARE(object.As<IXMLtParcel>().CadastralNumber(), expected);
+        }
+    }
+    QCOMPARE(read, plots);
+    // The batch taken, the one batch waiting and the one being filled.
+    const int window = 3 * int(ListForRatingReadAhead<QString>::kBatch);
+    QVERIFY2(prepared <= 10 + window && madeAfterStop == prepared - 10, qPrintable(QString::number(prepared)));
 }
 
 QTEST_GUILESS_MAIN(TestXMLStream)
