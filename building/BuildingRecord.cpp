@@ -166,6 +166,11 @@ void ClearBuildingData(DB_DATA& data) {
     }
 }
 
+void CopyBuildingData(DB_DATA& data, const DB_DATA& from) {
+    for (const Column& column : kColumns)
+        std::visit([&data, &from](auto member) { data.*member = from.*member; }, column.member);
+}
+
 bool SetBuildingField(DB_DATA& data, const QString& name, const QVariant& value) {
     const Column* column = columnNamed(name);
     // The sub-group is checked and set by the importer itself.
@@ -221,9 +226,16 @@ bool InsertBuilding(DB_DATA& data) {
         }
         data.InsertConnection = data.Connection;
     }
-    int parameter = 1;
-    for (const Column& column : kColumns)
-        if (column.written) data.InsertStatement->bind(parameter++, boundValue(data, column));
+    // A statement that ran takes new values only after a reset.
+    data.InsertStatement->reset();
+    try {
+        int parameter = 1;
+        for (const Column& column : kColumns)
+            if (column.written) data.InsertStatement->bind(parameter++, boundValue(data, column));
+    } catch (const std::exception& e) {
+        data.LastError = ErrorLine(e);
+        return false;
+    }
     if (!run(data, *data.InsertStatement)) return false;
     ++InsertedRecordCount;
     return true;

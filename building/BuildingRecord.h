@@ -88,6 +88,9 @@ extern int InsertedRecordCount;
 // Puts the not-set value into every member of the object's part; the import's part stays.
 void ClearBuildingData(DB_DATA& data);
 
+// Copies every member of the object's part of `from` into data; data's import part stays.
+void CopyBuildingData(DB_DATA& data, const DB_DATA& from);
+
 // Stores value into the member of the column name (exact, case counts), converted to the
 // member's type: a text, a whole number, a number, Payer as it is, a date as a date or a day
 // number (a text is not read as a date). A name of no such member (PodgrNo among them) changes

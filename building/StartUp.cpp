@@ -5,6 +5,7 @@
 #include "building/formBuildingCard.h"
 #include "building/formBuildings.h"
 #include "building/formDeduction.h"
+#include "building/formLoadXML.h"
 #include "common/dialogs/Accounts.h"
 #include "common/dialogs/formABOUT.h"
 #include "common/dialogs/formFilter.h"
@@ -52,6 +53,7 @@ bool CreateBuildingProgram(const QString& programFolder) {
     new TfrmBuildings(WndMain); // docks itself into its sheet and sets frmBuildings
     frmBuildingCard = new TfrmBuildingCard(WndMain);
     frmDeduction = new TfrmDeduction(WndMain);
+    frmLoadXML = new TfrmLoadXML(WndMain);
     return true;
 }
 
@@ -60,6 +62,7 @@ void DestroyBuildingProgram() {
     WndMain = nullptr;
     frmBuildingCard = nullptr;
     frmDeduction = nullptr;
+    frmLoadXML = nullptr;
     delete dm;
     dm = nullptr;
 }

@@ -1,6 +1,6 @@
 #include "land/PlotLoadRules.h"
 
-#include "land/PlotCodeTables.h"
+#include "common/core/ListCodeTables.h"
 
 #include <QVarLengthArray>
 
@@ -33,69 +33,6 @@ bool ReadDigits(QStringView text, qsizetype& pos, qint64& value, qint64 limit) {
 
 QString CutToColumn(const QString& text, int size) {
     return text.size() > size ? text.left(size) : text;
-}
-
-namespace {
-
-// ReadListNumber over the characters of a QString or the bytes of a UTF-8 text: every character
-// it takes is ASCII, so both read the same number.
-QChar CharAt(QStringView text, qsizetype i) {
-    return text[i];
-}
-QChar CharAt(QByteArrayView utf8, qsizetype i) {
-    return QChar(char16_t(uchar(utf8[i])));
-}
-
-template <class Text> double ReadNumber(Text text) {
-    const auto at = [text](qsizetype i) { return CharAt(text, i); };
-    qsizetype pos = 0;
-    while (pos < text.size() && IsBlank(at(pos)))
-        ++pos;
-    QVarLengthArray<char, 64> number;
-    if (pos < text.size() && (at(pos) == u'+' || at(pos) == u'-')) number.append(char(at(pos++).unicode()));
-    bool digits = false;
-    while (pos < text.size() && IsDigit(at(pos))) {
-        number.append(char(at(pos++).unicode()));
-        digits = true;
-    }
-    if (pos < text.size() && (at(pos) == u'.' || at(pos) == u',')) {
-        qsizetype after = pos + 1;
-        const qsizetype point = number.size();
-        number.append('.');
-        while (after < text.size() && IsDigit(at(after)))
-            number.append(char(at(after++).unicode()));
-        if (digits || after > pos + 1) {
-            digits = true;
-            pos = after;
-        } else {
-            number.resize(point);
-        }
-    }
-    if (!digits) return 0;
-    if (pos < text.size() && (at(pos) == u'e' || at(pos) == u'E')) {
-        qsizetype after = pos + 1;
-        const qsizetype mark = number.size();
-        number.append('e');
-        if (after < text.size() && (at(after) == u'+' || at(after) == u'-'))
-            number.append(char(at(after++).unicode()));
-        const qsizetype first = after;
-        while (after < text.size() && IsDigit(at(after)))
-            number.append(char(at(after++).unicode()));
-        if (after == first) number.resize(mark);
-    }
-    bool ok = false;
-    const double value = QByteArrayView(number.constData(), number.size()).toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0;
-}
-
-} // namespace
-
-double ReadListNumber(QStringView text) {
-    return ReadNumber(text);
-}
-
-double ReadListNumber(QByteArrayView utf8) {
-    return ReadNumber(utf8);
 }
 
 int ReadListInteger(QStringView text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/core/CadastralNo.h"
+#include "common/core/ListNumber.h"
 #include "common/xml/XMLElement.h"
 
 #include <QByteArrayView>
@@ -20,13 +21,6 @@ inline constexpr int kPlotTextColumnSize = 255;
 
 // The first `size` characters of a text.
 QString CutToColumn(const QString& text, int size = kPlotTextColumnSize);
-
-// A decimal number at the start of a text: leading blanks skipped, then the longest part that
-// forms a number (sign, digits, a decimal point or comma, digits, an exponent). A text without
-// one reads as 0. The comma is read as the decimal separator, so "12,5" is 12.5, not 12.
-double ReadListNumber(QStringView text);
-// The same over a UTF-8 text.
-double ReadListNumber(QByteArrayView utf8);
 
 // An integer at the start of a text: leading blanks skipped, then optional sign and decimal
 // digits; anything else ends it, none reads as 0. Values beyond the 32-bit range are clamped to it.

@@ -4,7 +4,7 @@
 #include "common/db/SqlError.h"
 #include "common/xml/XMLBinding.h"
 #include "common/xml/XMLElement.h"
-#include "land/PlotCodeTables.h"
+#include "common/core/ListCodeTables.h"
 #include "land/PlotLoadRules.h"
 
 #include <QRegularExpression>

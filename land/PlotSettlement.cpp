@@ -82,41 +82,13 @@ QString ComposePlotAddress(const TXMLNode& address) {
 
 TPlotSettlements::TPlotSettlements(db::Connection& connection, Classifier classifier, int placeholderMO,
                                    int placeholderPosel)
-    : connection_(connection), classifier_(std::move(classifier)), placeholderMO_(placeholderMO),
-      placeholderPosel_(placeholderPosel) {
-    db::Statement rows(connection_, QStringLiteral("SELECT ID, KLADR FROM Posels ORDER BY ID"));
-    while (rows.step())
-        if (!rows.isNull(1) && !posels_.contains(rows.columnText(1)))
-            posels_.insert(rows.columnText(1), rows.columnInt(0));
-}
-
-bool TPlotSettlements::InRegion(const QString& code) const {
-    return classifier_.tree && classifier_.tree->Contains(code);
-}
-
-int TPlotSettlements::Create(const QString& code) {
-    connection_.execute(QStringLiteral("INSERT INTO Posels (KLADR, MOsID) VALUES (?, ?)"),
-                        {code, placeholderMO_});
-    const int id = int(connection_.lastInsertId());
-    posels_.insert(code, id);
-    return id;
-}
-
-int TPlotSettlements::FindOrCreate(const QString& code) {
-    if (InRegion(code)) return Create(code);
-    const auto alt = classifier_.altNames.constFind(code);
-    if (alt == classifier_.altNames.constEnd()) return -1;
-    const QString& newCode = *alt;
-    if (newCode.size() != kKLADRLength) return -1;
-    if (const auto found = posels_.constFind(newCode); found != posels_.constEnd()) return *found;
-    if (InRegion(newCode)) return Create(newCode);
-    return -1;
-}
+    : connection_(connection), finder_(connection, std::move(classifier), placeholderMO),
+      placeholderMO_(placeholderMO), placeholderPosel_(placeholderPosel) {}
 
 bool TPlotSettlements::UsePlaceholder(PlotRow& row, const QString& number, Reason reason, const QString& code,
                                       const Protocol& protocol) {
     if (placeholderPosel_ == -1)
-        placeholderPosel_ = GetUnspecifiedPosel(connection_, placeholderMO_, classifier_.regionCode);
+        placeholderPosel_ = GetUnspecifiedPosel(connection_, placeholderMO_, finder_.classifier().regionCode);
     if (placeholderPosel_ == -1) {
         protocol(SettlementErrorLine(number));
         return false;
@@ -162,13 +134,13 @@ bool TPlotSettlements::Apply(const TLocationReading& location, PlotRow& row, con
         if (!UsePlaceholder(row, number, Reason::Missing, code, protocol)) return false;
     } else if (code.size() != kKLADRLength) {
         if (!UsePlaceholder(row, number, Reason::Invalid, code, protocol)) return false;
-    } else if (const auto found = posels_.constFind(code); found != posels_.constEnd()) {
+    } else if (const auto found = finder_.Find(code)) {
         row.poselsId = PlotValue::Integer(*found);
     } else {
         int id = -1;
         const bool inTransaction = connection_.inTransaction();
         try {
-            id = FindOrCreate(code);
+            if (const auto settlement = finder_.FindOrCreate(code)) id = settlement->id;
         } catch (const std::exception&) {
             // A failure that rolled the whole transaction back is not the settlement's alone.
             if (inTransaction && !connection_.inTransaction()) throw;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/kladr/KladrTree.h"
+#include "common/exchange/SettlementFinder.h"
 #include "land/PlotRow.h"
 
 #include <QHash>
@@ -37,12 +37,7 @@ class TPlotSettlements {
 public:
     using Protocol = std::function<void(const QString&)>;
 
-    // What the import reads of the address classifier, taken when it starts.
-    struct Classifier {
-        QString regionCode;                    // the project's two-digit region
-        std::shared_ptr<const KladrTree> tree; // the region's codes (may be null: none known)
-        QHash<QString, QString> altNames;      // old code -> new code
-    };
+    using Classifier = TSettlementFinder::Classifier;
 
     // Reads the project's settlements on `connection`. placeholderPosel: the region's placeholder
     // settlement, -1 while there is none yet (it is created on first need).
@@ -58,18 +53,13 @@ public:
 private:
     enum class Reason { Missing, Invalid };
 
-    // The settlement of a 13-character code: found, created, or none (-1) when the code is unknown.
-    int FindOrCreate(const QString& code);
-    int Create(const QString& code);
-    bool InRegion(const QString& code) const;
     bool UsePlaceholder(PlotRow& row, const QString& number, Reason reason, const QString& code,
                         const Protocol& protocol);
 
     db::Connection& connection_;
-    Classifier classifier_;
+    TSettlementFinder finder_;
     int placeholderMO_;
     int placeholderPosel_;
-    QHash<QString, int> posels_; // KLADR -> ID, the first row of a code
 };
 
 // The address text of an "Address" element: district, city, locality, street and the three

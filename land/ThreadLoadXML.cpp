@@ -4,8 +4,6 @@
 #include "common/db/DeferredIndexes.h"
 #include "common/db/SqlError.h"
 #include "common/db/Transaction.h"
-#include "common/kladr/DataModeKLADR.h"
-#include "common/kladr/formTreeKLADR.h"
 #include "common/ui/ErrorMessage.h"
 #include "common/xml/ListForRating.h"
 #include "common/xml/ListForRatingReadAhead.h"
@@ -26,12 +24,6 @@ std::atomic<bool> BatchWritten{false};
 std::unique_ptr<TExistingParcels> ExistingParcels;
 
 namespace {
-
-// A document check that stops the file.
-class DocumentRefused : public std::runtime_error {
-public:
-    explicit DocumentRefused(const QString& message) : std::runtime_error(message.toStdString()) {}
-};
 
 QString LoadedLabel(int loaded) {
     return QStringLiteral("Всего загружено: %1 участков").arg(loaded);
@@ -74,13 +66,10 @@ private:
 
 } // namespace
 
-TLoadXML::TLoadXML(Pass pass, QObject* owner) : Worker(pass, owner) {}
+TLoadXML::TLoadXML(Pass pass, QObject* owner) : TLoadListWorker(pass, owner) {}
 
 void TLoadXML::TakeSnapshot() {
-    SetDatabasePath(Tdm::DatabasePath());
-    if (dm) RegionCode = dm->RegionCode();
-    if (frmTreeKLADR) RegionTree = frmTreeKLADR->Snapshot();
-    if (dmk) AltNames = dmk->AltNames();
+    TLoadListWorker::TakeSnapshot(Tdm::DatabasePath(), dm ? dm->RegionCode() : QString());
 }
 
 void TLoadXML::OnFailure(const std::exception_ptr& error) {
@@ -106,20 +95,9 @@ void TLoadXML::LoadDocument() {
     // head is checked before anything is written for it.
     std::unique_ptr<ListForRatingStream> stream;
     try {
-        stream = std::make_unique<ListForRatingStream>(FileName);
-        const IXMLListForRating list = stream->Head();
-        if (list.IsNull())
-            throw DocumentRefused(
-                QStringLiteral("!!! Документ не соответствует XML схеме \"ListForRating\""));
-        if (list.ListInfo().IsNull())
-            throw DocumentRefused(QStringLiteral("!!! Документ не содержит элемент \"ListInfo\""));
-        if (region != list.ListInfo().Region())
-            throw DocumentRefused(
-                QStringLiteral("Регион в базе данных отличается от региона в загружаемом файле!!!"));
-        if (list.Objects().IsNull())
-            throw DocumentRefused(QStringLiteral("!!! Документ не содержит элемент \"Objects\""));
-        if (list.Objects().Parcels().IsNull())
-            throw DocumentRefused(QStringLiteral("!!! Документ не содержит элемент \"Parcels\""));
+        stream = OpenList(region);
+        if (stream->Head().Objects().Parcels().IsNull())
+            throw TListRefused(QStringLiteral("!!! Документ не содержит элемент \"Parcels\""));
     } catch (const std::exception& e) {
         Line(QStringLiteral("Загрузка прервана: ") + ErrorLine(e));
         return;

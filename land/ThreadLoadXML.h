@@ -1,9 +1,7 @@
 #pragma once
 
-#include "common/kladr/KladrTree.h"
-#include "common/ui/Worker.h"
+#include "common/exchange/ThreadLoadList.h"
 
-#include <QHash>
 #include <QString>
 
 #include <atomic>
@@ -17,26 +15,14 @@ class TExistingParcels;
 // dialog. The plots of a file are written in one transaction: a file that fails part-way (a
 // malformed list, a full disk) leaves nothing of itself, while a cancel commits what was loaded
 // before it; no plot is ever half written.
-class TLoadXML : public Worker {
+class TLoadXML : public TLoadListWorker {
     Q_OBJECT
 public:
     explicit TLoadXML(Pass pass, QObject* owner = nullptr);
 
-    // Set before the start.
-    QString FileName;
-    int FileKind = 0;
-    // When false the progress dialog is not told of the progress and the end.
-    bool NotifyProgress = true;
-
-    // What the worker reads of the GUI thread's objects, copied before the start: the project's
-    // two-digit region (read from the project database itself when left empty), the region's
-    // classifier codes and the classifier's old-to-new code pairs.
-    QString RegionCode;
-    std::shared_ptr<const KladrTree> RegionTree;
-    QHash<QString, QString> AltNames;
-
     // GUI thread: takes the database path, the region, the region's codes and the code pairs from
-    // the data module, the region tree and the classifier module of the run.
+    // the data module, the region tree and the classifier module of the run. A region left empty
+    // is read from the project database itself.
     void TakeSnapshot();
 
     // The kind of valuation list the land plots are loaded from.

@@ -5,6 +5,7 @@
 #include "common/grid/VantDBGrid.h"
 #include "common/ui/AppEvents.h"
 #include "common/ui/AppMessageBox.h"
+#include "common/exchange/ImportFiles.h"
 #include "common/ui/FileChooser.h"
 #include "common/ui/ProtocolFile.h"
 #include "common/ui/formProgress.h"
@@ -33,10 +34,6 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 520;
 constexpr int kCloseResult = 11;
 constexpr int kMaxRow = 99; // the row edits take two digits
-
-QString FileNameOf(const QString& path) {
-    return QFileInfo(QDir::fromNativeSeparators(path)).fileName();
-}
 
 } // namespace
 
@@ -257,18 +254,11 @@ void TfrmLoadExcel::btFormLoadClick() {
         if (accepted && (!ConfirmBatch || ConfirmBatch(ImportKind))) {
             LastDataSet = DataSet;
             const RelationArray* relations = &frmRelationExcel->Relations;
-            if (rbFile->isChecked()) {
+            for (const QString& path :
+                 ImportFileList(edPath->text(), !rbFile->isChecked(), QStringLiteral("*.xls*"))) {
                 ++started;
-                StartWorker(edPath->text(), relations, true);
-            } else {
-                const QDir folder = QFileInfo(QDir::fromNativeSeparators(edPath->text())).absoluteDir();
-                const QStringList names = folder.entryList({QStringLiteral("*.xls*")},
-                                                           QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-                for (const QString& name : names) {
-                    ++started;
-                    StartWorker(folder.filePath(name), relations, started == 1);
-                    if (frmProgress && frmProgress->Cancelled) break;
-                }
+                StartWorker(path, relations, started == 1);
+                if (frmProgress && frmProgress->Cancelled) break;
             }
             // Nothing but the headings of the workbooks: the dialog has done its work.
             if (lbProtocol->count() <= started) {
@@ -286,7 +276,7 @@ void TfrmLoadExcel::btFormLoadClick() {
 void TfrmLoadExcel::StartWorker(const QString& path, const RelationArray* relations, bool firstOfBatch) {
     if (path.isEmpty()) return;
     if (firstOfBatch) lbProtocol->clear();
-    const QString name = FileNameOf(path);
+    const QString name = ImportFileName(path);
     AddProtocolLines({QStringLiteral("*** Загрузка файла: ") + name});
     PageControl->setCurrentWidget(tsProtocol);
     FreeWorker();
@@ -306,17 +296,7 @@ void TfrmLoadExcel::StartWorker(const QString& path, const RelationArray* relati
     Worker->FirstOfBatch = firstOfBatch;
     if (PrepareWorker) PrepareWorker(*Worker);
     connect(Worker, &TLoadExcelData::ProtocolLinesAdded, this, &TfrmLoadExcel::AddProtocolLines);
-
-    frmProgress->setWindowTitle(QStringLiteral("Загрузка файла: ") + name);
-    frmProgress->pb->setRange(0, 3);
-    frmProgress->pb->setValue(0);
-    frmProgress->Label->setText(QStringLiteral("Инициализация... Может потребоваться несколько минут."));
-    if (Worker->NotifyProgress) Worker->SetProgressDialog(frmProgress);
-    Worker->start();
-    frmProgress->exec();
-    // The dialog may close on the thread's end before the last lines were handed over.
-    Worker->wait();
-    QCoreApplication::sendPostedEvents(Worker);
+    RunImportWorker(*Worker, path);
 }
 
 void TfrmLoadExcel::AddProtocolLines(const QStringList& lines) {

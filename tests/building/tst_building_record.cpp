@@ -132,6 +132,18 @@ private Q_SLOTS:
         if (!stored.isNull()) QCOMPARE(read.toString(), stored.toString());
     }
 
+    // An import keeps one record for its run: each object after the first is inserted too.
+    void oneRecordInsertsRowAfterRow() {
+        DB_DATA data = Record();
+        for (const char* number : {"50:01:0000001:0001", "50:01:0000001:0002", "50:01:0000001:0003"}) {
+            ClearBuildingData(data);
+            data.CadastralNo = QString::fromLatin1(number);
+            QVERIFY2(InsertBuilding(data), qPrintable(data.LastError));
+        }
+        QCOMPARE(InsertedRecordCount, 3);
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(DISTINCT CadastralNo) FROM Buildings")).toInt(), 3);
+    }
+
     // A record with only its number set: NULL texts, kind, group and sub-group and dates, 0 for
     // every other number, a payer; the record itself is completed the same way.
     void insertOfANearlyEmptyRecord() {

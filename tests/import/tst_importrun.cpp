@@ -610,19 +610,18 @@ private Q_SLOTS:
         QTest::newRow("version not loaded")
             << "version01.xml"
             << "Загрузка прервана: !!! Документ этой версии не загружается в базу земельных участков";
-        QTest::newRow("no list info")
-            << "nolistinfo.xml"
-            << "Загрузка прервана: Регион в базе данных отличается от региона в загружаемом файле!!!";
+        QTest::newRow("no list info") << "nolistinfo.xml"
+                                      << "Загрузка прервана: !!! Документ не содержит элемент \"ListInfo\"";
         QTest::newRow("no objects") << "noobjects.xml"
-                                    << "Загружено 0 участков из 0";
+                                    << "Загрузка прервана: !!! Документ не содержит элемент \"Objects\"";
     }
     void refusedDocuments() {
         QFETCH(QString, file);
         QFETCH(QString, line);
         QCOMPARE(Run(Fixture(file)), QStringList({"*** Загрузка файла: " + file, line}));
         QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), 0);
-        if (file != QStringLiteral("noobjects.xml")) // nothing at all is written for a refused document
-            QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM MOs")).toInt(), 1);
+        // Nothing at all is written for a refused document.
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM MOs")).toInt(), 1);
     }
 
     // windows-1251 text is read; a namespaced document is matched by local names and its
@@ -762,7 +761,8 @@ private Q_SLOTS:
         QFile saved(typed + QStringLiteral(".txt"));
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(),
-                 EncodeCp1251(u"*** Загрузка файла: noobjects.xml\r\nЗагружено 0 участков из 0\r\n"));
+                 EncodeCp1251(u"*** Загрузка файла: noobjects.xml\r\n"
+                              u"Загрузка прервана: !!! Документ не содержит элемент \"Objects\"\r\n"));
     }
 };
 

@@ -2,7 +2,7 @@
 // the code tables.
 #include "common/xml/XMLBinding.h"
 #include "common/xml/XMLDocument.h"
-#include "land/PlotCodeTables.h"
+#include "common/core/ListCodeTables.h"
 #include "land/PlotLoadRules.h"
 #include "land/PlotSettlement.h"
 

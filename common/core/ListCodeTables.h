@@ -7,9 +7,10 @@
 #include <optional>
 #include <span>
 
-// The fixed code tables of the valuation-list import: units of area and cost with their factors,
-// the kinds of plot that a "Name" may give as a code, and the classifier texts of land
-// utilization and permitted-use codes. Each table is searched in its order, first match winning.
+// The fixed code tables of the valuation-list imports: units of area and cost with their factors,
+// the kinds of plot that a "Name" may give as a code, the classifier texts of land utilization and
+// permitted-use codes, and the codes of buildings' assignations, wall materials and key
+// parameters. Each table is searched in its order, first match winning.
 
 struct UnitFactor {
     const char* code;
@@ -31,6 +32,21 @@ std::span<const CodeText> ParcelNameKinds();
 std::span<const CodeText> UtilizationKinds();
 // Permitted-use codes (twelve digits) and their texts.
 std::span<const CodeText> PermittedUseKinds();
+
+// Assignation codes of a building and their texts.
+std::span<const CodeText> BuildingAssignations();
+// Wall material codes and their texts.
+std::span<const CodeText> WallMaterials();
+
+// A kind of key parameter of a construction: its name and unit (the unit begins with a blank).
+struct KeyParameterKind {
+    const char* code;
+    const char* name;
+    const char* unit;
+};
+std::span<const KeyParameterKind> KeyParameterKinds();
+// The kind of a code (exact text), null when the table does not hold it.
+const KeyParameterKind* FindKeyParameterKind(QByteArrayView code);
 
 // The factor of a unit code (exact text), none when the table does not hold it.
 std::optional<double> FindUnitFactor(std::span<const UnitFactor> table, QStringView code);

@@ -1,0 +1,217 @@
+#include "building/ThreadLoadXML.h"
+
+#include "building/BuildingRecord.h"
+#include "building/DataMode.h"
+#include "building/Function.h"
+#include "building/ObjectReading.h"
+#include "common/db/Connection.h"
+#include "common/db/Statement.h"
+#include "common/db/Transaction.h"
+#include "common/exchange/SettlementFinder.h"
+#include "common/ui/ErrorMessage.h"
+#include "common/xml/ListForRating.h"
+#include "common/xml/ListForRatingReadAhead.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+std::atomic<int> FileObjectCount{0};
+std::atomic<int> FileLoadedCount{0};
+
+namespace {
+
+constexpr int kKLADRLength = 13;
+
+QString LoadedLabel(int loaded) {
+    return QStringLiteral("Всего загружено: %1 объектов").arg(loaded);
+}
+
+// A refused or failed document's line: its reason, marked as serious.
+QString RefusalLine(const QString& reason) {
+    return reason.startsWith(QStringLiteral("!!! ")) ? reason : QStringLiteral("!!! ") + reason;
+}
+
+QString SkippedLine(const QString& number, const QString& why) {
+    return QStringLiteral("!!! Объект ") + number + QStringLiteral(" пропущен: ") + why;
+}
+
+} // namespace
+
+TLoadXML::TLoadXML(Pass pass, QObject* owner) : TLoadListWorker(pass, owner) {}
+
+void TLoadXML::TakeSnapshot() {
+    TLoadListWorker::TakeSnapshot(Tdm::DatabasePath(), dm ? dm->RegionCode() : QString());
+}
+
+void TLoadXML::OnFailure(const std::exception_ptr& error) {
+    Line(RefusalLine(ErrorLine(error)));
+}
+
+void TLoadXML::Execute() {
+    LoadDocument();
+}
+
+bool TLoadXML::UsePlaceholder(const TObjectReading& object, DB_DATA& data, bool lineAboutCode) {
+    const QString& number = data.CadastralNo;
+    try {
+        if (data.DefaultKLADR.isEmpty())
+            data.DefaultKLADR = GetUnspecifiedPosel(*data.Connection, data.UnspecifiedMOID, RegionCode);
+    } catch (const std::exception&) {
+        // A failure that rolled the whole transaction back is not the settlement's alone.
+        if (!data.Connection->inTransaction()) throw;
+    }
+    if (data.DefaultKLADR.isEmpty()) {
+        Line(SkippedLine(number, QStringLiteral("ошибка при добавлении населенного пункта")));
+        return false;
+    }
+    if (lineAboutCode) {
+        if (object.kladrText.isEmpty())
+            Line(QStringLiteral("Объект ") + number + QStringLiteral(" -> отсутствует KLADR населенного пункта"));
+        else
+            Line(QStringLiteral("Объект ") + number + QStringLiteral(" -> неверный KLADR населенного пункта (") +
+                 object.code + u')');
+    }
+    data.KLADR = data.DefaultKLADR;
+    return true;
+}
+
+bool TLoadXML::ReadAddress(const TObjectReading& object, DB_DATA& data, TSettlementFinder& settlements) {
+    const QString& number = data.CadastralNo;
+    if (!object.hasLocation) {
+        Line(QStringLiteral("Объект ") + number + QStringLiteral(" ошибка -> отсутствует адрес"));
+        return UsePlaceholder(object, data, false);
+    }
+    const QString& code = object.code;
+    if (code.size() != kKLADRLength) return UsePlaceholder(object, data, true);
+    if (settlements.Find(code)) {
+        data.KLADR = code;
+        return true;
+    }
+    try {
+        if (const auto settlement = settlements.FindOrCreate(code)) {
+            data.KLADR = settlement->code;
+            return true;
+        }
+    } catch (const std::exception&) {
+        if (!data.Connection->inTransaction()) throw;
+        Line(SkippedLine(number, QStringLiteral("ошибка при добавлении населенного пункта")));
+    }
+    return UsePlaceholder(object, data, true);
+}
+
+bool TLoadXML::StoreObject(DB_DATA& data, db::Statement& findRow) {
+    findRow.reset();
+    findRow.bind(1, data.CadastralNo);
+    const bool found = findRow.step();
+    const qint64 id = found ? findRow.columnInt64(0) : 0;
+    findRow.reset();
+    if (!found) {
+        data.VRIsNo = data.DefaultVRIsNo;
+        data.Payer = true;
+        return InsertBuilding(data);
+    }
+    data.ID = int(id);
+    return UpdateBuilding(data);
+}
+
+void TLoadXML::LoadDocument() {
+    db::Connection& connection = Db();
+    QString region = RegionCode;
+    if (region.isEmpty())
+        region = connection.scalar(QStringLiteral("SELECT substr(KLADR, 1, 2) FROM ProjectData")).toString();
+    RegionCode = region;
+
+    // The list is read one object at a time, so that a list of any size costs little memory. Its
+    // head is checked before anything is written for it; its objects are read in a thread of
+    // their own while the ones before are written.
+    std::unique_ptr<ListForRatingStream> stream;
+    try {
+        stream = OpenList(region);
+    } catch (const std::exception& e) {
+        Line(RefusalLine(ErrorLine(e)));
+        return;
+    }
+    ListForRatingReadAhead<TObjectReading> objects(
+        std::move(stream), 8, [](const ListForRatingObject& object, TObjectReading& reading) {
+            if (const int kind = ObjectKindOfList(object.List)) reading = ReadListObject(kind, object.Item);
+        });
+
+    const int insertedBefore = InsertedRecordCount;
+    db::Transaction transaction(connection);
+    DB_DATA data;
+    data.Connection = &connection;
+    data.DefaultVRIsNo = 0;
+    try {
+        data.UnspecifiedMOID = GetUnspecifiedMO(connection);
+    } catch (const std::exception& e) {
+        Line(QStringLiteral("Ошибка при добавлении муниципального образования!!! ") + ErrorLine(e));
+        return;
+    }
+    data.DefaultKLADR = FindUnspecifiedPosel(connection, region);
+    TSettlementFinder settlements(connection, {region, RegionTree, AltNames}, data.UnspecifiedMOID, "rowid");
+    db::Statement findRow(connection,
+                          QStringLiteral("SELECT ID FROM Buildings WHERE CadastralNo = ? AND DateSaveXML IS NULL"));
+
+    // The bar follows the file read so far (in kilobytes); the objects of the file are known only
+    // at its end.
+    const auto kilobytes = [](qint64 bytes) { return int(bytes / 1024); };
+    ReportRange(0, std::max(1, kilobytes(objects.FileSize())));
+
+    int taken = 0;
+    int stored = 0;
+    bool cancelled = false;
+    ListForRatingObject item;
+    TObjectReading object;
+    try {
+        while (objects.NextObject(item, object)) {
+            if (object.kind == 0) continue;
+            if (++taken % kProgressEvery == 0) ReportProgress(kilobytes(objects.BytesRead()), LoadedLabel(stored));
+            // After a cancel the rest of the file is only counted.
+            if (cancelled) continue;
+            if (Cancelled()) {
+                transaction.commit();
+                cancelled = true;
+                continue;
+            }
+            if (!object.numberRead) {
+                Line(SkippedLine(object.written, QStringLiteral("неверный кадастровый номер")));
+                continue;
+            }
+            for (const QString& line : object.notes)
+                Line(line);
+            const QString& number = object.values.CadastralNo;
+            if (object.failure) {
+                Line(SkippedLine(number, QStringLiteral("ошибка при добавлении")));
+                continue;
+            }
+            CopyBuildingData(data, object.values);
+            if (!ReadAddress(object, data, settlements)) continue;
+            for (const QString& line : object.costNotes)
+                Line(line);
+            if (!StoreObject(data, findRow)) {
+                // A failure that took the transaction with it (a full disk, an I/O error) ends the
+                // file.
+                if (!connection.inTransaction()) throw std::runtime_error(data.LastError.toStdString());
+                Line(SkippedLine(number, QStringLiteral("ошибка при добавлении")));
+                continue;
+            }
+            ++stored;
+        }
+        if (taken == 0) {
+            transaction.rollback();
+            InsertedRecordCount = insertedBefore;
+            Line(QStringLiteral("!!! Документ не содержит элемент загружаемых объектов"));
+            return;
+        }
+        if (!cancelled) transaction.commit();
+    } catch (const std::exception& e) {
+        // Unless a cancel committed it, the file's transaction is rolled back with all it wrote.
+        if (!cancelled) InsertedRecordCount = insertedBefore;
+        Line(RefusalLine(ErrorLine(e)));
+        if (cancelled) FileLoadedCount += stored;
+        return;
+    }
+    FileObjectCount += taken;
+    FileLoadedCount += stored;
+    ReportProgress(kilobytes(objects.BytesRead()), LoadedLabel(stored));
+}

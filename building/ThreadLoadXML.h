@@ -1,0 +1,60 @@
+#pragma once
+
+#include "common/exchange/ThreadLoadList.h"
+
+#include <QString>
+
+#include <atomic>
+
+struct DB_DATA;
+struct TObjectReading;
+class TSettlementFinder;
+namespace db {
+class Statement;
+}
+
+// The worker that loads the objects of one valuation list ("ListForRating") into the objects of
+// the open building database: its buildings, constructions, uncompleted constructions, flats and
+// parking places, in this order of their lists. The import dialog creates one per file, gives it
+// the file and what it reads of the GUI thread's objects (TakeSnapshot), starts it and waits in
+// the progress dialog. An object is matched by its normalised cadastral number among the objects
+// without an export date: a match is updated with the values the list gives (group, sub-group,
+// payer, rates and every value the list lacks stay), any other object is inserted.
+//
+// The objects of a file are written in one transaction: a document refused by its checks, or
+// one that fails part-way (a malformed list, a full disk), leaves nothing of itself, while a
+// cancel commits what was loaded before it.
+class TLoadXML : public TLoadListWorker {
+    Q_OBJECT
+public:
+    explicit TLoadXML(Pass pass, QObject* owner = nullptr);
+
+    // GUI thread: the database path, the region, the region's codes and the code pairs from the
+    // data module, the region tree and the classifier module of the run. A region left empty is
+    // read from the project database itself.
+    void TakeSnapshot();
+
+    // Objects read between two progress reports.
+    static constexpr int kProgressEvery = 64;
+
+protected:
+    void Execute() override;
+    // A failure ends the file with a protocol line rather than a message box.
+    void OnFailure(const std::exception_ptr& error) override;
+
+private:
+    void LoadDocument();
+    // The object's settlement: false when it cannot have one (the object is refused).
+    bool ReadAddress(const TObjectReading& object, DB_DATA& data, TSettlementFinder& settlements);
+    bool UsePlaceholder(const TObjectReading& object, DB_DATA& data, bool lineAboutCode);
+    // Inserts the object or updates the row an earlier import wrote; false when the database
+    // refused it.
+    bool StoreObject(DB_DATA& data, db::Statement& findRow);
+    void Line(const QString& text) { ReportProtocolLine(text); }
+};
+
+// The counts of the file being loaded: zeroed by the dialog before each file. FileObjectCount:
+// the objects of the five lists once the document has passed its checks; FileLoadedCount: the
+// objects inserted or updated (and committed).
+extern std::atomic<int> FileObjectCount;
+extern std::atomic<int> FileLoadedCount;

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QStringView>
+
+#include <optional>
+
+// A decimal number at the start of a text of a valuation list: leading blanks skipped, then the
+// longest part that forms a number (sign, digits, a decimal point or comma, digits, an exponent).
+// A text without one reads as 0. The comma is read as the decimal separator, so "12,5" is 12.5,
+// not 12. No locale is consulted.
+double ReadListNumber(QStringView text);
+// The same over a UTF-8 text.
+double ReadListNumber(QByteArrayView utf8);
+// The same, where a text without a number at its start gives none.
+std::optional<double> ParseListNumber(QByteArrayView utf8);

@@ -1,0 +1,27 @@
+#include "common/exchange/ThreadLoadList.h"
+
+#include "common/kladr/DataModeKLADR.h"
+#include "common/kladr/formTreeKLADR.h"
+#include "common/xml/ListForRatingStream.h"
+
+void TLoadListWorker::TakeSnapshot(const QString& databasePath, const QString& regionCode) {
+    SetDatabasePath(databasePath);
+    RegionCode = regionCode;
+    if (frmTreeKLADR) RegionTree = frmTreeKLADR->Snapshot();
+    if (dmk) AltNames = dmk->AltNames();
+}
+
+std::unique_ptr<ListForRatingStream> TLoadListWorker::OpenList(const QString& region) const {
+    auto stream = std::make_unique<ListForRatingStream>(FileName);
+    const IXMLListForRating list = stream->Head();
+    // A child the document lacks is a stand-in handle, not a null one: presence is Exists().
+    if (list.IsNull())
+        throw TListRefused(QStringLiteral("!!! Документ не соответствует XML схеме \"ListForRating\""));
+    if (!list.ListInfo().Exists())
+        throw TListRefused(QStringLiteral("!!! Документ не содержит элемент \"ListInfo\""));
+    if (region != list.ListInfo().Region())
+        throw TListRefused(QStringLiteral("Регион в базе данных отличается от региона в загружаемом файле!!!"));
+    if (!list.Objects().Exists())
+        throw TListRefused(QStringLiteral("!!! Документ не содержит элемент \"Objects\""));
+    return stream;
+}

@@ -1,0 +1,467 @@
+// The valuation-list import of the building program as the user runs it: the dialog loads lists
+// written by hand with the real worker into a copy of the building template, with the sample
+// address classifier; each run's whole protocol is compared as text and the written rows are read
+// back.
+#include "BuildingFixture.h"
+
+#include "building/BuildingRecord.h"
+#include "building/ThreadLoadXML.h"
+#include "building/formLoadXML.h"
+#include "common/db/Connection.h"
+#include "common/db/Statement.h"
+#include "common/dialogs/DatabaseModule.h"
+#include "common/kladr/DataModeKLADR.h"
+#include "common/kladr/formTreeKLADR.h"
+#include "common/ui/formProgress.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString Fixture(const QString& name) {
+    return QStringLiteral(TEST_SOURCE_DIR "/fixtures/") + name;
+}
+
+const QString kYaroslavl = QStringLiteral("7600000100000");
+const QString kPlaceholder = QStringLiteral("7600000000011");
+
+// A list of region `region` whose "Objects" holds `objects`.
+QByteArray ListText(const QByteArray& objects, const QByteArray& region = "76") {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ListForRating Version=\"04\">\n<ListInfo><Region>" +
+           region + "</Region></ListInfo>\n<Objects>" + objects + "</Objects></ListForRating>\n";
+}
+
+bool WriteFile(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+// One building of a list.
+QByteArray Building(const QByteArray& number, const QByteArray& inner) {
+    return "<Buildings><Building CadastralNumber=\"" + number + "\">" + inner + "</Building></Buildings>";
+}
+
+} // namespace
+
+class TestBuildingXmlImport : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir tmp_;
+    db::Connection project_;
+
+    QString ProjectPath() const { return tmp_.filePath(QStringLiteral("project.oks")); }
+
+    QStringList Run(const QString& path, bool folder = false) {
+        frmLoadXML->edPath->setText(path);
+        (folder ? frmLoadXML->RadioButton2 : frmLoadXML->rbFile)->setChecked(true);
+        frmLoadXML->btFormLoadClick();
+        return frmLoadXML->ProtocolLines();
+    }
+
+    QStringList RunList(const QByteArray& text, const QString& name = QStringLiteral("list.xml")) {
+        const QString path = tmp_.filePath(name);
+        if (!WriteFile(path, text)) qFatal("cannot write the list");
+        return Run(path);
+    }
+
+    QVariant Scalar(const QString& sql, const QVariantList& params = {}) { return project_.scalar(sql, params); }
+
+    QVariantMap Object(const QString& cadastralNo) {
+        db::Statement st(project_, QStringLiteral("SELECT * FROM Buildings WHERE CadastralNo = ? ORDER BY ID"));
+        st.bind(1, cadastralNo);
+        QVariantMap row;
+        if (st.step())
+            for (int i = 0; i < st.columnCount(); ++i)
+                row.insert(st.columnName(i), st.columnValue(i));
+        return row;
+    }
+
+    struct Column {
+        QString object;
+        const char* name;
+        QVariant expected; // invalid: NULL
+    };
+
+    // Numbers compare as numbers, texts as texts; a mismatch names its object and column.
+    void CompareColumns(const QList<Column>& columns) {
+        for (const Column& column : columns) {
+            const QVariant stored = Object(column.object).value(QLatin1String(column.name));
+            const QString where = column.object + u' ' + QLatin1String(column.name) + QStringLiteral(": ");
+            if (!column.expected.isValid()) {
+                QVERIFY2(stored.isNull(), qPrintable(where + stored.toString()));
+                continue;
+            }
+            QVERIFY2(!stored.isNull(), qPrintable(where + QStringLiteral("NULL")));
+            if (column.expected.typeId() == QMetaType::QString)
+                QVERIFY2(stored.toString() == column.expected.toString(), qPrintable(where + stored.toString()));
+            else
+                QVERIFY2(qFuzzyCompare(1 + stored.toDouble(), 1 + column.expected.toDouble()),
+                         qPrintable(where + stored.toString()));
+        }
+    }
+
+    int Count(const QString& table) { return Scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt(); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(tmp_.isValid());
+        // The sample classifier with a replaced code that leads into the region's tree.
+        const QString kladr = tmp_.filePath(QStringLiteral("KLADR.mdb"));
+        QVERIFY(QFile::copy(QStringLiteral(KLADR_SAMPLE_DB), kladr));
+        {
+            db::Connection c(kladr);
+            c.execute(QStringLiteral("INSERT INTO ALTNAMES (OLDCODE, NEWCODE, \"LEVEL\") VALUES (?, ?, '4')"),
+                      {QStringLiteral("7601300000400"), QStringLiteral("7601300200300")});
+        }
+        dmk = new Tdmk(this);
+        QCOMPARE(dmk->OpenFile(kladr), Tdmk::OpenResult::Opened);
+        frmTreeKLADR = new TfrmTreeKLADR();
+        frmTreeKLADR->BuildTree(dmk->ReadRegionEntries(QStringLiteral("76")));
+        QVERIFY(frmTreeKLADR->Codes().contains(QStringLiteral("7601600100000")));
+        QVERIFY(frmTreeKLADR->Codes().contains(QStringLiteral("7601300200300")));
+        frmProgress = new TfrmProgress();
+        frmLoadXML = new TfrmLoadXML();
+    }
+
+    void cleanupTestCase() {
+        delete frmLoadXML;
+        frmLoadXML = nullptr;
+        delete frmProgress;
+        frmProgress = nullptr;
+        delete frmTreeKLADR;
+        frmTreeKLADR = nullptr;
+    }
+
+    // A fresh project of region 76 whose one settlement, Yaroslavl, belongs to its municipality.
+    void init() {
+        project_.close();
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(ProjectPath() + suffix);
+        CopyBuildingTemplate(tmp_);
+        project_.open(ProjectPath());
+        project_.execute(QStringLiteral("UPDATE ProjectData SET KLADR = '7600000000000'"));
+        project_.execute(QStringLiteral("INSERT INTO MOs (Name) VALUES ('Ярославль')"));
+        project_.execute(QStringLiteral("INSERT INTO Posels (MOsID, KLADR) VALUES (?, ?)"),
+                         {project_.lastInsertId(), kYaroslavl});
+        DBFolder = tmp_.path() + u'/';
+        DBFileName = QStringLiteral("project.oks");
+        InsertedRecordCount = 0;
+    }
+
+    // One object of each kind: every value read, every line of the steps in their order.
+    void everyKindEveryLine() {
+        const QStringList protocol = Run(Fixture(QStringLiteral("objects.xml")));
+        QCOMPARE(protocol, QStringList({
+                               "*** Загрузка файла №1: objects.xml",
+                               "Объект 76:01:0101001:0001: неизвестный код материала стен (061001777000)",
+                               "!!! Объект 76:01:0101001:0003 пропущен: ошибка при добавлении",
+                               "Объект 76:01:0101001:0004 -> неверный KLADR населенного пункта (7600000)",
+                               "Объект 76:01:0101001:0004: неопределена единица измерения стоимости участка",
+                               "Объект 76:01:0101001:0005: неопределена единица измерения стоимости участка",
+                               "Объект 76:01:0101001:0006: не указана площадь",
+                               "Объект 76:01:0101001:0006 ошибка -> отсутствует адрес",
+                               "!!! Объект 76:01:0101001:7/1 пропущен: неверный кадастровый номер",
+                               "!!! Объект  пропущен: неверный кадастровый номер",
+                               "*** Всего загружено из файла 5 объектов из 8 ***",
+                               "",
+                           }));
+        QVERIFY(frmLoadXML->Loaded);
+        QCOMPARE(frmLoadXML->lbAllFiles->text(), QStringLiteral("Всего файлов: 1"));
+        QCOMPARE(Count(QStringLiteral("Buildings")), 5);
+        QCOMPARE(InsertedRecordCount, 5);
+
+        const QString building = QStringLiteral("76:01:0101001:0001"), construction = QStringLiteral("76:01:0101001:0002"),
+                      uncompleted = QStringLiteral("76:01:0101001:0004"), flat = QStringLiteral("76:01:0101001:0005"),
+                      parking = QStringLiteral("76:01:0101001:0006");
+        CompareColumns({
+            {building, "CadastralNo2", QStringLiteral("76:1:101001:1")},
+            {building, "CadastralBlock", QStringLiteral("76:01:0101001")},
+            {building, "ParentCadastralNo",
+             QStringLiteral("76:1:1:10, 76:1:1:11, 76:1:1:12, 76:1:1:13")},
+            {building, "BuildingName", QStringLiteral("Дом")},
+            {building, "ObjectTypeID", 3},
+            {building, "VRIsNo", 0},
+            {building, "PodgrNo", {}},
+            {building, "Payer", 1},
+            {building, "Assignation", QStringLiteral("Жилой дом")},
+            {building, "Wall", QStringLiteral("Кирпичные, Рубленые, 061001777000")},
+            {building, "YearBuilt", 1975},
+            {building, "YearUsed", 1976},
+            {building, "Floors", QStringLiteral("5")},
+            {building, "UndergroundFloors", QStringLiteral("1")},
+            {building, "Area", 100.0},
+            {building, "KLADR", kYaroslavl},
+            {building, "OKATO", QStringLiteral("78401000000")},
+            {building, "PostalCode", QStringLiteral("150000")},
+            {building, "District", QStringLiteral("р-н Ярославский")},
+            {building, "City", QStringLiteral("г. Ярославль")},
+            {building, "Street", QStringLiteral("ул. Свободы")},
+            {building, "Dom", QStringLiteral("д. 5, кв. 7")},
+            {building, "AddressNote", QStringLiteral("у реки")},
+            {building, "Cost", 1500.0}, // 1.5 thousand roubles
+            {building, "SCCost", 15.0}, // over 100 square metres
+            {building, "DateSaveXML", {}},
+            {construction, "ObjectTypeID", 5},
+            {construction, "CadastralBlock", {}},
+            {construction, "BuildingName", QStringLiteral("Мост")},
+            {construction, "Assignation", QStringLiteral("Мост пешеходный")},
+            {construction, "KeyParameters", QStringLiteral("Высота = 12.5 м, 99 = 3")},
+            {construction, "YearBuilt", 2001},
+            {construction, "YearUsed", 0},
+            {construction, "Area", 0.0},
+            {construction, "KLADR", QStringLiteral("7601600100000")},
+            {construction, "Cost", 1000.0},
+            {construction, "SCCost", 0.0},
+            {uncompleted, "ObjectTypeID", 8},
+            {uncompleted, "Assignation", QStringLiteral("Жилой дом")},
+            {uncompleted, "KLADR", kPlaceholder},
+            {uncompleted, "Cost", 5.0}, // an unknown unit: as read
+            {uncompleted, "DegreeReadiness", 0},
+            {flat, "ObjectTypeID", 4},
+            {flat, "CadastralNoOKS", QStringLiteral("76:01:0101001:1")},
+            {flat, "Wall", QStringLiteral("Металлические")},
+            {flat, "YearUsed", 1980},
+            {flat, "Floors", QStringLiteral("9")},
+            {flat, "Area", 50.5},
+            {flat, "FlatFloors", QStringLiteral("3, 4")},
+            {flat, "KLADR", kYaroslavl},
+            {flat, "Cost", 0.0}, // no unit: no cost
+            {parking, "ObjectTypeID", 9},
+            {parking, "CadastralNoOKS", {}},
+            {parking, "Area", 0.0},
+            {parking, "KLADR", kPlaceholder},
+            {parking, "Dom", {}},
+            {parking, "Cost", 300.0},
+        });
+        // The code of the region not yet among the settlements, and the placeholder, under the
+        // placeholder municipality.
+        QCOMPARE(Scalar(QStringLiteral("SELECT MOs.Name FROM Posels JOIN MOs ON MOs.ID = Posels.MOsID "
+                                       "WHERE KLADR = '7601600100000'"))
+                     .toString(),
+                 QStringLiteral("<Не указано>"));
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Posels WHERE KLADR = ?"), {kPlaceholder}).toInt(), 1);
+        QVERIFY(Scalar(QStringLiteral("SELECT COUNT(*) FROM Rates JOIN MOs ON MOs.ID = Rates.MOsID "
+                                      "WHERE MOs.Name = '<Не указано>'"))
+                    .toInt() > 0);
+    }
+
+    // A second run updates the rows of the first: what the user set stays, and a cost without its
+    // unit or a missing area never overwrites the stored one.
+    void reimportKeepsTheUsersValues() {
+        Run(Fixture(QStringLiteral("objects.xml")));
+        const QString building = QStringLiteral("76:01:0101001:0001");
+        project_.execute(QStringLiteral("INSERT INTO Podgrups (PodgrNo, PodgrName) VALUES (501, 'склады')"));
+        project_.execute(QStringLiteral("UPDATE Buildings SET VRIsNo = 5, PodgrNo = 501, Payer = 0, Rate = 0.3, "
+                                        "NewRate = 0.5, Note = 'пометка' WHERE CadastralNo = ?"),
+                         {building});
+        InsertedRecordCount = 0;
+        const QStringList protocol = RunList(ListText(Building(
+            "76:01:0101001:1", "<Name>Дом новый</Name><Location><KLADR>7600000100000</KLADR></Location>"
+                               "<CadastralCost Value=\"2\"/>")));
+        QCOMPARE(protocol, QStringList({
+                               "*** Загрузка файла №1: list.xml",
+                               "Объект 76:01:0101001:0001: не указана площадь",
+                               "Объект 76:01:0101001:0001: неопределена единица измерения стоимости участка",
+                               "*** Всего загружено из файла 1 объектов из 1 ***",
+                               "",
+                           }));
+        QCOMPARE(InsertedRecordCount, 0);
+        QCOMPARE(Count(QStringLiteral("Buildings")), 5);
+        CompareColumns({
+            {building, "BuildingName", QStringLiteral("Дом новый")},
+            {building, "VRIsNo", 5},
+            {building, "PodgrNo", 501},
+            {building, "Payer", 0},
+            {building, "Rate", 0.3},
+            {building, "NewRate", 0.5},
+            {building, "Note", QStringLiteral("пометка")},
+            {building, "Area", 100.0},
+            {building, "Cost", 1500.0},
+            {building, "SCCost", 15.0},
+            {building, "Wall", QStringLiteral("Кирпичные, Рубленые, 061001777000")},
+            {building, "CadastralNo2", QStringLiteral("76:1:101001:1")},
+        });
+        // A row with an export date is not the list's: the object is inserted beside it.
+        project_.execute(QStringLiteral("UPDATE Buildings SET DateSaveXML = 45000 WHERE CadastralNo = ?"), {building});
+        RunList(ListText(Building("76:01:0101001:1", "<Area>50</Area><CadastralCost Value=\"1000\" Unit=\"383\"/>")));
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Buildings WHERE CadastralNo = ?"), {building}).toInt(), 2);
+        QCOMPARE(Scalar(QStringLiteral("SELECT SCCost FROM Buildings WHERE CadastralNo = ? AND DateSaveXML IS NULL"),
+                        {building})
+                     .toDouble(),
+                 20.0); // 1000 roubles over 50 square metres
+    }
+
+    void settlementCode_data() {
+        QTest::addColumn<QByteArray>("kladr"); // the text of "KLADR"; "-" for no "KLADR" element
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("line"); // empty: none
+
+        const QString invalid = QStringLiteral("Объект 76:01:0101001:0001 -> неверный KLADR населенного пункта (%1)");
+        QTest::newRow("11 characters get 00") << QByteArray("76000001000") << kYaroslavl << QString();
+        QTest::newRow("13: the actuality digits become 00") << QByteArray("7600000100051") << kYaroslavl << QString();
+        QTest::newRow("17: cut to 11 and 00") << QByteArray("76000001000123456") << kYaroslavl << QString();
+        QTest::newRow("blanks around") << QByteArray("  7600000100000 ") << kYaroslavl << QString();
+        QTest::newRow("of the region, new") << QByteArray("7601600100000") << QStringLiteral("7601600100000")
+                                            << QString();
+        QTest::newRow("replaced into the region") << QByteArray("7601300000400")
+                                                  << QStringLiteral("7601300200300") << QString();
+        QTest::newRow("5 characters") << QByteArray("76000") << kPlaceholder << invalid.arg("7600000");
+        QTest::newRow("outside the region") << QByteArray("7700000100000") << kPlaceholder
+                                            << invalid.arg("7700000100000");
+        QTest::newRow("empty") << QByteArray("") << kPlaceholder
+                               << QStringLiteral("Объект 76:01:0101001:0001 -> отсутствует KLADR населенного пункта");
+        QTest::newRow("no KLADR element") << QByteArray("-") << kPlaceholder
+                                          << QStringLiteral("Объект 76:01:0101001:0001 -> отсутствует KLADR населенного пункта");
+    }
+
+    void settlementCode() {
+        QFETCH(QByteArray, kladr);
+        QFETCH(QString, stored);
+        QFETCH(QString, line);
+        const QByteArray location = kladr == "-" ? "<Location/>" : "<Location><KLADR>" + kladr + "</KLADR></Location>";
+        const QStringList protocol = RunList(ListText(Building("76:01:0101001:1", "<Area>1</Area>" + location)));
+        QStringList expected{QStringLiteral("*** Загрузка файла №1: list.xml")};
+        if (!line.isEmpty()) expected << line;
+        expected << QStringLiteral("*** Всего загружено из файла 1 объектов из 1 ***") << QString();
+        QCOMPARE(protocol, expected);
+        QCOMPARE(Object(QStringLiteral("76:01:0101001:0001")).value("KLADR").toString(), stored);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Posels WHERE KLADR = ?"), {stored}).toInt(), 1);
+    }
+
+    void costAndArea_data() {
+        QTest::addColumn<QByteArray>("elements");
+        QTest::addColumn<double>("cost");
+        QTest::addColumn<double>("scCost");
+        QTest::addColumn<QStringList>("lines");
+        const QString n = QStringLiteral("Объект 76:01:0101001:0001");
+        QTest::newRow("thousands") << QByteArray("<Area>100</Area><CadastralCost Value=\"1.5\" Unit=\"384\"/>") << 1500.0
+                                   << 15.0 << QStringList();
+        QTest::newRow("roubles") << QByteArray("<Area>50</Area><CadastralCost Value=\"1000\" Unit=\"383\"/>") << 1000.0
+                                 << 20.0 << QStringList();
+        QTest::newRow("millions, comma") << QByteArray("<Area>12,5</Area><CadastralCost Value=\"0,25\" Unit=\"385\"/>")
+                                         << 250000.0 << 20000.0 << QStringList();
+        QTest::newRow("unknown unit") << QByteArray("<Area>10</Area><CadastralCost Value=\"5\" Unit=\"999\"/>") << 5.0
+                                      << 0.5 << QStringList{n + ": неопределена единица измерения стоимости участка"};
+        QTest::newRow("no unit") << QByteArray("<Area>10</Area><CadastralCost Value=\"5\"/>") << 0.0 << 0.0
+                                 << QStringList{n + ": неопределена единица измерения стоимости участка"};
+        QTest::newRow("no value") << QByteArray("<Area>10</Area><CadastralCost Unit=\"383\"/>") << 0.0 << 0.0
+                                  << QStringList{n + ": не указана стоимость"};
+        QTest::newRow("no area") << QByteArray("<CadastralCost Value=\"5\" Unit=\"383\"/>") << 5.0 << 0.0
+                                 << QStringList{n + ": не указана площадь"};
+        QTest::newRow("area not a number") << QByteArray("<Area>много</Area><CadastralCost Value=\"5\" Unit=\"383\"/>")
+                                           << 5.0 << 0.0 << QStringList{n + ": не указана площадь"};
+        QTest::newRow("no cost") << QByteArray("<Area>10</Area>") << 0.0 << 0.0 << QStringList();
+    }
+
+    void costAndArea() {
+        QFETCH(QByteArray, elements);
+        QFETCH(double, cost);
+        QFETCH(double, scCost);
+        QFETCH(QStringList, lines);
+        const QStringList protocol =
+            RunList(ListText(Building("76:01:0101001:1", elements + "<Location><KLADR>7600000100000</KLADR></Location>")));
+        QCOMPARE(protocol.mid(1, protocol.size() - 3), lines);
+        const QVariantMap row = Object(QStringLiteral("76:01:0101001:0001"));
+        QCOMPARE(row.value("Cost").toDouble(), cost);
+        QCOMPARE(row.value("SCCost").toDouble(), scCost);
+    }
+
+    // A document refused by its checks, or one that fails part-way, leaves nothing of itself; its
+    // protocol says why with a "!!! " line and the file counts 0 objects of 0.
+    void refusedDocumentLeavesNothing_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("line"); // the start of the reason's line
+
+        const QByteArray good = Building("76:01:0101001:1", "<Area>1</Area>");
+        QTest::newRow("another region") << ListText(good, "01")
+                                        << QStringLiteral("!!! Регион в базе данных отличается от региона в загружаемом файле!!!");
+        QTest::newRow("no ListInfo") << QByteArray("<ListForRating><Objects>" + good + "</Objects></ListForRating>")
+                                     << QStringLiteral("!!! Документ не содержит элемент \"ListInfo\"");
+        QTest::newRow("no Objects") << QByteArray("<ListForRating><ListInfo><Region>76</Region></ListInfo></ListForRating>")
+                                    << QStringLiteral("!!! Документ не содержит элемент \"Objects\"");
+        QTest::newRow("no objects") << ListText("<Buildings/><Parcels><Parcel CadastralNumber=\"76:01:1:1\"/></Parcels>")
+                                    << QStringLiteral("!!! Документ не содержит элемент загружаемых объектов");
+        QTest::newRow("a rating of plots") << QByteArray("<Ground_Rating><ListInfo><Region>76</Region></ListInfo></Ground_Rating>")
+                                           << QStringLiteral("!!! Документ не соответствует XML схеме \"ListForRating\"");
+        QTest::newRow("malformed part-way")
+            << QByteArray(ListText(good + "<Flats><Flat CadastralNumber=\"76:01:0101001:2\"><Location><KLADR>"
+                                          "7601600100000</KLADR></Location></Flat><Flat></Flats>"))
+            << QStringLiteral("!!! Ошибка в XML-документе");
+    }
+
+    void refusedDocumentLeavesNothing() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, line);
+        const int mos = Count(QStringLiteral("MOs")), posels = Count(QStringLiteral("Posels"));
+        const QStringList protocol = RunList(text);
+        // The lines of objects read before a fault part-way stand before the reason.
+        QVERIFY(protocol.size() >= 4);
+        const QString reason = protocol[protocol.size() - 3];
+        QVERIFY2(reason.startsWith(line), qPrintable(reason));
+        QCOMPARE(protocol.mid(protocol.size() - 2), QStringList({"*** Всего загружено из файла 0 объектов из 0 ***", ""}));
+        QVERIFY(frmLoadXML->Loaded);
+        QCOMPARE(Count(QStringLiteral("Buildings")), 0);
+        QCOMPARE(Count(QStringLiteral("MOs")), mos);
+        QCOMPARE(Count(QStringLiteral("Posels")), posels);
+        QCOMPARE(InsertedRecordCount, 0);
+    }
+
+    // A folder run: each file's group of lines, a file of unknown format passed over with its line,
+    // the run's totals; the files that loaded stay.
+    void folderRunPassesOverAnUnknownFile() {
+        const QString folder = tmp_.filePath(QStringLiteral("folder"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(WriteFile(folder + QStringLiteral("/a.xml"),
+                          ListText(Building("76:01:0101001:1", "<Area>1</Area><Location><KLADR>7600000100000</KLADR></Location>"))));
+        QVERIFY(WriteFile(folder + QStringLiteral("/b.xml"), "просто текст, не список\n"));
+        QVERIFY(WriteFile(folder + QStringLiteral("/c.xml"),
+                          ListText(Building("76:01:0101001:2", "<Area>1</Area><Location><KLADR>7600000100000</KLADR></Location>") +
+                                   "<Flats><Flat CadastralNumber=\"bad\"/></Flats>")));
+        const QStringList protocol = Run(folder + QStringLiteral("/a.xml"), true);
+        QCOMPARE(protocol, QStringList({
+                               "*** Загрузка файла №1: a.xml",
+                               "*** Всего загружено из файла 1 объектов из 1 ***",
+                               "",
+                               "*** Загрузка файла №2: b.xml",
+                               "!!! Формат загружаемого файла неизвестен!!!",
+                               "*** Всего загружено из файла 0 объектов из 0 ***",
+                               "",
+                               "*** Загрузка файла №3: c.xml",
+                               "!!! Объект bad пропущен: неверный кадастровый номер",
+                               "*** Всего загружено из файла 1 объектов из 2 ***",
+                               "",
+                               "*** Всего загружено 2 объектов из 3 ***",
+                           }));
+        QVERIFY(frmLoadXML->Loaded);
+        QCOMPARE(frmLoadXML->lbAllFiles->text(), QStringLiteral("Всего файлов: 3"));
+        QCOMPARE(Count(QStringLiteral("Buildings")), 2);
+    }
+
+    // The time labels follow the clock the dialog is given.
+    void timeGoneAndLeft() {
+        qint64 now = 1000;
+        frmLoadXML->Now = [&now] { return now; };
+        frmLoadXML->StartTime = 1000;
+        frmLoadXML->FileCount = 4;
+        frmLoadXML->SecondsPerFile = 40; // two files took 30 and 50 seconds
+        now = 1080;
+        frmLoadXML->TimerTimer();
+        QCOMPARE(frmLoadXML->lbTime->text(), QStringLiteral("Прошло: 00:01:20"));
+        QCOMPARE(frmLoadXML->lbTimeOst->text(), QStringLiteral("Осталось: 00:01:20"));
+        now = 1000 + 3 * 3600 + 200;
+        frmLoadXML->TimerTimer();
+        QCOMPARE(frmLoadXML->lbTime->text(), QStringLiteral("Прошло: 03:03:20"));
+        QCOMPARE(frmLoadXML->lbTimeOst->text(), QStringLiteral("Осталось: 00:00:00"));
+        frmLoadXML->Now = [] { return QDateTime::currentSecsSinceEpoch(); };
+    }
+};
+
+QTEST_MAIN(TestBuildingXmlImport)
+#include "tst_building_xmlimport.moc"
