@@ -54,6 +54,7 @@ bool CreateBuildingProgram(const QString& programFolder) {
     frmBuildingCard = new TfrmBuildingCard(WndMain);
     frmDeduction = new TfrmDeduction(WndMain);
     frmLoadXML = new TfrmLoadXML(WndMain);
+    frmBuildings->Imports.LoadXML = &ShowObjectsXMLImport;
     return true;
 }
 

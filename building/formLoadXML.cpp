@@ -1,12 +1,8 @@
 #include "building/formLoadXML.h"
 
-#include "building/BuildingRecord.h"
-#include "building/Function.h"
 #include "building/ThreadLoadXML.h"
-#include "building/WindowMain.h"
 #include "common/core/XmlFileKind.h"
 #include "common/db/Connection.h"
-#include "common/dialogs/DatabaseSession.h"
 #include "common/exchange/ImportFiles.h"
 #include "common/ui/ErrorMessage.h"
 #include "common/ui/formProgress.h"
@@ -123,15 +119,8 @@ bool TfrmLoadXML::LoadFile(const QString& path, int fileNumber, bool first) {
     return true;
 }
 
-bool RunObjectsXMLImport(TVantDBGrid* grid) {
-    if (!frmLoadXML || RestrictedMode || !PostGridEdit(grid)) return false;
-    InsertedRecordCount = 0;
+bool ShowObjectsXMLImport() {
+    if (!frmLoadXML) return false;
     frmLoadXML->ShowModal();
-    if (!frmLoadXML->Loaded) return false;
-    MarkTablesChanged(grid);
-    if (InsertedRecordCount > 10 && WndMain) {
-        WndMain->tbCompressClick();
-        return false;
-    }
-    return true;
+    return frmLoadXML->Loaded;
 }

@@ -12,7 +12,7 @@ class QTimer;
 // file's heading, its lines and its totals, and after a folder the totals of the run; the dialog
 // shows the number of files, the time gone and, for a folder, the time left. A file of a kind
 // the program cannot read is passed over with a line and the run goes on. The objects tab reads
-// Loaded after the dialog has closed (RunObjectsXMLImport does it for the tab).
+// Loaded after the dialog has closed (ShowObjectsXMLImport gives it to the tab).
 class TfrmLoadXML : public TLoadXMLDialog {
     Q_OBJECT
 public:
@@ -48,10 +48,6 @@ protected:
 // Created by the program at start-up.
 extern TfrmLoadXML* frmLoadXML;
 
-class TVantDBGrid;
-
-// The objects tab's XML import command: posts the tab's pending edit, counts the inserted rows
-// from 0, shows the dialog and, when a run ended, marks the other tabs for a reload and compacts
-// the database when more than ten rows were inserted (which reopens it and reloads every tab).
-// True when the tab must requery itself; false when nothing ran or the compaction reloaded it.
-bool RunObjectsXMLImport(TVantDBGrid* grid);
+// The objects tab's XML import: shows the dialog; true when a run ended (the tab then reloads, or
+// compacts the database after more than ten inserted rows).
+bool ShowObjectsXMLImport();
