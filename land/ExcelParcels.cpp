@@ -15,7 +15,7 @@
 
 #include <cmath>
 #include <exception>
-#include <map>
+#include <unordered_map>
 
 std::unique_ptr<TParcelKeys> ParcelKeys;
 
@@ -155,7 +155,6 @@ private:
     bool PlaceholderSettlement(TExcelRowWrite& write, std::optional<qint64>& poselsId);
     bool PlaceholderMO(TExcelRowWrite& write, bool find, const QString& failure);
     void Write(RowState& row, qint64 id, TExcelRowWrite& write);
-    db::Statement& CachedStatement(const QString& sql);
     bool BadCell(int column) {
         m_worker.CellLine(column, QStringLiteral("содержит неверные данные"), true);
         return false;
@@ -168,7 +167,8 @@ private:
     QHash<QString, qint64> m_posels;          // KLADR -> ID, the first row of a code
     QHash<QString, qint64> m_zors;            // name + "\n" + KLADR -> ID
     QHash<QPair<int, int>, qint64> m_useKinds; // (CategoryID, No) -> ID
-    std::map<QString, std::unique_ptr<db::Statement>> m_statements;
+    // The written statements by the list of their columns ("+" insert, "=" update).
+    std::unordered_map<QString, std::unique_ptr<db::Statement>> m_statements;
     int m_placeholderMO = -1;
     int m_placeholderPosel = -1;
     int m_loaded = 0;
@@ -193,12 +193,6 @@ void ParcelsSheetRun::ReadLookups() {
         const QPair<int, int> key(kinds.columnInt(1), kinds.columnInt(2));
         if (!m_useKinds.contains(key)) m_useKinds.insert(key, kinds.columnInt64(0));
     }
-}
-
-db::Statement& ParcelsSheetRun::CachedStatement(const QString& sql) {
-    auto& statement = m_statements[sql];
-    if (!statement) statement = std::make_unique<db::Statement>(m_db, sql);
-    return *statement;
 }
 
 bool ParcelsSheetRun::ReadKey(RowState& row) {
@@ -497,35 +491,41 @@ bool ParcelsSheetRun::Complete(RowState& row, TExcelRowWrite& write) {
 
 void ParcelsSheetRun::Write(RowState& row, qint64 id, TExcelRowWrite& write) {
     row.values.emplace_back(QStringLiteral("DateSaveXML"), row.date >= kFirstDay ? QVariant(row.date) : QVariant());
-    // A column given twice (one sheet column paired twice) takes its last value.
+    // A column given twice (one sheet column paired twice) takes its last value. The rows of a
+    // sheet mostly name the same columns: the statement is kept by their list.
     QStringList columns;
     QVariantList values;
-    QHash<QString, qsizetype> positions;
     for (auto& [column, value] : row.values) {
-        if (const auto at = positions.constFind(column); at != positions.constEnd()) {
-            values[*at] = std::move(value);
+        if (const qsizetype at = columns.indexOf(column); at >= 0) {
+            values[at] = std::move(value);
             continue;
         }
-        positions.insert(column, columns.size());
-        columns << db::quoteIdentifier(column);
+        columns << column;
         values << std::move(value);
     }
-    QString sql;
     if (id == 0) {
         columns << QStringLiteral("CadastralNo") << QStringLiteral("CadastralNo2");
         values << QString::fromLatin1(NormalCadastralNoText(row.number))
                << CutToColumn(row.written, m_columns.value(QStringLiteral("CadastralNo2")).width);
-        sql = QStringLiteral("INSERT INTO Parcels (") + columns.join(QStringLiteral(", ")) +
-              QStringLiteral(") VALUES (") + QStringList(columns.size(), QStringLiteral("?")).join(u',') + u')';
     } else {
-        sql = QStringLiteral("UPDATE Parcels SET ") + columns.join(QStringLiteral(" = ?, ")) +
-              QStringLiteral(" = ? WHERE ID = ?");
         values << id;
     }
-    db::Statement& statement = CachedStatement(sql);
-    statement.reset();
-    statement.bindAll(values);
-    statement.exec();
+    const QString key = (id == 0 ? QStringLiteral("+") : QStringLiteral("=")) + columns.join(u',');
+    std::unique_ptr<db::Statement>& statement = m_statements[key];
+    if (!statement) {
+        QStringList quoted;
+        for (const QString& column : columns)
+            quoted << db::quoteIdentifier(column);
+        const QString sql = id == 0 ? QStringLiteral("INSERT INTO Parcels (") + quoted.join(QStringLiteral(", ")) +
+                                          QStringLiteral(") VALUES (") +
+                                          QStringList(columns.size(), QStringLiteral("?")).join(u',') + u')'
+                                    : QStringLiteral("UPDATE Parcels SET ") + quoted.join(QStringLiteral(" = ?, ")) +
+                                          QStringLiteral(" = ? WHERE ID = ?");
+        statement = std::make_unique<db::Statement>(m_db, sql);
+    }
+    statement->reset();
+    statement->bindAll(values);
+    statement->exec();
     if (id == 0) {
         const CadastralNumber number = row.number;
         const int day = row.day;

@@ -44,6 +44,9 @@ void TLoadExcelData::Execute() {
     if (Cancelled() || kind == Kinds().end() || !Relations) return;
     if (RegionCode.isEmpty())
         RegionCode = Db().scalar(QStringLiteral("SELECT substr(KLADR, 1, 2) FROM ProjectData")).toString();
+    // Every row's savepoint journals the pages the row changes. Kept in memory (the setting counts
+    // from the next transaction on), that journal costs no writes to a temporary file per row.
+    Db().exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
     db::Transaction transaction(Db());
     m_transaction = &transaction;
     try {
@@ -130,6 +133,10 @@ void TLoadExcelData::SetCountNoun(const QString& noun) {
 }
 
 void TLoadExcelData::ShowProgress(int loaded) {
+    // The dialog shows the progress a few times a second: a row written a moment after the last
+    // report waits for the next one.
+    if (loaded > 0 && m_lastProgress.isValid() && m_lastProgress.elapsed() < kProgressIntervalMs) return;
+    m_lastProgress.start();
     ReportProgress(FirstDataRow + loaded, QStringLiteral("Всего загружено: %1").arg(loaded) + m_countNoun);
 }
 

@@ -5,6 +5,7 @@
 #include "common/kladr/KladrTree.h"
 #include "common/ui/Worker.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 
@@ -114,6 +115,8 @@ private:
     std::vector<excel::SheetCell> m_cells;
     std::vector<excel::SheetCell> m_header;
     QString m_countNoun;
+    QElapsedTimer m_lastProgress; // since the last progress reported
+    static constexpr int kProgressIntervalMs = 50;
     db::Transaction* m_transaction = nullptr; // the workbook's, while its kind runs
 };
 
