@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <QTableView>
 
 #include <cstdio>
@@ -25,6 +26,11 @@ bool StartLandProgram(const QString& path, const QDir& folder, const std::functi
     frmProgress = new TfrmProgress(WndMain);
     createTabs();
     if (!dm->OpenDatabase(path, true)) return false;
+    // As after the login: the splash and login timer never fires while a benchmark lets the
+    // events run.
+    WndMain->Timer->stop();
+    QObject::disconnect(WndMain->Timer, nullptr, WndMain, nullptr);
+    WndMain->WindowEnabled = true;
     RestrictedMode = false;
     dm->SetDisplayFormats();
     WndMain->resize(1400, 900);
