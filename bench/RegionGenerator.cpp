@@ -242,6 +242,107 @@ bool WriteValuationList(const QString& path, const RegionParameters& params) {
     return file.commit();
 }
 
+GeneratedRegion GenerateBuildingDatabase(const QString& path, const RegionParameters& params) {
+    QFile::remove(path);
+    if (!QFile::copy(QStringLiteral(BUILDING_TEMPLATE_DB), path))
+        throw db::SqlError(0, QStringLiteral("Нет шаблона базы: %1").arg(QStringLiteral(BUILDING_TEMPLATE_DB)));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    db::Connection conn(path);
+    GeneratedRegion out;
+    db::Transaction tr(conn);
+    conn.execute(QStringLiteral("UPDATE ProjectData SET KLADR = ?"), {params.region + QStringLiteral("00000000000")});
+    db::Statement mo(conn, QStringLiteral("INSERT INTO MOs(Name) VALUES (?)"));
+    db::Statement posel(conn, QStringLiteral("INSERT INTO Posels(MOsID, KLADR) VALUES (?, ?)"));
+    for (int m = 0; m < params.municipalities; ++m) {
+        mo.reset();
+        mo.bind(1, QStringLiteral("Муниципальный район %1").arg(m + 1));
+        mo.exec();
+        const qint64 moId = conn.lastInsertId();
+        for (int s = 0; s < params.settlementsPerMunicipality; ++s) {
+            posel.reset();
+            posel.bind(1, moId);
+            posel.bind(2, SettlementCode(params, m, s));
+            posel.exec();
+            ++out.settlements;
+        }
+    }
+    out.municipalities = params.municipalities;
+    out.rates = conn.execute(QStringLiteral("INSERT INTO Rates(VRIsNo, MOsID, Rate, NewRate) "
+                                            "SELECT v.\"No\", m.ID, v.Rate, v.NewRate FROM VRIs v CROSS JOIN MOs m "
+                                            "WHERE v.\"No\" <> 0"));
+    tr.commit();
+    return out;
+}
+
+QString ObjectCadastralNo(const RegionParameters& params, qint64 object) {
+    return PlotCadastralNo(params, object);
+}
+
+bool WriteObjectsValuationList(const QString& path, const RegionParameters& params) {
+    static const char* const kLists[][2] = {{"Buildings", "Building"},
+                                            {"Constructions", "Construction"},
+                                            {"Uncompleteds", "Uncompleted"},
+                                            {"Flats", "Flat"},
+                                            {"CarParkingSpaces", "CarParkingSpace"}};
+    static const char* const kWalls[] = {"061001001001", "061001002001", "061001007001", "061001009000"};
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    QByteArray buf;
+    buf.reserve(1 << 20);
+    buf += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ListForRating Version=\"04\">\n"
+           " <ListInfo DateForm=\"2024-01-15\" GUID=\"6F9619FF-8B86-D011-B42D-00CF4FC964FF\">\n  <Region>" +
+           params.region.toUtf8() + "</Region>\n  <Quantity>" + QByteArray::number(params.plots) +
+           "</Quantity>\n </ListInfo>\n <Objects>\n";
+    PlotMaker maker(params);
+    qint64 i = 0;
+    for (int kind = 0; kind < 5; ++kind) {
+        const qint64 end = params.plots * (kind + 1) / 5;
+        buf += QByteArray("  <") + kLists[kind][0] + ">\n";
+        for (; i < end; ++i) {
+            const Plot p = maker.next();
+            const QByteArray no = ObjectCadastralNo(params, i).toUtf8();
+            const QByteArray area = QByteArray::number(p.area / 100, 'f', 1);
+            buf += QByteArray("   <") + kLists[kind][1] + " CadastralNumber=\"" + no + "\" DateCreated=\"2015-03-1" +
+                   QByteArray::number(i % 10) + "\">";
+            buf += "<CadastralBlock>" + no.left(no.lastIndexOf(':')) + "</CadastralBlock>";
+            if (kind < 3) buf += "<ParentCadastralNumbers><CadastralNumber>" + no + "0</CadastralNumber></ParentCadastralNumbers>";
+            if (kind < 2) buf += "<Name>Объект " + QByteArray::number(i) + "</Name>";
+            if (kind == 0) buf += "<AssignationBuilding>20400" + QByteArray::number(1 + i % 3) + "000000</AssignationBuilding>";
+            if (kind == 1 || kind == 2) buf += "<AssignationName>Сооружение</AssignationName>";
+            const QByteArray details = QByteArray("<ElementsConstruct><Material Wall=\"") + kWalls[p.category] +
+                                       "\"/></ElementsConstruct><ExploitationChar YearBuilt=\"" +
+                                       QByteArray::number(1950 + i % 70) + "\" YearUsed=\"" +
+                                       QByteArray::number(1951 + i % 70) + "\"/><Floors Floors=\"" +
+                                       QByteArray::number(1 + p.house % 9) + "\"/>";
+            if (kind == 0) buf += details;
+            if (kind >= 3) buf += "<ParentOKS><CadastralNumberOKS>" + no + "</CadastralNumberOKS>" + details + "</ParentOKS>";
+            if (kind == 1 || kind == 2)
+                buf += "<KeyParameters><KeyParameter Type=\"0" + QByteArray::number(1 + p.street % 7) + "\" Value=\"" +
+                       area + "\"/></KeyParameters>";
+            if (kind == 0 || kind >= 3) buf += "<Area>" + area + "</Area>";
+            if (kind == 3) buf += "<PositionInObject><Levels><Level Number=\"" + QByteArray::number(1 + p.house % 9) +
+                                  "\"/></Levels></PositionInObject>";
+            buf += "<Location><OKATO>" + QByteArray::number(78401000000 + p.municipality) + "</OKATO><KLADR>" +
+                   SettlementCode(params, p.municipality, p.settlement).toUtf8() + "</KLADR><District Name=\"Район " +
+                   QByteArray::number(p.municipality + 1) + "\" Type=\"р-н\"/><Locality Name=\"" +
+                   escaped(settlementName(p.municipality, p.settlement)) + "\" Type=\"" +
+                   kLocalityKinds[p.settlement % 4] + "\"/><Street Name=\"" + kStreets[p.street] +
+                   "\" Type=\"ул\"/><Level1 Value=\"" + QByteArray::number(p.house) + "\" Type=\"д\"/></Location>";
+            buf += "<CadastralCost Value=\"" + QByteArray::number(p.area * p.scCost / 100, 'f', 2) + "\" Unit=\"383\"/>";
+            if (kind == 2) buf += "<DegreeReadiness>" + QByteArray::number(i % 100) + "</DegreeReadiness>";
+            buf += QByteArray("</") + kLists[kind][1] + ">\n";
+            if (buf.size() > (1 << 20)) {
+                if (file.write(buf) != buf.size()) return false;
+                buf.clear();
+            }
+        }
+        buf += QByteArray("  </") + kLists[kind][0] + ">\n";
+    }
+    buf += " </Objects>\n</ListForRating>\n";
+    if (file.write(buf) != buf.size()) return false;
+    return file.commit();
+}
+
 bool WritePlotsWorkbook(const QString& path, const RegionParameters& params) {
     static const char* const kTitles[] = {
         "Кадастровый номер", "Наименование", "Разрешенное использование", "Разрешенное использование по документу",
