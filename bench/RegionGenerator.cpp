@@ -73,6 +73,37 @@ QString settlementName(int municipality, int settlement) {
     return QStringLiteral("Поселок %1-%2").arg(municipality + 1).arg(settlement + 1);
 }
 
+// A fresh copy of a project template at path, writable by its owner.
+void CopyTemplate(const QString& path, const QString& templateFile) {
+    QFile::remove(path);
+    if (!QFile::copy(templateFile, path))
+        throw db::SqlError(0, QStringLiteral("Нет шаблона базы: %1").arg(templateFile));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// The region's code, its municipalities and their settlements; the settlements' ids in the order
+// of SettlementCode (municipality by municipality).
+std::vector<qint64> InsertSettlements(db::Connection& conn, const RegionParameters& params) {
+    conn.execute(QStringLiteral("UPDATE ProjectData SET KLADR = ?"), {params.region + QStringLiteral("00000000000")});
+    std::vector<qint64> poselIds;
+    db::Statement mo(conn, QStringLiteral("INSERT INTO MOs(Name) VALUES (?)"));
+    db::Statement posel(conn, QStringLiteral("INSERT INTO Posels(MOsID, KLADR) VALUES (?, ?)"));
+    for (int m = 0; m < params.municipalities; ++m) {
+        mo.reset();
+        mo.bind(1, QStringLiteral("Муниципальный район %1").arg(m + 1));
+        mo.exec();
+        const qint64 moId = conn.lastInsertId();
+        for (int s = 0; s < params.settlementsPerMunicipality; ++s) {
+            posel.reset();
+            posel.bind(1, moId);
+            posel.bind(2, SettlementCode(params, m, s));
+            posel.exec();
+            poselIds.push_back(conn.lastInsertId());
+        }
+    }
+    return poselIds;
+}
+
 } // namespace
 
 QString SettlementCode(const RegionParameters& params, int municipality, int settlement) {
@@ -92,35 +123,12 @@ QString PlotCadastralNo(const RegionParameters& params, qint64 plot) {
 }
 
 GeneratedRegion GenerateLandDatabase(const QString& path, const RegionParameters& params) {
-    QFile::remove(path);
-    if (!QFile::copy(QStringLiteral(LAND_TEMPLATE_DB), path))
-        throw db::SqlError(0, QStringLiteral("Нет шаблона базы: %1").arg(QStringLiteral(LAND_TEMPLATE_DB)));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    CopyTemplate(path, QStringLiteral(LAND_TEMPLATE_DB));
     db::Connection conn(path);
     conn.exec(QStringLiteral("PRAGMA synchronous = OFF"));
     GeneratedRegion out;
     db::Transaction tr(conn);
-
-    conn.execute(QStringLiteral("UPDATE ProjectData SET KLADR = ?"),
-                 {params.region + QStringLiteral("00000000000")});
-    std::vector<qint64> moIds, poselIds;
-    {
-        db::Statement mo(conn, QStringLiteral("INSERT INTO MOs(Name) VALUES (?)"));
-        db::Statement posel(conn, QStringLiteral("INSERT INTO Posels(MOsID, KLADR) VALUES (?, ?)"));
-        for (int m = 0; m < params.municipalities; ++m) {
-            mo.reset();
-            mo.bind(1, QStringLiteral("Муниципальный район %1").arg(m + 1));
-            mo.exec();
-            moIds.push_back(conn.lastInsertId());
-            for (int s = 0; s < params.settlementsPerMunicipality; ++s) {
-                posel.reset();
-                posel.bind(1, moIds.back());
-                posel.bind(2, SettlementCode(params, m, s));
-                posel.exec();
-                poselIds.push_back(conn.lastInsertId());
-            }
-        }
-    }
+    const std::vector<qint64> poselIds = InsertSettlements(conn, params);
     out.municipalities = params.municipalities;
     out.settlements = int(poselIds.size());
     out.rates =
@@ -243,29 +251,11 @@ bool WriteValuationList(const QString& path, const RegionParameters& params) {
 }
 
 GeneratedRegion GenerateBuildingDatabase(const QString& path, const RegionParameters& params) {
-    QFile::remove(path);
-    if (!QFile::copy(QStringLiteral(BUILDING_TEMPLATE_DB), path))
-        throw db::SqlError(0, QStringLiteral("Нет шаблона базы: %1").arg(QStringLiteral(BUILDING_TEMPLATE_DB)));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    CopyTemplate(path, QStringLiteral(BUILDING_TEMPLATE_DB));
     db::Connection conn(path);
     GeneratedRegion out;
     db::Transaction tr(conn);
-    conn.execute(QStringLiteral("UPDATE ProjectData SET KLADR = ?"), {params.region + QStringLiteral("00000000000")});
-    db::Statement mo(conn, QStringLiteral("INSERT INTO MOs(Name) VALUES (?)"));
-    db::Statement posel(conn, QStringLiteral("INSERT INTO Posels(MOsID, KLADR) VALUES (?, ?)"));
-    for (int m = 0; m < params.municipalities; ++m) {
-        mo.reset();
-        mo.bind(1, QStringLiteral("Муниципальный район %1").arg(m + 1));
-        mo.exec();
-        const qint64 moId = conn.lastInsertId();
-        for (int s = 0; s < params.settlementsPerMunicipality; ++s) {
-            posel.reset();
-            posel.bind(1, moId);
-            posel.bind(2, SettlementCode(params, m, s));
-            posel.exec();
-            ++out.settlements;
-        }
-    }
+    out.settlements = int(InsertSettlements(conn, params).size());
     out.municipalities = params.municipalities;
     out.rates = conn.execute(QStringLiteral("INSERT INTO Rates(VRIsNo, MOsID, Rate, NewRate) "
                                             "SELECT v.\"No\", m.ID, v.Rate, v.NewRate FROM VRIs v CROSS JOIN MOs m "

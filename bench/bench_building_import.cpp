@@ -6,13 +6,13 @@
 //   bench_building_import <work folder> [objects = 1000000]
 
 #include "bench/BenchReport.h"
+#include "bench/ListReading.h"
 #include "bench/RegionGenerator.h"
 #include "building/ThreadLoadXML.h"
 #include "common/db/Connection.h"
 #include "common/db/SqlError.h"
 #include "common/db/Statement.h"
 #include "common/db/Transaction.h"
-#include "common/xml/ListForRatingStream.h"
 #include "common/xml/XMLError.h"
 
 #include <QApplication>
@@ -108,16 +108,6 @@ qint64 RunBaseline(const QString& database, const QString& list) {
     return rows;
 }
 
-// The list read alone by the import's reader: every object parsed, nothing written.
-qint64 RunParse(const QString& list) {
-    ListForRatingStream stream(list);
-    ListForRatingObject object;
-    qint64 objects = 0;
-    while (stream.NextObject(object))
-        ++objects;
-    return objects;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -150,7 +140,7 @@ int main(int argc, char** argv) {
         bench::Report("peak_rss_mb", peak, 1);
 
         qint64 parsed = 0;
-        const double parseSeconds = bench::Seconds([&] { parsed = RunParse(list); });
+        const double parseSeconds = bench::Seconds([&] { parsed = bench::ReadListAlone(list); });
         if (parsed != params.plots) std::fprintf(stderr, "parsed %lld of %lld objects\n", parsed, params.plots);
         bench::Report("parse_s", parseSeconds);
 

@@ -5,12 +5,12 @@
 //   bench_import <work folder> [plots = 1000000]
 
 #include "bench/BenchReport.h"
+#include "bench/ListReading.h"
 #include "bench/RegionGenerator.h"
 #include "common/db/Connection.h"
 #include "common/db/SqlError.h"
 #include "common/db/Statement.h"
 #include "common/db/Transaction.h"
-#include "common/xml/ListForRatingStream.h"
 #include "land/ThreadLoadXML.h"
 #include "land/formLoadXML.h"
 
@@ -82,16 +82,6 @@ qint64 RunBaseline(const QString& database, const QString& list) {
     return rows;
 }
 
-// The list read alone by the import's reader: every object parsed, nothing written.
-qint64 RunParse(const QString& list) {
-    ListForRatingStream stream(list);
-    ListForRatingObject object;
-    qint64 objects = 0;
-    while (stream.NextObject(object))
-        ++objects;
-    return objects;
-}
-
 // Appends lines to the dialog's protocol in the worker's delivery batches.
 double ProtocolSeconds(int lines) {
     TfrmLoadXML dialog;
@@ -142,7 +132,7 @@ int main(int argc, char** argv) {
         bench::Report("peak_rss_mb", peak, 1);
 
         qint64 parsed = 0;
-        const double parseSeconds = bench::Seconds([&] { parsed = RunParse(list); });
+        const double parseSeconds = bench::Seconds([&] { parsed = bench::ReadListAlone(list); });
         if (parsed != listParams.plots)
             std::fprintf(stderr, "parsed %lld of %lld plots\n", parsed, listParams.plots);
         bench::Report("parse_s", parseSeconds);
