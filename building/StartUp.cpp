@@ -6,6 +6,7 @@
 #include "building/formBuildings.h"
 #include "building/formDeduction.h"
 #include "building/formLoadXML.h"
+#include "building/formGetInetData.h"
 #include "common/dialogs/Accounts.h"
 #include "common/dialogs/formABOUT.h"
 #include "common/dialogs/formFilter.h"
@@ -52,6 +53,7 @@ bool CreateBuildingProgram(const QString& programFolder) {
     frmFind = new TfrmFind(WndMain);
     new TfrmBuildings(WndMain); // docks itself into its sheet and sets frmBuildings
     frmBuildingCard = new TfrmBuildingCard(WndMain);
+    frmGetInetData = new TfrmGetInetData(WndMain);
     frmDeduction = new TfrmDeduction(WndMain);
     frmLoadXML = new TfrmLoadXML(WndMain);
     frmBuildings->Imports.LoadXML = &ShowObjectsXMLImport;
@@ -62,6 +64,7 @@ void DestroyBuildingProgram() {
     DestroyMainWindowAndSharedDialogs(WndMain);
     WndMain = nullptr;
     frmBuildingCard = nullptr;
+    frmGetInetData = nullptr;
     frmDeduction = nullptr;
     frmLoadXML = nullptr;
     delete dm;

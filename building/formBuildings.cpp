@@ -6,6 +6,7 @@
 #include "building/Function.h"
 #include "building/WindowMain.h"
 #include "building/formBuildingCard.h"
+#include "building/formGetInetData.h"
 #include "building/formDeduction.h"
 #include "common/core/Plural.h"
 #include "common/db/BatchDelete.h"
@@ -207,6 +208,7 @@ void TfrmBuildings::CreateToolBar() {
     connect(tbDeleteAll, &QToolButton::clicked, this, [this] { tbDeleteAllClick(); });
     connect(tbCard, &QToolButton::clicked, this, [this] { tbCardClick(); });
     connect(tbMapView, &QToolButton::clicked, this, [this] { tbMapViewClick(); });
+    connect(tbGetInetInfo, &QToolButton::clicked, this, [this] { tbGetInetInfoClick(); });
     connect(tbGridView, &QToolButton::clicked, this, [this] { tbGridViewClick(); });
     connect(tbCadastralNoLock, &QToolButton::clicked, this, [this] { tbCadastralNoLockClick(); });
     connect(tbFind, &QToolButton::clicked, this, [this] { tbFindClick(); });
@@ -325,10 +327,9 @@ void TfrmBuildings::IdleUpdate() {
     tbDelete->setEnabled(rows && full);
     tbDeleteAll->setEnabled(rows && full);
     if (open) frmKLADR->setEnabled(ds->state() != db::TDataSet::State::Edit);
-    for (QToolButton* b : {tbCard, tbMapView, tbFind, tbSaveExcel})
+    for (QToolButton* b : {tbCard, tbMapView, tbGetInetInfo, tbFind, tbSaveExcel})
         b->setEnabled(rows);
     tbSaveXML->setEnabled(rows && frmSaveXML);
-    tbGetInetInfo->setEnabled(false); // the map-service comparison is not offered here
     // The deductions write to every object of the database.
     tbDeduction->setEnabled(rows && full);
     tbGridView->setEnabled(open);
@@ -555,6 +556,13 @@ void TfrmBuildings::tbMapViewClick() {
     if (!ds || !ds->active() || ds->recNo() < 0) return;
     ShowOnCadastralMap(ds->fieldByName(QStringLiteral("CadastralNo2"))->asString(), CadastralMapKind::Building,
                        QStringLiteral("объект"));
+}
+
+void TfrmBuildings::tbGetInetInfoClick() {
+    if (!connected() || !frmGetInetData) return;
+    frmGetInetData->show();
+    frmGetInetData->raise();
+    frmGetInetData->activateWindow();
 }
 
 void TfrmBuildings::tbFindClick() {

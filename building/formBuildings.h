@@ -100,6 +100,8 @@ public:
     void tbDeleteAllClick();
     void tbCardClick();
     void tbMapViewClick();
+    // Shows the map-service comparison of the current object, without waiting.
+    void tbGetInetInfoClick();
     void tbGridViewClick();
     void tbCadastralNoLockClick();
     void tbFindClick();
