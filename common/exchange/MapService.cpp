@@ -1,6 +1,7 @@
 #include "common/exchange/MapService.h"
 
 #include "common/core/FloatFormat.h"
+#include "common/core/ListCodeTables.h"
 #include "common/core/Rounding.h"
 #include "common/db/Statement.h"
 
@@ -17,22 +18,9 @@
 
 namespace {
 
-// Area units (OKEI codes) with the factor to square metres.
-struct UnitFactor {
-    const char* code;
-    double factor;
-};
-constexpr UnitFactor kAreaUnits[] = {
-    {"055", 1}, {"050", 0.000001}, {"051", 0.0001}, {"053", 0.01}, {"058", 1000}, {"059", 10000}, {"061", 1000000},
-};
-// Cost units: roubles, thousands and millions of roubles.
+// The service's cost units: roubles, thousands and millions of roubles (no billions, unlike the
+// valuation lists).
 constexpr UnitFactor kCostUnits[] = {{"383", 1}, {"384", 1000}, {"385", 1000000}};
-
-std::optional<double> unitFactor(const QString& code, const auto& table) {
-    for (const UnitFactor& unit : table)
-        if (code == QLatin1String(unit.code)) return unit.factor;
-    return std::nullopt;
-}
 
 bool isBlank(QChar c) {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
@@ -140,16 +128,16 @@ std::optional<double> ReadReplyNumber(const QString& reply, const QString& key) 
 
 std::optional<double> ReadReplyArea(const QString& reply) {
     const std::optional<double> value = ReadReplyNumber(reply, QStringLiteral("AREA_VALUE"));
-    const std::optional<double> factor =
-        unitFactor(ReadReplyValue(reply, QStringLiteral("AREA_UNIT"), ReplyValueKind::Text), kAreaUnits);
+    const QString unit = ReadReplyValue(reply, QStringLiteral("AREA_UNIT"), ReplyValueKind::Text);
+    const std::optional<double> factor = FindUnitFactor(AreaUnits(), QStringView(unit));
     if (!value || !factor) return std::nullopt;
     return RoundHalfEven(*value * *factor, 2);
 }
 
 std::optional<double> ReadReplyCost(const QString& reply) {
     const std::optional<double> value = ReadReplyNumber(reply, QStringLiteral("CAD_COST"));
-    const std::optional<double> factor =
-        unitFactor(ReadReplyValue(reply, QStringLiteral("CAD_UNIT"), ReplyValueKind::Text), kCostUnits);
+    const QString unit = ReadReplyValue(reply, QStringLiteral("CAD_UNIT"), ReplyValueKind::Text);
+    const std::optional<double> factor = FindUnitFactor(kCostUnits, QStringView(unit));
     if (!value || !factor) return std::nullopt;
     // Roubles stay as the service gives them.
     return *factor == 1 ? *value : RoundHalfEven(*value * *factor, 2);

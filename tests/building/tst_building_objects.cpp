@@ -158,8 +158,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("territory");
         QTest::addColumn<bool>("withImports");
         QTest::addColumn<QStringList>("enabled");
-        const QStringList always{"tbCard", "tbMapView", "tbFind", "tbSaveExcel", "tbGridView", "tbCadastralNoLock",
-                                 "tbFilter"};
+        const QStringList always{"tbCard",     "tbMapView",         "tbGetInetInfo", "tbFind",
+                                 "tbSaveExcel", "tbCadastralNoLock", "tbGridView",    "tbFilter"};
         const QStringList writing{"tbAdd", "tbEdit", "tbDelete", "tbDeleteAll", "tbDeduction"};
         QTest::newRow("administrator, region") << false << "7600000000000" << true
                                                << always + writing + QStringList{"tbLoadExcel", "tbLoadXML"};
