@@ -1,6 +1,7 @@
 #include "building/StartUp.h"
 
 #include "building/DataMode.h"
+#include "building/ExcelKinds.h"
 #include "building/WindowMain.h"
 #include "building/formBuildingCard.h"
 #include "building/formBuildings.h"
@@ -16,8 +17,11 @@
 #include "common/dialogs/formPass.h"
 #include "common/dialogs/formSplash.h"
 #include "common/dialogs/formTableView.h"
+#include "common/exchange/formLoadExcel.h"
+#include "common/exchange/formRelationExcel.h"
 #include "common/kladr/DataModeKLADR.h"
 #include "common/kladr/formKLADRs.h"
+#include "common/kladr/frameKLADR.h"
 #include "common/kladr/formTreeKLADR.h"
 #include "common/ui/ApplicationSetUp.h"
 #include "common/ui/ErrorMessage.h"
@@ -42,6 +46,9 @@ bool CreateBuildingProgram(const QString& programFolder) {
     // The settlement addresses of the objects come from the region tree's last build.
     QObject::connect(frmTreeKLADR, &TfrmTreeKLADR::TreeBuilt, dm, &Tdm::SetRegionTree);
     frmNewDB = new TfrmNewDB(QStringLiteral(".") + dm->Profile().extension, WndMain);
+    frmLoadExcel = new TfrmLoadExcel(WndMain);
+    frmRelationExcel = new TfrmRelationExcel(WndMain);
+    SetUpBuildingExcelImport(*frmLoadExcel);
     frmProgress = new TfrmProgress(WndMain);
     frmFilter = new TfrmFilter(WndMain);
     frmTableView = new TfrmTableView(WndMain);
@@ -57,6 +64,7 @@ bool CreateBuildingProgram(const QString& programFolder) {
     frmDeduction = new TfrmDeduction(WndMain);
     frmLoadXML = new TfrmLoadXML(WndMain);
     frmBuildings->Imports.LoadXML = &ShowObjectsXMLImport;
+    frmBuildings->Imports.LoadExcel = [] { return LoadBuildingsFromExcel(frmBuildings->frmKLADR->GetAddress()); };
     return true;
 }
 
@@ -67,6 +75,8 @@ void DestroyBuildingProgram() {
     frmGetInetData = nullptr;
     frmDeduction = nullptr;
     frmLoadXML = nullptr;
+    frmLoadExcel = nullptr;
+    frmRelationExcel = nullptr;
     delete dm;
     dm = nullptr;
 }

@@ -59,14 +59,3 @@ void SetUpLandExcelImport(TfrmLoadExcel& dialog) {
     };
     dialog.FinishBatch = &FreeParcelKeys;
 }
-
-bool ShowExcelImport(int importKind, db::TDataSet* dataSet, const QString& territory, int categoryId) {
-    if (!frmLoadExcel || !frmRelationExcel) return false;
-    frmLoadExcel->ImportKind = importKind;
-    frmLoadExcel->DataSet = dataSet;
-    frmLoadExcel->TerritoryName = territory;
-    frmLoadExcel->CategoryID = categoryId;
-    frmRelationExcel->setResult(QDialog::Rejected);
-    frmLoadExcel->ShowModal();
-    return frmRelationExcel->result() == QDialog::Accepted;
-}

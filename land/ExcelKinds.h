@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/exchange/formLoadExcel.h" // ShowExcelImport, for the tabs
+
 #include <QString>
 
 class TLoadExcelData;
@@ -23,10 +25,6 @@ void LoadZorPochvySheet(TLoadExcelData& worker);
 // region's classifier holds it, else its current code when the classifier's old-to-new pairs lead
 // to a code of the region; empty otherwise.
 QString CurrentRegionCode(const TLoadExcelData& worker, const QString& code);
-
-// Shows the import dialog for a tab: its kind, dataset, territory text and land category; true
-// when the user accepted a mapping and a load ran (the tab then reloads).
-bool ShowExcelImport(int importKind, db::TDataSet* dataSet, const QString& territory, int categoryId = 0);
 
 // Registers the kinds and gives the import dialog the land program's part: what a worker takes
 // of the data module and the region tree, the question before the regional soils are replaced and

@@ -62,7 +62,10 @@ public:
     void Run() {
         // The batch's first workbook replaces the table; the next ones add to it. The land users'
         // soils that refer to the old soils go with them.
-        if (m_worker.FirstOfBatch) DeleteRegionalSoil(m_db, QVariant());
+        if (m_worker.FirstOfBatch) {
+            DeleteRegionalSoil(m_db, QVariant());
+            m_worker.TableReplaced = true;
+        }
         m_worker.SetCountNoun(QStringLiteral(" почв"));
         while (m_worker.NextRow())
             LoadRow();

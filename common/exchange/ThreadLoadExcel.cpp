@@ -6,6 +6,7 @@
 #include "common/ui/ErrorMessage.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cmath>
 #include <limits>
@@ -33,6 +34,8 @@ void TLoadExcelData::OnFailure(const std::exception_ptr& error) {
 }
 
 void TLoadExcelData::Execute() {
+    // The workbook is closed on every way out, not only when the worker goes.
+    const auto closeSheet = qScopeGuard([this] { m_reader.reset(); });
     try {
         OpenSheet();
     } catch (const excel::ReadError& e) {
@@ -53,6 +56,7 @@ void TLoadExcelData::Execute() {
         kind->second(*this);
     } catch (...) {
         m_transaction = nullptr;
+        TableReplaced = false;
         throw; // the workbook is undone with its transaction
     }
     m_transaction = nullptr;

@@ -52,13 +52,18 @@ public:
     // Sheet rows counted from 1: the row of the column titles and the first data row.
     int HeaderRow = 1;
     int FirstDataRow = 2;
-    // The first workbook of the dialog's batch (a kind that empties its table does it only then).
+    // No earlier workbook of the dialog's batch has replaced the kind's table: a kind that
+    // replaces its table does it only then, and says so in TableReplaced.
     bool FirstOfBatch = true;
     // What the kinds read of the GUI thread's objects: the project's region, its classifier codes
     // and the classifier's old-to-new code pairs.
     QString RegionCode;
     std::shared_ptr<const KladrTree> RegionTree;
     QHash<QString, QString> AltNames;
+
+    // --- read after the end (GUI thread) ------------------------------------------------------
+    // Set by a kind that replaced its table; cleared when the workbook is undone.
+    bool TableReplaced = false;
 
     // --- for the kinds (worker thread) --------------------------------------------------------
     // The last used row plus one: the end of the row loop.

@@ -275,7 +275,10 @@ void TfrmLoadExcel::btFormLoadClick() {
 
 void TfrmLoadExcel::StartWorker(const QString& path, const RelationArray* relations, bool firstOfBatch) {
     if (path.isEmpty()) return;
-    if (firstOfBatch) lbProtocol->clear();
+    if (firstOfBatch) {
+        lbProtocol->clear();
+        m_tableReplaced = false;
+    }
     const QString name = ImportFileName(path);
     AddProtocolLines({QStringLiteral("*** Загрузка файла: ") + name});
     PageControl->setCurrentWidget(tsProtocol);
@@ -293,10 +296,12 @@ void TfrmLoadExcel::StartWorker(const QString& path, const RelationArray* relati
     Worker->NotifyProgress = true;
     Worker->HeaderRow = udRowHeader->value();
     Worker->FirstDataRow = udRowLoad->value();
-    Worker->FirstOfBatch = firstOfBatch;
+    // A workbook that was refused or undone has not replaced the table: the next one does.
+    Worker->FirstOfBatch = !m_tableReplaced;
     if (PrepareWorker) PrepareWorker(*Worker);
     connect(Worker, &TLoadExcelData::ProtocolLinesAdded, this, &TfrmLoadExcel::AddProtocolLines);
     RunImportWorker(*Worker, path);
+    if (Worker->TableReplaced) m_tableReplaced = true;
 }
 
 void TfrmLoadExcel::AddProtocolLines(const QStringList& lines) {
@@ -332,4 +337,15 @@ TfrmLoadQuestion::TfrmLoadQuestion(QWidget* parent) : QDialog(parent) {
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+}
+
+bool ShowExcelImport(int importKind, db::TDataSet* dataSet, const QString& territory, int categoryId) {
+    if (!frmLoadExcel || !frmRelationExcel) return false;
+    frmLoadExcel->ImportKind = importKind;
+    frmLoadExcel->DataSet = dataSet;
+    frmLoadExcel->TerritoryName = territory;
+    frmLoadExcel->CategoryID = categoryId;
+    frmRelationExcel->setResult(QDialog::Rejected);
+    frmLoadExcel->ShowModal();
+    return frmRelationExcel->result() == QDialog::Accepted;
 }

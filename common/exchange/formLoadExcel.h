@@ -102,6 +102,8 @@ private:
     void FreeWorker();
     QStringList HeaderTexts() const;
     int ShownRows() const;
+
+    bool m_tableReplaced = false; // a workbook of the running batch has replaced the kind's table
 };
 
 // The question "Загрузка данных" (delete the data first, or add to it); created at start-up with
@@ -113,6 +115,10 @@ public:
     QRadioButton* rbDelete;
     QRadioButton* rbAdd;
 };
+
+// Shows the import dialog for a tab: its kind, dataset, territory text and land category; true
+// when the user accepted a mapping and a load ran (the tab then reloads).
+bool ShowExcelImport(int importKind, db::TDataSet* dataSet, const QString& territory, int categoryId = 0);
 
 extern TfrmLoadExcel* frmLoadExcel;
 extern TfrmLoadQuestion* frmLoadQuestion;

@@ -1,0 +1,41 @@
+#include "building/ExcelKinds.h"
+
+#include "building/DataMode.h"
+#include "common/exchange/formLoadExcel.h"
+#include "common/exchange/formRelationExcel.h"
+#include "common/kladr/formTreeKLADR.h"
+
+namespace {
+
+constexpr int kObjectsKind = 1;
+constexpr int kDictionaryKind = 3;
+
+bool RunImport(int importKind, db::TDataSet* dataSet, const QString& territory) {
+    return dm && dm->IsConnected() && ShowExcelImport(importKind, dataSet, territory);
+}
+
+} // namespace
+
+void SetUpBuildingExcelImport(TfrmLoadExcel& dialog) {
+    auto& kinds = TLoadExcelData::Kinds();
+    kinds.clear();
+    kinds[kObjectsKind] = &building::LoadBuildingsSheet;
+    kinds[kDictionaryKind] = &building::LoadDictionarySheet;
+    dialog.PrepareWorker = [](TLoadExcelData& worker) {
+        worker.SetDatabasePath(Tdm::DatabasePath());
+        if (dm) worker.RegionCode = dm->RegionCode();
+        if (frmTreeKLADR) worker.RegionTree = frmTreeKLADR->Snapshot();
+    };
+    if (frmRelationExcel && dm)
+        frmRelationExcel->KLADRReminderFields = {{dm->adsBuildings, QStringLiteral("MOsName")},
+                                                 {dm->adsPosels, QStringLiteral("Name")}};
+}
+
+bool LoadBuildingsFromExcel(const QString& territory) {
+    return RunImport(kObjectsKind, dm ? dm->adsBuildings : nullptr, territory);
+}
+
+bool LoadDictionaryFromExcel() {
+    // The indicators tab gives the dialog no territory of its own.
+    return RunImport(kDictionaryKind, dm ? dm->adsDictionary : nullptr, QString());
+}
