@@ -1,6 +1,7 @@
 #include "building/DataMode.h"
 
 #include "building/DataModeFields.h"
+#include "common/dialogs/ProjectDecimals.h"
 
 double TotalSbor = -1;
 double TotalNewSbor = -1;
@@ -51,6 +52,44 @@ Tdm::Tdm(QObject* owner) : TDatabaseModule(BuildingDatabaseProfile(), owner) {
 
 Tdm::~Tdm() {
     if (dm == this) dm = nullptr;
+}
+
+namespace {
+
+// Which fields get which of the project's four display formats.
+const std::vector<DisplayFormatTarget>& formatTargets() {
+    using D = ValueDecimals;
+    static const QStringList costRange{"MinSCCost",    "MaxSCCost",    "AVSCCost",
+                                       "MinNewSCCost", "MaxNewSCCost", "AVNewSCCost"};
+    static const QStringList levies{"Sbor", "NewSbor", "ChangeRub"};
+    static const QStringList indicators = [] {
+        QStringList names;
+        for (const char* kind : {"Min", "Av", "Max"})
+            for (int n = 1; n <= 7; ++n)
+                names << QString::fromLatin1(kind) + QString::number(n);
+        return names;
+    }();
+    static const std::vector<DisplayFormatTarget> targets{
+        {D::SCCost, "adsBuildings", {"SCCost", "NewSCCost"}},
+        {D::SCCost, "adsMOs", costRange},
+        {D::SCCost, "adsPosels", costRange},
+        {D::SCCost, "adsRates", costRange},
+        {D::SCCost, "adsDictionary", indicators},
+        {D::Cost, "adsBuildings", {"Cost", "NewCost"}},
+        {D::Rate, "adsBuildings", {"Rate", "NewRate"}},
+        {D::Rate, "adsMaxRates", {"Rate", "NewRate"}},
+        {D::Sbor, "adsBuildings", levies},
+        {D::Sbor, "adsMOs", levies},
+        {D::Sbor, "adsPosels", levies},
+        {D::Sbor, "adsRates", levies},
+    };
+    return targets;
+}
+
+} // namespace
+
+void Tdm::SetDisplayFormats() {
+    ApplyValueFormats(*this, formatTargets());
 }
 
 QString Tdm::RegionCode() const {

@@ -48,6 +48,9 @@ public:
     // The stored (design) query of a dataset; a tab may go back to it.
     QString StoredCommandText(const db::TDataSet* dataSet) const { return m_catalog.storedCommandText(dataSet); }
 
+    // The money, cost, rate and indicator fields shown with the project's decimals.
+    void SetDisplayFormats() override;
+
     // The project's region: the first two characters of ProjectData.KLADR ("" while the settings
     // row is not open).
     QString RegionCode() const;
@@ -55,6 +58,7 @@ public:
     // The region tree the calculated address fields read: the immutable snapshot of the region
     // tree window's last build, never the window itself. Without one the address cells stay empty.
     void SetRegionTree(const std::shared_ptr<const KladrTree>& tree) { m_regionTree = tree; }
+    std::shared_ptr<const KladrTree> RegionTree() const { return m_regionTree; }
 
     // Set when a before-post rule rejected the row (its message shown): the tab's post of its
     // grid then reports failure without a second message.
@@ -71,6 +75,7 @@ private:
     void adsMOsBeforePost(db::TDataSet& ds);
     void adsPoselsBeforePost(db::TDataSet& ds);
     void adsRatesBeforePost(db::TDataSet& ds);
+    void adtPodgrupsBeforePost(db::TDataSet& ds);
 
     db::DataSetCatalog m_catalog;
     std::shared_ptr<const KladrTree> m_regionTree; // null before the first build

@@ -3,9 +3,11 @@
 // or shows in its own way.
 #include "building/DataMode.h"
 #include "building/Function.h"
+#include "building/RateBands.h"
 #include "building/WindowMain.h"
 #include "common/core/Kladr.h"
 #include "common/db/Transaction.h"
+#include "common/dialogs/DatabaseSession.h"
 #include "common/grid/GridEditing.h"
 #include "common/kladr/KladrTree.h"
 #include "common/ui/ErrorMessage.h"
@@ -85,6 +87,7 @@ void Tdm::SetUpRowRules() {
     adsMOs->BeforePost = rule(&Tdm::adsMOsBeforePost);
     adsPosels->BeforePost = rule(&Tdm::adsPoselsBeforePost);
     adsRates->BeforePost = rule(&Tdm::adsRatesBeforePost);
+    adtPodgrups->BeforePost = rule(&Tdm::adtPodgrupsBeforePost);
 }
 
 void Tdm::adsBuildingsBeforePost(db::TDataSet& ds) {
@@ -169,7 +172,16 @@ void Tdm::adsPoselsBeforePost(db::TDataSet& ds) {
 }
 
 void Tdm::adsRatesBeforePost(db::TDataSet& ds) {
-    MarkTablesChanged(nullptr);
+    TVantDBGrid* grid = gridOf(BuildingForm::Rates);
+    if (RestrictedMode)
+        RejectField(grid, QStringLiteral("Пользователь с ограниченными правами не может изменять ставки налога"),
+                    QStringLiteral("Rate"));
+    // A text that could not be spread is refused here, where the user typed it, not later in the
+    // middle of spreading it over the region.
+    for (const char* name : {"Rate", "NewRate"})
+        if (const QString why = CheckRateText(field(ds, name)->asString()); !why.isEmpty())
+            RejectField(grid, why, QString::fromLatin1(name));
+    MarkTablesChanged(grid);
     try {
         ADOKadastrConnection.execute(
             QStringLiteral("UPDATE Rates SET Rate = ?, NewRate = ? WHERE VRIsNo = ? AND MOsID = ?"),
@@ -179,4 +191,12 @@ void Tdm::adsRatesBeforePost(db::TDataSet& ds) {
         ShowError(e);
         RejectField(nullptr, {}, {});
     }
+}
+
+void Tdm::adtPodgrupsBeforePost(db::TDataSet&) {
+    // The table is written straight from its grid: a restricted user changes no sub-group.
+    if (RestrictedMode)
+        RejectField(gridOf(BuildingForm::Podgrups),
+                    QStringLiteral("Пользователь с ограниченными правами не может изменять подгруппы"),
+                    QStringLiteral("PodgrNo"));
 }

@@ -6,12 +6,21 @@
 #include "building/formBuildingCard.h"
 #include "building/formBuildings.h"
 #include "building/formDeduction.h"
+#include "building/formEditRates.h"
+#include "building/formFillObjectsRates.h"
 #include "building/formLoadXML.h"
 #include "building/formGetInetData.h"
+#include "building/formMaxRates.h"
+#include "building/formPodgrups.h"
+#include "building/formRates.h"
+#include "building/formVRI.h"
+#include "common/db/DataSet.h"
 #include "common/dialogs/Accounts.h"
 #include "common/dialogs/formABOUT.h"
+#include "common/dialogs/formFillRates.h"
 #include "common/dialogs/formFilter.h"
 #include "common/dialogs/formFind.h"
+#include "common/dialogs/formGraph.h"
 #include "common/dialogs/formLogin.h"
 #include "common/dialogs/formNewDB.h"
 #include "common/dialogs/formPass.h"
@@ -55,6 +64,17 @@ bool CreateBuildingProgram(const QString& programFolder) {
     frmLogin = new TfrmLogin(WndMain);
     AboutBox = new TAboutBox(BuildingProgramTitle, QStringLiteral(STAVORA_VERSION), WndMain);
     frmKLADRs = new TfrmKLADRs(WndMain);
+    new TfrmRates(WndMain);     // docks itself into its sheet and sets frmRates
+    new TfrmMaxRates(WndMain);  // docks itself beside the properties page
+    new TfrmPodgrups(WndMain);  // docks itself into its sheet and sets frmPodgrups
+    frmVRI = new TfrmVRI(WndMain);
+    frmPodgrups2 = new TfrmPodgrups2(WndMain);
+    frmEditRates = new TfrmEditRates(WndMain);
+    frmFillObjectsRates = new TfrmFillObjectsRates(WndMain);
+    // The rates tab's scope dialog for spreading to other municipalities.
+    frmFillRates = new TfrmFillRates(WndMain);
+    frmFillRates->setObjectName(QStringLiteral("frmFillMORates"));
+    if (!frmGraph) frmGraph = new TfrmGraph(WndMain);
     frmPass = new TfrmPass(WndMain);
     frmPass->accounts = PasswordDialogAccounts(*dm);
     frmFind = new TfrmFind(WndMain);
@@ -65,6 +85,17 @@ bool CreateBuildingProgram(const QString& programFolder) {
     frmLoadXML = new TfrmLoadXML(WndMain);
     frmBuildings->Imports.LoadXML = &ShowObjectsXMLImport;
     frmBuildings->Imports.LoadExcel = [] { return LoadBuildingsFromExcel(frmBuildings->frmKLADR->GetAddress()); };
+    // The objects tab takes an object's group and sub-group from the pickers of the tabs that
+    // keep them.
+    frmBuildings->Pickers.Group = []() -> std::optional<int> {
+        if (!frmVRI || frmVRI->exec() != QDialog::Accepted || dm->adsMaxRates->recordCount() == 0) return std::nullopt;
+        return dm->adsMaxRates->fieldByName(QStringLiteral("No"))->asInteger();
+    };
+    frmBuildings->Pickers.Subgroup = []() -> std::optional<int> {
+        if (!frmPodgrups2 || frmPodgrups2->exec() != QDialog::Accepted || dm->adtPodgrups->recordCount() == 0)
+            return std::nullopt;
+        return dm->adtPodgrups->fieldByName(QStringLiteral("PodgrNo"))->asInteger();
+    };
     return true;
 }
 

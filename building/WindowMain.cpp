@@ -21,7 +21,7 @@ constexpr TSheetCaption kSheets[] = {
 constexpr TPlaceRoles kPlaceRoles[kBuildingFormCount] = {
     {kSettingsPageRoles, nullptr},
     {ConnectedOnly | ShownOnEnter | IdleWhileCurrent, nullptr}, // MaxRates
-    {0, nullptr},                                               // Podgrups: works without a database
+    {IdleWhileCurrent, nullptr},                                // Podgrups: works without a database
     {kTableTabRoles, "adsMOs"},
     {kTableTabRoles, nullptr}, // Rates
     {kTableTabRoles, "adsPosels"},

@@ -8,11 +8,12 @@
 #include "common/db/SqlError.h"
 #include "common/db/Statement.h"
 #include "common/db/Transaction.h"
+#include "common/dialogs/Accounts.h"
+#include "common/dialogs/ProjectDecimals.h"
 #include "common/kladr/KladrTree.h"
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/ErrorMessage.h"
 #include "common/ui/ProgramSettings.h"
-#include "common/dialogs/Accounts.h"
 #include "common/ui/ProjectFieldTexts.h"
 #include "land/DataModeFields.h"
 #include "land/Function.h"
@@ -52,12 +53,7 @@ constexpr UpgradeColumn kParcelsColumns[] = {
 };
 
 // Which fields get which of the project's four display formats.
-enum class Decimals { SCCost, Cost, Rate, Sbor };
-struct FormatTarget {
-    Decimals decimals;
-    const char* dataSet;
-    QStringList fields;
-};
+using Decimals = ValueDecimals;
 
 QStringList dictionaryIndicatorFields() {
     QStringList names;
@@ -67,11 +63,11 @@ QStringList dictionaryIndicatorFields() {
     return names;
 }
 
-const std::vector<FormatTarget>& formatTargets() {
+const std::vector<DisplayFormatTarget>& formatTargets() {
     static const QStringList costRange{"MinSCCost",    "MaxSCCost",    "AVSCCost",
                                        "MinNewSCCost", "MaxNewSCCost", "AVNewSCCost"};
     static const QStringList levies{"Sbor", "NewSbor", "ChangeRub"};
-    static const std::vector<FormatTarget> targets{
+    static const std::vector<DisplayFormatTarget> targets{
         {Decimals::Cost, "adsParcels", {"PCost", "PNewCost"}},
         {Decimals::SCCost, "adsParcels", {"PSCCost", "PNewSCCost"}},
         {Decimals::SCCost, "adsMOs", costRange},
@@ -213,17 +209,7 @@ bool Tdm::AddParcelsColumn(const QString& name, const QVariant& defaultValue, co
 }
 
 void Tdm::SetDisplayFormats() {
-    if (!IsConnected() || !adtProjectData->active()) return;
-    const ValueFormats formats = GetValueFormats(QStringLiteral("#"));
-    for (const FormatTarget& target : formatTargets()) {
-        const QString& format = target.decimals == Decimals::SCCost ? formats.specificCost
-                                : target.decimals == Decimals::Cost ? formats.cost
-                                : target.decimals == Decimals::Rate ? formats.rate
-                                                                    : formats.sbor;
-        db::TDataSet* ds = DataSetByName(QString::fromLatin1(target.dataSet));
-        for (const QString& name : target.fields)
-            if (db::TField* f = ds->findField(name)) f->setDisplayFormat(format);
-    }
+    ApplyValueFormats(*this, formatTargets());
 }
 
 // --- field events --------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "common/db/SqlError.h"
 #include "common/db/Statement.h"
 #include "common/db/Transaction.h"
+#include "common/dialogs/ProjectDecimals.h"
 #include "land/DataMode.h"
 #include "land/WndMain.h"
 
@@ -73,10 +74,7 @@ void MarkTablesChanged() {
 }
 
 int ProjectDecimals(const char* column, int initial) {
-    if (!dm || !dm->IsConnected() || !dm->adtProjectData->active() || dm->adtProjectData->recordCount() == 0)
-        return initial;
-    const db::TField* field = dm->adtProjectData->findField(QString::fromLatin1(column));
-    return field && !field->isNull() ? field->asInteger() : initial;
+    return ProjectDecimals(dm, column, initial);
 }
 
 CostFormats GetCostFormats() {

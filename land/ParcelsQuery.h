@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/db/SqlText.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -28,10 +30,6 @@ struct ParcelsQueryOptions {
     QVariantList filterParams;
 };
 
-struct SqlText {
-    QString sql;
-    QVariantList params;
-};
 
 SqlText BuildParcelsQuery(const ParcelsQueryOptions& options);
 

@@ -3,7 +3,6 @@
 #include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
 #include "common/dialogs/formGraph.h"
-#include "common/dialogs/formTableView.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/frameKLADR.h"
 #include "common/ui/AppEvents.h"
@@ -15,7 +14,6 @@
 #include "land/frameCategory.h"
 
 #include <QComboBox>
-#include <QListWidget>
 #include <QSet>
 #include <QStyle>
 #include <QTabWidget>
@@ -23,7 +21,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
 
 TTaxTab::TTaxTab(const GridLayout& gridLayout, QWidget* parent) : TTabForm(parent), m_gridLayout(gridLayout) {
     ColumnVisible.fill(true);
@@ -124,57 +121,13 @@ void TTaxTab::LeaveEditModeWhenRestricted() {
 
 // --- grid ------------------------------------------------------------------------------------
 
+TaxGridLayout TTaxTab::TaxLayout() const {
+    const GridLayout& g = m_gridLayout;
+    return {g.name, g.fields, g.editable, g.groups, g.nameColumns, g.shownColumns};
+}
+
 void TTaxTab::BuildGrid() {
-    db::TDataSet* ds = DataSet();
-    const int count = int(m_gridLayout.fields.size());
-    Grid = new TVantDBGrid(this);
-    Grid->setObjectName(QString::fromLatin1(m_gridLayout.name));
-    layout()->addWidget(Grid);
-
-    Grid->SetColCount(count);
-    Grid->SetDefaultRowHeight(18);
-    Grid->SetFixedCols(1);
-    Grid->SetFixedRows(3);
-    Grid->Header.TitleRow = 1;
-    TGridOptions options = Grid->OptionsCopy | goTabs | goDrawFocusSelected | goColSizing;
-    options &= ~TGridOptions(goRangeSelect);
-    Grid->SetOptions(options);
-    Grid->SetOptions(options | goAlwaysShowEditor | goEditing);
-    Grid->SetRowHeight(0, 30);
-    Grid->SetRowHeight(1, 24);
-
-    for (int col = 0; col < count; ++col) {
-        const char* field = m_gridLayout.fields[std::size_t(col)];
-        TVantField& column = Grid->Column(col).Field;
-        column.SetField(ds->fieldByName(QString::fromLatin1(field)));
-        const bool editable = std::any_of(m_gridLayout.editable.begin(), m_gridLayout.editable.end(),
-                                          [&](const char* name) { return qstrcmp(name, field) == 0; });
-        if (col > 0 && !editable) column.SetReadOnly(true);
-    }
-    std::vector<bool> grouped(std::size_t(count), false);
-    for (const HeaderGroup& g : m_gridLayout.groups) {
-        Grid->Header.MergeCells(g.first, 0, 1, 0);
-        Grid->GetHeaderCell(g.first, 0)->Text = QString::fromUtf8(g.caption);
-        grouped[std::size_t(g.first)] = grouped[std::size_t(g.first + 1)] = true;
-    }
-    for (int col = 0; col < count; ++col)
-        if (!grouped[std::size_t(col)]) Grid->Header.MergeCells(col, 1, 0, 1);
-
-    Grid->SetDataSource(ds);
-    Grid->SetFooterRowCount(1);
-    Grid->Footer.MergeCells(0, 0, m_gridLayout.nameColumns, 0);
-    Grid->Footer.Cell(0, 0)->Text = QStringLiteral("Итого");
-    for (int col = 0; col < count; ++col) {
-        // The ratio is centred as in its column; every other total is a number on the right.
-        Grid->Footer.Cell(col, 0)->Alignment = qstrcmp(m_gridLayout.fields[std::size_t(col)], "ChangeRaz") == 0 ? 2 : 1;
-        Grid->GetHeaderCell(col, 2)->Text = QString::asprintf("%02d", col + 1);
-        const bool shown = col < m_gridLayout.shownColumns;
-        ColumnVisible[std::size_t(col)] = shown;
-        if (shown)
-            Grid->SetColWidth(col, Grid->CharWidth() * Grid->Column(col).Field.GetDisplayWidth());
-        else
-            Grid->Column(col).Field.SetVisible(false);
-    }
+    Grid = BuildTaxGrid(this, TaxLayout(), DataSet(), ColumnVisible);
     GridBuilt();
 }
 
@@ -233,7 +186,7 @@ void TTaxTab::UpdateTotals() {
     rule.lenSCCost = ProjectDecimals("LenSCCost", 4);
     const TaxTotals totals = SumTaxRows(*DataSet(), rule);
     TotalsComputed(totals);
-    ShowTaxTotals(Grid, totals, rule);
+    ShowTaxTotals(Grid, totals, rule, GetValueFormats(QStringLiteral("#")));
 }
 
 QList<qint64> TTaxTab::ListedIds() const {
@@ -275,22 +228,9 @@ void TTaxTab::EnterEditingAtFirstColumn() {
 }
 
 void TTaxTab::tbGridViewClick() {
-    if (!connected() || !Grid || !frmTableView) return;
-    frmTableView->clbColumns->clear();
-    const int last = IsEditMode() ? m_gridLayout.nameColumns : Grid->GetColCount() - 1;
-    for (int col = 1; col <= last; ++col) {
-        QString prefix;
-        for (const HeaderGroup& g : m_gridLayout.groups)
-            if (col == g.first || col == g.first + 1)
-                prefix = Grid->GetHeaderCell(g.first, 0)->Text + QStringLiteral(", ");
-        QString text = prefix + Grid->Column(col).Field.GetTitle();
-        text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-        frmTableView->AddColumn(text, col, Grid->GetColWidth(col) != -1);
-    }
-    if (frmTableView->exec() != QDialog::Accepted) return;
-    frmTableView->ApplyToGrid(*Grid);
-    for (int item = 0; item < frmTableView->clbColumns->count(); ++item)
-        ColumnVisible[std::size_t(frmTableView->ColumnOf(item))] = frmTableView->IsChecked(item);
+    if (!connected()) return;
+    const int last = IsEditMode() ? m_gridLayout.nameColumns : (Grid ? Grid->GetColCount() - 1 : 0);
+    ChooseTaxGridColumns(Grid, TaxLayout(), 1, last, ColumnVisible);
 }
 
 // The grid as a workbook, named after the sheet and the category and territory shown.

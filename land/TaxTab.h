@@ -1,9 +1,10 @@
 #pragma once
 
+#include "common/dialogs/TaxGrid.h"
 #include "common/exchange/SaveExcel.h"
 #include "land/TabForm.h"
 #include "land/TaxQuery.h"
-#include "land/TaxTotals.h"
+#include "common/grid/TaxTotals.h"
 
 #include <array>
 #include <vector>
@@ -41,7 +42,7 @@ public:
 
     TVantDBGrid* Grid = nullptr; // built by the first LoadTable over an open database
     // Whether each column shows in browse mode; the column chooser changes it.
-    std::array<bool, 30> ColumnVisible;
+    TaxColumnVisibility ColumnVisible;
 
     // --- the tab protocol ---
     void LoadTable() override;
@@ -70,11 +71,7 @@ public:
     // The dataset of the tab (adsMOs, adsPosels).
     virtual db::TDataSet* DataSet() const = 0;
 
-    // Two columns under one caption in header row 0.
-    struct HeaderGroup {
-        int first;
-        const char* caption;
-    };
+    using HeaderGroup = TaxGridLayout::HeaderGroup;
     struct GridLayout {
         const char* name;                 // the grid's object name
         LandForm form;                    // the tab's place in the main window
@@ -125,6 +122,7 @@ protected:
 
 private:
     void BuildGrid();
+    TaxGridLayout TaxLayout() const;
     // A restricted user sees the sums: edit mode is left and stays unavailable.
     void LeaveEditModeWhenRestricted();
 };

@@ -138,7 +138,8 @@ CREATE TABLE Buildings (
 );
 -- The duplicate key of the imports and the tab's search by number.
 CREATE INDEX Buildings_CadastralNo_DateSaveXML ON Buildings (CadastralNo, DateSaveXML);
-CREATE INDEX Buildings_KLADR ON Buildings (KLADR);
+-- A settlement's objects, and those of one group in it: spreading the rates reaches them by both.
+CREATE INDEX Buildings_KLADR_VRIsNo ON Buildings (KLADR, VRIsNo);
 CREATE INDEX Buildings_VRIsNo ON Buildings (VRIsNo);
 
 CREATE TABLE Dictionary (

@@ -309,7 +309,7 @@ private Q_SLOTS:
     void ratesRowWritesItsTexts_data() {
         QTest::addColumn<QString>("rate");
         QTest::addColumn<QString>("newRate");
-        QTest::newRow("texts") << "0.3" << "КС: 0-300000000 0.1; 300000000- 2";
+        QTest::newRow("texts") << "0.3" << "КС: 0,1-300000000; 2";
         QTest::newRow("cleared") << "" << "";
     }
     void ratesRowWritesItsTexts() {
@@ -317,6 +317,7 @@ private Q_SLOTS:
         QFETCH(QString, newRate);
         const int mo = AddMunicipalityAndSettlement();
         Connect();
+        RestrictedMode = false; // an administrator edits the rates
         m_dm->adsRates->setCommandText(m_dm->StoredCommandText(m_dm->adsRates).replace("MOsID = 0", "MOsID = ?"), {mo});
         m_dm->adsRates->open();
         QCOMPARE(m_dm->adsRates->recordCount(), 13);
@@ -332,6 +333,37 @@ private Q_SLOTS:
         if (!rate.isEmpty()) QCOMPARE(storedRate.toString(), rate);
         if (!newRate.isEmpty()) QCOMPARE(storedNew.toString(), newRate);
         QCOMPARE(Scalar("SELECT Rate FROM Rates WHERE MOsID = ? AND VRIsNo = 6", {mo}).toString(), QStringLiteral("2.0"));
+    }
+
+    // A rate text that could not be spread is refused when posted, as is any rate from a restricted
+    // user: the message is shown and the stored texts stay.
+    void ratesRowRefusesWhatCannotBeSpread_data() {
+        QTest::addColumn<QString>("newRate");
+        QTest::addColumn<bool>("restricted");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("injected bound") << "КС: 0,1-300000 OR 1=1; 0,5" << false << "«300000 OR 1=1» не число";
+        QTest::newRow("bands without prefix") << "0,1-300000; 0,5" << false << "нет признака";
+        QTest::newRow("restricted user") << "0,5" << true << "ограниченными правами";
+    }
+    void ratesRowRefusesWhatCannotBeSpread() {
+        QFETCH(QString, newRate);
+        QFETCH(bool, restricted);
+        QFETCH(QString, message);
+        const int mo = AddMunicipalityAndSettlement();
+        Connect();
+        RestrictedMode = restricted;
+        m_dm->adsRates->setCommandText(m_dm->StoredCommandText(m_dm->adsRates).replace("MOsID = 0", "MOsID = ?"), {mo});
+        m_dm->adsRates->open();
+        QVERIFY(m_dm->adsRates->locate("VRIsNo", {7}));
+        m_dm->adsRates->edit();
+        m_dm->adsRates->fieldByName("NewRate")->setValue(newRate);
+        ScriptedMessageBoxes boxes;
+        QCOMPARE(m_dm->adsRates->post(), db::TDataSet::Outcome::Aborted);
+        RestrictedMode = false;
+        QCOMPARE(boxes.texts().size(), 1);
+        QVERIFY2(boxes.texts().first().contains(message), qPrintable(boxes.texts().first()));
+        QVERIFY(m_dm->ValidationFailed);
+        QCOMPARE(Scalar("SELECT NewRate FROM Rates WHERE MOsID = ? AND VRIsNo = 7", {mo}).toString(), QStringLiteral("2.0"));
     }
 
     // --- shown values ------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/core/FloatFormat.h"
+
 #include <QString>
 
 #include <optional>
@@ -18,7 +20,8 @@ struct TaxTotalsRule {
     bool eachKeyOnce = false;    // a row repeated under the same key counts once
     bool minimumSkipsZero = false; // a minimum of 0 is no minimum
     bool roundAverages = false;  // each row's average is rounded to LenSCCost before weighting
-    double minimumArea = 0;      // totals only when the total area is above this (else empty)
+    double minimumArea = 0;      // totals only when the total area is above this (else empty);
+                                 // below 0: whenever there are rows
     int lenSbor = 0;             // each row's levies are rounded to these decimals first
     int lenSCCost = 4;
 };
@@ -42,6 +45,6 @@ struct TaxTotals {
 TaxTotals SumTaxRows(const db::TDataSet& dataSet, const TaxTotalsRule& rule);
 
 // Writes the totals into footer row 0 under the columns bound to the summed fields, in the
-// project's formats (a zero shows as an empty cell); every such cell is emptied when the totals
-// are not shown.
-void ShowTaxTotals(TVantDBGrid* grid, const TaxTotals& totals, const TaxTotalsRule& rule);
+// project's formats (formats: GetValueFormats with the zero text "#", so a zero shows as an empty
+// cell); every such cell is emptied when the totals are not shown.
+void ShowTaxTotals(TVantDBGrid* grid, const TaxTotals& totals, const TaxTotalsRule& rule, const ValueFormats& formats);

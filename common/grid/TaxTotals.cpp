@@ -1,10 +1,9 @@
-#include "land/TaxTotals.h"
+#include "common/grid/TaxTotals.h"
 
 #include "common/core/FloatFormat.h"
 #include "common/core/Rounding.h"
 #include "common/db/DataSet.h"
 #include "common/grid/VantDBGrid.h"
-#include "land/Function.h"
 
 #include <QSet>
 
@@ -80,8 +79,10 @@ TaxTotals SumTaxRows(const db::TDataSet& ds, const TaxTotalsRule& rule) {
         takeMinimum(newMinimum, row, minNewSC);
         if (!ds.fieldValueAt(row, maxSC).isNull()) maximum.take(value(row, maxSC));
         if (!ds.fieldValueAt(row, maxNewSC).isNull()) newMaximum.take(value(row, maxNewSC));
-        t.avSCCost += a * average(row, avSC) / t.area;
-        t.avNewSCCost += a * average(row, avNewSC) / t.area;
+        if (t.area > 0) {
+            t.avSCCost += a * average(row, avSC) / t.area;
+            t.avNewSCCost += a * average(row, avNewSC) / t.area;
+        }
     }
     t.shown = true;
     t.minSCCost = minimum.value();
@@ -93,9 +94,8 @@ TaxTotals SumTaxRows(const db::TDataSet& ds, const TaxTotalsRule& rule) {
     return t;
 }
 
-void ShowTaxTotals(TVantDBGrid* grid, const TaxTotals& t, const TaxTotalsRule& rule) {
+void ShowTaxTotals(TVantDBGrid* grid, const TaxTotals& t, const TaxTotalsRule& rule, const ValueFormats& formats) {
     if (!grid || grid->Footer.RowCount < 1) return;
-    const ValueFormats formats = GetValueFormats(QStringLiteral("#"));
     const QString ratio = QStringLiteral("0.00;-0.00;#");
     const struct {
         QString field;

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace db {
+class Connection;
+class Statement;
+} // namespace db
+
+// The property tax rate of one functional group in one municipality is kept as text: one rate in
+// percent for every object ("0,5"), or a scale whose bands are chosen by the object's cadastral
+// cost ("КС: 0,1-300000; 0,3-1000000; 0,5") or by its area ("ПЛ: 0,2-500; 0,4"). A band applies
+// from the previous band's bound inclusive up to its own bound exclusive; the last band has no
+// upper bound unless one is written. Numbers may use a comma or a point.
+
+// A rate text split into its bands, as the text reads; nothing is checked here.
+class TRates {
+public:
+    TRates() = default;
+    ~TRates() = default;
+
+    // One band per line: a rate, or a rate, a hyphen and an upper bound.
+    QStringList Bands;
+    // "Cost" after the prefix "КС", "Area" after "ПЛ", empty without a prefix.
+    QString Field;
+
+    void SetText(const QString& text);
+    // The band's rate and, when it has one, its bound (the bound is left as it was otherwise).
+    // False when there is no such band.
+    bool GetBand(int index, QString& rate, QString& bound) const;
+};
+
+// A rate text that cannot be spread: a rate or bound that is not a plain number, several bands
+// without the prefix that says what they test, or a band without a bound before the last one.
+class RateTextError : public std::runtime_error {
+public:
+    explicit RateTextError(const QString& message);
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+// Why the text cannot be spread, or the empty text when it can. An empty or blank text is the
+// rate 0.
+QString CheckRateText(const QString& text);
+
+// One UPDATE of the objects of a settlement and group; the values are bound, never written into
+// the text.
+struct RateStatement {
+    QString sql;
+    QVariantList params;
+    bool operator==(const RateStatement&) const = default;
+};
+
+// Both texts of a rate row read into the statements that spread them, the current rate's bands
+// first, then the planned rate's, each in band order. The settlement code and group are bound
+// as given. Throws RateTextError for a text that CheckRateText refuses (nothing is written then).
+std::vector<RateStatement> RateBandStatements(const QString& kladr, int group, const QString& rate,
+                                              const QString& newRate);
+
+// Runs the statements of a rate row, keeping each shape of statement prepared, so that spreading
+// over many settlements prepares a handful of statements instead of one per band and settlement.
+class RateBandWriter {
+public:
+    explicit RateBandWriter(db::Connection& connection);
+    ~RateBandWriter();
+
+    // Runs them in order; an SQL error passes to the caller with the earlier ones in effect.
+    void Run(const std::vector<RateStatement>& statements);
+
+private:
+    db::Connection& m_connection;
+    std::map<QString, std::unique_ptr<db::Statement>> m_prepared;
+};
+
+// Writes the rates a rate row gives into Buildings.Rate and Buildings.NewRate for the objects of
+// one settlement and group. Throws RateTextError before writing anything when a text is refused;
+// an SQL error passes to the caller with the earlier statements in effect.
+void ApplyRateBands(db::Connection& connection, const QString& kladr, int group, const QString& rate,
+                    const QString& newRate);

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "common/ui/Worker.h"
+
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+class KladrTree;
+
+// Spreads the rate texts of municipalities onto their objects: for every settlement of each
+// municipality and every functional group, the rates of the group's rate row are written into
+// Buildings.Rate and Buildings.NewRate of the settlement's objects of that group. Each settlement
+// and group is one transaction, so a cancel keeps what was finished and never half a scale. A
+// rate text that cannot be spread, or a statement the database refuses, asks whether to go on
+// (Yes: the next group; No: the command ends); any other failure ends the command and is shown.
+class TFillObjectsRates : public Worker {
+    Q_OBJECT
+public:
+    TFillObjectsRates(Pass pass, QObject* owner = nullptr);
+
+    // Inputs, set before start(): the municipalities in the order they are treated, and the
+    // region tree for the settlements' addresses in the progress label (may be null).
+    QList<int> Municipalities;
+    std::shared_ptr<const KladrTree> RegionTree;
+
+    // Read after the end: whether any object's rate was written, and whether the user ended the
+    // command (the progress dialog's button or No to the question).
+    bool Written() const { return m_written; }
+    bool Stopped() const { return m_stopped; }
+
+protected:
+    void Execute() override;
+
+private:
+    // A failure of a group: asks whether to go on; false (and Stopped) when the answer is No.
+    bool AskToGoOn(int group, const QString& cause);
+    // One municipality; false when the command ends.
+    bool FillMunicipality(int moId);
+
+    std::atomic<bool> m_written = false;
+    std::atomic<bool> m_stopped = false;
+};

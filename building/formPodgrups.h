@@ -1,0 +1,71 @@
+#pragma once
+
+#include "common/dialogs/BorrowingDialog.h"
+#include "common/dialogs/TabForm.h"
+
+class QAction;
+class QToolBar;
+class QToolButton;
+class TVantDBGrid;
+
+// "Подгруппы по МУ": the sub-groups of the functional groups (number = group x 100 + a running
+// number below 100), added, edited and deleted in place. The sub-group picker (TfrmPodgrups2)
+// borrows this form. Deleting a sub-group clears it from its objects, which stay.
+class TfrmPodgrups : public TTabForm {
+    Q_OBJECT
+public:
+    explicit TfrmPodgrups(QWidget* parent = nullptr);
+    ~TfrmPodgrups() override;
+
+    QToolBar* ToolBar2 = nullptr;
+    QToolButton* tbAdd = nullptr;
+    QToolButton* tbEdit = nullptr; // down at start
+    QToolButton* tbDelete = nullptr;
+    QAction* ToolButton6 = nullptr; // separator, shown only in the picker
+    QToolButton* tbEnter = nullptr; // shown only in the picker
+    TVantDBGrid* Grid = nullptr;    // "DBPodgrups"
+
+    void LoadTable() override;
+    void IdleUpdate() override;
+    TVantDBGrid* DataGrid() const override { return Grid; }
+
+    void tbAddClick();
+    void tbEditClick();
+    void tbDeleteClick(QObject* sender) override;
+    void tbEnterClick();
+    void GridDblClick();
+    // The picker's controls are shown only inside the picker.
+    void SetPickerControls(bool shown);
+
+    // Deletes the current sub-group and clears it from its objects, in one transaction; false
+    // (after a message) when nothing was deleted.
+    bool DeleteCurrent();
+
+private:
+    bool connected() const;
+    bool mayWrite() const;
+};
+
+// "Подгруппы по МУ" as a picker: the caller filters adtPodgrups to the object's group, shows it
+// and, accepted, reads PodgrNo of the current row. The tab's edit mode comes back when it hides.
+class TfrmPodgrups2 : public TBorrowingDialog {
+    Q_OBJECT
+public:
+    explicit TfrmPodgrups2(QWidget* parent = nullptr);
+    ~TfrmPodgrups2() override;
+
+    bool SavedEditMode = false;
+
+    // A pending row is posted before the picker closes; a refused post keeps it open.
+    bool FormCloseQuery();
+    void done(int result) override;
+
+protected:
+    QWidget* BorrowedForm() const override;
+    void Borrowed() override;
+    void Returned() override;
+    void closeEvent(QCloseEvent* event) override;
+};
+
+extern TfrmPodgrups* frmPodgrups;
+extern TfrmPodgrups2* frmPodgrups2;

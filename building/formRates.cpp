@@ -1,0 +1,469 @@
+#include "building/formRates.h"
+
+#include "building/DataMode.h"
+#include "building/Function.h"
+#include "building/RatesQuery.h"
+#include "building/ThreadFillRates.h"
+#include "building/WindowMain.h"
+#include "building/formEditRates.h"
+#include "building/formFillObjectsRates.h"
+#include "common/core/Kladr.h"
+#include "common/db/DataSet.h"
+#include "common/db/SqlError.h"
+#include "common/db/Statement.h"
+#include "common/db/Transaction.h"
+#include "common/dialogs/DatabaseSession.h"
+#include "common/dialogs/ProjectDecimals.h"
+#include "common/dialogs/formFillRates.h"
+#include "common/dialogs/formGraph.h"
+#include "common/dialogs/frameMO.h"
+#include "common/exchange/SaveExcel.h"
+#include "common/exchange/SheetSetups.h"
+#include "common/grid/TaxTotals.h"
+#include "common/grid/VantDBGrid.h"
+#include "common/kladr/frameKLADR.h"
+#include "common/ui/AppMessageBox.h"
+#include "common/ui/ErrorMessage.h"
+#include "common/ui/ToolBarButtons.h"
+#include "common/ui/formProgress.h"
+
+#include <QComboBox>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+TfrmRates* frmRates = nullptr;
+
+namespace {
+
+const TaxGridLayout& ratesLayout() {
+    static const TaxGridLayout layout{
+        "DBRates",
+        {"VRIsNo", "Name", "Rate", "NewRate", "Sbor", "NewSbor", "Dolya", "NewDolya", "ChangeRub", "ChangeRaz",
+         "VRIsArea", "MinSCCost", "MinNewSCCost", "AVSCCost", "AVNewSCCost", "MaxSCCost", "MaxNewSCCost"},
+        {"Rate", "NewRate"},
+        {{2, "Ставка налога, %"},
+         {4, "Сбор налога, руб."},
+         {6, "Доля налога, %"},
+         {11, "Минимальный УПКС, руб./м2"},
+         {13, "Средний УПКС, руб./м2"},
+         {15, "Максимальный УПКС, руб./м2"}},
+        3,
+        10,
+    };
+    return layout;
+}
+
+constexpr int kRateColumn = 2;
+constexpr int kNewRateColumn = 3;
+constexpr int kFirstSumColumn = 4;
+
+const QString kRestricted = QStringLiteral("Пользователь с ограниченными правами не может изменять ставки налога");
+
+// The dataset's controls are off while it is walked or written from, and on again on every exit.
+class ControlsDisabled {
+public:
+    explicit ControlsDisabled(db::TDataSet* ds) : m_ds(ds), m_recNo(ds->recNo()) { m_ds->disableControls(); }
+    ~ControlsDisabled() {
+        if (m_recNo > 0) m_ds->setRecNo(m_recNo);
+        m_ds->enableControls();
+    }
+    ControlsDisabled(const ControlsDisabled&) = delete;
+    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
+
+private:
+    db::TDataSet* m_ds;
+    int m_recNo;
+};
+
+} // namespace
+
+TfrmRates::TfrmRates(QWidget* parent) : TTabForm(parent) {
+    setObjectName(QStringLiteral("frmRates"));
+    setWindowTitle(QStringLiteral("Ставки налога"));
+    ShownColumns.fill(true);
+    ToolBar2 = CreateTabToolBar(this);
+    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    tbEdit = AddToolBarButton(ToolBar2, "tbEdit", "Редактировать таблицу ставок налогов",
+                              QStyle::SP_FileDialogDetailedView, true);
+    tbEdit->setChecked(true);
+    ToolBar2->addSeparator();
+    frmKLADR = new TfrmKLADR(ToolBar2);
+    frmKLADR->setObjectName(QStringLiteral("frmKLADR"));
+    frmKLADR->setMinimumWidth(260);
+    frmKLADR->OnChange = [this](TfrmKLADR*, const QString& code, const QString&) { TerritoryChanged(code); };
+    ToolBar2->addWidget(frmKLADR);
+    ToolBar2->addSeparator();
+    frmMO = new TfrmMO(&dm->ADOKadastrConnection, ToolBar2);
+    frmMO->setObjectName(QStringLiteral("frmMO"));
+    frmMO->OnChange = [this](TfrmMO*, int id) { MOChanged(id); };
+    ToolBar2->addWidget(frmMO);
+    ToolBar2->addSeparator();
+    tbGridView = AddToolBarButton(ToolBar2, "tbGridView", "Управление отображением столбцов в таблице",
+                                  QStyle::SP_FileDialogListView);
+    ToolBar2->addSeparator();
+    tbFill = AddToolBarButton(ToolBar2, "tbFill", "Распространить ставки налогов на другие МО", QStyle::SP_ArrowForward);
+    tbFillObjects = AddToolBarButton(ToolBar2, "tbFillObjects", "Распространить ставки налогов на объекты недвижимости",
+                                     QStyle::SP_ArrowDown);
+    ToolBar2->addSeparator();
+    tbSaveExcel = AddToolBarButton(ToolBar2, "tbSaveExcel", "Выгрузить данные в Excel", QStyle::SP_ArrowUp);
+    tbGraph = AddToolBarButton(ToolBar2, "tbGraph", "Диаграммы", QStyle::SP_FileDialogInfoView);
+    ToolBar2->addSeparator();
+
+    connect(tbEdit, &QToolButton::clicked, this, [this] { tbEditClick(); });
+    connect(tbGridView, &QToolButton::clicked, this, [this] { tbGridViewClick(); });
+    connect(tbFill, &QToolButton::clicked, this, [this] { tbFillClick(); });
+    connect(tbFillObjects, &QToolButton::clicked, this, [this] { tbFillObjectsClick(); });
+    connect(tbSaveExcel, &QToolButton::clicked, this, [this] { tbSaveExcelClick(); });
+    connect(tbGraph, &QToolButton::clicked, this, [this] { tbGraphClick(); });
+
+    if (!frmRates) frmRates = this;
+    if (WndMain) WndMain->DockForm(BuildingForm::Rates, this);
+}
+
+TfrmRates::~TfrmRates() {
+    if (frmRates == this) frmRates = nullptr;
+}
+
+bool TfrmRates::connected() const {
+    return dm && dm->IsConnected();
+}
+
+bool TfrmRates::IsEditMode() const {
+    return tbEdit->isChecked();
+}
+
+// --- protocol --------------------------------------------------------------------------------
+
+void TfrmRates::LoadTable() {
+    if (!connected()) return;
+    ReloadData();
+    if (!Grid && dm->adsRates->active()) BuildGrid();
+}
+
+void TfrmRates::BuildGrid() {
+    Grid = BuildTaxGrid(this, ratesLayout(), dm->adsRates, ShownColumns);
+    Grid->OnEditButtonClick = [this](TVantDBGrid*) { GridEditButtonClick(); };
+    SetRateButtons(IsEditMode() && frmMO->GetMOID() > 0);
+    ApplyColumnVisibility();
+    SetGridEditMode(Grid, IsEditMode());
+    if (!IsEditMode()) UpdateTotals();
+}
+
+void TfrmRates::SetProjectKLADR(const QString& kladr) {
+    frmKLADR->SetKLADR(kladr);
+    try {
+        frmMO->SetKLADR(kladr);
+    } catch (const db::SqlError& e) {
+        ShowError(e);
+    }
+}
+
+void TfrmRates::ApplyProjectData(const QString& kladr, int) {
+    SetProjectKLADR(kladr);
+}
+
+void TfrmRates::FormShow() {
+    if (NeedsReload) ReloadData();
+    ApplyColumnVisibility();
+    const int chosen = frmMO->GetMOID();
+    try {
+        frmMO->FillList();
+    } catch (const db::SqlError& e) {
+        ShowError(e);
+    }
+    // A municipality that is gone leaves the choice: show what is chosen now.
+    if (frmMO->GetMOID() != chosen) ReloadData();
+    if (Grid) Grid->setFocus();
+}
+
+bool TfrmRates::CanLeave() {
+    return !connected() || PostGridEdit(Grid);
+}
+
+void TfrmRates::IdleUpdate() {
+    const db::TDataSet* ds = dm ? dm->adsRates : nullptr;
+    const bool open = ds && ds->active() && Grid;
+    if (!open) {
+        for (QToolButton* b : {tbGridView, tbFill, tbFillObjects, tbSaveExcel, tbGraph})
+            b->setEnabled(false);
+        return;
+    }
+    const bool rows = ds->recordCount() > 0;
+    const bool editing = ds->isEditing();
+    frmKLADR->setEnabled(!editing);
+    frmMO->setEnabled(!editing);
+    tbGridView->setEnabled(!IsEditMode());
+    // A restricted user sees the rates but writes none of them.
+    const bool mayWrite = !RestrictedMode && !ReadOnlyDatabase;
+    tbFill->setEnabled(tbEdit->isEnabled() && frmMO->GetMOID() > 0 && mayWrite);
+    tbFillObjects->setEnabled(tbFill->isEnabled());
+    tbSaveExcel->setEnabled(rows);
+    tbGraph->setEnabled(rows && frmGraph);
+    Grid->SetRestricted(!mayWrite);
+}
+
+// --- query and totals ------------------------------------------------------------------------
+
+int TfrmRates::RatesMunicipality() const {
+    const int chosen = frmMO->GetMOID();
+    if (chosen > 0 || IsEditMode()) return chosen;
+    const QVariant first = dm->ADOKadastrConnection.scalar(QStringLiteral("SELECT ID FROM MOs ORDER BY ID LIMIT 1"));
+    return first.isNull() ? -1 : first.toInt();
+}
+
+void TfrmRates::SetRateButtons(bool shown) {
+    if (!Grid) return;
+    for (int col : {kRateColumn, kNewRateColumn})
+        Grid->Column(col).ButtonStyle = shown ? 1 : 0;
+}
+
+void TfrmRates::ReloadData() {
+    if (!connected()) return;
+    WaitCursor wait;
+    db::TDataSet* ds = dm->adsRates;
+    SetRateButtons(false);
+    RatesQueryOptions options;
+    options.viewMode = !IsEditMode();
+    options.moId = frmMO->GetMOID();
+    options.kladr = frmKLADR->GetKLADR();
+    options.lenSCCost = ProjectDecimals(dm, "LenSCCost", 4);
+    options.lenCost = ProjectDecimals(dm, "LenCost", 4);
+    options.lenSbor = ProjectDecimals(dm, "LenSbor", 0);
+    try {
+        options.ratesMoId = RatesMunicipality();
+        const SqlText query = BuildRatesQuery(options);
+        ds->close();
+        ds->setCommandText(query.sql, query.params);
+        ds->open();
+    } catch (const db::SqlError& e) {
+        ShowError(e);
+        return;
+    }
+    if (IsEditMode())
+        SetRateButtons(options.moId > 0);
+    else
+        UpdateTotals();
+    NeedsReload = false;
+}
+
+void TfrmRates::UpdateTotals() {
+    if (!connected() || !Grid || Grid->Footer.RowCount < 1) return;
+    TaxTotalsRule rule;
+    rule.areaField = QStringLiteral("VRIsArea");
+    rule.minimumSkipsZero = true;
+    rule.minimumArea = -1; // totals whenever there are rows
+    rule.lenSbor = ProjectDecimals(dm, "LenSbor", 0);
+    rule.lenSCCost = ProjectDecimals(dm, "LenSCCost", 4);
+    db::TDataSet* ds = dm->adsRates;
+    const TaxTotals totals = SumTaxRows(*ds, rule);
+    // The groups' shares are parts of these totals.
+    TotalSbor = totals.sbor;
+    TotalNewSbor = totals.newSbor;
+    {
+        ControlsDisabled off(ds);
+        ds->recalculateFields();
+    }
+    ds->first();
+    ShowTaxTotals(Grid, totals, rule,
+                  GetValueFormats(rule.lenSCCost, ProjectDecimals(dm, "LenCost", 4), ProjectDecimals(dm, "LenRate", 2),
+                                  rule.lenSbor, QStringLiteral("#")));
+}
+
+void TfrmRates::ApplyColumnVisibility() {
+    if (!Grid) return;
+    const bool edit = IsEditMode();
+    for (int col = kFirstSumColumn; col < Grid->GetColCount(); ++col)
+        Grid->Column(col).Field.SetVisible(!edit && ShownColumns[std::size_t(col)]);
+    Grid->Footer.Cell(0, 0)->Text = edit ? QString() : QStringLiteral("Итого");
+    Grid->Refresh();
+}
+
+// --- territory and municipality ---------------------------------------------------------------
+
+void TfrmRates::TerritoryChanged(const QString& code) {
+    // A region or a district lists its municipalities; a city or a locality none.
+    try {
+        frmMO->SetKLADR(code.mid(5, 6) == QStringLiteral("000000") ? code : QString());
+    } catch (const db::SqlError& e) {
+        ShowError(e);
+    }
+    ReloadData();
+}
+
+void TfrmRates::MOChanged(int moId) {
+    ReloadData();
+    if (moId <= 0 || !dm->adsRates->active() || dm->adsRates->recordCount() > 0) return;
+    // A municipality without rate rows gets them, one per group, at the groups' maximum rates.
+    if (RestrictedMode || ReadOnlyDatabase) return;
+    try {
+        db::Transaction transaction(dm->ADOKadastrConnection);
+        CopyRatesToMO(moId, dm->ADOKadastrConnection);
+        transaction.commit();
+    } catch (const db::SqlError& e) {
+        ShowError(e);
+        return;
+    }
+    ReloadData();
+}
+
+// --- commands --------------------------------------------------------------------------------
+
+void TfrmRates::GridEditButtonClick() {
+    if (!connected() || !Grid || !frmEditRates) return;
+    db::TDataSet* ds = dm->adsRates;
+    const QString field = Grid->Column(Grid->Col()).Field.FieldName;
+    if (field == QStringLiteral("Rate"))
+        frmEditRates->setWindowTitle(QStringLiteral("Действующая ставка налога "));
+    else if (field == QStringLiteral("NewRate"))
+        frmEditRates->setWindowTitle(QStringLiteral("Планируемая ставка налога "));
+    else
+        return;
+    Grid->UpdateData();
+    frmEditRates->RateText = ds->fieldByName(field)->asString();
+    if (frmEditRates->exec() != QDialog::Accepted) return;
+    ds->edit();
+    ds->fieldByName(field)->setValue(frmEditRates->RateText);
+    PostGridEdit(Grid);
+}
+
+void TfrmRates::tbEditClick() {
+    if (!connected()) return;
+    if (Grid) Grid->UpdateData();
+    if (!SetGridEditMode(Grid, IsEditMode())) {
+        // The pending row could not be posted: stay in edit mode with it.
+        tbEdit->setChecked(true);
+        return;
+    }
+    ApplyColumnVisibility();
+    if (IsEditMode() && Grid && Grid->Col() < kRateColumn) Grid->SetCol(kRateColumn);
+    ReloadData();
+}
+
+void TfrmRates::tbGridViewClick() {
+    if (!connected() || !Grid) return;
+    ChooseTaxGridColumns(Grid, ratesLayout(), kFirstSumColumn, Grid->GetColCount() - 1, ShownColumns);
+}
+
+void TfrmRates::tbFillClick() {
+    if (!connected() || !PostGridEdit(Grid) || !frmFillRates) return;
+    frmFillRates->Source = frmMO;
+    if (frmFillRates->exec() != QDialog::Accepted) return;
+    FillRatesToMOs(frmFillRates->ChosenTarget() == TfrmFillRates::Target::Region, frmFillRates->TargetMOs());
+}
+
+bool TfrmRates::FillRatesToMOs(bool wholeRegion, const QList<int>& moIds) {
+    db::TDataSet* ds = dm->adsRates;
+    if (!connected() || !ds->active()) return false;
+    if (RestrictedMode) {
+        AppMessageBox(kRestricted, AppMsg::Error);
+        return false;
+    }
+    if (!wholeRegion && moIds.isEmpty()) {
+        AppMessageBox(QStringLiteral("Нет других муниципальных образований, на которые можно распространить "
+                                     "ставки налога!!!"),
+                      AppMsg::Information);
+        return false;
+    }
+    QString sql = QStringLiteral("UPDATE Rates SET Rate = ?, NewRate = ? WHERE VRIsNo = ?");
+    if (!wholeRegion) {
+        QStringList marks;
+        for (qsizetype i = 0; i < moIds.size(); ++i)
+            marks << QStringLiteral("?");
+        sql += QStringLiteral(" AND MOsID IN (") + marks.join(QStringLiteral(", ")) + u')';
+    }
+    const int rate = ds->fieldByName(QStringLiteral("Rate"))->index();
+    const int newRate = ds->fieldByName(QStringLiteral("NewRate"))->index();
+    const int group = ds->fieldByName(QStringLiteral("VRIsNo"))->index();
+    ControlsDisabled off(ds);
+    try {
+        db::Connection& connection = dm->ADOKadastrConnection;
+        db::Transaction transaction(connection);
+        db::Statement update(connection, sql);
+        for (int row = 0; row < ds->recordCount(); ++row) {
+            QVariantList values{SQLText(ds->fieldValueAt(row, rate).toString()),
+                                SQLText(ds->fieldValueAt(row, newRate).toString()), ds->fieldValueAt(row, group)};
+            if (!wholeRegion)
+                for (int id : moIds)
+                    values << id;
+            update.reset();
+            update.bindAll(values);
+            update.exec();
+        }
+        transaction.commit();
+    } catch (const db::SqlError& e) {
+        ShowError(e);
+        return false;
+    }
+    return true;
+}
+
+void TfrmRates::tbFillObjectsClick() {
+    if (!connected() || !PostGridEdit(Grid) || !frmFillObjectsRates) return;
+    frmFillObjectsRates->Connection = &dm->ADOKadastrConnection;
+    frmFillObjectsRates->TerritoryKLADR = frmKLADR->GetKLADR();
+    frmFillObjectsRates->ChosenMO = frmMO->GetMOID();
+    if (frmFillObjectsRates->exec() != QDialog::Accepted) return;
+    QList<int> ids;
+    if (frmFillObjectsRates->rbFillAllMO->isChecked()) {
+        try {
+            db::Statement all(dm->ADOKadastrConnection, QStringLiteral("SELECT ID, Name FROM MOs ORDER BY Name"));
+            while (all.step())
+                ids << all.columnInt(0);
+        } catch (const db::SqlError& e) {
+            ShowError(e);
+            return;
+        }
+    } else {
+        ids = frmFillObjectsRates->CheckedMOs();
+    }
+    ApplyRatesToMOs(ids);
+}
+
+bool TfrmRates::ApplyRatesToMOs(const QList<int>& moIds) {
+    if (!connected() || !frmProgress) return false;
+    if (RestrictedMode || ReadOnlyDatabase) {
+        AppMessageBox(kRestricted, AppMsg::Error);
+        return false;
+    }
+    auto* worker = NewWorker<TFillObjectsRates>(this);
+    worker->Municipalities = moIds;
+    worker->RegionTree = dm->RegionTree();
+    worker->SetDatabasePath(Tdm::DatabasePath());
+    frmProgress->setWindowTitle(QStringLiteral("Обновление ставок налогов"));
+    frmProgress->pb->setRange(0, int(moIds.size()));
+    frmProgress->pb->setValue(0);
+    worker->SetProgressDialog(frmProgress);
+    worker->start();
+    frmProgress->exec();
+    worker->wait();
+    const bool written = worker->Written();
+    const bool failed = !worker->ErrorText().isEmpty();
+    delete worker;
+    if (written) {
+        // The objects' rates changed: every tax potential shown elsewhere, and the sums here.
+        MarkTablesChanged(Grid);
+        if (!IsEditMode()) ReloadData();
+    }
+    return !failed;
+}
+
+void TfrmRates::tbSaveExcelClick() {
+    if (!connected() || !Grid) return;
+    const QTabWidget* sheets = WndMain ? WndMain->PageControl : nullptr;
+    QString title = sheets ? sheets->tabText(sheets->indexOf(WndMain->tsRates)) : windowTitle();
+    title += QStringLiteral(" (") + frmKLADR->GetAddress();
+    if (!frmMO->cbList->currentText().isEmpty()) title += QStringLiteral(", ") + frmMO->cbList->currentText();
+    title += u')';
+    ExportGridToExcel(CleanFileName(title), Grid, QString(), SetupMOsSheet);
+    dm->adsRates->first();
+}
+
+void TfrmRates::tbGraphClick() {
+    if (!connected() || !frmGraph) return;
+    frmGraph->DataSet = dm->adsRates;
+    frmGraph->exec();
+}

@@ -1,0 +1,74 @@
+// Pictures of the tax rates tab on the small project of RatesFixture.h after its rates were
+// spread onto the objects: the tab in browse mode with its footer (PREFIX-rates.png) and the rate
+// editor over a banded text (PREFIX-rate-editor.png).
+//   xvfb-run -a -s "-screen 0 1280x800x24" rates_screenshot /tmp/stavora
+#include "BuildingFixture.h"
+#include "RatesFixture.h"
+
+#include "building/DataMode.h"
+#include "building/formEditRates.h"
+#include "building/formFillObjectsRates.h"
+#include "building/formRates.h"
+#include "common/dialogs/DatabaseSession.h"
+#include "common/dialogs/frameMO.h"
+#include "common/grid/VantDBGrid.h"
+#include "common/ui/formProgress.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    const QString prefix = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("stavora");
+    QTemporaryDir dir;
+    SetProgramSettingsFile(dir.filePath(QStringLiteral("settings.ini")));
+    const QString path = CopyBuildingTemplate(dir);
+    RatesFixture fixture;
+    {
+        db::Connection db(path);
+        fixture = BuildRatesFixture(db);
+    }
+    dm = new Tdm(&app);
+    if (!dm->OpenDatabase(path, true)) return 1;
+    dm->SetDisplayFormats();
+    RestrictedMode = false;
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Ставки налога"));
+    frmProgress = new TfrmProgress(&window);
+    new TfrmEditRates(&window);
+    new TfrmFillObjectsRates(&window);
+    auto* rates = new TfrmRates(&window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(rates);
+    rates->ApplyProjectData(QStringLiteral("5000000000000"), -1);
+    rates->LoadTable();
+    rates->frmMO->cbList->setCurrentIndex(rates->frmMO->cbList->findData(fixture.a));
+    rates->MOChanged(fixture.a);
+    rates->ApplyRatesToMOs({fixture.a, fixture.b});
+    rates->tbEdit->setChecked(false);
+    rates->tbEditClick();
+    window.resize(1260, 460);
+    window.show();
+
+    QTimer::singleShot(500, [&] {
+        window.grab().save(prefix + QStringLiteral("-rates.png"));
+        rates->tbEdit->setChecked(true);
+        rates->tbEditClick();
+        dm->adsRates->locate(QStringLiteral("VRIsNo"), {3});
+        frmEditRates->setWindowTitle(QStringLiteral("Действующая ставка налога "));
+        frmEditRates->RateText = QStringLiteral("КС: 0,1-300000; 0,3-1000000; 0,5");
+        frmEditRates->show();
+        QTimer::singleShot(500, [&] {
+            frmEditRates->grab().save(prefix + QStringLiteral("-rate-editor.png"));
+            app.quit();
+        });
+    });
+    const int code = app.exec();
+    delete dm;
+    dm = nullptr;
+    return code;
+}

@@ -1,0 +1,308 @@
+#include "BuildingFixture.h"
+#include "RatesFixture.h"
+
+#include "building/DataMode.h"
+#include "building/formEditRates.h"
+#include "building/formFillObjectsRates.h"
+#include "building/formRates.h"
+#include "common/db/Connection.h"
+#include "common/dialogs/DatabaseSession.h"
+#include "common/dialogs/frameMO.h"
+#include "common/grid/VantDBGrid.h"
+#include "common/kladr/frameKLADR.h"
+#include "common/ui/AppMessageBox.h"
+#include "common/ui/formProgress.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+// The tax rates tab on the small project of RatesFixture.h, whose figures were worked out by
+// hand: the rate texts spread onto the objects, then the sums, shares, changes and footer.
+class TestBuildingRates : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_path;
+    std::unique_ptr<Tdm> m_dm;
+    std::unique_ptr<QWidget> m_owner; // parent of the forms and dialogs
+    TfrmRates* m_rates = nullptr;
+    db::Connection m_db; // the test's own connection
+    int m_a = 0;
+    int m_b = 0;
+
+    QVariant Scalar(const QString& sql, const QVariantList& params = {}) { return m_db.scalar(sql, params); }
+
+    void SetRates(int mo, int group, const QString& rate, const QString& newRate) {
+        SetRateTexts(m_db, mo, group, rate, newRate);
+    }
+
+    void ChooseMO(int id) {
+        TfrmMO* frame = m_rates->frmMO;
+        frame->cbList->setCurrentIndex(frame->cbList->findData(id));
+        QCOMPARE(frame->GetMOID(), id);
+        m_rates->MOChanged(id);
+    }
+
+    void Browse() {
+        m_rates->tbEdit->setChecked(false);
+        m_rates->tbEditClick();
+        QVERIFY(!m_rates->IsEditMode());
+    }
+
+    // The grid's text of a column in the row of a group, and of the footer.
+    QString Cell(int group, const char* field) {
+        db::TDataSet* ds = m_dm->adsRates;
+        if (!ds->locate(QStringLiteral("VRIsNo"), {group})) return QStringLiteral("<no row>");
+        return ds->fieldByName(QString::fromLatin1(field))->displayText();
+    }
+    QString Footer(const char* field) {
+        TVantDBGrid* grid = m_rates->Grid;
+        for (int col = 0; col < grid->GetColCount(); ++col)
+            if (grid->Column(col).Field.FieldName == QLatin1String(field)) return grid->Footer.Cell(col, 0)->Text;
+        return QStringLiteral("<no column>");
+    }
+    double ObjectRate(int id, const char* column) {
+        return Scalar(QStringLiteral("SELECT %1 FROM Buildings WHERE ID = ?").arg(QLatin1String(column)), {id}).toDouble();
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        SetProgramSettingsFile(m_dir.filePath("settings.ini"));
+    }
+
+    void init() {
+        m_path = CopyBuildingTemplate(m_dir);
+        m_db.open(m_path);
+        const RatesFixture fixture = BuildRatesFixture(m_db);
+        m_a = fixture.a;
+        m_b = fixture.b;
+        m_dm = std::make_unique<Tdm>();
+        dm = m_dm.get();
+        QVERIFY(m_dm->OpenDatabase(m_path, true));
+        m_dm->SetDisplayFormats();
+        RestrictedMode = false;
+        m_owner = std::make_unique<QWidget>();
+        frmProgress = new TfrmProgress(m_owner.get());
+        new TfrmEditRates(m_owner.get());
+        new TfrmFillObjectsRates(m_owner.get());
+        m_rates = new TfrmRates(m_owner.get());
+        m_rates->ApplyProjectData(QStringLiteral("5000000000000"), -1);
+        m_rates->LoadTable();
+        QVERIFY(m_rates->Grid);
+        TotalSbor = TotalNewSbor = -1;
+    }
+
+    void cleanup() {
+        m_owner.reset();
+        frmProgress = nullptr;
+        m_rates = nullptr;
+        dm = nullptr;
+        m_dm.reset();
+        m_db.close();
+        QFile::remove(m_path);
+    }
+
+    // Spreading writes each band's rate into the objects it reaches, current and planned; the
+    // tab then shows the sums worked out above.
+    void spreadRatesAndTheirSums() {
+        ChooseMO(m_a);
+        QCOMPARE(m_dm->adsRates->recordCount(), 13); // edit mode: the groups above 0
+        QVERIFY(m_rates->ApplyRatesToMOs({m_a, m_b}));
+        const struct {
+            int id;
+            double rate, newRate;
+        } objects[] = {{1, 0.4, 0.3}, {2, 0.2, 0.3}, {3, 0.2, 0.3}, {4, 0.2, 0.3},
+                       {5, 1, 2},     {6, 0.5, 0.5}, {7, 0.5, 1},   {8, 0.5, 1}};
+        for (const auto& o : objects) {
+            QCOMPARE(ObjectRate(o.id, "Rate"), o.rate);
+            QCOMPARE(ObjectRate(o.id, "NewRate"), o.newRate);
+        }
+
+        Browse();
+        QCOMPARE(m_dm->adsRates->recordCount(), 13);
+        QCOMPARE(Cell(3, "Sbor"), QStringLiteral("2502"));
+        QCOMPARE(Cell(3, "NewSbor"), QStringLiteral("2704"));
+        QCOMPARE(Cell(3, "ChangeRub"), QStringLiteral("202"));
+        QCOMPARE(Cell(3, "ChangeRaz"), QStringLiteral("1,08"));
+        QCOMPARE(Cell(3, "VRIsArea"), QStringLiteral("500,00"));
+        QCOMPARE(Cell(3, "MinSCCost"), QStringLiteral("25,0000"));
+        QCOMPARE(Cell(3, "MaxNewSCCost"), QStringLiteral("6000,0000"));
+        QCOMPARE(Cell(3, "AVSCCost"), QStringLiteral("1802,5000"));
+        QCOMPARE(Cell(3, "AVNewSCCost"), QStringLiteral("2122,5000"));
+        QCOMPARE(Cell(3, "Dolya"), QStringLiteral("20,01"));
+        QCOMPARE(Cell(6, "NewSbor"), QStringLiteral("20000"));
+        QCOMPARE(Cell(6, "ChangeRaz"), QStringLiteral("2,00"));
+        QCOMPARE(Cell(6, "NewDolya"), QStringLiteral("88,09"));
+        QCOMPARE(Cell(1, "Sbor"), QString()); // no object of group 1
+        QCOMPARE(Cell(1, "MinSCCost"), QString());
+
+        const QList<QPair<const char*, QString>> footer{
+            {"Sbor", "12502"},          {"NewSbor", "22704"},          {"ChangeRub", "10202"},
+            {"ChangeRaz", "1,82"},      {"VRIsArea", "600,00"},        {"MinSCCost", "25,0000"},
+            {"AVSCCost", "3168,7500"},  {"AVNewSCCost", "3435,4167"}, {"MaxSCCost", "10000,0000"},
+            {"MaxNewSCCost", "10000,0000"}, {"Dolya", ""}};
+        for (const auto& [field, text] : footer)
+            QCOMPARE(Footer(field), text);
+        QCOMPARE(TotalSbor, 12502.0);
+        QCOMPARE(m_rates->Grid->Footer.Cell(0, 0)->Text, QStringLiteral("Итого"));
+
+        // Without a municipality the sums cover the whole region, objects without a settlement
+        // too; the rates shown are the first municipality's.
+        m_rates->frmMO->cbList->setCurrentIndex(-1);
+        m_rates->MOChanged(-1);
+        QCOMPARE(Cell(3, "Rate"), QStringLiteral("КС: 0,2-500000; 0,4"));
+        QCOMPARE(Cell(3, "Sbor"), QStringLiteral("4002"));
+        QCOMPARE(Cell(3, "NewSbor"), QStringLiteral("4704"));
+        QCOMPARE(Footer("Sbor"), QStringLiteral("14002"));
+        // A district's territory leaves out the other district and the objects without settlement.
+        m_rates->frmKLADR->SetKLADR(QStringLiteral("5000100000000"));
+        m_rates->TerritoryChanged(QStringLiteral("5000100000000"));
+        QCOMPARE(Cell(3, "Sbor"), QStringLiteral("2502"));
+    }
+
+    // A text that cannot be spread is asked about once for its municipality; a statement the
+    // database refuses is asked about; No ends the command, keeping every settlement and group
+    // finished before and nothing of the refused one.
+    void spreadingAsksAndStops() {
+        SetRates(m_a, 6, QStringLiteral("КС: 1-100 OR 1=1; 2"), QStringLiteral("1"));
+        // The settlements go by code: S2 (5000100000100) before S1, where the planned rate fails.
+        m_db.execute(QStringLiteral("CREATE TRIGGER NoS1 BEFORE UPDATE OF NewRate ON Buildings WHEN "
+                                    "NEW.KLADR = '5000100100000' BEGIN SELECT RAISE(ABORT, 'refused here'); END"));
+        ScriptedMessageBoxes boxes;
+        boxes.Answer(AppMsg::Yes); // go on without group 6 of A
+        boxes.Answer(AppMsg::No);  // the refused statement in S1 ends the command
+        QVERIFY(m_rates->ApplyRatesToMOs({m_a, m_b}));
+        QCOMPARE(boxes.texts().size(), 2);
+        QVERIFY(boxes.texts().at(0).startsWith(
+            QStringLiteral("Ошибка при задании ставок налогов по ВИ 6.\r\nПродолжить выполнение команды?")));
+        QVERIFY(boxes.texts().at(0).contains(QStringLiteral("«100 OR 1=1» не число")));
+        QVERIFY(boxes.texts().at(1).contains(QStringLiteral("refused here")));
+        QCOMPARE(ObjectRate(4, "Rate"), 0.2);  // S2 came first and was finished
+        QCOMPARE(ObjectRate(4, "NewRate"), 0.3);
+        QCOMPARE(ObjectRate(1, "Rate"), 0.5);  // S1's group 3 rolled back as a whole
+        QCOMPARE(ObjectRate(1, "NewRate"), 1.0);
+        QCOMPARE(ObjectRate(6, "Rate"), 0.5);  // B untouched
+        QCOMPARE(ObjectRate(6, "NewRate"), 1.0);
+    }
+
+    // A failure outside the statements is shown and ends the command as a failure; with nothing
+    // written the other tabs are not marked.
+    void spreadingFailureIsShown() {
+        m_db.execute(QStringLiteral("ALTER TABLE Posels RENAME TO Gone"));
+        ScriptedMessageBoxes boxes;
+        QVERIFY(!m_rates->ApplyRatesToMOs({m_a}));
+        QCOMPARE(boxes.texts().size(), 1);
+        QVERIFY(boxes.texts().first().contains(QStringLiteral("Posels")));
+        QCOMPARE(ObjectRate(1, "Rate"), 0.5);
+    }
+
+    // Spreading the shown rates to other municipalities: the district's list, an empty list (a
+    // message and nothing written), and the restricted mode (refused).
+    void fillToOtherMunicipalities() {
+        ChooseMO(m_a);
+        ScriptedMessageBoxes boxes;
+        QVERIFY(!m_rates->FillRatesToMOs(false, {}));
+        QCOMPARE(boxes.texts().size(), 1);
+        QCOMPARE(Scalar("SELECT Rate FROM Rates WHERE MOsID = ? AND VRIsNo = 3", {m_b}).toString(), QStringLiteral("0,5"));
+        RestrictedMode = true;
+        QVERIFY(!m_rates->FillRatesToMOs(true, {}));
+        QVERIFY(!m_rates->ApplyRatesToMOs({m_a}));
+        RestrictedMode = false;
+        QCOMPARE(boxes.texts().size(), 3);
+        QCOMPARE(ObjectRate(1, "Rate"), 0.5);
+        QCOMPARE(Scalar("SELECT COUNT(*) FROM Rates WHERE Rate = '0,5'").toInt(), 1);
+        QVERIFY(m_rates->FillRatesToMOs(false, {m_b}));
+        QCOMPARE(Scalar("SELECT Rate FROM Rates WHERE MOsID = ? AND VRIsNo = 3", {m_b}).toString(),
+                 QStringLiteral("КС: 0,2-500000; 0,4"));
+        QCOMPARE(Scalar("SELECT NewRate FROM Rates WHERE MOsID = ? AND VRIsNo = 6", {m_b}).toString(),
+                 QStringLiteral("ПЛ: 1-100; 2"));
+        QVERIFY(!m_dm->adsRates->controlsDisabled());
+    }
+
+    // The objects' dialog lists the territory's municipalities with the tab's one ticked.
+    void objectsDialogListsTheTerritory() {
+        ChooseMO(m_b);
+        TfrmFillObjectsRates* dialog = frmFillObjectsRates;
+        dialog->Connection = &m_dm->ADOKadastrConnection;
+        dialog->TerritoryKLADR = QStringLiteral("5000200000000");
+        dialog->ChosenMO = m_b;
+        dialog->rbFillSelectMO->setChecked(true);
+        dialog->FormShow();
+        QCOMPARE(dialog->cbMOs->count(), 1);
+        QCOMPARE(dialog->CheckedMOs(), QList<int>{m_b});
+        QVERIFY(dialog->BitBtn1->isEnabled());
+        dialog->cbMOs->item(0)->setCheckState(Qt::Unchecked);
+        QVERIFY(!dialog->BitBtn1->isEnabled());
+        dialog->TerritoryKLADR.clear();
+        dialog->FormShow();
+        QCOMPARE(dialog->cbMOs->count(), 2);
+    }
+
+    // The rate editor: a text shown as rows, the rows edited, and the text composed on OK.
+    void rateEditor_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("rows"); // "from|to|rate" of each shown row
+        QTest::addColumn<QString>("composed");
+        QTest::newRow("bands") << "КС: 0,1-300000; 0,3-1000000; 0,5"
+                               << QStringList{"0|300000|0.1", "300000|1000000|0.3", "1000000||0.5"}
+                               << "КС: 0.1-300000; 0.3-1000000; 0.5";
+        QTest::newRow("single rate") << "0,5" << QStringList{"0||0.5"} << "0.5";
+        QTest::newRow("last band with a bound") << "ПЛ: 1-100; 2-200; "
+                                                << QStringList{"0|100|1", "100|200|2"} << "ПЛ: 1-100; 2-200; ";
+        QTest::newRow("empty") << "" << QStringList{"||"} << "";
+    }
+    void rateEditor() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, composed);
+        TfrmEditRates* editor = frmEditRates;
+        editor->RateText = text;
+        editor->FormShow();
+        QStringList shown;
+        for (int row = 0; row < TfrmEditRates::kRows; ++row)
+            if (!editor->RateEdits[std::size_t(row)]->isHidden())
+                shown << editor->FromEdits[std::size_t(row)]->text() + u'|' + editor->ToEdits[std::size_t(row)]->text() +
+                             u'|' + editor->RateEdits[std::size_t(row)]->text();
+        QCOMPARE(shown, rows);
+        ScriptedMessageBoxes boxes;
+        QCOMPARE(editor->FormCloseQuery(), !composed.isEmpty());
+        if (!composed.isEmpty()) QCOMPARE(editor->RateText, composed);
+        else QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Введите правильно дробное число!!!")});
+    }
+
+    void rateEditorRefusesBoundsAndNumbers() {
+        TfrmEditRates* editor = frmEditRates;
+        editor->RateText = QStringLiteral("КС: 0,1-300000; 0,5");
+        editor->FormShow();
+        ScriptedMessageBoxes boxes;
+        editor->ToEdits[0]->setText(QStringLiteral("0"));
+        QVERIFY(!editor->FormCloseQuery());
+        editor->ToEdits[0]->setText(QStringLiteral("1 000"));
+        QVERIFY(!editor->FormCloseQuery());
+        editor->ToEdits[0]->setText(QStringLiteral("1000"));
+        editor->RateEdits[1]->setText(QStringLiteral("0.5 OR 1=1"));
+        QVERIFY(!editor->FormCloseQuery());
+        QCOMPARE(boxes.texts(), (QStringList{"Задайте число, больше предыдущего!!!", "Введите правильно дробное число!!!",
+                                             "Введите правильно дробное число!!!"}));
+        // Typing a bound in the last row adds a row; emptying a bound hides the rows after it.
+        editor->RateEdits[1]->setText(QStringLiteral("0.5"));
+        editor->ToEdits[1]->setText(QStringLiteral("5000"));
+        QVERIFY(!editor->RateEdits[2]->isHidden());
+        QCOMPARE(editor->FromEdits[2]->text(), QStringLiteral("5000"));
+        QVERIFY(!editor->bbOk->isEnabled()); // the new row has no rate yet
+        editor->ToEdits[0]->clear();
+        QVERIFY(editor->RateEdits[1]->isHidden());
+        QVERIFY(editor->bbOk->isEnabled());
+        QVERIFY(editor->FormCloseQuery());
+        QCOMPARE(editor->RateText, QStringLiteral("0.1"));
+    }
+};
+
+QTEST_MAIN(TestBuildingRates)
+#include "tst_building_rates.moc"
