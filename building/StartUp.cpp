@@ -40,6 +40,7 @@
 #include <QDir>
 
 #include <exception>
+#include <optional>
 
 void SetUpBuildingApplication(QApplication& app) {
     SetUpApplication(app, QStringLiteral("Stavora"), BuildingProgramTitle, QStringLiteral(STAVORA_VERSION));

@@ -6,18 +6,14 @@
 #include "land/formPosels.h"
 
 #include <QCloseEvent>
-#include <QLayout>
-#include <QVBoxLayout>
 
 TfrmPosels2* frmPosels2 = nullptr;
 
-TfrmPosels2::TfrmPosels2(QWidget* parent) : QDialog(parent) {
+TfrmPosels2::TfrmPosels2(QWidget* parent) : TBorrowingDialog(parent) {
     setObjectName(QStringLiteral("frmPosels2"));
     setWindowTitle(QStringLiteral("Населенные пункты"));
     setSizeGripEnabled(true);
     resize(824, 447);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     if (!frmPosels2) frmPosels2 = this;
 }
 
@@ -26,32 +22,16 @@ TfrmPosels2::~TfrmPosels2() {
     if (frmPosels2 == this) frmPosels2 = nullptr;
 }
 
-void TfrmPosels2::showEvent(QShowEvent* event) {
-    FormShow();
-    QDialog::showEvent(event);
+QWidget* TfrmPosels2::BorrowedForm() const {
+    return frmPosels;
 }
 
-void TfrmPosels2::hideEvent(QHideEvent* event) {
-    QDialog::hideEvent(event);
-    FormHide();
-}
-
-void TfrmPosels2::FormShow() {
-    if (!frmPosels || frmPosels->parentWidget() == this) return;
-    m_home = frmPosels->parentWidget();
-    layout()->addWidget(frmPosels);
-    frmPosels->show();
+void TfrmPosels2::Borrowed() {
     frmPosels->SetPickerMode(true);
 }
 
-void TfrmPosels2::FormHide() {
-    if (!frmPosels || frmPosels->parentWidget() != this) return;
+void TfrmPosels2::Returned() {
     frmPosels->SetPickerMode(false);
-    if (m_home) {
-        frmPosels->setParent(m_home);
-        if (m_home->layout()) m_home->layout()->addWidget(frmPosels);
-        frmPosels->show();
-    }
 }
 
 bool TfrmPosels2::FormCloseQuery() {
@@ -60,7 +40,7 @@ bool TfrmPosels2::FormCloseQuery() {
 
 void TfrmPosels2::done(int result) {
     if (!FormCloseQuery()) return;
-    QDialog::done(result);
+    TBorrowingDialog::done(result);
 }
 
 void TfrmPosels2::closeEvent(QCloseEvent* event) {
@@ -68,5 +48,5 @@ void TfrmPosels2::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    QDialog::closeEvent(event);
+    TBorrowingDialog::closeEvent(event);
 }

@@ -4,37 +4,28 @@
 #include "land/Function.h"
 #include "land/formMaxRates.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 TfrmVRI* frmVRI = nullptr;
 
-TfrmVRI::TfrmVRI(QWidget* parent) : QDialog(parent) {
+TfrmVRI::TfrmVRI(QWidget* parent) : TBorrowingDialog(parent) {
     setObjectName(QStringLiteral("frmVRI"));
     setWindowTitle(QStringLiteral("Виды разрешенного использования"));
     resize(640, 480);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
 }
 
-void TfrmVRI::showEvent(QShowEvent* event) {
-    FormShow();
-    QDialog::showEvent(event);
+TfrmVRI::~TfrmVRI() {
+    FormHide(); // the form goes home before this window goes
 }
 
-void TfrmVRI::hideEvent(QHideEvent* event) {
-    FormHide();
-    QDialog::hideEvent(event);
+QWidget* TfrmVRI::BorrowedForm() const {
+    return frmMaxRates;
 }
 
-void TfrmVRI::FormShow() {
+void TfrmVRI::Borrowed() {
     TfrmMaxRates* form = frmMaxRates;
-    if (!form || form->parentWidget() == this) return;
-    m_home = form->parentWidget();
-    if (m_home && m_home->layout()) m_home->layout()->removeWidget(form);
-    layout()->addWidget(form);
-    form->show();
     form->SetToolVisible(form->tbEdit, false);
     form->Panel1->hide();
     form->tsEnter->setVisible(true);
@@ -50,15 +41,8 @@ void TfrmVRI::FormShow() {
     }
 }
 
-void TfrmVRI::FormHide() {
+void TfrmVRI::Returned() {
     TfrmMaxRates* form = frmMaxRates;
-    if (!form || form->parentWidget() != this) return;
-    layout()->removeWidget(form);
-    if (m_home) {
-        form->setParent(m_home);
-        if (m_home->layout()) m_home->layout()->addWidget(form);
-        form->show();
-    }
     form->SetToolVisible(form->tbEdit, true);
     form->Panel1->show();
     form->tsEnter->setVisible(false);

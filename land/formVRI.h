@@ -1,25 +1,20 @@
 #pragma once
 
-#include <QDialog>
-#include <QPointer>
+#include "common/dialogs/BorrowingDialog.h"
 
 // The use-kind picker "Виды разрешенного использования": it borrows the maximum rates form while
 // it is shown. When it closes accepted, the chosen use kind is the current row of adsMaxRates
 // (its ID, CategoryID and No).
-class TfrmVRI : public QDialog {
+class TfrmVRI : public TBorrowingDialog {
     Q_OBJECT
 public:
     explicit TfrmVRI(QWidget* parent = nullptr);
-
-    void FormShow();
-    void FormHide();
+    ~TfrmVRI() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
-private:
-    QPointer<QWidget> m_home; // where the borrowed form lives otherwise
+    QWidget* BorrowedForm() const override;
+    void Borrowed() override;
+    void Returned() override;
 };
 
 extern TfrmVRI* frmVRI;

@@ -217,6 +217,14 @@ private Q_SLOTS:
         QCOMPARE(boxes.texts().size(), 3);
         QCOMPARE(ObjectRate(1, "Rate"), 0.5);
         QCOMPARE(Scalar("SELECT COUNT(*) FROM Rates WHERE Rate = '0,5'").toInt(), 1);
+        // A refused statement: shown, nothing written, the grid back in order.
+        m_db.execute(QStringLiteral("CREATE TRIGGER NoRates BEFORE UPDATE ON Rates WHEN NEW.VRIsNo = 6 "
+                                    "BEGIN SELECT RAISE(ABORT, 'rates refused'); END"));
+        QVERIFY(!m_rates->FillRatesToMOs(true, {}));
+        QVERIFY(boxes.texts().last().contains(QStringLiteral("rates refused")));
+        QVERIFY(!m_dm->adsRates->controlsDisabled());
+        QCOMPARE(Scalar("SELECT COUNT(*) FROM Rates WHERE Rate = 'КС: 0,2-500000; 0,4'").toInt(), 1);
+        m_db.execute(QStringLiteral("DROP TRIGGER NoRates"));
         QVERIFY(m_rates->FillRatesToMOs(false, {m_b}));
         QCOMPARE(Scalar("SELECT Rate FROM Rates WHERE MOsID = ? AND VRIsNo = 3", {m_b}).toString(),
                  QStringLiteral("КС: 0,2-500000; 0,4"));

@@ -1,0 +1,164 @@
+#include "BuildingFixture.h"
+
+#include "building/DataMode.h"
+#include "building/formMaxRates.h"
+#include "building/formPodgrups.h"
+#include "building/formVRI.h"
+#include "common/db/Connection.h"
+#include "common/db/DataSet.h"
+#include "common/dialogs/DatabaseSession.h"
+#include "common/grid/VantDBGrid.h"
+#include "common/ui/AppMessageBox.h"
+
+#include <QTest>
+#include <QTimer>
+#include <QAction>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+// The functional groups with their maximum rates and the group picker, and the sub-groups with
+// their picker, on a project with sub-groups 300, 301 and 400; objects 1 and 2 belong to 301,
+// object 3 to 400.
+class TestBuildingGroups : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_path;
+    std::unique_ptr<Tdm> m_dm;
+    std::unique_ptr<QWidget> m_owner;
+    db::Connection m_db;
+
+    QVariant Scalar(const QString& sql, const QVariantList& params = {}) { return m_db.scalar(sql, params); }
+
+    // Shows a picker and accepts it at once from its event loop; the rows it listed meanwhile.
+    int PickerRows(QDialog* picker, db::TDataSet* ds) {
+        int rows = -1;
+        QTimer::singleShot(0, picker, [&] {
+            rows = ds->recordCount();
+            picker->done(QDialog::Accepted);
+        });
+        picker->exec();
+        return rows;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        SetProgramSettingsFile(m_dir.filePath("settings.ini"));
+    }
+
+    void init() {
+        m_path = CopyBuildingTemplate(m_dir);
+        m_db.open(m_path);
+        m_db.exec("INSERT INTO Podgrups (PodgrNo, PodgrName) VALUES (300, 'Дома'), (301, 'Жилые дома'), (400, 'Гаражи');"
+                  "INSERT INTO Buildings (VRIsNo, PodgrNo) VALUES (3, 301), (3, 301), (4, 400);");
+        m_dm = std::make_unique<Tdm>();
+        QVERIFY(m_dm->OpenDatabase(m_path, true));
+        RestrictedMode = false;
+        m_owner = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(m_owner.get());
+        layout->addWidget(new TfrmMaxRates(m_owner.get()));
+        layout->addWidget(new TfrmPodgrups(m_owner.get()));
+        new TfrmVRI(m_owner.get());
+        new TfrmPodgrups2(m_owner.get());
+        frmMaxRates->LoadTable();
+        frmPodgrups->LoadTable();
+        QVERIFY(frmPodgrups->Grid);
+    }
+
+    void cleanup() {
+        m_owner.reset();
+        m_dm.reset();
+        m_db.close();
+        QFile::remove(m_path);
+    }
+
+    // The question says what happens to the sub-group's objects, and that is what happens: they
+    // stay, without the sub-group. No keeps everything.
+    void deletingASubgroupClearsItFromItsObjects() {
+        db::TDataSet* ds = m_dm->adtPodgrups;
+        QVERIFY(ds->locate("PodgrNo", {301}));
+        ScriptedMessageBoxes boxes;
+        boxes.Answer(AppMsg::No);
+        boxes.Answer(AppMsg::Yes);
+        QVERIFY(!frmPodgrups->DeleteCurrent());
+        QCOMPARE(Scalar("SELECT COUNT(*) FROM Podgrups").toInt(), 3);
+        QVERIFY(frmPodgrups->DeleteCurrent());
+        QCOMPARE(boxes.texts().size(), 2);
+        QVERIFY2(boxes.texts().first().contains(QStringLiteral("у: 2 объекта")), qPrintable(boxes.texts().first()));
+        QVERIFY(boxes.texts().first().contains(QStringLiteral("номер подгруппы у них будет очищен")));
+        QCOMPARE(Scalar("SELECT COUNT(*) FROM Podgrups WHERE PodgrNo = 301").toInt(), 0);
+        QCOMPARE(Scalar("SELECT COUNT(*) FROM Buildings").toInt(), 3);
+        QCOMPARE(Scalar("SELECT COUNT(*) FROM Buildings WHERE PodgrNo IS NULL").toInt(), 2);
+        QCOMPARE(ds->recordCount(), 2);
+
+        // A sub-group without objects gets the short question.
+        QVERIFY(ds->locate("PodgrNo", {300}));
+        boxes.Answer(AppMsg::Yes);
+        QVERIFY(frmPodgrups->DeleteCurrent());
+        QCOMPARE(boxes.texts().last(), QStringLiteral("Вы действительно хотите удалить выделенную запись?"));
+    }
+
+    // Delete while a row is being added drops the row without a question.
+    void deleteDropsARowBeingAdded() {
+        frmPodgrups->tbAddClick();
+        QCOMPARE(m_dm->adtPodgrups->state(), db::TDataSet::State::Insert);
+        ScriptedMessageBoxes boxes;
+        frmPodgrups->tbDeleteClick(frmPodgrups->tbDelete);
+        QVERIFY(boxes.texts().isEmpty());
+        QCOMPARE(m_dm->adtPodgrups->state(), db::TDataSet::State::Browse);
+        QCOMPARE(Scalar("SELECT COUNT(*) FROM Podgrups").toInt(), 3);
+    }
+
+    // A restricted user changes no sub-group: no delete, no post.
+    void restrictedUserWritesNoSubgroup() {
+        RestrictedMode = true;
+        frmPodgrups->IdleUpdate();
+        QVERIFY(!frmPodgrups->tbAdd->isEnabled());
+        QVERIFY(!frmPodgrups->tbDelete->isEnabled());
+        ScriptedMessageBoxes boxes;
+        frmPodgrups->tbDeleteClick(frmPodgrups->tbDelete);
+        db::TDataSet* ds = m_dm->adtPodgrups;
+        ds->edit();
+        ds->fieldByName("PodgrName")->setValue("Другое");
+        QCOMPARE(ds->post(), db::TDataSet::Outcome::Aborted);
+        ds->cancel();
+        RestrictedMode = false;
+        QCOMPARE(boxes.texts().size(), 1);
+        QCOMPARE(Scalar("SELECT COUNT(*) FROM Podgrups WHERE PodgrName = 'Дома'").toInt(), 1);
+        QCOMPARE(Scalar("SELECT COUNT(*) FROM Buildings WHERE PodgrNo = 301").toInt(), 2);
+    }
+
+    // The sub-group picker lists what the caller's filter leaves and gives the tab back in the
+    // edit mode it had, unfiltered.
+    void subgroupPickerBorrowsTheTab() {
+        db::TDataSet* ds = m_dm->adtPodgrups;
+        ds->setFilter(QStringLiteral("PodgrNo >= ? AND PodgrNo < ?"), {300, 400});
+        QCOMPARE(PickerRows(frmPodgrups2, ds), 2);
+        QVERIFY(frmPodgrups->parentWidget() == m_owner.get());
+        QVERIFY(ds->filter().isEmpty());
+        QCOMPARE(ds->recordCount(), 3);
+        QVERIFY(frmPodgrups->tbEdit->isChecked());
+        QVERIFY(!frmPodgrups->ToolButton6->isVisible());
+    }
+
+    // The group picker lists the groups above 0 and ends the maximum rates' edit mode.
+    void groupPickerListsGroupsAndEndsEditing() {
+        frmMaxRates->tbEdit->setChecked(true);
+        frmMaxRates->tbEditClick();
+        QVERIFY(frmMaxRates->Grid->OptionsCopy.testFlag(goEditing));
+        QCOMPARE(PickerRows(frmVRI, m_dm->adsMaxRates), 13);
+        QVERIFY(!frmMaxRates->tbEdit->isChecked());
+        QVERIFY(!frmMaxRates->Grid->OptionsCopy.testFlag(goEditing));
+        QVERIFY(frmMaxRates->parentWidget() == m_owner.get());
+        QVERIFY(frmMaxRates->Grid->Column(2).Field.GetVisible());
+        // A restricted user may not edit the maximum rates.
+        RestrictedMode = true;
+        frmMaxRates->IdleUpdate();
+        RestrictedMode = false;
+        QVERIFY(!frmMaxRates->tbEdit->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestBuildingGroups)
+#include "tst_building_groups.moc"
