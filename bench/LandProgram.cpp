@@ -1,9 +1,5 @@
 #include "bench/LandProgram.h"
 
-#include "bench/BenchReport.h"
-#include "common/db/Connection.h"
-#include "common/db/Statement.h"
-#include "common/grid/VantDBGrid.h"
 #include "common/kladr/formTreeKLADR.h"
 #include "common/ui/formProgress.h"
 #include "land/DataMode.h"
@@ -12,9 +8,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
-#include <QTableView>
-
-#include <cstdio>
 
 namespace bench {
 
@@ -37,23 +30,6 @@ bool StartLandProgram(const QString& path, const QDir& folder, const std::functi
     WndMain->show();
     QApplication::processEvents();
     return true;
-}
-
-void Paint(TVantDBGrid* grid) {
-    QApplication::processEvents();
-    grid->View()->viewport()->repaint();
-}
-
-double KeysSeconds(const QString& path, const QString& sql, const QVariantList& params) {
-    db::Connection connection(path);
-    return Seconds([&] {
-        db::Statement st(connection, QStringLiteral("SELECT q.ID FROM (") + sql + QStringLiteral(") AS q"));
-        st.bindAll(params);
-        qint64 keys = 0;
-        while (st.step())
-            keys += st.columnInt64(0) > 0;
-        if (keys == 0) std::fprintf(stderr, "no keys\n");
-    });
 }
 
 } // namespace bench

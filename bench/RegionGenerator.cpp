@@ -74,6 +74,23 @@ QString settlementName(int municipality, int settlement) {
 }
 
 // A fresh copy of a project template at path, writable by its owner.
+// Drops the indexes of a table for a bulk insert and gives back the statements that build them
+// again afterwards (much faster than keeping them up to date row by row).
+QStringList DropIndexes(db::Connection& conn, const QString& table) {
+    QStringList indexSql;
+    QStringList names;
+    db::Statement idx(conn, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND "
+                                           "tbl_name = ? AND sql IS NOT NULL"));
+    idx.bind(1, table);
+    while (idx.step()) {
+        names << idx.columnText(0);
+        indexSql << idx.columnText(1);
+    }
+    for (const QString& name : names)
+        conn.exec(QStringLiteral("DROP INDEX \"%1\"").arg(name));
+    return indexSql;
+}
+
 void CopyTemplate(const QString& path, const QString& templateFile) {
     QFile::remove(path);
     if (!QFile::copy(templateFile, path))
@@ -144,19 +161,7 @@ GeneratedRegion GenerateLandDatabase(const QString& path, const RegionParameters
                     .toLongLong());
     }
 
-    // Indexes are dropped for the bulk insert and built again afterwards (much faster).
-    QStringList indexSql;
-    {
-        db::Statement idx(conn, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND "
-                                               "tbl_name = 'Parcels' AND sql IS NOT NULL"));
-        QStringList names;
-        while (idx.step()) {
-            names << idx.columnText(0);
-            indexSql << idx.columnText(1);
-        }
-        for (const QString& name : names)
-            conn.exec(QStringLiteral("DROP INDEX \"%1\"").arg(name));
-    }
+    const QStringList indexSql = DropIndexes(conn, QStringLiteral("Parcels"));
     db::Statement ins(
         conn, QStringLiteral(
                   "INSERT INTO Parcels(CadastralNo, CadastralNo2, CadastralBlock, Name, VRIsID, Address, "
@@ -262,6 +267,57 @@ GeneratedRegion GenerateBuildingDatabase(const QString& path, const RegionParame
                                             "WHERE v.\"No\" <> 0"));
     tr.commit();
     return out;
+}
+
+void AddBuildingObjects(const QString& path, const RegionParameters& params) {
+    db::Connection conn(path);
+    db::Transaction tr(conn);
+    const QStringList indexSql = DropIndexes(conn, QStringLiteral("Buildings"));
+    // The kinds of object, with the purposes and deduction areas of dwellings among them.
+    struct Kind {
+        int objectTypeId;
+        const char* assignation;
+        double deduction;
+    };
+    static constexpr Kind kKinds[] = {{4, "Комната", 10},       {4, "Квартира", 20},   {3, "Жилой дом", 50},
+                                      {3, "Нежилое здание", 0}, {5, "Сооружение", 0}, {8, "Объект незавершенного строительства", 0}};
+    db::Statement ins(conn, QStringLiteral(
+                                "INSERT INTO Buildings(CadastralNo, CadastralNo2, CadastralBlock, ObjectTypeID, VRIsNo,"
+                                " Area, Assignation, KLADR, Street, Dom, SCCost, Cost, NewSCCost, NewCost, Rate, NewRate,"
+                                " Payer, Deduction, Note) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    PlotMaker maker(params);
+    for (qint64 i = 0; i < params.plots; ++i) {
+        const Plot p = maker.next();
+        const Kind& kind = kKinds[i % qint64(std::size(kKinds))];
+        const QString no = ObjectCadastralNo(params, i);
+        const double area = std::round(p.area / 100.0) / 10.0 + 10.0; // 10 to 5 000 m2
+        const double scCost = p.scCost * 20.0;
+        const double newScCost = p.newScCost * 20.0;
+        ins.reset();
+        ins.bind(1, no);
+        ins.bind(2, no);
+        ins.bind(3, no.left(no.lastIndexOf(u':')));
+        ins.bind(4, kind.objectTypeId);
+        ins.bind(5, int(i % 10) + 1); // groups 1 to 10, each a tenth of the objects
+        ins.bind(6, area);
+        ins.bind(7, QString::fromUtf8(kind.assignation));
+        ins.bind(8, SettlementCode(params, p.municipality, p.settlement));
+        ins.bind(9, QString::fromUtf8(kStreets[p.street]));
+        ins.bind(10, QString::number(p.house));
+        ins.bind(11, scCost);
+        ins.bind(12, area * scCost);
+        ins.bind(13, newScCost);
+        ins.bind(14, area * newScCost);
+        ins.bind(15, 0.1 + double(i % 20) / 10.0);
+        ins.bind(16, 0.1 + double(i % 25) / 10.0);
+        ins.bind(17, qint64(i % 7 != 0));
+        ins.bind(18, kind.deduction);
+        ins.bind(19, (i % 5 == 0) ? QVariant(QStringLiteral("Примечание %1").arg(i)) : QVariant());
+        ins.exec();
+    }
+    for (const QString& sql : indexSql)
+        conn.exec(sql);
+    tr.commit();
 }
 
 QString ObjectCadastralNo(const RegionParameters& params, qint64 object) {

@@ -41,6 +41,11 @@ bool WriteValuationList(const QString& path, const RegionParameters& params);
 // region's municipalities, their settlements and rates, and no objects. Throws db::SqlError.
 GeneratedRegion GenerateBuildingDatabase(const QString& path, const RegionParameters& params);
 
+// Adds params.plots objects to the building project at path: rooms, flats, houses and other kinds
+// in turn (the dwellings with the deduction areas 10, 20 and 50 m2), functional groups 1 to 10 a
+// tenth each, costs, rates already spread and every seventh object no payer. One transaction.
+void AddBuildingObjects(const QString& path, const RegionParameters& params);
+
 // Normalised cadastral number of object i (0-based) of a list of objects.
 QString ObjectCadastralNo(const RegionParameters& params, qint64 object);
 

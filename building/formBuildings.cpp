@@ -457,7 +457,7 @@ void TfrmBuildings::tbDeleteAllClick() {
                 frmProgress->show();
             }
             db::DeleteRowsInBatches(dm->ADOKadastrConnection, QStringLiteral("Buildings"), QStringLiteral("ID"), keys,
-                                    DeleteBatchSize, [](qint64 done) {
+                                    DeleteBatchSize, DeleteReportEvery, [](qint64 done) {
                                         if (!frmProgress) return true;
                                         frmProgress->pb->setValue(int(done));
                                         PumpMessages();

@@ -117,8 +117,9 @@ public:
     void GridEditButtonClick(TVantDBGrid* grid);
     void GridDblClick(TVantDBGrid* grid);
 
-    // Rows a delete-all commits at once.
-    int DeleteBatchSize = 1000;
+    // Rows a delete-all commits at once, and rows between two looks at its progress and stop.
+    int DeleteBatchSize = 10000;
+    int DeleteReportEvery = 1000;
 
 private:
     void CreateToolBar();

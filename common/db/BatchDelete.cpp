@@ -9,25 +9,34 @@
 namespace db {
 
 void DeleteRowsInBatches(Connection& connection, const QString& table, const QString& keyColumn,
-                         const std::vector<qint64>& keys, int batchSize,
-                         const std::function<bool(qint64 deleted)>& afterBatch, qint64& deleted) {
+                         const std::vector<qint64>& keys, int batchSize, int reportEvery,
+                         const std::function<bool(qint64 deleted)>& afterRows, qint64& deleted) {
     deleted = 0;
     if (keys.empty()) return;
-    const qint64 batch = std::max(1, batchSize);
+    const std::size_t batch = std::size_t(std::max(1, batchSize));
+    const std::size_t report = std::size_t(std::max(1, reportEvery));
     Transaction transaction(connection);
     Statement remove(connection, QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + keyColumn +
                                      QStringLiteral(" = ?"));
-    qint64 pending = 0;
+    qint64 pending = 0; // deleted since the last commit
+    const auto commit = [&] {
+        transaction.commitAndContinue();
+        deleted += pending;
+        pending = 0;
+    };
     for (std::size_t i = 0; i < keys.size(); ++i) {
         remove.reset();
         remove.bind(1, keys[i]);
         remove.step();
         pending += connection.changes();
-        if (qint64(i + 1) % batch != 0 && i + 1 != keys.size()) continue;
-        transaction.commitAndContinue();
-        deleted += pending;
-        pending = 0;
-        if (afterBatch && !afterBatch(deleted)) break;
+        const std::size_t done = i + 1;
+        const bool last = done == keys.size();
+        if (done % batch == 0 || last) commit();
+        if (done % report != 0 && !last) continue;
+        if (afterRows && !afterRows(deleted + pending)) {
+            commit();
+            break;
+        }
     }
     transaction.commit();
 }

@@ -233,6 +233,7 @@ private Q_SLOTS:
     void deleteAllStopsKeepingItsBatchesAndRestoresTheWindow() {
         QFETCH(bool, stop);
         tab()->DeleteBatchSize = 2;
+        tab()->DeleteReportEvery = 2;
         {
             db::Connection c(f.path);
             c.exec(QStringLiteral("CREATE TRIGGER keep5 BEFORE DELETE ON Buildings WHEN OLD.ID = 5"
