@@ -23,7 +23,7 @@
 #include <QTest>
 
 // Region 76. Municipality 1 "Город" holds settlement 7600100000100 (district 001), municipality 2
-// "Район" settlement 7600200000100 (district 002). The rates are already spread onto the objects.
+// "Район" settlement 7600200000200 (district 002). The rates are already spread onto the objects.
 // The deductions are those the deduction dialog gives (10 m2 rooms, 20 flats, 50 houses), written
 // by the fixture; the deduction tests clear them and let the dialog write them again.
 //
@@ -43,22 +43,22 @@
 inline const char* const kBuildingTabFixtureSql =
     "UPDATE ProjectData SET KLADR = '7600000000000';"
     "INSERT INTO MOs (ID, Name) VALUES (1, 'Город'), (2, 'Район');"
-    "INSERT INTO Posels (MOsID, KLADR) VALUES (1, '7600100000100'), (2, '7600200000100');"
+    "INSERT INTO Posels (MOsID, KLADR) VALUES (1, '7600100000100'), (2, '7600200000200');"
     "INSERT INTO Podgrups (PodgrNo, PodgrName) VALUES (150, 'Гаражи'), (201, 'Комнаты'), (202, 'Квартиры'),"
     " (299, 'Прочее жильё'), (300, 'Дома'), (301, 'Жилые дома');"
     "INSERT INTO Buildings (ID, CadastralNo, CadastralNo2, ObjectTypeID, VRIsNo, PodgrNo, Area, Assignation,"
     " KLADR, Cost, SCCost, Rate, Deduction, NewCost, NewSCCost, NewRate, Payer, Wall) VALUES"
     " (1, '76:01:0000001:0001', '76:01:0000001:0001', 4, 2, 201, 50, 'Комната', '7600100000100',"
     "  1000000, 20000, 0.3, 10, 1500000, 30000, 0.5, 1, 'Кирпичные'),"
-    " (2, '76:02:0000001:0002', '76:02:0000001:0002', 4, 2, 202, 40, 'Квартира', '7600200000100',"
+    " (2, '76:02:0000001:0002', '76:02:0000001:0002', 4, 2, 202, 40, 'Квартира', '7600200000200',"
     "  2000000, 50000, 0.1, 20, 2000000, 50000, 0.2, 1, NULL),"
     " (3, '76:01:0000001:0003', '76:01:0000001:0003', 3, 3, 301, 120, 'Жилой дом', '7600100000100',"
     "  500000, 20000, 0.1, 50, 3000000, 20000, 0.1, 1, NULL),"
-    " (4, '76:02:0000001:0004', '76:02:0000001:0004', 3, 3, NULL, 100, 'Жилой дом', '7600200000100',"
+    " (4, '76:02:0000001:0004', '76:02:0000001:0004', 3, 3, NULL, 100, 'Жилой дом', '7600200000200',"
     "  400000, 10000, 1, 50, 600000, 15000, 1, 1, NULL),"
     " (5, '76:01:0000001:0005', '76:01:0000001:0005', 3, 5, NULL, 1000, 'Склад', '7600100000100',"
     "  1000000, 1000, 2, 0, 1000000, 1000, 2, 0, NULL),"
-    " (6, '76:02:0000001:0006', '76:02:0000001:0006', 3, 5, NULL, 100, 'Гараж', '7600200000100',"
+    " (6, '76:02:0000001:0006', '76:02:0000001:0006', 3, 5, NULL, 100, 'Гараж', '7600200000200',"
     "  0, 0, 2, 0, 100000, 1000, 2, 1, NULL),"
     " (7, '76:01:0000001:0007', '76:01:0000001:0007', 3, 5, NULL, 123.45, 'Магазин', '7600100000100',"
     "  123450, 1000, 1, 0, 123450, 1000, 1, 1, NULL);";
@@ -87,7 +87,7 @@ public:
                                                         {"Первый р-н", "7600100000000", {}, {}, "0"},
                                                         {"Город А г", "7600100000100", {}, {}, "0"},
                                                         {"Второй р-н", "7600200000000", {}, {}, "0"},
-                                                        {"Село Б с", "7600200000100", {}, {}, "0"}});
+                                                        {"Высоково д", "7600200000200", {}, {}, "0"}});
         frmProgress = new TfrmProgress(WndMain, TfrmProgress::ButtonCaption::Stop);
         frmFilter = new TfrmFilter(WndMain);
         frmFind = new TfrmFind(WndMain);

@@ -439,7 +439,7 @@ private Q_SLOTS:
     }
 
     void settlementPickerSetsTheCodeAndARestrictedUserPicksNothing() {
-        tab()->Pickers.Settlement = [] { return std::optional<QString>(QStringLiteral("7600200000100")); };
+        tab()->Pickers.Settlement = [] { return std::optional<QString>(QStringLiteral("7600200000200")); };
         goToObject(1);
         selectColumn("AddrPosel");
         RestrictedMode = true;
@@ -447,9 +447,9 @@ private Q_SLOTS:
         QCOMPARE(f.objects().state(), db::TDataSet::State::Browse);
         RestrictedMode = false;
         tab()->GridEditButtonClick(tab()->Grid);
-        QCOMPARE(f.objects().fieldByName("KLADR")->asString(), QStringLiteral("7600200000100"));
+        QCOMPARE(f.objects().fieldByName("KLADR")->asString(), QStringLiteral("7600200000200"));
         QVERIFY(f.objects().post() == db::TDataSet::Outcome::Done);
-        QCOMPARE(f.scalar("SELECT KLADR FROM Buildings WHERE ID = 1").toString(), QStringLiteral("7600200000100"));
+        QCOMPARE(f.scalar("SELECT KLADR FROM Buildings WHERE ID = 1").toString(), QStringLiteral("7600200000200"));
     }
 };
 

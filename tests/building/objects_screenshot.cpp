@@ -1,0 +1,58 @@
+// Pictures of the objects tab under a real X server, on the objects of the tab tests' fixture:
+// the tab in browse mode with the computed columns (PREFIX-objects.png), the object card
+// (PREFIX-card.png) and the find dialog beside the tab (PREFIX-find.png).
+//   xvfb-run -a -s "-screen 0 1280x800x24" objects_screenshot /tmp/objects
+#include "BuildingTabFixture.h"
+
+#include "building/StartUp.h"
+#include "common/dialogs/formSplash.h"
+#include "common/grid/VantDBGrid.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTimer>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    const QString prefix = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("objects");
+    SetUpBuildingApplication(app);
+    if (!CreateBuildingProgram(QStringLiteral(BUILDING_PROGRAM_DIR))) return 1;
+    QTemporaryDir dir;
+    const QString path = CopyBuildingTemplate(dir);
+    db::Connection(path).exec(QString::fromUtf8(kBuildingTabFixtureSql));
+    const auto shoot = [&](const QString& suffix) {
+        QApplication::primaryScreen()->grabWindow(0).save(prefix + suffix);
+    };
+    WndMain->EndProgramHandler = [] {};
+    WndMain->showMaximized();
+    QTimer::singleShot(300, [&] {
+        // Opened as the administrator sees it after the login; no login dialog over the picture.
+        WndMain->Timer->stop();
+        if (!dm->OpenDatabase(path, true)) QApplication::exit(1);
+        WndMain->LoadTabs();
+        WndMain->Timer->stop();
+        RestrictedMode = false;
+        WndMain->WindowEnabled = true;
+        CloseSplash();
+        WndMain->PageControl->setCurrentWidget(WndMain->tsBuildings);
+        frmBuildings->tbEdit->setChecked(false);
+        frmBuildings->tbEditClick();
+        frmBuildings->Grid->SetLeftCol(30); // the costs, rates and tax potentials in sight
+    });
+    QTimer::singleShot(2000, [&] {
+        shoot(QStringLiteral("-objects.png"));
+        frmBuildingCard->show();
+    });
+    QTimer::singleShot(3000, [&] {
+        shoot(QStringLiteral("-card.png"));
+        frmBuildingCard->hide();
+        frmBuildings->tbFindClick();
+    });
+    QTimer::singleShot(4000, [&] {
+        shoot(QStringLiteral("-find.png"));
+        QApplication::exit(0);
+    });
+    const int code = app.exec();
+    DestroyBuildingProgram();
+    return code;
+}
