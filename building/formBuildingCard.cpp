@@ -69,10 +69,12 @@ TfrmBuildingCard::TfrmBuildingCard(QWidget* parent) : QDialog(parent) {
     auto* page = new QGridLayout;
     page->setColumnStretch(1, 1);
     page->setColumnStretch(3, 1);
+    // Twenty-nine rows fit a screen of 800 pixels: one line per label, the boxes close together.
+    page->setVerticalSpacing(2);
     auto addPair = [&](int row, int col, const char* label, const char* field, int span) {
         auto* caption = new QLabel(QString::fromUtf8(label), this);
-        caption->setWordWrap(true);
         auto* box = new QLineEdit(this);
+        box->setFixedHeight(22);
         box->setReadOnly(true);
         box->setObjectName(QStringLiteral("ed") + QString::fromLatin1(field));
         page->addWidget(caption, row, col);
@@ -106,7 +108,8 @@ TfrmBuildingCard::TfrmBuildingCard(QWidget* parent) : QDialog(parent) {
     layout->addStretch();
     layout->addWidget(rule);
     layout->addLayout(buttons);
-    resize(640, 783);
+    layout->setContentsMargins(9, 6, 9, 6);
+    resize(900, 760);
 }
 
 QLineEdit* TfrmBuildingCard::Box(const QString& fieldName) const {

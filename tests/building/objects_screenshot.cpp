@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QToolButton>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -24,7 +25,8 @@ int main(int argc, char* argv[]) {
         QApplication::primaryScreen()->grabWindow(0).save(prefix + suffix);
     };
     WndMain->EndProgramHandler = [] {};
-    WndMain->showMaximized();
+    WndMain->setGeometry(0, 0, 1280, 800); // an X server without a window manager maximizes nothing
+    WndMain->show();
     QTimer::singleShot(300, [&] {
         // Opened as the administrator sees it after the login; no login dialog over the picture.
         WndMain->Timer->stop();
@@ -37,7 +39,7 @@ int main(int argc, char* argv[]) {
         WndMain->PageControl->setCurrentWidget(WndMain->tsBuildings);
         frmBuildings->tbEdit->setChecked(false);
         frmBuildings->tbEditClick();
-        frmBuildings->Grid->SetLeftCol(30); // the costs, rates and tax potentials in sight
+        frmBuildings->Grid->SetLeftCol(33); // the costs, rates and tax potentials in sight
     });
     QTimer::singleShot(2000, [&] {
         shoot(QStringLiteral("-objects.png"));
