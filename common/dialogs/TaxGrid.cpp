@@ -9,10 +9,10 @@
 
 #include <algorithm>
 
-TVantDBGrid* BuildTaxGrid(QWidget* parent, const TaxGridLayout& spec, db::TDataSet* ds, TaxColumnVisibility& visible) {
-    const int count = int(spec.fields.size());
+TVantDBGrid* BuildTaxGrid(QWidget* parent, const TaxGridLayout& gridLayout, db::TDataSet* ds, TaxColumnVisibility& visible) {
+    const int count = int(gridLayout.fields.size());
     auto* grid = new TVantDBGrid(parent);
-    grid->setObjectName(QString::fromLatin1(spec.name));
+    grid->setObjectName(QString::fromLatin1(gridLayout.name));
     if (parent->layout()) parent->layout()->addWidget(grid);
 
     grid->SetColCount(count);
@@ -28,15 +28,15 @@ TVantDBGrid* BuildTaxGrid(QWidget* parent, const TaxGridLayout& spec, db::TDataS
     grid->SetRowHeight(1, 24);
 
     for (int col = 0; col < count; ++col) {
-        const char* field = spec.fields[std::size_t(col)];
+        const char* field = gridLayout.fields[std::size_t(col)];
         TVantField& column = grid->Column(col).Field;
         column.SetField(ds->fieldByName(QString::fromLatin1(field)));
-        const bool editable = std::any_of(spec.editable.begin(), spec.editable.end(),
+        const bool editable = std::any_of(gridLayout.editable.begin(), gridLayout.editable.end(),
                                           [&](const char* name) { return qstrcmp(name, field) == 0; });
         if (col > 0 && !editable) column.SetReadOnly(true);
     }
     std::vector<bool> grouped(std::size_t(count), false);
-    for (const TaxGridLayout::HeaderGroup& g : spec.groups) {
+    for (const TaxGridLayout::HeaderGroup& g : gridLayout.groups) {
         grid->Header.MergeCells(g.first, 0, 1, 0);
         grid->GetHeaderCell(g.first, 0)->Text = QString::fromUtf8(g.caption);
         grouped[std::size_t(g.first)] = grouped[std::size_t(g.first + 1)] = true;
@@ -46,13 +46,13 @@ TVantDBGrid* BuildTaxGrid(QWidget* parent, const TaxGridLayout& spec, db::TDataS
 
     grid->SetDataSource(ds);
     grid->SetFooterRowCount(1);
-    grid->Footer.MergeCells(0, 0, spec.nameColumns, 0);
+    grid->Footer.MergeCells(0, 0, gridLayout.nameColumns, 0);
     grid->Footer.Cell(0, 0)->Text = QStringLiteral("Итого");
     for (int col = 0; col < count; ++col) {
         // The ratio is centred as in its column; every other total is a number on the right.
-        grid->Footer.Cell(col, 0)->Alignment = qstrcmp(spec.fields[std::size_t(col)], "ChangeRaz") == 0 ? 2 : 1;
+        grid->Footer.Cell(col, 0)->Alignment = qstrcmp(gridLayout.fields[std::size_t(col)], "ChangeRaz") == 0 ? 2 : 1;
         grid->GetHeaderCell(col, 2)->Text = QString::asprintf("%02d", col + 1);
-        const bool shown = col < spec.shownColumns;
+        const bool shown = col < gridLayout.shownColumns;
         visible[std::size_t(col)] = shown;
         if (shown)
             grid->SetColWidth(col, grid->CharWidth() * grid->Column(col).Field.GetDisplayWidth());
@@ -62,13 +62,13 @@ TVantDBGrid* BuildTaxGrid(QWidget* parent, const TaxGridLayout& spec, db::TDataS
     return grid;
 }
 
-void ChooseTaxGridColumns(TVantDBGrid* grid, const TaxGridLayout& spec, int first, int last,
+void ChooseTaxGridColumns(TVantDBGrid* grid, const TaxGridLayout& gridLayout, int first, int last,
                           TaxColumnVisibility& visible) {
     if (!grid || !frmTableView) return;
     frmTableView->clbColumns->clear();
     for (int col = first; col <= last; ++col) {
         QString prefix;
-        for (const TaxGridLayout::HeaderGroup& g : spec.groups)
+        for (const TaxGridLayout::HeaderGroup& g : gridLayout.groups)
             if (col == g.first || col == g.first + 1)
                 prefix = grid->GetHeaderCell(g.first, 0)->Text + QStringLiteral(", ");
         QString text = prefix + grid->Column(col).Field.GetTitle();
