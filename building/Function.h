@@ -8,6 +8,7 @@
 #include "common/core/XmlFileKind.h"
 #include "common/db/Municipalities.h"
 #include "common/grid/GridEditing.h"
+#include "common/grid/TaxTotals.h"
 #include "common/ui/AppMessageBox.h"
 
 #include <QString>
@@ -17,6 +18,7 @@ class TVantDBGrid;
 
 namespace db {
 class Connection;
+class TDataSet;
 } // namespace db
 
 using db::FindUnspecifiedMO;
@@ -64,3 +66,7 @@ bool PostGridEdit(TVantDBGrid* grid);
 // Editing off posts a pending row first; when that fails the result is false and the grid stays
 // in editing. No grid: true.
 bool SetGridEditMode(TVantDBGrid* grid, bool edit);
+
+// Sums the loaded rows of a tax tab's dataset by the rule, with the project's decimals, and shows
+// the totals in the grid's footer; the dataset is back on its first row. Returns the totals.
+TaxTotals ShowTabTotals(TVantDBGrid* grid, db::TDataSet& dataSet, TaxTotalsRule rule);

@@ -5,11 +5,13 @@
 #include "building/WindowMain.h"
 #include "building/formBuildingCard.h"
 #include "building/formBuildings.h"
+#include "building/formDeleteMOsQuestion.h"
 #include "building/formDeduction.h"
 #include "building/formEditRates.h"
 #include "building/formFillObjectsRates.h"
 #include "building/formGetInetData.h"
 #include "building/formLoadXML.h"
+#include "building/formMOs.h"
 #include "building/formMaxRates.h"
 #include "building/formPodgrups.h"
 #include "building/formRates.h"
@@ -65,6 +67,8 @@ bool CreateBuildingProgram(const QString& programFolder) {
     frmLogin = new TfrmLogin(WndMain);
     AboutBox = new TAboutBox(BuildingProgramTitle, QStringLiteral(STAVORA_VERSION), WndMain);
     frmKLADRs = new TfrmKLADRs(WndMain);
+    new TfrmMOs(WndMain);       // docks itself into its sheet and sets frmMOs
+    new TfrmDeleteMOsQuestion(WndMain);
     new TfrmRates(WndMain);     // docks itself into its sheet and sets frmRates
     new TfrmMaxRates(WndMain);  // docks itself beside the properties page
     new TfrmPodgrups(WndMain);  // docks itself into its sheet and sets frmPodgrups

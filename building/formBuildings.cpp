@@ -19,6 +19,7 @@
 #include "common/exchange/ExportExcel.h"
 #include "common/exchange/SheetSetups.h"
 #include "common/exchange/formSaveXML.h"
+#include "common/grid/BusyScope.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/frameKLADR.h"
 #include "common/ui/AppMessageBox.h"
@@ -115,31 +116,6 @@ bool connected() {
 db::TDataSet* buildings() {
     return dm ? dm->adsBuildings : nullptr;
 }
-
-// While a delete-all runs: the hourglass, the dataset's controls off, the grid not drawing and the
-// main window disabled; every way out gives them back.
-class DeleteAllScope {
-public:
-    DeleteAllScope(db::TDataSet* ds, TVantDBGrid* grid) : m_ds(ds), m_grid(grid) {
-        m_ds->disableControls();
-        if (m_grid) m_grid->SetDrawingSuspended(true);
-        if (WndMain) WndMain->setEnabled(false);
-    }
-    ~DeleteAllScope() {
-        if (frmProgress) frmProgress->close();
-        if (m_grid) m_grid->SetDrawingSuspended(false);
-        if (WndMain) WndMain->setEnabled(true);
-        m_ds->enableControls();
-        if (m_grid) m_grid->Refresh();
-    }
-    DeleteAllScope(const DeleteAllScope&) = delete;
-    DeleteAllScope& operator=(const DeleteAllScope&) = delete;
-
-private:
-    db::TDataSet* m_ds;
-    TVantDBGrid* m_grid;
-    WaitCursor m_wait;
-};
 
 } // namespace
 
@@ -442,7 +418,7 @@ void TfrmBuildings::tbDeleteAllClick() {
         return;
     qint64 deleted = 0;
     {
-        DeleteAllScope scope(ds, Grid);
+        BusyScope scope(WndMain, ds, Grid);
         try {
             // Exactly the objects the tab shows: its territory and its filter.
             const std::vector<qint64> keys =

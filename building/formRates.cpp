@@ -256,10 +256,8 @@ void TfrmRates::UpdateTotals() {
     rule.areaField = QStringLiteral("VRIsArea");
     rule.minimumSkipsZero = true;
     rule.minimumArea = -1; // totals whenever there are rows
-    rule.lenSbor = ProjectDecimals(dm, "LenSbor", 0);
-    rule.lenSCCost = ProjectDecimals(dm, "LenSCCost", 4);
     db::TDataSet* ds = dm->adsRates;
-    const TaxTotals totals = SumTaxRows(*ds, rule);
+    const TaxTotals totals = ShowTabTotals(Grid, *ds, rule);
     // The groups' shares are parts of these totals.
     TotalSbor = totals.sbor;
     TotalNewSbor = totals.newSbor;
@@ -268,9 +266,6 @@ void TfrmRates::UpdateTotals() {
         ds->recalculateFields();
     }
     ds->first();
-    ShowTaxTotals(Grid, totals, rule,
-                  GetValueFormats(rule.lenSCCost, ProjectDecimals(dm, "LenCost", 4), ProjectDecimals(dm, "LenRate", 2),
-                                  rule.lenSbor, QStringLiteral("#")));
 }
 
 void TfrmRates::ApplyColumnVisibility() {

@@ -79,3 +79,25 @@ inline RatesFixture BuildRatesFixture(db::Connection& db) {
     AddFixtureObject(db, QVariant(), 3, 100000, 1000, 100, 100000, 1000);
     return f;
 }
+
+// Municipality В (5000300100000) holds one object of group 0 (cost 100 000, specific cost 1000,
+// area 100): it is listed with empty sums, and its object counts nowhere. With it the
+// municipalities tab shows, after spreading A's and B's rates:
+//   A  12502  22704  change 10202  ratio 1.82  area 600  5 objects  min 25  avg 3168.75
+//      (planned 3435.4167)  max 10000
+//   B   1000   1000  change 0      ratio 1.00  area 100  1 object   min, avg, max 2000
+//   В   empty
+// Footer: 13502, 23704, 10202, 23704/13502 = 1.76, area 700, 6 objects, minimum 25, maximum
+// 10000; the averages weight each row's unrounded average by its area: (600 x 3168.75 + 100 x
+// 2000) / 700 = 3001.7857 and (600 x 3435.41666.. + 100 x 2000) / 700 = 3230.3571 (the rounded
+// row average 3435.4167 would give 3230.3572).
+inline int AddMunicipalityWithoutSums(db::Connection& db) {
+    db.execute(QStringLiteral("INSERT INTO MOs (Name) VALUES ('В-поселение')"));
+    const int id = int(db.lastInsertId());
+    db.execute(QStringLiteral("INSERT INTO Rates (VRIsNo, MOsID, Rate, NewRate) SELECT \"No\", ?, Rate, NewRate "
+                              "FROM VRIs WHERE \"No\" <> 0"),
+               {id});
+    db.execute(QStringLiteral("INSERT INTO Posels (MOsID, KLADR) VALUES (?, '5000300100000')"), {id});
+    AddFixtureObject(db, "5000300100000", 0, 100000, 1000, 100, 100000, 1000);
+    return id;
+}

@@ -1,0 +1,496 @@
+#include "building/formMOs.h"
+
+#include "building/DataMode.h"
+#include "building/Function.h"
+#include "building/TaxQuery.h"
+#include "building/WindowMain.h"
+#include "building/formBuildings.h"
+#include "building/formDeleteMOsQuestion.h"
+#include "common/core/Plural.h"
+#include "common/db/DataSet.h"
+#include "common/db/SqlError.h"
+#include "common/db/Statement.h"
+#include "common/db/Transaction.h"
+#include "common/dialogs/DatabaseSession.h"
+#include "common/dialogs/ProjectDecimals.h"
+#include "common/dialogs/formGraph.h"
+#include "common/exchange/SaveExcel.h"
+#include "common/exchange/SheetSetups.h"
+#include "common/grid/BusyScope.h"
+#include "common/grid/TaxTotals.h"
+#include "common/grid/VantDBGrid.h"
+#include "common/kladr/KladrTree.h"
+#include "common/kladr/frameKLADR.h"
+#include "common/ui/ErrorMessage.h"
+#include "common/ui/IdleTimer.h"
+#include "common/ui/ToolBarButtons.h"
+#include "common/ui/formProgress.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+TfrmMOs* frmMOs = nullptr;
+
+namespace {
+
+const TaxGridLayout& mosLayout() {
+    static const TaxGridLayout layout{
+        "DBMOs",
+        {"No", "Name", "Sbor", "NewSbor", "ChangeRub", "ChangeRaz", "MOsArea", "CountBuildings", "MinSCCost",
+         "MinNewSCCost", "AVSCCost", "AVNewSCCost", "MaxSCCost", "MaxNewSCCost"},
+        {"Name"},
+        {{2, "Потенциал сбора\r\nналога, руб."},
+         {8, "Минимальный УПКС, руб./м2"},
+         {10, "Средний УПКС, руб./м2"},
+         {12, "Максимальный УПКС, руб./м2"}},
+        1,
+        6,
+    };
+    return layout;
+}
+
+constexpr int kFirstSumColumn = 2;
+
+db::Connection& connection() {
+    return dm->ADOKadastrConnection;
+}
+
+db::TDataSet* mos() {
+    return dm ? dm->adsMOs : nullptr;
+}
+
+QString settlementsNoun(qint64 n) {
+    return PluralForm(n, QStringLiteral(" населенный пункт"), QStringLiteral(" населенных пункта"),
+                      QStringLiteral(" населенных пунктов"));
+}
+
+QString objectsNoun(qint64 n) {
+    return PluralForm(n, QStringLiteral(" объект"), QStringLiteral(" объекта"), QStringLiteral(" объектов"));
+}
+
+// What deleting municipalities takes along.
+struct Dependents {
+    qint64 settlements = 0;
+    qint64 objects = 0;
+    qint64 outside = 0; // settlements outside the territory shown
+};
+
+Dependents countDependents(const QList<qint64>& ids, const QString& territoryCode) {
+    Dependents d;
+    const SqlText territory = TerritoryCondition(QStringLiteral("KLADR"), territoryCode);
+    for (qint64 id : ids) {
+        d.settlements += connection().scalar(QStringLiteral("SELECT COUNT(*) FROM Posels WHERE MOsID = ?"), {id}).toLongLong();
+        d.objects += connection()
+                         .scalar(QStringLiteral("SELECT COUNT(*) FROM Buildings WHERE KLADR IN "
+                                                "(SELECT KLADR FROM Posels WHERE MOsID = ?)"),
+                                 {id})
+                         .toLongLong();
+        if (territory.sql.isEmpty()) continue;
+        QVariantList params{id};
+        params << territory.params;
+        d.outside += connection()
+                         .scalar(QStringLiteral("SELECT COUNT(*) FROM Posels WHERE MOsID = ? AND NOT COALESCE((") +
+                                     territory.sql + QStringLiteral("), 0)"),
+                                 params)
+                         .toLongLong();
+    }
+    return d;
+}
+
+// The question before one municipality goes: its settlements and, with them, their objects.
+QString deleteOneQuestion(const Dependents& d) {
+    const QString question = QStringLiteral("Вы действительно хотите удалить выделенную запись?");
+    if (d.settlements == 0) return question;
+    QString text = QStringLiteral("При удалении выделенной записи с таблицы \"Населенные пункты\"\r\nбудет удалено ") +
+                   QString::number(d.settlements) + settlementsNoun(d.settlements);
+    if (d.objects > 0)
+        text += QStringLiteral(",\r\nс таблицы \"Объекты недвижимости\" будет удалено ") + QString::number(d.objects) +
+                objectsNoun(d.objects);
+    return text + QStringLiteral(".\r\n\r\n") + question;
+}
+
+// The question before several municipalities go with their settlements: every count in full,
+// also of the settlements that lie outside the territory shown.
+QString deleteManyQuestion(qint64 municipalities, const Dependents& d) {
+    QString text = QStringLiteral("Будут удалены муниципальные образования: ") + QString::number(municipalities) +
+                   QStringLiteral(",\r\nих населенные пункты: ") + QString::number(d.settlements);
+    if (d.outside > 0)
+        text += QStringLiteral(" (из них вне выбранной территории: ") + QString::number(d.outside) + u')';
+    return text + QStringLiteral(",\r\nобъекты недвижимости этих населенных пунктов: ") + QString::number(d.objects) +
+           QStringLiteral(".\r\n\r\nПродолжить удаление?");
+}
+
+QString deletedMOsText(qint64 n) {
+    return QStringLiteral("Удалено ") + QString::number(n) +
+           PluralForm(n, QStringLiteral(" муниципальное образование."), QStringLiteral(" муниципальных образования."),
+                      QStringLiteral(" муниципальных образований."));
+}
+
+} // namespace
+
+TfrmMOs::TfrmMOs(QWidget* parent) : TTabForm(parent) {
+    setObjectName(QStringLiteral("frmMOs"));
+    setWindowTitle(QStringLiteral("Муниципальные образования"));
+    ShownColumns.fill(true);
+    ToolBar2 = CreateTabToolBar(this);
+    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    tbAdd = AddToolBarButton(ToolBar2, "tbAdd", "Добавить муниципальное образование", QStyle::SP_FileDialogNewFolder);
+    tbEdit = AddToolBarButton(ToolBar2, "tbEdit", "Редактировать таблицу муниципальных образований",
+                              QStyle::SP_FileDialogDetailedView, true);
+    tbEdit->setChecked(true);
+    tbDelete = AddToolBarButton(ToolBar2, "tbDelete", "Удалить муниципальное образование", QStyle::SP_DialogDiscardButton);
+    tbDeleteAll = AddToolBarButton(ToolBar2, "tbDeleteAll", "Удалить все отображаемые муниципальные образования",
+                                   QStyle::SP_TrashIcon);
+    ToolBar2->addSeparator();
+    frmKLADR = new TfrmKLADR(ToolBar2);
+    frmKLADR->setObjectName(QStringLiteral("frmKLADR"));
+    frmKLADR->setMinimumWidth(260);
+    frmKLADR->OnChange = [this](TfrmKLADR*, const QString&, const QString&) { TerritoryChanged(); };
+    ToolBar2->addWidget(frmKLADR);
+    ToolBar2->addSeparator();
+    tbGridView = AddToolBarButton(ToolBar2, "tbGridView", "Управление отображением столбцов в таблице",
+                                  QStyle::SP_FileDialogListView);
+    tbSaveExcel = AddToolBarButton(ToolBar2, "tbSaveExcel", "Выгрузить данные в Excel", QStyle::SP_ArrowUp);
+    tbGraph = AddToolBarButton(ToolBar2, "tbGraph", "Диаграммы", QStyle::SP_FileDialogInfoView);
+
+    connect(tbAdd, &QToolButton::clicked, this, [this] { tbAddClick(); });
+    connect(tbEdit, &QToolButton::clicked, this, [this] { tbEditClick(); });
+    connect(tbDelete, &QToolButton::clicked, this, [this] { tbDeleteClick(tbDelete); });
+    connect(tbDeleteAll, &QToolButton::clicked, this, [this] { tbDeleteAllClick(); });
+    connect(tbGridView, &QToolButton::clicked, this, [this] { tbGridViewClick(); });
+    connect(tbSaveExcel, &QToolButton::clicked, this, [this] { tbSaveExcelClick(); });
+    connect(tbGraph, &QToolButton::clicked, this, [this] { tbGraphClick(); });
+
+    if (!frmMOs) frmMOs = this;
+    if (WndMain) WndMain->DockForm(BuildingForm::MOs, this);
+}
+
+TfrmMOs::~TfrmMOs() {
+    if (frmMOs == this) frmMOs = nullptr;
+}
+
+bool TfrmMOs::connected() const {
+    return dm && dm->IsConnected();
+}
+
+bool TfrmMOs::mayWrite() const {
+    return !RestrictedMode && !ReadOnlyDatabase;
+}
+
+bool TfrmMOs::IsEditMode() const {
+    return tbEdit->isChecked();
+}
+
+// --- protocol --------------------------------------------------------------------------------
+
+void TfrmMOs::LoadTable() {
+    if (!connected()) return;
+    ReloadData(true);
+    if (!Grid && mos()->active()) BuildGrid();
+}
+
+void TfrmMOs::BuildGrid() {
+    Grid = BuildTaxGrid(this, mosLayout(), mos(), ShownColumns);
+    ApplyColumnVisibility();
+    SetGridEditMode(Grid, IsEditMode());
+    if (!IsEditMode()) UpdateTotals();
+}
+
+void TfrmMOs::ApplyProjectData(const QString& kladr, int) {
+    frmKLADR->SetKLADR(kladr);
+}
+
+void TfrmMOs::FormShow() {
+    if (NeedsReload) ReloadData(true);
+    ApplyColumnVisibility();
+    if (Grid) Grid->setFocus();
+}
+
+bool TfrmMOs::CanLeave() {
+    return !connected() || PostGridEdit(Grid);
+}
+
+void TfrmMOs::IdleUpdate() {
+    const db::TDataSet* ds = mos();
+    const bool open = ds && ds->active() && Grid;
+    if (!open) {
+        for (QToolButton* b : {tbAdd, tbEdit, tbDelete, tbDeleteAll, tbGridView, tbSaveExcel, tbGraph})
+            b->setEnabled(false);
+        return;
+    }
+    const bool rows = ds->recordCount() > 0;
+    const bool write = mayWrite();
+    const bool browse = !IsEditMode();
+    tbAdd->setEnabled(write);
+    for (QToolButton* b : {tbEdit, tbDelete, tbDeleteAll})
+        b->setEnabled(rows && write);
+    // An inserted row leaves the territory free: it is not listed under one until it is posted.
+    frmKLADR->setEnabled(ds->state() != db::TDataSet::State::Edit);
+    tbGridView->setEnabled(browse);
+    tbSaveExcel->setEnabled(browse);
+    tbGraph->setEnabled(rows && browse && frmGraph);
+    // A restricted user reads the names but types none.
+    Grid->SetRestricted(!write);
+}
+
+// --- query and totals ------------------------------------------------------------------------
+
+void TfrmMOs::ReloadData(bool keepPosition) {
+    if (!connected()) return;
+    WaitCursor wait;
+    db::TDataSet* ds = mos();
+    try {
+        // The placeholder municipality goes, with its rate rows, once no settlement refers to it:
+        // housekeeping that a user who may not write does not do.
+        if (mayWrite()) {
+            const int placeholder = FindUnspecifiedMO(connection());
+            if (placeholder >= 0 &&
+                connection().scalar(QStringLiteral("SELECT 1 FROM Posels WHERE MOsID = ? LIMIT 1"), {placeholder}).isNull())
+                connection().execute(QStringLiteral("DELETE FROM MOs WHERE ID = ?"), {placeholder});
+        }
+        ObjectSumsOptions options;
+        options.kladr = frmKLADR->GetKLADR();
+        options.lenSCCost = ProjectDecimals(dm, "LenSCCost", 4);
+        options.lenCost = ProjectDecimals(dm, "LenCost", 4);
+        options.lenSbor = ProjectDecimals(dm, "LenSbor", 0);
+        const SqlText query = BuildMOsQuery(!IsEditMode(), options);
+        const QVariant id = keepPosition && ds->active() ? ds->currentKey() : QVariant();
+        ds->close();
+        ds->setCommandText(query.sql, query.params);
+        ds->open();
+        if (!id.isNull()) ds->locateKey(id.toLongLong());
+    } catch (const db::SqlError& e) {
+        ShowError(e);
+        return;
+    }
+    if (!IsEditMode()) UpdateTotals();
+    NeedsReload = false;
+}
+
+void TfrmMOs::UpdateTotals() {
+    if (!connected() || !Grid || Grid->Footer.RowCount < 1) return;
+    TaxTotalsRule rule;
+    rule.areaField = QStringLiteral("MOsArea");
+    rule.countField = QStringLiteral("CountBuildings");
+    rule.minimumSkipsZero = true;
+    rule.minimumArea = -1; // totals whenever there are rows
+    // Each row's own average, unrounded, weighted by its area.
+    rule.roundAverages = false;
+    ShowTabTotals(Grid, *mos(), rule);
+}
+
+void TfrmMOs::ApplyColumnVisibility() {
+    if (!Grid) return;
+    const bool edit = IsEditMode();
+    for (int col = kFirstSumColumn; col < Grid->GetColCount(); ++col)
+        Grid->Column(col).Field.SetVisible(!edit && ShownColumns[std::size_t(col)]);
+    Grid->Footer.Cell(0, 0)->Text = edit ? QString() : QStringLiteral("Итого");
+    Grid->Refresh();
+}
+
+void TfrmMOs::TerritoryChanged() {
+    ReloadData(false);
+}
+
+// --- commands --------------------------------------------------------------------------------
+
+void TfrmMOs::tbEditClick() {
+    if (!connected()) return;
+    if (Grid) Grid->UpdateData();
+    if (!SetGridEditMode(Grid, IsEditMode())) {
+        // The pending row could not be posted: stay in edit mode with it.
+        tbEdit->setChecked(true);
+        return;
+    }
+    ApplyColumnVisibility();
+    ReloadData(true);
+}
+
+void TfrmMOs::tbAddClick() {
+    if (!connected() || !mayWrite()) return;
+    tbEdit->setChecked(true);
+    ApplyColumnVisibility();
+    if (!SetGridEditMode(Grid, true)) return;
+    // The user types the name; the post creates the municipality with its rate rows.
+    mos()->append();
+    if (Grid) {
+        Grid->SetCol(1);
+        Grid->setFocus();
+    }
+}
+
+void TfrmMOs::tbDeleteClick(QObject*) {
+    db::TDataSet* ds = mos();
+    if (!connected() || !mayWrite() || !ds->active()) return;
+    if (ds->state() == db::TDataSet::State::Insert) {
+        ds->cancel();
+        return;
+    }
+    const QVariant id = ds->currentKey();
+    if (id.isNull()) return;
+    Dependents d;
+    try {
+        d = countDependents({id.toLongLong()}, QString());
+    } catch (const db::SqlError& e) {
+        ShowError(e);
+        return;
+    }
+    if (AppMessageBox(deleteOneQuestion(d), AppMsg::Question) == AppMsg::No) return;
+    const bool deleted = DeleteMO(id.toLongLong());
+    if (deleted && ds->locateKey(id.toLongLong())) ds->deleteRecord();
+    if (d.settlements > 0) {
+        if (!IsEditMode()) ReloadData(true);
+        MarkTablesChanged(Grid);
+    }
+    if (Grid && Grid->isVisible()) Grid->setFocus();
+    if (frmBuildings) frmBuildings->ReloadData(false);
+}
+
+bool TfrmMOs::DeleteMO(qint64 id) {
+    if (!DeleteMOPosels(id)) return false;
+    try {
+        // Its rate rows go with it (a rule of the database).
+        connection().execute(QStringLiteral("DELETE FROM MOs WHERE ID = ?"), {id});
+    } catch (const db::SqlError& e) {
+        ShowError(e);
+        return false;
+    }
+    return true;
+}
+
+bool TfrmMOs::DeleteMOPosels(qint64 id) {
+    if (!connected() || !mayWrite()) return false;
+    QStringList codes;
+    try {
+        db::Statement select(connection(), QStringLiteral("SELECT KLADR FROM Posels WHERE MOsID = ?"));
+        select.bind(1, id);
+        while (select.step())
+            codes << select.columnText(0);
+    } catch (const db::SqlError& e) {
+        ShowError(e);
+        return false;
+    }
+    if (!frmProgress) return false;
+    BusyScope busy(window());
+    frmProgress->setWindowTitle(QStringLiteral("Удаление поселков муниципального образования"));
+    frmProgress->pb->setRange(0, int(codes.size()));
+    frmProgress->pb->setValue(0);
+    frmProgress->Label->setText(mos()->lookup(QStringLiteral("ID"), {id}, QStringLiteral("Name")).toString());
+    if (!frmProgress->isVisible()) frmProgress->show();
+    const std::shared_ptr<const KladrTree> tree = dm->RegionTree();
+    int deleted = 0;
+    try {
+        for (const QString& code : codes) {
+            frmProgress->pb->setValue(deleted + 1);
+            frmProgress->Label->setText(tree ? tree->AddressByKLADR(code) : code);
+            PumpMessages();
+            if (frmProgress->Cancelled || !frmProgress->isVisible()) break;
+            // A settlement goes with its objects or not at all.
+            db::Transaction transaction(connection());
+            connection().execute(QStringLiteral("DELETE FROM Buildings WHERE KLADR = ?"), {code});
+            connection().execute(QStringLiteral("DELETE FROM Posels WHERE KLADR = ?"), {code});
+            transaction.commit();
+            ++deleted;
+        }
+    } catch (const db::SqlError& e) {
+        ShowError(e);
+    }
+    return deleted >= codes.size();
+}
+
+void TfrmMOs::tbDeleteAllClick() {
+    db::TDataSet* ds = mos();
+    if (!connected() || !mayWrite() || !ds->active() || !frmDeleteMOsQuestion || !frmProgress || !PostGridEdit(Grid))
+        return;
+    if (frmDeleteMOsQuestion->exec() != QDialog::Accepted) return;
+    const bool noLink = frmDeleteMOsQuestion->rbDelNoLink->isChecked();
+    const bool chosen = frmDeleteMOsQuestion->rbDelSelect->isChecked();
+    const QList<QVariant> checked = frmDeleteMOsQuestion->CheckedIds();
+    qint64 deleted = 0;
+    bool written = false;
+    {
+        BusyScope busy(window(), ds, Grid);
+        try {
+            // The candidates among the listed municipalities, in the order they are listed.
+            QList<qint64> ids;
+            const int key = ds->fieldByName(QStringLiteral("ID"))->index();
+            for (int row = 0; row < ds->recordCount(); ++row) {
+                const QVariant id = ds->fieldValueAt(row, key);
+                if (chosen && !checked.contains(id)) continue;
+                if (noLink && connection()
+                                      .scalar(QStringLiteral("SELECT COUNT(KLADR) FROM Posels WHERE MOsID = ?"), {id})
+                                      .toLongLong() > 0)
+                    continue;
+                ids << id.toLongLong();
+            }
+            // Settlements go only after their full count was seen, those outside the territory too.
+            const Dependents d = countDependents(ids, frmKLADR->GetKLADR());
+            if (d.settlements > 0 &&
+                AppMessageBox(deleteManyQuestion(ids.size(), d), AppMsg::Question) == AppMsg::No)
+                return;
+            frmProgress->setWindowTitle(QStringLiteral("Удаление поселков муниципального образования"));
+            frmProgress->pb2->setRange(0, int(ids.size()));
+            frmProgress->pb2->setValue(0);
+            frmProgress->pb2->setVisible(true);
+            frmProgress->show();
+            for (qint64 id : ids) {
+                frmProgress->pb2->setValue(frmProgress->pb2->value() + 1);
+                PumpMessages();
+                if (frmProgress->Cancelled || !frmProgress->isVisible()) break;
+                written = true;
+                if (!DeleteMO(id)) break;
+                ++deleted;
+            }
+        } catch (const db::SqlError& e) {
+            ShowError(e);
+        }
+        frmProgress->pb2->setVisible(false);
+    }
+    if (Grid && Grid->isVisible()) Grid->setFocus();
+    if (deleted > 0) {
+        AppMessageBox(deletedMOsText(deleted), AppMsg::Information);
+        // The compaction reopens the database and reloads every tab.
+        if (WndMain) {
+            WndMain->tbCompressClick();
+            return;
+        }
+    } else if (noLink) {
+        AppMessageBox(QStringLiteral("Муниципальные образования, не связанные с населенными пунктами, не обнаружены."),
+                      AppMsg::Information);
+    }
+    // A stop or a failure may have taken settlements of a municipality that stays.
+    if (written) AfterDeletion();
+}
+
+void TfrmMOs::AfterDeletion() {
+    ReloadData(true);
+    MarkTablesChanged(Grid);
+    if (frmBuildings) frmBuildings->ReloadData(false);
+}
+
+void TfrmMOs::tbGridViewClick() {
+    if (!connected() || !Grid) return;
+    // Edit mode offers nothing to choose.
+    const int last = IsEditMode() ? kFirstSumColumn - 1 : Grid->GetColCount() - 1;
+    ChooseTaxGridColumns(Grid, mosLayout(), kFirstSumColumn, last, ShownColumns);
+}
+
+void TfrmMOs::tbSaveExcelClick() {
+    if (!connected() || !Grid || !PostGridEdit(Grid)) return;
+    const QTabWidget* sheets = WndMain ? WndMain->PageControl : nullptr;
+    const QString caption = sheets ? sheets->tabText(sheets->indexOf(WndMain->tsMOs)) : windowTitle();
+    ExportGridToExcel(CleanFileName(caption + QStringLiteral(" (") + frmKLADR->GetAddress() + u')'), Grid, QString(),
+                      SetupMOsSheet);
+    mos()->first();
+}
+
+void TfrmMOs::tbGraphClick() {
+    if (!connected() || !frmGraph) return;
+    frmGraph->DataSet = mos();
+    frmGraph->exec();
+}
