@@ -11,11 +11,8 @@
 #include "common/db/SqlError.h"
 #include "common/db/Statement.h"
 #include "common/db/Transaction.h"
-#include "common/dialogs/DatabaseSession.h"
 #include "common/dialogs/ProjectDecimals.h"
 #include "common/dialogs/formGraph.h"
-#include "common/exchange/SaveExcel.h"
-#include "common/exchange/SheetSetups.h"
 #include "common/grid/BusyScope.h"
 #include "common/grid/TaxTotals.h"
 #include "common/grid/VantDBGrid.h"
@@ -30,7 +27,6 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QStyle>
-#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -133,38 +129,23 @@ QString deletedMOsText(qint64 n) {
 
 } // namespace
 
-TfrmMOs::TfrmMOs(QWidget* parent) : TTabForm(parent) {
+TfrmMOs::TfrmMOs(QWidget* parent) : TTaxTab(mosLayout(), kFirstSumColumn, &TWndMain::tsMOs, parent) {
     setObjectName(QStringLiteral("frmMOs"));
     setWindowTitle(QStringLiteral("Муниципальные образования"));
-    ShownColumns.fill(true);
-    ToolBar2 = CreateTabToolBar(this);
-    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
-    tbAdd = AddToolBarButton(ToolBar2, "tbAdd", "Добавить муниципальное образование", QStyle::SP_FileDialogNewFolder);
-    tbEdit = AddToolBarButton(ToolBar2, "tbEdit", "Редактировать таблицу муниципальных образований",
-                              QStyle::SP_FileDialogDetailedView, true);
-    tbEdit->setChecked(true);
-    tbDelete = AddToolBarButton(ToolBar2, "tbDelete", "Удалить муниципальное образование", QStyle::SP_DialogDiscardButton);
-    tbDeleteAll = AddToolBarButton(ToolBar2, "tbDeleteAll", "Удалить все отображаемые муниципальные образования",
-                                   QStyle::SP_TrashIcon);
+    m_postBeforeExport = true;
+    tbAdd = AddButton("tbAdd", "Добавить муниципальное образование", QStyle::SP_FileDialogNewFolder);
+    AddEditButton("Редактировать таблицу муниципальных образований");
+    tbDelete = AddButton("tbDelete", "Удалить муниципальное образование", QStyle::SP_DialogDiscardButton);
+    tbDeleteAll = AddButton("tbDeleteAll", "Удалить все отображаемые муниципальные образования", QStyle::SP_TrashIcon);
     ToolBar2->addSeparator();
-    frmKLADR = new TfrmKLADR(ToolBar2);
-    frmKLADR->setObjectName(QStringLiteral("frmKLADR"));
-    frmKLADR->setMinimumWidth(260);
-    frmKLADR->OnChange = [this](TfrmKLADR*, const QString&, const QString&) { TerritoryChanged(); };
-    ToolBar2->addWidget(frmKLADR);
+    AddTerritoryFrame();
     ToolBar2->addSeparator();
-    tbGridView = AddToolBarButton(ToolBar2, "tbGridView", "Управление отображением столбцов в таблице",
-                                  QStyle::SP_FileDialogListView);
-    tbSaveExcel = AddToolBarButton(ToolBar2, "tbSaveExcel", "Выгрузить данные в Excel", QStyle::SP_ArrowUp);
-    tbGraph = AddToolBarButton(ToolBar2, "tbGraph", "Диаграммы", QStyle::SP_FileDialogInfoView);
+    AddGridViewButton();
+    AddExportButtons();
 
     connect(tbAdd, &QToolButton::clicked, this, [this] { tbAddClick(); });
-    connect(tbEdit, &QToolButton::clicked, this, [this] { tbEditClick(); });
     connect(tbDelete, &QToolButton::clicked, this, [this] { tbDeleteClick(tbDelete); });
     connect(tbDeleteAll, &QToolButton::clicked, this, [this] { tbDeleteAllClick(); });
-    connect(tbGridView, &QToolButton::clicked, this, [this] { tbGridViewClick(); });
-    connect(tbSaveExcel, &QToolButton::clicked, this, [this] { tbSaveExcelClick(); });
-    connect(tbGraph, &QToolButton::clicked, this, [this] { tbGraphClick(); });
 
     if (!frmMOs) frmMOs = this;
     if (WndMain) WndMain->DockForm(BuildingForm::MOs, this);
@@ -174,16 +155,8 @@ TfrmMOs::~TfrmMOs() {
     if (frmMOs == this) frmMOs = nullptr;
 }
 
-bool TfrmMOs::connected() const {
-    return dm && dm->IsConnected();
-}
-
-bool TfrmMOs::mayWrite() const {
-    return !RestrictedMode && !ReadOnlyDatabase;
-}
-
-bool TfrmMOs::IsEditMode() const {
-    return tbEdit->isChecked();
+db::TDataSet* TfrmMOs::DataSet() const {
+    return mos();
 }
 
 // --- protocol --------------------------------------------------------------------------------
@@ -191,28 +164,15 @@ bool TfrmMOs::IsEditMode() const {
 void TfrmMOs::LoadTable() {
     if (!connected()) return;
     ReloadData(true);
-    if (!Grid && mos()->active()) BuildGrid();
-}
-
-void TfrmMOs::BuildGrid() {
-    Grid = BuildTaxGrid(this, mosLayout(), mos(), ShownColumns);
-    ApplyColumnVisibility();
-    SetGridEditMode(Grid, IsEditMode());
+    if (Grid || !mos()->active()) return;
+    BuildGrid();
     if (!IsEditMode()) UpdateTotals();
-}
-
-void TfrmMOs::ApplyProjectData(const QString& kladr, int) {
-    frmKLADR->SetKLADR(kladr);
 }
 
 void TfrmMOs::FormShow() {
     if (NeedsReload) ReloadData(true);
     ApplyColumnVisibility();
     if (Grid) Grid->setFocus();
-}
-
-bool TfrmMOs::CanLeave() {
-    return !connected() || PostGridEdit(Grid);
 }
 
 void TfrmMOs::IdleUpdate() {
@@ -284,30 +244,13 @@ void TfrmMOs::UpdateTotals() {
     ShowTabTotals(Grid, *mos(), rule);
 }
 
-void TfrmMOs::ApplyColumnVisibility() {
-    if (!Grid) return;
-    const bool edit = IsEditMode();
-    for (int col = kFirstSumColumn; col < Grid->GetColCount(); ++col)
-        Grid->Column(col).Field.SetVisible(!edit && ShownColumns[std::size_t(col)]);
-    Grid->Footer.Cell(0, 0)->Text = edit ? QString() : QStringLiteral("Итого");
-    Grid->Refresh();
-}
-
-void TfrmMOs::TerritoryChanged() {
+void TfrmMOs::TerritoryChanged(const QString&) {
     ReloadData(false);
 }
 
 // --- commands --------------------------------------------------------------------------------
 
-void TfrmMOs::tbEditClick() {
-    if (!connected()) return;
-    if (Grid) Grid->UpdateData();
-    if (!SetGridEditMode(Grid, IsEditMode())) {
-        // The pending row could not be posted: stay in edit mode with it.
-        tbEdit->setChecked(true);
-        return;
-    }
-    ApplyColumnVisibility();
+void TfrmMOs::ModeChanged() {
     ReloadData(true);
 }
 
@@ -471,26 +414,4 @@ void TfrmMOs::AfterDeletion() {
     ReloadData(true);
     MarkTablesChanged(Grid);
     if (frmBuildings) frmBuildings->ReloadData(false);
-}
-
-void TfrmMOs::tbGridViewClick() {
-    if (!connected() || !Grid) return;
-    // Edit mode offers nothing to choose.
-    const int last = IsEditMode() ? kFirstSumColumn - 1 : Grid->GetColCount() - 1;
-    ChooseTaxGridColumns(Grid, mosLayout(), kFirstSumColumn, last, ShownColumns);
-}
-
-void TfrmMOs::tbSaveExcelClick() {
-    if (!connected() || !Grid || !PostGridEdit(Grid)) return;
-    const QTabWidget* sheets = WndMain ? WndMain->PageControl : nullptr;
-    const QString caption = sheets ? sheets->tabText(sheets->indexOf(WndMain->tsMOs)) : windowTitle();
-    ExportGridToExcel(CleanFileName(caption + QStringLiteral(" (") + frmKLADR->GetAddress() + u')'), Grid, QString(),
-                      SetupMOsSheet);
-    mos()->first();
-}
-
-void TfrmMOs::tbGraphClick() {
-    if (!connected() || !frmGraph) return;
-    frmGraph->DataSet = mos();
-    frmGraph->exec();
 }

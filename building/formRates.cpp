@@ -17,8 +17,6 @@
 #include "common/dialogs/formFillRates.h"
 #include "common/dialogs/formGraph.h"
 #include "common/dialogs/frameMO.h"
-#include "common/exchange/SaveExcel.h"
-#include "common/exchange/SheetSetups.h"
 #include "common/grid/TaxTotals.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/frameKLADR.h"
@@ -31,7 +29,6 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QStyle>
-#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -81,44 +78,29 @@ private:
 
 } // namespace
 
-TfrmRates::TfrmRates(QWidget* parent) : TTabForm(parent) {
+TfrmRates::TfrmRates(QWidget* parent) : TTaxTab(ratesLayout(), kFirstSumColumn, &TWndMain::tsRates, parent) {
     setObjectName(QStringLiteral("frmRates"));
     setWindowTitle(QStringLiteral("Ставки налога"));
-    ShownColumns.fill(true);
-    ToolBar2 = CreateTabToolBar(this);
-    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
-    tbEdit = AddToolBarButton(ToolBar2, "tbEdit", "Редактировать таблицу ставок налогов",
-                              QStyle::SP_FileDialogDetailedView, true);
-    tbEdit->setChecked(true);
+    AddEditButton("Редактировать таблицу ставок налогов");
     ToolBar2->addSeparator();
-    frmKLADR = new TfrmKLADR(ToolBar2);
-    frmKLADR->setObjectName(QStringLiteral("frmKLADR"));
-    frmKLADR->setMinimumWidth(260);
-    frmKLADR->OnChange = [this](TfrmKLADR*, const QString& code, const QString&) { TerritoryChanged(code); };
-    ToolBar2->addWidget(frmKLADR);
+    AddTerritoryFrame();
     ToolBar2->addSeparator();
     frmMO = new TfrmMO(&dm->ADOKadastrConnection, ToolBar2);
     frmMO->setObjectName(QStringLiteral("frmMO"));
     frmMO->OnChange = [this](TfrmMO*, int id) { MOChanged(id); };
     ToolBar2->addWidget(frmMO);
     ToolBar2->addSeparator();
-    tbGridView = AddToolBarButton(ToolBar2, "tbGridView", "Управление отображением столбцов в таблице",
-                                  QStyle::SP_FileDialogListView);
+    AddGridViewButton();
     ToolBar2->addSeparator();
-    tbFill = AddToolBarButton(ToolBar2, "tbFill", "Распространить ставки налогов на другие МО", QStyle::SP_ArrowForward);
-    tbFillObjects = AddToolBarButton(ToolBar2, "tbFillObjects", "Распространить ставки налогов на объекты недвижимости",
-                                     QStyle::SP_ArrowDown);
+    tbFill = AddButton("tbFill", "Распространить ставки налогов на другие МО", QStyle::SP_ArrowForward);
+    tbFillObjects =
+        AddButton("tbFillObjects", "Распространить ставки налогов на объекты недвижимости", QStyle::SP_ArrowDown);
     ToolBar2->addSeparator();
-    tbSaveExcel = AddToolBarButton(ToolBar2, "tbSaveExcel", "Выгрузить данные в Excel", QStyle::SP_ArrowUp);
-    tbGraph = AddToolBarButton(ToolBar2, "tbGraph", "Диаграммы", QStyle::SP_FileDialogInfoView);
+    AddExportButtons();
     ToolBar2->addSeparator();
 
-    connect(tbEdit, &QToolButton::clicked, this, [this] { tbEditClick(); });
-    connect(tbGridView, &QToolButton::clicked, this, [this] { tbGridViewClick(); });
     connect(tbFill, &QToolButton::clicked, this, [this] { tbFillClick(); });
     connect(tbFillObjects, &QToolButton::clicked, this, [this] { tbFillObjectsClick(); });
-    connect(tbSaveExcel, &QToolButton::clicked, this, [this] { tbSaveExcelClick(); });
-    connect(tbGraph, &QToolButton::clicked, this, [this] { tbGraphClick(); });
 
     if (!frmRates) frmRates = this;
     if (WndMain) WndMain->DockForm(BuildingForm::Rates, this);
@@ -128,12 +110,8 @@ TfrmRates::~TfrmRates() {
     if (frmRates == this) frmRates = nullptr;
 }
 
-bool TfrmRates::connected() const {
-    return dm && dm->IsConnected();
-}
-
-bool TfrmRates::IsEditMode() const {
-    return tbEdit->isChecked();
+db::TDataSet* TfrmRates::DataSet() const {
+    return dm->adsRates;
 }
 
 // --- protocol --------------------------------------------------------------------------------
@@ -141,15 +119,10 @@ bool TfrmRates::IsEditMode() const {
 void TfrmRates::LoadTable() {
     if (!connected()) return;
     ReloadData();
-    if (!Grid && dm->adsRates->active()) BuildGrid();
-}
-
-void TfrmRates::BuildGrid() {
-    Grid = BuildTaxGrid(this, ratesLayout(), dm->adsRates, ShownColumns);
+    if (Grid || !dm->adsRates->active()) return;
+    BuildGrid();
     Grid->OnEditButtonClick = [this](TVantDBGrid*) { GridEditButtonClick(); };
     SetRateButtons(IsEditMode() && frmMO->GetMOID() > 0);
-    ApplyColumnVisibility();
-    SetGridEditMode(Grid, IsEditMode());
     if (!IsEditMode()) UpdateTotals();
 }
 
@@ -180,10 +153,6 @@ void TfrmRates::FormShow() {
     if (Grid) Grid->setFocus();
 }
 
-bool TfrmRates::CanLeave() {
-    return !connected() || PostGridEdit(Grid);
-}
-
 void TfrmRates::IdleUpdate() {
     const db::TDataSet* ds = dm ? dm->adsRates : nullptr;
     const bool open = ds && ds->active() && Grid;
@@ -198,12 +167,12 @@ void TfrmRates::IdleUpdate() {
     frmMO->setEnabled(!editing);
     tbGridView->setEnabled(!IsEditMode());
     // A restricted user sees the rates but writes none of them.
-    const bool mayWrite = !RestrictedMode && !ReadOnlyDatabase;
-    tbFill->setEnabled(tbEdit->isEnabled() && frmMO->GetMOID() > 0 && mayWrite);
+    const bool write = mayWrite();
+    tbFill->setEnabled(tbEdit->isEnabled() && frmMO->GetMOID() > 0 && write);
     tbFillObjects->setEnabled(tbFill->isEnabled());
     tbSaveExcel->setEnabled(rows);
     tbGraph->setEnabled(rows && frmGraph);
-    Grid->SetRestricted(!mayWrite);
+    Grid->SetRestricted(!write);
 }
 
 // --- query and totals ------------------------------------------------------------------------
@@ -268,15 +237,6 @@ void TfrmRates::UpdateTotals() {
     ds->first();
 }
 
-void TfrmRates::ApplyColumnVisibility() {
-    if (!Grid) return;
-    const bool edit = IsEditMode();
-    for (int col = kFirstSumColumn; col < Grid->GetColCount(); ++col)
-        Grid->Column(col).Field.SetVisible(!edit && ShownColumns[std::size_t(col)]);
-    Grid->Footer.Cell(0, 0)->Text = edit ? QString() : QStringLiteral("Итого");
-    Grid->Refresh();
-}
-
 // --- territory and municipality ---------------------------------------------------------------
 
 void TfrmRates::TerritoryChanged(const QString& code) {
@@ -293,7 +253,7 @@ void TfrmRates::MOChanged(int moId) {
     ReloadData();
     if (moId <= 0 || !dm->adsRates->active() || dm->adsRates->recordCount() > 0) return;
     // A municipality without rate rows gets them, one per group, at the groups' maximum rates.
-    if (RestrictedMode || ReadOnlyDatabase) return;
+    if (!mayWrite()) return;
     try {
         db::Transaction transaction(dm->ADOKadastrConnection);
         CopyRatesToMO(moId, dm->ADOKadastrConnection);
@@ -325,22 +285,9 @@ void TfrmRates::GridEditButtonClick() {
     PostGridEdit(Grid);
 }
 
-void TfrmRates::tbEditClick() {
-    if (!connected()) return;
-    if (Grid) Grid->UpdateData();
-    if (!SetGridEditMode(Grid, IsEditMode())) {
-        // The pending row could not be posted: stay in edit mode with it.
-        tbEdit->setChecked(true);
-        return;
-    }
-    ApplyColumnVisibility();
+void TfrmRates::ModeChanged() {
     if (IsEditMode() && Grid && Grid->Col() < kRateColumn) Grid->SetCol(kRateColumn);
     ReloadData();
-}
-
-void TfrmRates::tbGridViewClick() {
-    if (!connected() || !Grid) return;
-    ChooseTaxGridColumns(Grid, ratesLayout(), kFirstSumColumn, Grid->GetColCount() - 1, ShownColumns);
 }
 
 void TfrmRates::tbFillClick() {
@@ -420,7 +367,7 @@ void TfrmRates::tbFillObjectsClick() {
 
 bool TfrmRates::ApplyRatesToMOs(const QList<int>& moIds) {
     if (!connected() || !frmProgress) return false;
-    if (RestrictedMode || ReadOnlyDatabase) {
+    if (!mayWrite()) {
         AppMessageBox(kRestricted, AppMsg::Error);
         return false;
     }
@@ -446,19 +393,7 @@ bool TfrmRates::ApplyRatesToMOs(const QList<int>& moIds) {
     return !failed;
 }
 
-void TfrmRates::tbSaveExcelClick() {
-    if (!connected() || !Grid) return;
-    const QTabWidget* sheets = WndMain ? WndMain->PageControl : nullptr;
-    QString title = sheets ? sheets->tabText(sheets->indexOf(WndMain->tsRates)) : windowTitle();
-    title += QStringLiteral(" (") + frmKLADR->GetAddress();
-    if (!frmMO->cbList->currentText().isEmpty()) title += QStringLiteral(", ") + frmMO->cbList->currentText();
-    title += u')';
-    ExportGridToExcel(CleanFileName(title), Grid, QString(), SetupMOsSheet);
-    dm->adsRates->first();
-}
-
-void TfrmRates::tbGraphClick() {
-    if (!connected() || !frmGraph) return;
-    frmGraph->DataSet = dm->adsRates;
-    frmGraph->exec();
+QString TfrmRates::ExportTerritory() const {
+    const QString mo = frmMO->cbList->currentText();
+    return frmKLADR->GetAddress() + (mo.isEmpty() ? QString() : QStringLiteral(", ") + mo);
 }

@@ -1,14 +1,11 @@
 #pragma once
 
-#include "common/dialogs/TabForm.h"
-#include "common/dialogs/TaxGrid.h"
+#include "building/TaxTab.h"
 
 #include <QList>
 
-class QToolBar;
 class QToolButton;
 class TfrmMO;
-class TVantDBGrid;
 
 // The tax rates tab "Ставки налога": for one municipality one row per functional group with its
 // current and planned rate texts, edited in place or in the rate editor (edit mode), or shown
@@ -16,50 +13,32 @@ class TVantDBGrid;
 // area and specific costs, with a footer of totals (browse mode). Two commands spread the rates:
 // to the rate rows of other municipalities, and onto the objects themselves, whose own rates the
 // tax potential of every tab is computed from.
-class TfrmRates : public TTabForm {
+class TfrmRates : public TTaxTab {
     Q_OBJECT
 public:
     explicit TfrmRates(QWidget* parent = nullptr);
     ~TfrmRates() override;
 
-    QToolBar* ToolBar2 = nullptr;
-    QToolButton* tbEdit = nullptr; // down: edit mode
-    TfrmKLADR* frmKLADR = nullptr;
     TfrmMO* frmMO = nullptr;
-    QToolButton* tbGridView = nullptr;
     QToolButton* tbFill = nullptr;
     QToolButton* tbFillObjects = nullptr;
-    QToolButton* tbSaveExcel = nullptr;
-    QToolButton* tbGraph = nullptr;
-
-    TVantDBGrid* Grid = nullptr; // "DBRates", built by the first LoadTable over an open table
-    TaxColumnVisibility ShownColumns;
 
     // --- the tab protocol ---
     void LoadTable() override;
     void FormShow() override;
-    bool CanLeave() override;
     void IdleUpdate() override;
-    TVantDBGrid* DataGrid() const override { return Grid; }
-    TfrmKLADR* AddressFrame() override { return frmKLADR; }
     void SetProjectKLADR(const QString& kladr) override;
     void ApplyProjectData(const QString& kladr, int categoryId) override;
 
-    bool IsEditMode() const;
     void ReloadData();
     void UpdateTotals();
-    void ApplyColumnVisibility();
 
-    void TerritoryChanged(const QString& code);
+    void TerritoryChanged(const QString& code) override;
     void MOChanged(int moId);
     void GridEditButtonClick();
 
-    void tbEditClick();
-    void tbGridViewClick();
     void tbFillClick();
     void tbFillObjectsClick();
-    void tbSaveExcelClick();
-    void tbGraphClick();
 
     // Writes the rate texts of every listed group to the same group of other municipalities: every
     // municipality (wholeRegion) or those given, in one transaction. False (after a message) when
@@ -70,12 +49,16 @@ public:
     // or was refused; a cancel or a No to a question ends it as it stands (true).
     bool ApplyRatesToMOs(const QList<int>& moIds);
 
+protected:
+    db::TDataSet* DataSet() const override;
+    void ModeChanged() override;
+    // The territory and the municipality chosen.
+    QString ExportTerritory() const override;
+
 private:
-    void BuildGrid();
     void SetRateButtons(bool shown);
     // The municipality of the rates shown: the chosen one, else the first of the table.
     int RatesMunicipality() const;
-    bool connected() const;
 };
 
 extern TfrmRates* frmRates;

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "BuildingFixture.h"
+
+#include "building/DataMode.h"
 #include "common/db/Connection.h"
 
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QVariant>
+
+#include <memory>
 
 // A small building project for the tax rates tab, whose figures were worked out by hand.
 //
@@ -100,4 +105,26 @@ inline int AddMunicipalityWithoutSums(db::Connection& db) {
     db.execute(QStringLiteral("INSERT INTO Posels (MOsID, KLADR) VALUES (?, '5000300100000')"), {id});
     AddFixtureObject(db, "5000300100000", 0, 100000, 1000, 100, 100000, 1000);
     return id;
+}
+
+// The project above in a fresh copy of the template, opened by a data module that is the global
+// dm while it lives, with the project's display formats.
+struct RatesProject {
+    QString path;
+    RatesFixture ids;
+    std::unique_ptr<Tdm> module;
+};
+
+inline RatesProject OpenRatesProject(const QTemporaryDir& dir) {
+    RatesProject p;
+    p.path = CopyBuildingTemplate(dir);
+    {
+        db::Connection db(p.path);
+        p.ids = BuildRatesFixture(db);
+    }
+    p.module = std::make_unique<Tdm>();
+    dm = p.module.get();
+    if (!p.module->OpenDatabase(p.path, true)) qFatal("cannot open the rates project");
+    p.module->SetDisplayFormats();
+    return p;
 }

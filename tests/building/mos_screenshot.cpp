@@ -25,16 +25,12 @@ int main(int argc, char* argv[]) {
     const QString prefix = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("stavora");
     QTemporaryDir dir;
     SetProgramSettingsFile(dir.filePath(QStringLiteral("settings.ini")));
-    const QString path = CopyBuildingTemplate(dir);
-    RatesFixture fixture;
+    RatesProject project = OpenRatesProject(dir);
+    const RatesFixture fixture = project.ids;
     {
-        db::Connection db(path);
-        fixture = BuildRatesFixture(db);
+        db::Connection db(project.path);
         AddMunicipalityWithoutSums(db);
     }
-    dm = new Tdm(&app);
-    if (!dm->OpenDatabase(path, true)) return 1;
-    dm->SetDisplayFormats();
     RestrictedMode = false;
     QWidget window;
     window.setWindowTitle(QStringLiteral("Муниципальные образования"));
@@ -72,7 +68,6 @@ int main(int argc, char* argv[]) {
         });
     });
     const int code = app.exec();
-    delete dm;
     dm = nullptr;
     return code;
 }

@@ -25,15 +25,8 @@ int main(int argc, char* argv[]) {
     const QString prefix = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("stavora");
     QTemporaryDir dir;
     SetProgramSettingsFile(dir.filePath(QStringLiteral("settings.ini")));
-    const QString path = CopyBuildingTemplate(dir);
-    RatesFixture fixture;
-    {
-        db::Connection db(path);
-        fixture = BuildRatesFixture(db);
-    }
-    dm = new Tdm(&app);
-    if (!dm->OpenDatabase(path, true)) return 1;
-    dm->SetDisplayFormats();
+    RatesProject project = OpenRatesProject(dir);
+    const RatesFixture fixture = project.ids;
     RestrictedMode = false;
     QWidget window;
     window.setWindowTitle(QStringLiteral("Ставки налога"));
@@ -68,7 +61,6 @@ int main(int argc, char* argv[]) {
         });
     });
     const int code = app.exec();
-    delete dm;
     dm = nullptr;
     return code;
 }

@@ -65,7 +65,7 @@ class TestBuildingMOs : public QObject {
 
     void ChooseTerritory(const QString& code) {
         m_mos->frmKLADR->SetKLADR(code);
-        m_mos->TerritoryChanged();
+        m_mos->TerritoryChanged(code);
     }
 
     QList<int> Listed() {
@@ -113,16 +113,13 @@ private Q_SLOTS:
     }
 
     void init() {
-        m_path = CopyBuildingTemplate(m_dir);
+        RatesProject project = OpenRatesProject(m_dir);
+        m_path = project.path;
+        m_a = project.ids.a;
+        m_b = project.ids.b;
+        m_dm = std::move(project.module);
         m_db.open(m_path);
-        const RatesFixture fixture = BuildRatesFixture(m_db);
-        m_a = fixture.a;
-        m_b = fixture.b;
         m_c = AddMunicipalityWithoutSums(m_db);
-        m_dm = std::make_unique<Tdm>();
-        dm = m_dm.get();
-        QVERIFY(m_dm->OpenDatabase(m_path, true));
-        m_dm->SetDisplayFormats();
         RestrictedMode = false;
         m_owner = std::make_unique<QWidget>();
         frmProgress = new TfrmProgress(m_owner.get(), TfrmProgress::ButtonCaption::Stop);

@@ -77,15 +77,12 @@ private Q_SLOTS:
     }
 
     void init() {
-        m_path = CopyBuildingTemplate(m_dir);
+        RatesProject project = OpenRatesProject(m_dir);
+        m_path = project.path;
+        m_a = project.ids.a;
+        m_b = project.ids.b;
+        m_dm = std::move(project.module);
         m_db.open(m_path);
-        const RatesFixture fixture = BuildRatesFixture(m_db);
-        m_a = fixture.a;
-        m_b = fixture.b;
-        m_dm = std::make_unique<Tdm>();
-        dm = m_dm.get();
-        QVERIFY(m_dm->OpenDatabase(m_path, true));
-        m_dm->SetDisplayFormats();
         RestrictedMode = false;
         m_owner = std::make_unique<QWidget>();
         frmProgress = new TfrmProgress(m_owner.get());
