@@ -12,7 +12,7 @@ SqlText BuildRatesQuery(const RatesQueryOptions& o) {
         q.params << o.moId;
         return q;
     }
-    const SqlText sums = ObjectSumsQuery(QStringLiteral("b.VRIsNo"), {o.kladr, o.moId, o.lenSCCost, o.lenCost, o.lenSbor});
+    const SqlText sums = ObjectSumsQuery(QStringLiteral("g.VRIsNo"), {o.kladr, o.moId, o.lenSCCost, o.lenCost, o.lenSbor});
     q.sql = rates + ObjectSumsColumns(QStringLiteral("VRIsArea")) + from + QStringLiteral(" LEFT JOIN (") + sums.sql +
             QStringLiteral(") AS s ON s.GroupKey = r.VRIsNo WHERE r.MOsID = ? ORDER BY r.VRIsNo");
     q.params = sums.params;

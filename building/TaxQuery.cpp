@@ -15,19 +15,11 @@ QString levy(const QString& cost, const QString& scCost, const QString& rate) {
         .arg(taxed, rate);
 }
 
-// The objects' " AND ..." terms: under the territory and in the municipality.
-QString objectsWhere(const ObjectSumsOptions& o, QVariantList& params) {
-    QString where;
-    const SqlText territory = TerritoryCondition(QStringLiteral("p.KLADR"), o.kladr);
-    if (!territory.sql.isEmpty()) {
-        where += QStringLiteral(" AND ") + territory.sql;
-        params << territory.params;
-    }
-    if (o.moId > 0) {
-        where += QStringLiteral(" AND p.MOsID = ?");
-        params << o.moId;
-    }
-    return where;
+// " AND " and the territory condition on a code column, its values added to params.
+QString andTerritory(const QString& column, const QString& kladr, QVariantList& params) {
+    const SqlText territory = TerritoryCondition(column, kladr);
+    params << territory.params;
+    return territory.sql.isEmpty() ? QString() : QStringLiteral(" AND ") + territory.sql;
 }
 
 } // namespace
@@ -41,27 +33,43 @@ SqlText TerritoryCondition(const QString& column, const QString& kladr) {
 
 SqlText ObjectSumsQuery(const QString& key, const ObjectSumsOptions& o) {
     SqlText q;
+    // First one row per settlement code and group, then those rows rolled up by the key. The
+    // objects are read straight through the table (the unary + keeps the group index out) and
+    // their few sums sorted: following an index over the whole table visits its pages in random
+    // order, twice as slow. A territory still narrows the reading through the code index. An
+    // average over the objects of a key is the sum of area times specific cost over the sum of
+    // their area.
     q.params = {o.lenCost, o.lenSbor, o.lenCost, o.lenSbor, o.lenSCCost, o.lenSCCost};
-    const QString objects = QStringLiteral(" FROM Buildings AS b LEFT JOIN Posels AS p ON b.KLADR = p.KLADR");
-    const QString grouped = QStringLiteral(" WHERE b.VRIsNo > 0");
-    const QString areaWhere = objectsWhere(o, q.params);
-    const QString sumWhere = objectsWhere(o, q.params);
-    // The area-weighting total of a key is taken over the same objects as its sums.
-    q.sql = QStringLiteral("SELECT ") + key + QStringLiteral(" AS GroupKey, ") +
-            levy(QStringLiteral("Cost"), QStringLiteral("SCCost"), QStringLiteral("Rate")) +
-            QStringLiteral(" AS Sbor, ") +
-            levy(QStringLiteral("NewCost"), QStringLiteral("NewSCCost"), QStringLiteral("NewRate")) +
-            QStringLiteral(
-                " AS NewSbor,"
-                " MIN(CASE WHEN b.SCCost > 0 THEN b.SCCost ELSE 1E30 END) AS FMinSCCost, MAX(b.SCCost) AS MaxSCCost,"
-                " SUM(CASE WHEN a.SumArea > 0 THEN b.Area * ROUND(b.SCCost, ?) / a.SumArea ELSE 0 END) AS AVSCCost,"
-                " MIN(CASE WHEN b.NewSCCost > 0 THEN b.NewSCCost ELSE 1E30 END) AS FMinNewSCCost,"
-                " MAX(b.NewSCCost) AS MaxNewSCCost,"
-                " SUM(CASE WHEN a.SumArea > 0 THEN b.Area * ROUND(b.NewSCCost, ?) / a.SumArea ELSE 0 END)"
-                " AS AVNewSCCost, SUM(b.Area) AS Area, COUNT(b.ID) AS CountBuildings") +
-            objects + QStringLiteral(" LEFT JOIN (SELECT ") + key + QStringLiteral(" AS GroupKey, SUM(b.Area) AS SumArea") +
-            objects + grouped + areaWhere + QStringLiteral(" GROUP BY ") + key +
-            QStringLiteral(") AS a ON a.GroupKey = ") + key + grouped + sumWhere + QStringLiteral(" GROUP BY ") + key;
+    const QString inner =
+        QStringLiteral("SELECT b.KLADR AS KLADR, b.VRIsNo AS VRIsNo, ") +
+        levy(QStringLiteral("Cost"), QStringLiteral("SCCost"), QStringLiteral("Rate")) + QStringLiteral(" AS Sbor, ") +
+        levy(QStringLiteral("NewCost"), QStringLiteral("NewSCCost"), QStringLiteral("NewRate")) +
+        QStringLiteral(" AS NewSbor,"
+                       " MIN(CASE WHEN b.SCCost > 0 THEN b.SCCost ELSE 1E30 END) AS FMinSCCost, MAX(b.SCCost) AS MaxSCCost,"
+                       " SUM(b.Area * ROUND(b.SCCost, ?)) AS AreaSCCost,"
+                       " MIN(CASE WHEN b.NewSCCost > 0 THEN b.NewSCCost ELSE 1E30 END) AS FMinNewSCCost,"
+                       " MAX(b.NewSCCost) AS MaxNewSCCost, SUM(b.Area * ROUND(b.NewSCCost, ?)) AS AreaNewSCCost,"
+                       " SUM(b.Area) AS Area, COUNT(b.ID) AS CountBuildings"
+                       " FROM Buildings AS b WHERE +b.VRIsNo > 0") +
+        andTerritory(QStringLiteral("b.KLADR"), o.kladr, q.params) + QStringLiteral(" GROUP BY +b.KLADR, b.VRIsNo");
+    QString where = andTerritory(QStringLiteral("p.KLADR"), o.kladr, q.params);
+    if (o.moId > 0) {
+        where += QStringLiteral(" AND p.MOsID = ?");
+        q.params << o.moId;
+    }
+    const auto average = [](const char* weighted) {
+        return QStringLiteral("CASE WHEN SUM(g.Area) > 0 THEN SUM(g.%1) / SUM(g.Area) ELSE 0 END")
+            .arg(QLatin1String(weighted));
+    };
+    q.sql = QStringLiteral("SELECT ") + key +
+            QStringLiteral(" AS GroupKey, SUM(g.Sbor) AS Sbor, SUM(g.NewSbor) AS NewSbor, MIN(g.FMinSCCost) AS "
+                           "FMinSCCost, MAX(g.MaxSCCost) AS MaxSCCost, ") +
+            average("AreaSCCost") +
+            QStringLiteral(" AS AVSCCost, MIN(g.FMinNewSCCost) AS FMinNewSCCost, MAX(g.MaxNewSCCost) AS MaxNewSCCost, ") +
+            average("AreaNewSCCost") +
+            QStringLiteral(" AS AVNewSCCost, SUM(g.Area) AS Area, SUM(g.CountBuildings) AS CountBuildings FROM (") +
+            inner + QStringLiteral(") AS g LEFT JOIN Posels AS p ON p.KLADR = g.KLADR WHERE 1") + where +
+            QStringLiteral(" GROUP BY ") + key;
     return q;
 }
 
