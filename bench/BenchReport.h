@@ -35,6 +35,24 @@ inline void Report(const char* key, double value, int decimals = 3) {
     std::fflush(stdout);
 }
 
+// Processor seconds (user and system, all threads) the process has used so far: a figure that
+// holds when other work shares the machine.
+inline double CpuSeconds() {
+#if defined(_WIN32)
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    const auto seconds = [](const FILETIME& t) {
+        return double((quint64(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+    };
+    return seconds(kernel) + seconds(user);
+#else
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+#endif
+}
+
 // Seconds that fn takes.
 template <typename Fn> double Seconds(Fn&& fn) {
     QElapsedTimer timer;

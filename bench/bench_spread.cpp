@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
         }
 
         QString failure;
+        const double cpuBefore = bench::CpuSeconds();
         const double spread = bench::Seconds([&] {
             auto* worker = NewWorker<TFillObjectsRates>();
             worker->Municipalities = ids;
@@ -91,7 +92,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "spreading failed: %s\n", qPrintable(failure));
             return 1;
         }
+        const double spreadCpu = bench::CpuSeconds() - cpuBefore;
+        const double baselineCpuBefore = bench::CpuSeconds();
         const double baseline = bench::Seconds([&] { SpreadStraight(straight); });
+        const double baselineCpu = bench::CpuSeconds() - baselineCpuBefore;
         if (Checksum(path) != Checksum(straight)) {
             std::fprintf(stderr, "the spread and the straight statements disagree\n");
             return 1;
@@ -102,6 +106,9 @@ int main(int argc, char** argv) {
         bench::Report("peak_rss_mb", bench::PeakRssMb(), 1);
         bench::Report("baseline_s", baseline);
         bench::Report("spread_ratio", spread / baseline);
+        // Processor time holds when other work shares the machine and stretches the wall clock.
+        bench::Report("spread_cpu_s", spreadCpu);
+        bench::Report("baseline_cpu_s", baselineCpu);
     } catch (const db::SqlError& e) {
         std::fprintf(stderr, "database error: %s\n", qPrintable(e.message()));
         return 1;

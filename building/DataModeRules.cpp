@@ -193,10 +193,14 @@ void Tdm::adsRatesBeforePost(db::TDataSet& ds) {
     }
 }
 
-void Tdm::adtPodgrupsBeforePost(db::TDataSet&) {
+void Tdm::adtPodgrupsBeforePost(db::TDataSet& ds) {
+    TVantDBGrid* grid = gridOf(BuildingForm::Podgrups);
     // The table is written straight from its grid: a restricted user changes no sub-group.
     if (RestrictedMode)
-        RejectField(gridOf(BuildingForm::Podgrups),
-                    QStringLiteral("Пользователь с ограниченными правами не может изменять подгруппы"),
+        RejectField(grid, QStringLiteral("Пользователь с ограниченными правами не может изменять подгруппы"),
                     QStringLiteral("PodgrNo"));
+    // A renumbered sub-group's objects follow it (a trigger of the table moves them with the row),
+    // so the tabs that show objects read them again.
+    const db::TField* number = field(ds, "PodgrNo");
+    if (ds.state() == db::TDataSet::State::Edit && number->value() != number->oldValue()) MarkTablesChanged(grid);
 }

@@ -184,14 +184,16 @@ RateBandWriter::RateBandWriter(db::Connection& connection) : m_connection(connec
 
 RateBandWriter::~RateBandWriter() = default;
 
-void RateBandWriter::Run(const std::vector<RateStatement>& statements) {
+int RateBandWriter::Run(const std::vector<RateStatement>& statements) {
+    int changed = 0;
     for (const RateStatement& st : statements) {
         std::unique_ptr<db::Statement>& prepared = m_prepared[st.sql];
         if (!prepared) prepared = std::make_unique<db::Statement>(m_connection, st.sql);
         prepared->reset();
         prepared->bindAll(st.params);
-        prepared->exec();
+        changed += prepared->exec();
     }
+    return changed;
 }
 
 void ApplyRateBands(db::Connection& connection, const QString& kladr, int group, const QString& rate,

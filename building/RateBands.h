@@ -71,8 +71,9 @@ public:
     explicit RateBandWriter(db::Connection& connection);
     ~RateBandWriter();
 
-    // Runs them in order; an SQL error passes to the caller with the earlier ones in effect.
-    void Run(const std::vector<RateStatement>& statements);
+    // Runs them in order and gives the number of object rates they changed; an SQL error passes
+    // to the caller with the earlier ones in effect.
+    int Run(const std::vector<RateStatement>& statements);
 
 private:
     db::Connection& m_connection;

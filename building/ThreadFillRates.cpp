@@ -8,6 +8,9 @@
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/ErrorMessage.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
+
 #include <optional>
 #include <vector>
 
@@ -23,18 +26,91 @@ struct GroupPlan {
 // The settlement code is the second bound value of every band statement.
 constexpr int kSettlementParam = 1;
 
+// How long finished pairs may wait in the open transaction before they are committed.
+constexpr qint64 kCommitIntervalMs = 2000;
+
+// The pages a batch of pairs changes stay in memory until its commit writes each of them once.
+constexpr int kSpreadCacheKiB = 64 * 1024;
+
 } // namespace
+
+// Every settlement and group is kept or undone as a whole: its statements run in a savepoint of
+// a transaction that gathers the finished pairs and is committed every few seconds and at every
+// end (a stop, No to the question, a failure). A stop thus keeps exactly the pairs finished
+// before it, as a commit per pair would, without a commit, and a pass of the shared pages through
+// the write-ahead log, for each of tens of thousands of pairs.
+class TFillObjectsRates::PairBatch {
+public:
+    explicit PairBatch(db::Connection& db) : m_db(db) {}
+
+    // Runs one pair's statements; when one fails, the pair is undone and the error passes on.
+    void Run(RateBandWriter& writer, const std::vector<RateStatement>& statements) {
+        if (!m_transaction) {
+            m_transaction.emplace(m_db);
+            m_age.start();
+        }
+        db::Savepoint pair(m_db);
+        const int changed = writer.Run(statements);
+        pair.release();
+        m_changed += changed;
+    }
+    // Commits the finished pairs once they have waited long enough.
+    void CommitWhenDue() {
+        if (m_transaction && m_age.hasExpired(kCommitIntervalMs)) Commit();
+    }
+    // Makes every finished pair durable; the next pair opens a new transaction, so nothing is
+    // held while the user reads a question.
+    void Commit() {
+        if (!m_transaction) return;
+        m_transaction->commit();
+        m_transaction.reset();
+        if (m_changed > 0) m_written = true;
+        m_changed = 0;
+    }
+    // Whether the finished pairs are still waiting: the engine itself rolls the whole
+    // transaction back on a few failures (a full disk, an I/O error), which then end the command.
+    bool Intact() const { return !m_transaction || m_db.inTransaction(); }
+    // Commit on the way out of a failure: the failure is what gets reported, not this.
+    void CommitAfterFailure() noexcept {
+        try {
+            if (Intact()) Commit();
+        } catch (...) {
+        }
+        m_transaction.reset();
+    }
+    bool Written() const { return m_written; }
+
+private:
+    db::Connection& m_db;
+    std::optional<db::Transaction> m_transaction;
+    QElapsedTimer m_age;
+    qint64 m_changed = 0; // object rates changed by the pairs waiting for the commit
+    bool m_written = false;
+};
 
 TFillObjectsRates::TFillObjectsRates(Pass pass, QObject* owner) : Worker(pass, owner) {}
 
 void TFillObjectsRates::Execute() {
-    ReportRange(0, int(Municipalities.size()));
-    for (int i = 0; i < Municipalities.size(); ++i) {
-        ReportProgress(i + 1);
-        if (Cancelled() || !FillMunicipality(Municipalities.at(i))) {
-            m_stopped = true;
-            return;
+    db::Connection& db = Db();
+    // A pair's savepoint journals the pages it changes: in memory, not in a temporary file.
+    db.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
+    db.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kSpreadCacheKiB));
+    RateBandWriter writer(db);
+    PairBatch batch(db);
+    const auto written = qScopeGuard([this, &batch] { m_written = batch.Written(); });
+    try {
+        ReportRange(0, int(Municipalities.size()));
+        for (int i = 0; i < Municipalities.size(); ++i) {
+            ReportProgress(i + 1);
+            if (Cancelled() || !FillMunicipality(Municipalities.at(i), writer, batch)) {
+                m_stopped = true;
+                break;
+            }
         }
+        batch.Commit();
+    } catch (...) {
+        batch.CommitAfterFailure();
+        throw;
     }
 }
 
@@ -44,7 +120,7 @@ bool TFillObjectsRates::AskToGoOn(int group, const QString& cause) {
     return AppMessageBox(question, AppMsg::ErrorYesNo) != AppMsg::No;
 }
 
-bool TFillObjectsRates::FillMunicipality(int moId) {
+bool TFillObjectsRates::FillMunicipality(int moId, RateBandWriter& writer, PairBatch& batch) {
     db::Connection& db = Db();
     QStringList settlements;
     {
@@ -73,7 +149,6 @@ bool TFillObjectsRates::FillMunicipality(int moId) {
     for (GroupPlan& plan : plans)
         if (!plan.refused.isEmpty() && !AskToGoOn(plan.group, plan.refused)) return false;
 
-    RateBandWriter writer(db);
     for (const QString& code : settlements) {
         const QString address = RegionTree ? RegionTree->AddressByKLADR(code) : code;
         for (GroupPlan& plan : plans) {
@@ -83,13 +158,13 @@ bool TFillObjectsRates::FillMunicipality(int moId) {
             for (RateStatement& st : plan.statements)
                 st.params[kSettlementParam] = code;
             try {
-                db::Transaction transaction(db);
-                writer.Run(plan.statements);
-                transaction.commit();
-                m_written = true;
+                batch.Run(writer, plan.statements);
             } catch (const db::SqlError& e) {
+                if (!batch.Intact()) throw;
+                batch.Commit();
                 if (!AskToGoOn(plan.group, ::ErrorText(e))) return false;
             }
+            batch.CommitWhenDue();
         }
     }
     return true;

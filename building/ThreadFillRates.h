@@ -9,13 +9,15 @@
 #include <memory>
 
 class KladrTree;
+class RateBandWriter;
 
 // Spreads the rate texts of municipalities onto their objects: for every settlement of each
 // municipality and every functional group, the rates of the group's rate row are written into
 // Buildings.Rate and Buildings.NewRate of the settlement's objects of that group. Each settlement
-// and group is one transaction, so a cancel keeps what was finished and never half a scale. A
-// rate text that cannot be spread, or a statement the database refuses, asks whether to go on
-// (Yes: the next group; No: the command ends); any other failure ends the command and is shown.
+// and group is kept or undone as a whole, so a stop or a failure keeps what was finished and
+// never half a scale. A rate text that cannot be spread, or a statement the database refuses,
+// asks whether to go on (Yes: the next group; No: the command ends); any other failure ends the
+// command and is shown.
 class TFillObjectsRates : public Worker {
     Q_OBJECT
 public:
@@ -35,10 +37,12 @@ protected:
     void Execute() override;
 
 private:
+    class PairBatch;
+
     // A failure of a group: asks whether to go on; false (and Stopped) when the answer is No.
     bool AskToGoOn(int group, const QString& cause);
     // One municipality; false when the command ends.
-    bool FillMunicipality(int moId);
+    bool FillMunicipality(int moId, RateBandWriter& writer, PairBatch& batch);
 
     std::atomic<bool> m_written = false;
     std::atomic<bool> m_stopped = false;

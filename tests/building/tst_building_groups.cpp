@@ -1,6 +1,7 @@
 #include "BuildingFixture.h"
 
 #include "building/DataMode.h"
+#include "building/Function.h"
 #include "building/formMaxRates.h"
 #include "building/formPodgrups.h"
 #include "building/formVRI.h"
@@ -97,6 +98,31 @@ private Q_SLOTS:
         boxes.Answer(AppMsg::Yes);
         QVERIFY(frmPodgrups->DeleteCurrent());
         QCOMPARE(boxes.texts().last(), QStringLiteral("Вы действительно хотите удалить выделенную запись?"));
+    }
+
+    // A sub-group renumbered in its grid takes its objects along; a number already taken is
+    // refused with the database's reason and moves nothing.
+    void renumberedSubgroupKeepsItsObjects() {
+        db::TDataSet* ds = m_dm->adtPodgrups;
+        QVERIFY(ds->locate("PodgrNo", {301}));
+        ds->edit();
+        ds->fieldByName("PodgrNo")->setValue(302);
+        QCOMPARE(ds->post(), db::TDataSet::Outcome::Done);
+        QCOMPARE(Scalar("SELECT COUNT(*) FROM Buildings WHERE PodgrNo = 302").toInt(), 2);
+        QCOMPARE(Scalar("SELECT COUNT(*) FROM Buildings WHERE PodgrNo = 400").toInt(), 1);
+        QCOMPARE(Scalar("SELECT PodgrName FROM Podgrups WHERE PodgrNo = 302").toString(), QStringLiteral("Жилые дома"));
+
+        ds->requery();
+        QVERIFY(ds->locate("PodgrNo", {302}));
+        ds->edit();
+        ds->fieldByName("PodgrNo")->setValue(400);
+        ScriptedMessageBoxes boxes;
+        QVERIFY(!PostGridEdit(frmPodgrups->Grid));
+        QCOMPARE(boxes.texts().size(), 1);
+        ds->cancel();
+        QCOMPARE(Scalar("SELECT COUNT(*) FROM Buildings WHERE PodgrNo = 302").toInt(), 2);
+        QCOMPARE(Scalar("SELECT COUNT(*) FROM Buildings WHERE PodgrNo = 400").toInt(), 1);
+        QCOMPARE(Scalar("SELECT COUNT(*) FROM Podgrups").toInt(), 3);
     }
 
     // Delete while a row is being added drops the row without a question.

@@ -5,6 +5,8 @@
 #include "building/formEditRates.h"
 #include "building/formFillObjectsRates.h"
 #include "building/formRates.h"
+#include "building/WindowMain.h"
+#include "common/dialogs/TabForm.h"
 #include "common/db/Connection.h"
 #include "common/dialogs/DatabaseSession.h"
 #include "common/dialogs/frameMO.h"
@@ -186,6 +188,65 @@ private Q_SLOTS:
         QCOMPARE(ObjectRate(1, "NewRate"), 1.0);
         QCOMPARE(ObjectRate(6, "Rate"), 0.5);  // B untouched
         QCOMPARE(ObjectRate(6, "NewRate"), 1.0);
+    }
+
+    // What a stop or a failure in the middle of spreading leaves: every settlement and group
+    // finished before it, nothing of the one under way, nothing after it; the other tabs are
+    // marked only when an object's rate changed. The question about a statement refused in a
+    // settlement is where the user acts: S2 (5000100000100) goes before S1.
+    void stopOrFailureKeepsTheFinishedPairs_data() {
+        QTest::addColumn<QString>("refusedIn");   // the settlement whose planned rates of group 3 are refused
+        QTest::addColumn<bool>("breakRates");     // at the question: the rate table goes, and Yes
+        QTest::addColumn<QList<double>>("rates"); // Rate, NewRate of o4 (S2), o1 (S1 g3), o5 (S1 g6), o6 (B)
+        QTest::addColumn<bool>("succeeded");
+        QTest::addColumn<bool>("marked");
+        // S2 finished; S1 stopped at its group 3, so its group 6 and B are never reached.
+        QTest::newRow("stop after finished pairs")
+            << "5000100100000" << false << QList<double>{0.2, 0.3, 0.5, 1, 0.5, 1, 0.5, 1} << true << true;
+        // S2's groups 1 and 2 have no objects and its group 3 is refused: nothing changed.
+        QTest::newRow("stop before any change")
+            << "5000100000100" << false << QList<double>{0.5, 1, 0.5, 1, 0.5, 1, 0.5, 1} << true << false;
+        // Yes goes on with S1's later groups, not yet committed when B's rates cannot be read:
+        // the failure is shown and keeps them.
+        QTest::newRow("failure after finished pairs")
+            << "5000100100000" << true << QList<double>{0.2, 0.3, 0.5, 1, 1, 2, 0.5, 1} << false << true;
+    }
+    void stopOrFailureKeepsTheFinishedPairs() {
+        QFETCH(QString, refusedIn);
+        QFETCH(bool, breakRates);
+        QFETCH(QList<double>, rates);
+        QFETCH(bool, succeeded);
+        QFETCH(bool, marked);
+        TWndMain window; // the tabs that spreading marks
+        WndMain = &window;
+        m_db.execute(QStringLiteral("CREATE TRIGGER Refused BEFORE UPDATE OF NewRate ON Buildings WHEN NEW.KLADR = '") +
+                     refusedIn + QStringLiteral("' AND NEW.VRIsNo = 3 BEGIN SELECT RAISE(ABORT, 'refused here'); END"));
+        QStringList texts;
+        const AppMessageBoxHandler previous = SetAppMessageBoxHandler([&](const QString& text, int) {
+            texts << text;
+            if (texts.size() == 1) {
+                if (breakRates)
+                    m_db.exec(QStringLiteral("ALTER TABLE Rates RENAME TO Gone"));
+                else
+                    frmProgress->btClick(); // the progress dialog's stop button
+            }
+            return AppMsg::Yes;
+        });
+        const bool result = m_rates->ApplyRatesToMOs({m_a, m_b});
+        SetAppMessageBoxHandler(previous);
+        WndMain = nullptr;
+        if (breakRates) m_db.exec(QStringLiteral("ALTER TABLE Gone RENAME TO Rates"));
+
+        QCOMPARE(result, succeeded);
+        QCOMPARE(texts.size(), breakRates ? 2 : 1);
+        QVERIFY(texts.first().contains(QStringLiteral("refused here")));
+        if (breakRates) QVERIFY2(texts.last().contains(QStringLiteral("Rates")), qPrintable(texts.last()));
+        QList<double> stored;
+        for (int id : {4, 1, 5, 6})
+            stored << ObjectRate(id, "Rate") << ObjectRate(id, "NewRate");
+        QCOMPARE(stored, rates);
+        QCOMPARE(window.Form(BuildingForm::Buildings)->NeedsReload, marked);
+        QCOMPARE(window.Form(BuildingForm::MOs)->NeedsReload, marked);
     }
 
     // A failure outside the statements is shown and ends the command as a failure; with nothing
