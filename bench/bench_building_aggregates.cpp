@@ -32,7 +32,8 @@ namespace {
 // The footer's total of the current tax potential.
 QString levyTotal(TVantDBGrid* grid) {
     for (int col = 0; col < grid->GetColCount(); ++col)
-        if (grid->Column(col).Field.FieldName == QLatin1String("Sbor")) return grid->Footer.Cell(col, 0)->Text;
+        if (grid->Column(col).Field.FieldName == QLatin1String("Sbor"))
+            return grid->Footer.Cell(col, 0)->Text;
     return QString();
 }
 
@@ -48,8 +49,8 @@ double OpenTab(TTaxTab* tab, const db::TDataSet& rows, QWidget* sheet, const QSt
         bench::Paint(tab->Grid);
     });
     if (rows.recordCount() < expected || tab->IsEditMode() || levyTotal(tab->Grid).isEmpty()) {
-        std::fprintf(stderr, "%s lists %d rows, total \"%s\"\n", qPrintable(tab->objectName()), rows.recordCount(),
-                     qPrintable(levyTotal(tab->Grid)));
+        std::fprintf(stderr, "%s lists %d rows, total \"%s\"\n", qPrintable(tab->objectName()),
+                     rows.recordCount(), qPrintable(levyTotal(tab->Grid)));
         return -1;
     }
     return seconds;

@@ -22,9 +22,9 @@ struct ObjectSumsOptions {
 };
 
 // One row per value of keyColumn (an expression of our own over the objects' settlement codes
-// and groups `g`, as g.KLADR and g.VRIsNo, and their settlements `p`), as GroupKey, with the sums named as the tabs' columns; the area as Area, the
-// number of objects as CountBuildings, the minimums before their fold as FMinSCCost and
-// FMinNewSCCost.
+// and groups `g`, as g.KLADR and g.VRIsNo, and their settlements `p`), as GroupKey, with the sums named as
+// the tabs' columns; the area as Area, the number of objects as CountBuildings, the minimums before their
+// fold as FMinSCCost and FMinNewSCCost.
 SqlText ObjectSumsQuery(const QString& keyColumn, const ObjectSumsOptions& options);
 
 // A tab's value columns over ObjectSumsQuery joined as `s`: both levies, their change and ratio

@@ -43,7 +43,8 @@ void TTaxTab::AddTerritoryFrame() {
 }
 
 void TTaxTab::AddGridViewButton() {
-    tbGridView = AddButton("tbGridView", "Управление отображением столбцов в таблице", QStyle::SP_FileDialogListView);
+    tbGridView =
+        AddButton("tbGridView", "Управление отображением столбцов в таблице", QStyle::SP_FileDialogListView);
     connect(tbGridView, &QToolButton::clicked, this, [this] { tbGridViewClick(); });
 }
 
@@ -117,8 +118,8 @@ void TTaxTab::tbSaveExcelClick() {
     if (m_postBeforeExport && !PostGridEdit(Grid)) return;
     const QTabWidget* sheets = WndMain ? WndMain->PageControl : nullptr;
     const QString caption = sheets ? sheets->tabText(sheets->indexOf(WndMain->*m_sheet)) : windowTitle();
-    ExportGridToExcel(CleanFileName(caption + QStringLiteral(" (") + ExportTerritory() + u')'), Grid, QString(),
-                      SetupMOsSheet);
+    ExportGridToExcel(CleanFileName(caption + QStringLiteral(" (") + ExportTerritory() + u')'), Grid,
+                      QString(), SetupMOsSheet);
     DataSet()->first();
 }
 

@@ -56,6 +56,10 @@ db::Connection& connection() {
     return dm->ADOKadastrConnection;
 }
 
+qint64 count(const QString& sql, const QVariantList& params) {
+    return connection().scalar(sql, params).toLongLong();
+}
+
 db::TDataSet* mos() {
     return dm ? dm->adsMOs : nullptr;
 }
@@ -80,20 +84,14 @@ Dependents countDependents(const QList<qint64>& ids, const QString& territoryCod
     Dependents d;
     const SqlText territory = TerritoryCondition(QStringLiteral("KLADR"), territoryCode);
     for (qint64 id : ids) {
-        d.settlements += connection().scalar(QStringLiteral("SELECT COUNT(*) FROM Posels WHERE MOsID = ?"), {id}).toLongLong();
-        d.objects += connection()
-                         .scalar(QStringLiteral("SELECT COUNT(*) FROM Buildings WHERE KLADR IN "
-                                                "(SELECT KLADR FROM Posels WHERE MOsID = ?)"),
-                                 {id})
-                         .toLongLong();
+        d.settlements += count(QStringLiteral("SELECT COUNT(*) FROM Posels WHERE MOsID = ?"), {id});
+        d.objects += count(
+            QStringLiteral("SELECT COUNT(*) FROM Buildings WHERE KLADR IN (SELECT KLADR FROM Posels WHERE MOsID = ?)"),
+            {id});
         if (territory.sql.isEmpty()) continue;
-        QVariantList params{id};
-        params << territory.params;
-        d.outside += connection()
-                         .scalar(QStringLiteral("SELECT COUNT(*) FROM Posels WHERE MOsID = ? AND NOT COALESCE((") +
-                                     territory.sql + QStringLiteral("), 0)"),
-                                 params)
-                         .toLongLong();
+        d.outside += count(QStringLiteral("SELECT COUNT(*) FROM Posels WHERE MOsID = ? AND NOT COALESCE((") +
+                               territory.sql + QStringLiteral("), 0)"),
+                           QVariantList{id} + territory.params);
     }
     return d;
 }
@@ -102,28 +100,31 @@ Dependents countDependents(const QList<qint64>& ids, const QString& territoryCod
 QString deleteOneQuestion(const Dependents& d) {
     const QString question = QStringLiteral("Вы действительно хотите удалить выделенную запись?");
     if (d.settlements == 0) return question;
-    QString text = QStringLiteral("При удалении выделенной записи с таблицы \"Населенные пункты\"\r\nбудет удалено ") +
-                   QString::number(d.settlements) + settlementsNoun(d.settlements);
+    QString text =
+        QStringLiteral("При удалении выделенной записи с таблицы \"Населенные пункты\"\r\nбудет удалено ") +
+        QString::number(d.settlements) + settlementsNoun(d.settlements);
     if (d.objects > 0)
-        text += QStringLiteral(",\r\nс таблицы \"Объекты недвижимости\" будет удалено ") + QString::number(d.objects) +
-                objectsNoun(d.objects);
+        text += QStringLiteral(",\r\nс таблицы \"Объекты недвижимости\" будет удалено ") +
+                QString::number(d.objects) + objectsNoun(d.objects);
     return text + QStringLiteral(".\r\n\r\n") + question;
 }
 
 // The question before several municipalities go with their settlements: every count in full,
 // also of the settlements that lie outside the territory shown.
 QString deleteManyQuestion(qint64 municipalities, const Dependents& d) {
-    QString text = QStringLiteral("Будут удалены муниципальные образования: ") + QString::number(municipalities) +
-                   QStringLiteral(",\r\nих населенные пункты: ") + QString::number(d.settlements);
+    QString text = QStringLiteral("Будут удалены муниципальные образования: ") +
+                   QString::number(municipalities) + QStringLiteral(",\r\nих населенные пункты: ") +
+                   QString::number(d.settlements);
     if (d.outside > 0)
         text += QStringLiteral(" (из них вне выбранной территории: ") + QString::number(d.outside) + u')';
-    return text + QStringLiteral(",\r\nобъекты недвижимости этих населенных пунктов: ") + QString::number(d.objects) +
-           QStringLiteral(".\r\n\r\nПродолжить удаление?");
+    return text + QStringLiteral(",\r\nобъекты недвижимости этих населенных пунктов: ") +
+           QString::number(d.objects) + QStringLiteral(".\r\n\r\nПродолжить удаление?");
 }
 
 QString deletedMOsText(qint64 n) {
     return QStringLiteral("Удалено ") + QString::number(n) +
-           PluralForm(n, QStringLiteral(" муниципальное образование."), QStringLiteral(" муниципальных образования."),
+           PluralForm(n, QStringLiteral(" муниципальное образование."),
+                      QStringLiteral(" муниципальных образования."),
                       QStringLiteral(" муниципальных образований."));
 }
 
@@ -136,7 +137,8 @@ TfrmMOs::TfrmMOs(QWidget* parent) : TTaxTab(mosLayout(), kFirstSumColumn, &TWndM
     tbAdd = AddButton("tbAdd", "Добавить муниципальное образование", QStyle::SP_FileDialogNewFolder);
     AddEditButton("Редактировать таблицу муниципальных образований");
     tbDelete = AddButton("tbDelete", "Удалить муниципальное образование", QStyle::SP_DialogDiscardButton);
-    tbDeleteAll = AddButton("tbDeleteAll", "Удалить все отображаемые муниципальные образования", QStyle::SP_TrashIcon);
+    tbDeleteAll =
+        AddButton("tbDeleteAll", "Удалить все отображаемые муниципальные образования", QStyle::SP_TrashIcon);
     ToolBar2->addSeparator();
     AddTerritoryFrame();
     ToolBar2->addSeparator();
@@ -210,7 +212,9 @@ void TfrmMOs::ReloadData(bool keepPosition) {
         if (mayWrite()) {
             const int placeholder = FindUnspecifiedMO(connection());
             if (placeholder >= 0 &&
-                connection().scalar(QStringLiteral("SELECT 1 FROM Posels WHERE MOsID = ? LIMIT 1"), {placeholder}).isNull())
+                connection()
+                    .scalar(QStringLiteral("SELECT 1 FROM Posels WHERE MOsID = ? LIMIT 1"), {placeholder})
+                    .isNull())
                 connection().execute(QStringLiteral("DELETE FROM MOs WHERE ID = ?"), {placeholder});
         }
         ObjectSumsOptions options;
@@ -348,7 +352,8 @@ bool TfrmMOs::DeleteMOPosels(qint64 id) {
 
 void TfrmMOs::tbDeleteAllClick() {
     db::TDataSet* ds = mos();
-    if (!connected() || !mayWrite() || !ds->active() || !frmDeleteMOsQuestion || !frmProgress || !PostGridEdit(Grid))
+    if (!connected() || !mayWrite() || !ds->active() || !frmDeleteMOsQuestion || !frmProgress ||
+        !PostGridEdit(Grid))
         return;
     if (frmDeleteMOsQuestion->exec() != QDialog::Accepted) return;
     const bool noLink = frmDeleteMOsQuestion->rbDelNoLink->isChecked();
@@ -365,9 +370,7 @@ void TfrmMOs::tbDeleteAllClick() {
             for (int row = 0; row < ds->recordCount(); ++row) {
                 const QVariant id = ds->fieldValueAt(row, key);
                 if (chosen && !checked.contains(id)) continue;
-                if (noLink && connection()
-                                      .scalar(QStringLiteral("SELECT COUNT(KLADR) FROM Posels WHERE MOsID = ?"), {id})
-                                      .toLongLong() > 0)
+                if (noLink && count(QStringLiteral("SELECT COUNT(KLADR) FROM Posels WHERE MOsID = ?"), {id}) > 0)
                     continue;
                 ids << id.toLongLong();
             }
@@ -403,8 +406,9 @@ void TfrmMOs::tbDeleteAllClick() {
             return;
         }
     } else if (noLink) {
-        AppMessageBox(QStringLiteral("Муниципальные образования, не связанные с населенными пунктами, не обнаружены."),
-                      AppMsg::Information);
+        AppMessageBox(
+            QStringLiteral("Муниципальные образования, не связанные с населенными пунктами, не обнаружены."),
+            AppMsg::Information);
     }
     // A stop or a failure may have taken settlements of a municipality that stays.
     if (written) AfterDeletion();

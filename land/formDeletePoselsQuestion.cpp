@@ -3,7 +3,8 @@
 TfrmDeletePoselsQuestion* frmDeletePoselsQuestion = nullptr;
 
 TfrmDeletePoselsQuestion::TfrmDeletePoselsQuestion(QWidget* parent)
-    : TDeleteQuestion({"Удаление населенных пунктов", "Все населенные пункты и связанные с ними объекты недвижимости",
+    : TDeleteQuestion({"Удаление населенных пунктов",
+                       "Все населенные пункты и связанные с ними объекты недвижимости",
                        "Населенные пункты, не связанные с объектами недвижимости", nullptr},
                       parent) {
     setObjectName(QStringLiteral("frmDeletePoselsQuestion"));

@@ -1,6 +1,8 @@
 #include "building/DataMode.h"
 #include "building/StartUp.h"
 #include "building/WindowMain.h"
+#include "building/formDeleteMOsQuestion.h"
+#include "building/formMOs.h"
 #include "common/dialogs/Accounts.h"
 #include "common/dialogs/formNewDB.h"
 #include "common/dialogs/formSplash.h"
@@ -20,6 +22,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 Q_DECLARE_METATYPE(Pair)
@@ -126,6 +129,8 @@ private Q_SLOTS:
         QCOMPARE(WndMain->PageControl->currentWidget(), WndMain->tsProperty);
         QVERIFY(WndMain->tsBuildings->isAncestorOf(WndMain->Form(BuildingForm::Buildings)));
         QVERIFY(WndMain->tsProperty->isAncestorOf(WndMain->Form(BuildingForm::MaxRates)));
+        QCOMPARE(WndMain->Form(BuildingForm::MOs), frmMOs);
+        QVERIFY(WndMain->tsMOs->isAncestorOf(frmMOs));
 
         WndMain->IdleUpdate();
         for (BuildingForm form : AllForms())
@@ -410,6 +415,27 @@ private Q_SLOTS:
                                                            form == BuildingForm::Buildings);
         MarkTablesChanged();
         QVERIFY(posels->NeedsReload);
+    }
+
+    // Deleting municipalities from the municipalities tab compacts the database, which reopens it
+    // and reloads every tab; the window is given back.
+    void municipalitiesDeleteAllCompacts() {
+        STEP(StartWithNewDatabase(QStringLiteral("Mos")));
+        db::Connection& c = dm->ADOKadastrConnection;
+        c.execute(QStringLiteral("INSERT INTO MOs (Name) VALUES ('Первое'), ('Второе'), ('Третье')"));
+        c.execute(QStringLiteral(
+            "INSERT INTO Posels (MOsID, KLADR) SELECT ID, '7700000000000' FROM MOs WHERE Name = 'Третье'"));
+        WndMain->PageControl->setCurrentWidget(WndMain->tsMOs);
+        frmMOs->ReloadData(false);
+        QCOMPARE(dm->adsMOs->recordCount(), 3);
+        QTimer::singleShot(0, frmDeleteMOsQuestion, [] { frmDeleteMOsQuestion->accept(); });
+        frmMOs->tbDeleteAllClick();
+        QCOMPARE(m_boxes->texts(), QStringList{QStringLiteral("Удалено 2 муниципальных образования.")});
+        STEP(NoLoginFollows());
+        QVERIFY(dm->IsConnected());
+        QVERIFY(QFileInfo::exists(DataPath(QStringLiteral("Mos.~oks"))));
+        QCOMPARE(dm->adsMOs->recordCount(), 1);
+        QVERIFY(WndMain->isEnabled());
     }
 
     void exitClosesTheWindow() {

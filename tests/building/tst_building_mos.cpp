@@ -85,7 +85,8 @@ class TestBuildingMOs : public QObject {
     QString Footer(const char* field) {
         TVantDBGrid* grid = m_mos->Grid;
         for (int col = 0; col < grid->GetColCount(); ++col)
-            if (grid->Column(col).Field.FieldName == QLatin1String(field)) return grid->Footer.Cell(col, 0)->Text;
+            if (grid->Column(col).Field.FieldName == QLatin1String(field))
+                return grid->Footer.Cell(col, 0)->Text;
         return QStringLiteral("<no column>");
     }
 
@@ -182,10 +183,12 @@ private Q_SLOTS:
             const char* field;
             const char* total;
         } footer[] = {
-            {"Sbor", "13502"},          {"NewSbor", "23704"},       {"ChangeRub", "10202"},
-            {"ChangeRaz", "1,76"},      {"MOsArea", "700,00"},      {"CountBuildings", "6"},
-            {"MinSCCost", "25,0000"},   {"MinNewSCCost", "25,0000"}, {"AVSCCost", "3001,7857"},
-            {"AVNewSCCost", "3230,3571"}, {"MaxSCCost", "10000,0000"}, {"MaxNewSCCost", "10000,0000"},
+            {"Sbor", "13502"},           {"NewSbor", "23704"},
+            {"ChangeRub", "10202"},      {"ChangeRaz", "1,76"},
+            {"MOsArea", "700,00"},       {"CountBuildings", "6"},
+            {"MinSCCost", "25,0000"},    {"MinNewSCCost", "25,0000"},
+            {"AVSCCost", "3001,7857"},   {"AVNewSCCost", "3230,3571"},
+            {"MaxSCCost", "10000,0000"}, {"MaxNewSCCost", "10000,0000"},
         };
         for (const auto& cell : footer)
             QCOMPARE(Footer(cell.field), QString::fromUtf8(cell.total));
@@ -202,11 +205,16 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("listed"); // 0 = A, 1 = B, 2 = В
         QTest::addColumn<QString>("sbor");
         QTest::addColumn<QString>("footer");
-        QTest::newRow("region") << "5000000000000" << QList<int>{0, 1, 2} << "12502" << "13502";
-        QTest::newRow("district of A") << "5000100000000" << QList<int>{0} << "12502" << "12502";
-        QTest::newRow("city of A") << "5000100100000" << QList<int>{0} << "12002" << "12002";
-        QTest::newRow("district of B") << "5000200000000" << QList<int>{1} << "<no row>" << "1000";
-        QTest::newRow("nothing there") << "5000900000000" << QList<int>{} << "<no row>" << "";
+        QTest::newRow("region") << "5000000000000" << QList<int>{0, 1, 2} << "12502"
+                                << "13502";
+        QTest::newRow("district of A") << "5000100000000" << QList<int>{0} << "12502"
+                                       << "12502";
+        QTest::newRow("city of A") << "5000100100000" << QList<int>{0} << "12002"
+                                   << "12002";
+        QTest::newRow("district of B") << "5000200000000" << QList<int>{1} << "<no row>"
+                                       << "1000";
+        QTest::newRow("nothing there") << "5000900000000" << QList<int>{} << "<no row>"
+                                       << "";
     }
     void territoryNarrowsTheList() {
         QFETCH(QString, code);
@@ -233,7 +241,8 @@ private Q_SLOTS:
         m_mos->ReloadData(false);
         QVERIFY(Listed().contains(placeholder));
         RestrictedMode = false;
-        m_db.execute(QStringLiteral("INSERT INTO Posels (MOsID, KLADR) VALUES (?, '5000500100000')"), {placeholder});
+        m_db.execute(QStringLiteral("INSERT INTO Posels (MOsID, KLADR) VALUES (?, '5000500100000')"),
+                     {placeholder});
         m_mos->ReloadData(false);
         QVERIFY(Listed().contains(placeholder));
         m_db.execute(QStringLiteral("DELETE FROM Posels WHERE MOsID = ?"), {placeholder});
@@ -251,10 +260,10 @@ private Q_SLOTS:
     // everything, "yes" takes the municipality, its rate rows, settlements and their objects.
     void deletingOneStatesSettlementsAndObjects() {
         QVERIFY(m_dm->adsMOs->locate(QStringLiteral("ID"), {m_a}));
-        const QString question =
-            QStringLiteral("При удалении выделенной записи с таблицы \"Населенные пункты\"\r\nбудет удалено 2 "
-                           "населенных пункта,\r\nс таблицы \"Объекты недвижимости\" будет удалено 6 объектов."
-                           "\r\n\r\nВы действительно хотите удалить выделенную запись?");
+        const QString question = QStringLiteral(
+            "При удалении выделенной записи с таблицы \"Населенные пункты\"\r\nбудет удалено 2 "
+            "населенных пункта,\r\nс таблицы \"Объекты недвижимости\" будет удалено 6 объектов."
+            "\r\n\r\nВы действительно хотите удалить выделенную запись?");
         m_boxes->Answer(AppMsg::No);
         m_mos->tbDeleteClick(m_mos->tbDelete);
         QCOMPARE(m_boxes->texts(), QStringList{question});
@@ -277,7 +286,8 @@ private Q_SLOTS:
         QVERIFY(m_dm->adsMOs->locate(QStringLiteral("ID"), {d}));
         m_boxes->Answer(AppMsg::Yes);
         m_mos->tbDeleteClick(m_mos->tbDelete);
-        QCOMPARE(m_boxes->texts().last(), QStringLiteral("Вы действительно хотите удалить выделенную запись?"));
+        QCOMPARE(m_boxes->texts().last(),
+                 QStringLiteral("Вы действительно хотите удалить выделенную запись?"));
         QCOMPARE(Count("MOs", QStringLiteral("ID = %1").arg(d)), 0);
     }
 
@@ -290,7 +300,8 @@ private Q_SLOTS:
         QCOMPARE(Listed(), QList<int>({m_a}));
         const QString question = QStringLiteral(
             "Будут удалены муниципальные образования: 1,\r\nих населенные пункты: 3 (из них вне выбранной "
-            "территории: 1),\r\nобъекты недвижимости этих населенных пунктов: 7.\r\n\r\nПродолжить удаление?");
+            "территории: 1),\r\nобъекты недвижимости этих населенных пунктов: 7.\r\n\r\nПродолжить "
+            "удаление?");
         m_boxes->Answer(AppMsg::No);
         DeleteAll([] { frmDeleteMOsQuestion->rbDelAll->click(); });
         QCOMPARE(m_boxes->texts(), QStringList{question});
@@ -318,8 +329,9 @@ private Q_SLOTS:
         QCOMPARE(Listed(), QList<int>({m_a, m_b, m_c}));
 
         DeleteAll([] { frmDeleteMOsQuestion->rbDelNoLink->click(); });
-        QCOMPARE(m_boxes->texts().last(),
-                 QStringLiteral("Муниципальные образования, не связанные с населенными пунктами, не обнаружены."));
+        QCOMPARE(
+            m_boxes->texts().last(),
+            QStringLiteral("Муниципальные образования, не связанные с населенными пунктами, не обнаружены."));
         QCOMPARE(Count("MOs"), 3);
 
         const int b = m_b;
@@ -332,7 +344,8 @@ private Q_SLOTS:
             QCOMPARE(q->cbMOs->item(0)->text(), QStringLiteral("А-поселение")); // sorted by name
             QVERIFY(!q->BitBtn1->isEnabled());
             for (int i = 0; i < q->cbMOs->count(); ++i)
-                if (q->cbMOs->item(i)->data(Qt::UserRole).toInt() == b) q->cbMOs->item(i)->setCheckState(Qt::Checked);
+                if (q->cbMOs->item(i)->data(Qt::UserRole).toInt() == b)
+                    q->cbMOs->item(i)->setCheckState(Qt::Checked);
             QVERIFY(q->BitBtn1->isEnabled());
         });
         QCOMPARE(m_boxes->texts().last(), QStringLiteral("Удалено 1 муниципальное образование."));
@@ -344,8 +357,9 @@ private Q_SLOTS:
     // A failure part-way is shown; the window, the grid and the progress window are given back,
     // and what was deleted before it stays deleted, each settlement whole.
     void failedDeleteAllRestoresTheWindow() {
-        m_db.exec(QStringLiteral("CREATE TRIGGER KeepS2 BEFORE DELETE ON Posels WHEN OLD.KLADR = '5000100000100' "
-                                 "BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+        m_db.exec(
+            QStringLiteral("CREATE TRIGGER KeepS2 BEFORE DELETE ON Posels WHEN OLD.KLADR = '5000100000100' "
+                           "BEGIN SELECT RAISE(ABORT, 'kept'); END"));
         m_boxes->Answer(AppMsg::Yes);
         DeleteAll([] { frmDeleteMOsQuestion->rbDelAll->click(); });
         QCOMPARE(m_boxes->shown().last().flags, int(AppMsg::Error));
