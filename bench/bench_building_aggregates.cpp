@@ -4,8 +4,8 @@
 // the settlements' sums statement read by SQLite alone.
 //   bench_building_aggregates <work folder> [objects = 1000000]   (60 municipalities, 3 000 settlements)
 #include "bench/BenchReport.h"
+#include "bench/BuildingProgram.h"
 #include "bench/BuildingRegion.h"
-#include "bench/TabBench.h"
 #include "building/DataMode.h"
 #include "building/TaxQuery.h"
 #include "building/WindowMain.h"
@@ -16,12 +16,9 @@
 #include "common/db/SqlError.h"
 #include "common/db/Statement.h"
 #include "common/grid/VantDBGrid.h"
-#include "common/ui/ProgramSettings.h"
-#include "common/ui/formProgress.h"
 
 #include <QApplication>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -88,21 +85,11 @@ int main(int argc, char** argv) {
             db::Connection connection(path);
             connection.execute(QStringLiteral("UPDATE Buildings SET Rate = 0.5, NewRate = 1"));
         }
-        SetProgramSettingsFile(args->folder.filePath(QStringLiteral("settings.ini")));
-
-        dm = new Tdm;
-        WndMain = new TWndMain;
-        // The benchmark is logged in: the window's splash and login steps never come.
-        WndMain->Timer->setInterval(24 * 3600 * 1000);
-        frmProgress = new TfrmProgress(WndMain, TfrmProgress::ButtonCaption::Stop);
-        new TfrmMOs(WndMain);
-        new TfrmRates(WndMain);
-        if (!dm->OpenDatabase(path, true)) return 1;
-        RestrictedMode = false;
-        WndMain->resize(1400, 900);
-        WndMain->show();
-        QApplication::processEvents();
-
+        if (!bench::StartBuildingProgram(path, args->folder, [] {
+                new TfrmMOs(WndMain);
+                new TfrmRates(WndMain);
+            }))
+            return 1;
         const QString regionCode = region.region + QStringLiteral("00000000000");
         const double rates = OpenTab(frmRates, *dm->adsRates, WndMain->tsRates, regionCode, 13);
         const double mos = OpenTab(frmMOs, *dm->adsMOs, WndMain->tsMOs, regionCode, region.municipalities);

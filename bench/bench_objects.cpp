@@ -5,6 +5,7 @@
 //   bench_objects <work folder> [objects = 1000000]
 
 #include "bench/BenchReport.h"
+#include "bench/BuildingProgram.h"
 #include "bench/RegionGenerator.h"
 #include "bench/TabBench.h"
 #include "building/BuildingsQuery.h"
@@ -15,15 +16,11 @@
 #include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
 #include "common/grid/VantDBGrid.h"
-#include "common/kladr/formTreeKLADR.h"
 #include "common/kladr/frameKLADR.h"
 #include "common/ui/AppMessageBox.h"
-#include "common/ui/ProgramSettings.h"
-#include "common/ui/formProgress.h"
 
 #include <QApplication>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <cstdio>
 
@@ -47,23 +44,11 @@ int main(int argc, char** argv) {
         const QString path = args->folder.filePath(QStringLiteral("region.oks"));
         bench::GenerateBuildingDatabase(path, region);
         bench::AddBuildingObjects(path, region);
-        SetProgramSettingsFile(args->folder.filePath(QStringLiteral("settings.ini")));
         ScriptedMessageBoxes boxes; // every question answered yes
-
-        dm = new Tdm;
-        WndMain = new TWndMain;
-        // The benchmark is logged in: the window's splash and login steps never come.
-        WndMain->Timer->setInterval(24 * 3600 * 1000);
-        frmTreeKLADR = new TfrmTreeKLADR(WndMain);
-        frmProgress = new TfrmProgress(WndMain, TfrmProgress::ButtonCaption::Stop);
-        new TfrmBuildings(WndMain);
-        if (!dm->OpenDatabase(path, true)) return 1;
-        RestrictedMode = false;
+        if (!bench::StartBuildingProgram(path, args->folder, [] { new TfrmBuildings(WndMain); })) return 1;
         frmBuildings->ApplyProjectData(region.region + QStringLiteral("00000000000"), -1);
         frmBuildings->tbEdit->setChecked(false); // browse mode: the computed columns shown
-        WndMain->resize(1400, 900);
         WndMain->PageControl->setCurrentWidget(WndMain->tsBuildings);
-        WndMain->show();
         QApplication::processEvents();
 
         const double firstRows = bench::Seconds([&] {
