@@ -259,7 +259,8 @@ void TfrmMOs::ModeChanged() {
 }
 
 void TfrmMOs::tbAddClick() {
-    if (!connected() || !mayWrite()) return;
+    // A row still being typed is posted first; a refused one stays to be mended.
+    if (!connected() || !mayWrite() || !PostGridEdit(Grid)) return;
     tbEdit->setChecked(true);
     ApplyColumnVisibility();
     if (!SetGridEditMode(Grid, true)) return;

@@ -418,10 +418,17 @@ private Q_SLOTS:
         QVERIFY(m_mos->IsEditMode());
         QCOMPARE(m_dm->adsMOs->state(), db::TDataSet::State::Insert);
         m_dm->adsMOs->fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("Е-поселение"));
-        QVERIFY(PostGridEdit(m_mos->Grid));
+        // A second add posts the first row before it appends.
+        m_mos->tbAddClick();
+        QCOMPARE(m_dm->adsMOs->state(), db::TDataSet::State::Insert);
         const QVariant id = Scalar(QStringLiteral("SELECT ID FROM MOs WHERE Name = 'Е-поселение'"));
         QVERIFY(!id.isNull());
         QCOMPARE(Count("Rates", QStringLiteral("MOsID = %1").arg(id.toInt())), 13);
+        // An empty name is refused and stays to be typed.
+        QVERIFY(!PostGridEdit(m_mos->Grid));
+        QCOMPARE(m_boxes->texts().last(), QStringLiteral("Укажите название муниципального образования!!!"));
+        QCOMPARE(m_dm->adsMOs->state(), db::TDataSet::State::Insert);
+        QCOMPARE(Count("MOs"), 4);
     }
 };
 
