@@ -66,10 +66,13 @@ int main(int argc, char** argv) {
     region.municipalities = 300;
     region.settlementsPerMunicipality = 10;
     try {
-        const QString path = args->folder.filePath(QStringLiteral("region.oks"));
+        const QString generated = args->folder.filePath(QStringLiteral("region.oks"));
+        const QString path = args->folder.filePath(QStringLiteral("spread.oks"));
         const QString straight = args->folder.filePath(QStringLiteral("straight.oks"));
-        bench::GenerateBuildingObjectsDatabase(path, region);
-        QFile::copy(path, straight);
+        bench::GenerateBuildingObjectsDatabase(generated, region);
+        // Both runs start from a copy of the generated file, written alike.
+        QFile::copy(generated, path);
+        QFile::copy(generated, straight);
         QList<int> ids;
         {
             db::Connection conn(path, db::OpenMode::ReadOnly);
