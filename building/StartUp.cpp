@@ -2,11 +2,13 @@
 
 #include "building/DataMode.h"
 #include "building/ExcelKinds.h"
+#include "building/SaveDictionary.h"
 #include "building/WindowMain.h"
 #include "building/formBuildingCard.h"
 #include "building/formBuildings.h"
 #include "building/formDeleteMOsQuestion.h"
 #include "building/formDeduction.h"
+#include "building/formDictionary.h"
 #include "building/formEditRates.h"
 #include "building/formFillObjectsRates.h"
 #include "building/formGetInetData.h"
@@ -30,6 +32,7 @@
 #include "common/dialogs/formTableView.h"
 #include "common/exchange/formLoadExcel.h"
 #include "common/exchange/formRelationExcel.h"
+#include "common/exchange/formSaveXML.h"
 #include "common/kladr/DataModeKLADR.h"
 #include "common/kladr/formKLADRs.h"
 #include "common/kladr/frameKLADR.h"
@@ -88,6 +91,10 @@ bool CreateBuildingProgram(const QString& programFolder) {
     frmGetInetData = new TfrmGetInetData(WndMain);
     frmDeduction = new TfrmDeduction(WndMain);
     frmLoadXML = new TfrmLoadXML(WndMain);
+    frmSaveXML = new TfrmSaveXML({dm->adtProjectData, &dm->ADOKadastrConnection, &Tdm::DatabasePath,
+                                  CostResultSource{CostResultSource::Table::Buildings}, &SaveBuildingDictionary},
+                                 WndMain);
+    new TfrmDictionary(WndMain); // docks itself into its sheet and sets frmDictionary
     frmBuildings->Imports.LoadXML = &ShowObjectsXMLImport;
     frmBuildings->Imports.LoadExcel = [] { return LoadBuildingsFromExcel(frmBuildings->frmKLADR->GetAddress()); };
     // The objects tab takes an object's group and sub-group from the pickers of the tabs that
@@ -111,6 +118,7 @@ void DestroyBuildingProgram() {
     frmGetInetData = nullptr;
     frmDeduction = nullptr;
     frmLoadXML = nullptr;
+    frmSaveXML = nullptr;
     frmLoadExcel = nullptr;
     frmRelationExcel = nullptr;
     delete dm;

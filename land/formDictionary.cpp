@@ -1,12 +1,9 @@
 #include "land/formDictionary.h"
 
 #include "common/db/DataSet.h"
-#include "common/db/SqlError.h"
 #include "common/exchange/formSaveXML.h"
-#include "common/kladr/formTreeKLADR.h"
 #include "common/grid/VantDBGrid.h"
-#include "common/ui/AppMessageBox.h"
-#include "common/ui/ErrorMessage.h"
+#include "common/kladr/formTreeKLADR.h"
 #include "common/ui/ToolBarButtons.h"
 #include "land/DataMode.h"
 #include "land/ExcelKinds.h"
@@ -14,20 +11,13 @@
 #include "land/WndMain.h"
 #include "land/frameCategory.h"
 
-#include <QStyle>
 #include <QToolBar>
-#include <QLayout>
-#include <QToolButton>
 
 TfrmDictionary* frmDictionary = nullptr;
 
 namespace {
 
 constexpr QRgb kRed = 0xFF0000;
-
-bool connected() {
-    return dm && dm->IsConnected();
-}
 
 db::TDataSet* indicators() {
     return dm ? dm->adsDictionary : nullptr;
@@ -54,7 +44,7 @@ const NameColumn* nameColumnOf(int category) {
 
 } // namespace
 
-TfrmDictionary::TfrmDictionary(QWidget* parent) : TTabForm(parent) {
+TfrmDictionary::TfrmDictionary(QWidget* parent) : TIndicatorsTab(parent) {
     setObjectName(QStringLiteral("frmDictionary"));
     setWindowTitle(QStringLiteral("Удельные показатели кадастровой стоимости"));
     ToolBar = CreateTabToolBar(this);
@@ -73,15 +63,7 @@ void TfrmDictionary::CreateToolBar() {
     frmCategory->OnChange = [this](TfrmCategory*, int) { CategoryChanged(); };
     frmCategory->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     ToolBar->addWidget(frmCategory);
-    tbLoadExcel = AddToolBarButton(ToolBar, QStringLiteral("tbLoadExcel"), QStringLiteral("Загрузить данные из Excel"),
-                                   QStyle::SP_ArrowDown);
-    tbDelete = AddToolBarButton(ToolBar, QStringLiteral("tbDelete"), QStringLiteral("Удалить все данные"),
-                                QStyle::SP_TrashIcon);
-    tbSaveXML = AddToolBarButton(ToolBar, QStringLiteral("tbSaveXML"), QStringLiteral("Выгрузить данные в XML"),
-                                 QStyle::SP_DialogSaveButton);
-    connect(tbLoadExcel, &QToolButton::clicked, this, [this] { tbLoadExcelClick(); });
-    connect(tbDelete, &QToolButton::clicked, this, [this] { tbDeleteClick(tbDelete); });
-    connect(tbSaveXML, &QToolButton::clicked, this, [this] { tbSaveXMLClick(); });
+    AddIndicatorButtons(ToolBar, false);
 }
 
 void TfrmDictionary::ApplyProjectData(const QString&, int categoryId) {
@@ -90,53 +72,26 @@ void TfrmDictionary::ApplyProjectData(const QString&, int categoryId) {
 
 // --- query and grid ----------------------------------------------------------------------------
 
-void TfrmDictionary::ReloadData(bool keepPosition) {
-    if (!connected()) return;
-    db::TDataSet* ds = indicators();
-    CategoryID = frmCategory->GetCategoryID();
-    SegmentCount = 14;
-    const QVariant id = ds->active() && keepPosition ? ds->currentKey() : QVariant();
-    try {
-        ds->close();
-        ds->setCommandText(QStringLiteral("SELECT * FROM Dictionary WHERE CategoryID = ?"), {CategoryID});
-        ds->open();
-    } catch (const db::SqlError& e) {
-        ShowError(e);
-        return;
-    }
-    if (!id.isNull()) ds->locateKey(id.toLongLong());
+db::Connection* TfrmDictionary::Connection() const {
+    return dm ? &dm->ADOKadastrConnection : nullptr;
 }
 
-void TfrmDictionary::LoadTable() {
-    if (!connected()) return;
-    ReloadData(false);
-    if (!Grid) {
-        Grid = new TVantDBGrid(this);
-        Grid->setObjectName(QStringLiteral("DBDictionary"));
-        layout()->addWidget(Grid);
-    }
-    SetUpColumns();
+db::TDataSet* TfrmDictionary::Indicators() const {
+    return indicators();
+}
+
+QString TfrmDictionary::ShownRows(QVariantList& params) {
+    CategoryID = frmCategory->GetCategoryID();
+    SegmentCount = 14;
+    params = {CategoryID};
+    return QStringLiteral("WHERE CategoryID = ?");
 }
 
 void TfrmDictionary::SetUpColumns() {
     db::TDataSet* ds = indicators();
-    Grid->SetColCount(kColumnCount);
-    Grid->SetDefaultRowHeight(18);
-    Grid->SetFixedCols(1);
-    Grid->SetFixedRows(3);
-    Grid->Header.TitleRow = 1;
-    TGridOptions options = Grid->OptionsCopy | goTabs | goDrawFocusSelected | goColSizing;
-    options &= ~TGridOptions(goRangeSelect | goEditing | goAlwaysShowEditor);
-    Grid->SetOptions(options);
+    SetUpIndicatorGrid(kColumnCount, 3, 1);
     Grid->SetRowHeight(0, 30);
     Grid->SetRowHeight(1, 24);
-
-    TVantField& number = Grid->Column(0).Field;
-    number.SetKind(VantKind::RowNumber);
-    number.SetTitle(QStringLiteral("№ п/п"));
-    number.SetDisplayWidth(8);
-    number.SetDisplayFormat(QStringLiteral("0"));
-    number.SetAlignment(2);
 
     TVantField& address = Grid->Column(1).Field;
     address.SetField(ds->fieldByName(QStringLiteral("Address")));
@@ -177,13 +132,8 @@ void TfrmDictionary::SetUpColumns() {
         Grid->GetHeaderCell(first, 0)->Text = n + QStringLiteral(" сегмент");
     }
 
-    Grid->SetDataSource(ds);
-    for (int col = 0; col < kColumnCount; ++col) {
-        const bool shown = col >= 3 ? (col - 3) / 3 < SegmentCount : col < 2 || named;
-        Grid->SetColWidth(col, shown ? Grid->CharWidth() * Grid->Column(col).Field.GetDisplayWidth() : -1);
-    }
-    NumberGridColumns(Grid, 2);
-    Grid->SetRow(3);
+    BindIndicatorGrid(ds,
+                      [&](int col) { return col >= 3 ? (col - 3) / 3 < SegmentCount : col < 2 || named; });
     Grid->SetCol(named ? 2 : 3);
     Grid->SetLeftCol(1); // the address stays in sight beside the current column
 }
@@ -194,20 +144,15 @@ void TfrmDictionary::CategoryChanged() {
 
 void TfrmDictionary::IdleUpdate() {
     db::TDataSet* ds = indicators();
-    const bool open = ds && ds->active() && Grid;
-    const bool rows = open && ds->recordCount() > 0;
     frmCategory->setEnabled(!(ds && ds->isEditing()));
-    tbLoadExcel->setEnabled(open && !RestrictedMode);
-    tbSaveXML->setEnabled(rows && CategoryID >= 1 && CategoryID <= 7);
-    // Deleting writes the database: not for a restricted user.
-    tbDelete->setEnabled(rows && !RestrictedMode);
+    UpdateIndicatorButtons(ds, CategoryID >= 1 && CategoryID <= 7);
 }
 
 // --- commands ----------------------------------------------------------------------------------
 
 void TfrmDictionary::tbLoadExcelClick() {
     db::TDataSet* ds = indicators();
-    if (!connected() || RestrictedMode || !ds) return;
+    if (!Connected() || !MayWrite()) return;
     // Every offered column is optional: the code, the address, the name where the category has
     // one, and the values of the segments shown (no minimum and maximum in category 3).
     static const QHash<int, QString> kNameLabels{{2, QStringLiteral("Наименование СОД")},
@@ -227,24 +172,11 @@ void TfrmDictionary::tbLoadExcelClick() {
         ds->fieldByName(QStringLiteral("Max") + k)->setTag(1);
     }
     const QString region = dm->RegionCode() + QStringLiteral("00000000000");
-    if (ShowExcelImport(3, ds, frmTreeKLADR ? frmTreeKLADR->GetAddressByKLADR(region) : QString(), CategoryID))
+    if (ShowExcelImport(3, ds, frmTreeKLADR ? frmTreeKLADR->GetAddressByKLADR(region) : QString(),
+                        CategoryID))
         ReloadData(true);
 }
 
-void TfrmDictionary::tbDeleteClick(QObject*) {
-    if (!connected() || RestrictedMode) return;
-    if (AppMessageBox(QStringLiteral("Вы действительно хотите удалить все показатели?"), AppMsg::Question) ==
-        AppMsg::No)
-        return;
-    try {
-        dm->ADOKadastrConnection.execute(QStringLiteral("DELETE FROM Dictionary WHERE CategoryID = ?"),
-                                         {frmCategory->GetCategoryID()});
-    } catch (const db::SqlError& e) {
-        ShowError(e);
-    }
-    ReloadData(false);
-}
-
 void TfrmDictionary::tbSaveXMLClick() {
-    if (connected() && frmSaveXML) frmSaveXML->ExportDictionary(CategoryID);
+    if (Connected() && frmSaveXML) frmSaveXML->ExportDictionary(CategoryID);
 }

@@ -47,7 +47,7 @@ void TSaveXML::SetProgressRange(int rows) {
 }
 
 void TSaveXML::ShowProgress(int exported) {
-    ReportProgress(exported, QStringLiteral("Всего выгружено: %1 участков").arg(exported));
+    ReportProgress(exported, QStringLiteral("Всего выгружено: %1").arg(exported) + CountNoun);
 }
 
 void TSaveXML::Execute() {
@@ -72,9 +72,10 @@ void TSaveXML::OnFailure(const std::exception_ptr& error) {
 
 void TSaveXML::ReportEnd() {
     if (WasCancelled)
-        AppMessageBox(QStringLiteral("Выгрузка прервана! Выгружено %1 участков.").arg(Exported), AppMsg::Information);
+        AppMessageBox(QStringLiteral("Выгрузка прервана! Выгружено %1").arg(Exported) + CountNoun + u'.',
+                      AppMsg::Information);
     if (!Skipped.isEmpty()) {
-        QString text = QStringLiteral("Не выгружены участки с неверным кадастровым номером (%1):").arg(Skipped.size());
+        QString text = SkippedHeading + QStringLiteral(" (%1):").arg(Skipped.size());
         for (const QString& number : Skipped.mid(0, kSkippedShown))
             text += u'\n' + (number.isEmpty() ? QStringLiteral("<пусто>") : number);
         if (Skipped.size() > kSkippedShown) text += QStringLiteral("\n...");

@@ -39,18 +39,22 @@ public:
     CostResultWriter::Limits Limits;
     using DictionaryWriter = std::function<void(TSaveXML& worker, XMLPartFiles& files)>;
     DictionaryWriter SaveDictionaryWith;
+    // What the progress and the end messages count, and what the list of rows left out is
+    // headed with: the plots unless the dictionary writer says otherwise.
+    QString CountNoun = QStringLiteral(" участков");
+    QString SkippedHeading = QStringLiteral("Не выгружены участки с неверным кадастровым номером");
 
     // What the run did, read after its end.
     QStringList WrittenFiles;
     int Exported = 0;
-    QStringList Skipped; // cadastral numbers of plots left out
+    QStringList Skipped; // what was left out: cadastral numbers of plots, or the writer's lines
     bool WasCancelled = false;
 
     // For the dictionary writer, in the worker's thread.
     db::Connection& Connection() { return Db(); }
     bool IsCancelled() const { return Cancelled(); }
     void SetProgressRange(int rows);
-    // Shows the rows exported so far ("Всего выгружено: N участков").
+    // Shows the rows exported so far ("Всего выгружено: N" and the noun).
     void ShowProgress(int exported);
 
 protected:

@@ -4,12 +4,14 @@
 //   xvfb-run -a -s "-screen 0 1280x800x24" objects_screenshot /tmp/objects
 #include "BuildingTabFixture.h"
 
+#include "building/DataMode.h"
 #include "building/StartUp.h"
-#include "common/dialogs/formSplash.h"
+#include "building/WindowMain.h"
 #include "common/grid/VantDBGrid.h"
 
+#include "tests/ui/ScreenshotWindow.h"
+
 #include <QApplication>
-#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 
@@ -21,21 +23,10 @@ int main(int argc, char* argv[]) {
     QTemporaryDir dir;
     const QString path = CopyBuildingTemplate(dir);
     db::Connection(path).exec(QString::fromUtf8(kBuildingTabFixtureSql));
-    const auto shoot = [&](const QString& suffix) {
-        QApplication::primaryScreen()->grabWindow(0).save(prefix + suffix);
-    };
-    WndMain->EndProgramHandler = [] {};
-    WndMain->setGeometry(0, 0, 1280, 800); // an X server without a window manager maximizes nothing
-    WndMain->show();
+    const auto shoot = [&](const QString& suffix) { GrabScreen(prefix + suffix); };
+    ShowScreenshotWindow(WndMain);
     QTimer::singleShot(300, [&] {
-        // Opened as the administrator sees it after the login; no login dialog over the picture.
-        WndMain->Timer->stop();
-        if (!dm->OpenDatabase(path, true)) QApplication::exit(1);
-        WndMain->LoadTabs();
-        WndMain->Timer->stop();
-        RestrictedMode = false;
-        WndMain->WindowEnabled = true;
-        CloseSplash();
+        OpenScreenshotDatabase(WndMain, dm, path);
         WndMain->PageControl->setCurrentWidget(WndMain->tsBuildings);
         frmBuildings->tbEdit->setChecked(false);
         frmBuildings->tbEditClick();
