@@ -17,6 +17,7 @@
 #include "common/ui/ProjectFieldTexts.h"
 #include "land/DataModeFields.h"
 #include "land/Function.h"
+#include "land/PlotTaxSums.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -110,6 +111,8 @@ TDatabaseProfile LandDatabaseProfile() {
 
 Tdm::Tdm(QObject* owner) : TDatabaseModule(LandDatabaseProfile(), owner) {
     if (!dm) dm = this;
+    // The tax tabs' queries run on this module's connection and, for an export, on a worker's.
+    RegisterPlotTaxSums();
     for (const LandDataSetDef& def : LandDataSetDefs()) {
         db::TDataSet* ds = catalog_.create(def, this, &ADOKadastrConnection);
         // Set the members by name: the table and the members list the same datasets.

@@ -22,15 +22,17 @@ QString orderByName(const QString& column) {
     return column + QStringLiteral(" COLLATE ") + QString::fromLatin1(db::kRuNoCase);
 }
 
-// The area-weighted average of a specific cost rounded to LenSCCost (?1), over the plots summed.
-QString averageSql(const QString& specificCost) {
-    return QStringLiteral("IIF(SUM(Parcels.Area) <> 0, SUM(Parcels.Area * ROUND(%1, ?1)) / SUM(Parcels.Area), 1E-6)")
-        .arg(specificCost);
+// The area-weighted average of a specific cost rounded to LenSCCost, over the plots summed; the
+// area-weighted sum comes from PlotTaxSums.
+QString averageSql(const QString& areaWeightedSum) {
+    return QStringLiteral("IIF(SUM(t.Area) <> 0, SUM(t.%1) / SUM(t.Area), 1E-6)").arg(areaWeightedSum);
 }
 
-// The sums of the plots that enter the tax potential, grouped by groupColumn (as GroupID); its
-// category and address conditions go to params after TaxParams.
-// `where` holds conditions of the caller, whose values are already in params.
+// The sums of the plots that enter the tax potential, grouped by groupColumn (as GroupID: a column
+// of Posels, or t.VRIsID); its category and address conditions go to params after TaxParams.
+// `where` holds conditions of the caller, whose values are already in params. The plots are summed
+// per settlement and use kind by PlotTaxSums (the levies as LevySql computes them) and rolled up
+// here; CROSS JOIN keeps the plots' pass the outer loop, so it runs once.
 QString sumsOfPlots(const QString& groupColumn, const TaxQueryOptions& o, QVariantList& params,
                     QStringList where = {}) {
     if (o.categoryId > 0) {
@@ -38,21 +40,15 @@ QString sumsOfPlots(const QString& groupColumn, const TaxQueryOptions& o, QVaria
         params << o.categoryId;
     }
     AddSettlementAddressCondition(o.kladr, where, params);
-    const QString levy = LevySql(QStringLiteral("ROUND(Parcels.Cost, ?2)"), QStringLiteral("ROUND(Rates.Rate, ?3)"),
-                                 QStringLiteral("0."));
-    const QString newLevy = LevySql(QStringLiteral("ROUND(Parcels.NewCost, ?2)"),
-                                    QStringLiteral("ROUND(Rates.NewRate, ?3)"), QStringLiteral("0."));
-    return QStringLiteral("SELECT ") + groupColumn + QStringLiteral(" AS GroupID, SUM(") + levy +
-           QStringLiteral(") AS Sbor, SUM(") + newLevy +
-           QStringLiteral(") AS NewSbor, MIN(Parcels.SCCost) AS MinSCCost, MAX(Parcels.SCCost) AS MaxSCCost, ") +
-           averageSql(QStringLiteral("Parcels.SCCost")) +
-           QStringLiteral(" AS AVSCCost, MIN(Parcels.NewSCCost) AS MinNewSCCost, MAX(Parcels.NewSCCost) AS "
-                          "MaxNewSCCost, ") +
-           averageSql(QStringLiteral("Parcels.NewSCCost")) +
-           QStringLiteral(" AS AVNewSCCost, SUM(Parcels.Area) AS Area, COUNT(Parcels.ID) AS CountParcels"
-                          " FROM Parcels JOIN Posels ON Posels.ID = Parcels.PoselsID"
-                          " JOIN Rates ON Rates.VRIsID = Parcels.VRIsID AND Rates.MOsID = Posels.MOsID"
-                          " JOIN VRIs ON VRIs.ID = Parcels.VRIsID") +
+    return QStringLiteral("SELECT ") + groupColumn +
+           QStringLiteral(" AS GroupID, SUM(t.Sbor) AS Sbor, SUM(t.NewSbor) AS NewSbor, MIN(t.MinSCCost) AS MinSCCost,"
+                          " MAX(t.MaxSCCost) AS MaxSCCost, ") +
+           averageSql(QStringLiteral("AreaSCCost")) +
+           QStringLiteral(" AS AVSCCost, MIN(t.MinNewSCCost) AS MinNewSCCost, MAX(t.MaxNewSCCost) AS MaxNewSCCost, ") +
+           averageSql(QStringLiteral("AreaNewSCCost")) +
+           QStringLiteral(" AS AVNewSCCost, SUM(t.Area) AS Area, SUM(t.CountParcels) AS CountParcels"
+                          " FROM PlotTaxSums(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) AS t"
+                          " CROSS JOIN Posels ON Posels.ID = t.PoselsID CROSS JOIN VRIs ON VRIs.ID = t.VRIsID") +
            (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "))) +
            QStringLiteral(" GROUP BY ") + groupColumn;
 }
@@ -149,7 +145,7 @@ SqlText BuildRatesQuery(const TaxQueryOptions& o) {
             TaxQueryOptions plots = o;
             plots.kladr.clear(); // every settlement of the municipality
             const QString sums =
-                sumsOfPlots(QStringLiteral("Parcels.VRIsID"), plots, q.params, {QStringLiteral("Posels.MOsID = ?")});
+                sumsOfPlots(QStringLiteral("t.VRIsID"), plots, q.params, {QStringLiteral("Posels.MOsID = ?")});
             q.sql = QStringLiteral("SELECT ") + rateColumns + kSums + QStringLiteral(", s.Area AS VRIsArea") + from +
                     QStringLiteral(" LEFT JOIN (") + sums + QStringLiteral(") AS s ON s.GroupID = Rates.VRIsID") + rows;
         }
@@ -160,7 +156,7 @@ SqlText BuildRatesQuery(const TaxQueryOptions& o) {
         // Every use kind of the category with the sums of the plots under the address, each plot
         // at its own municipality's rates; no rates of their own, so nothing to edit.
         q.params = taxParams(o);
-        const QString sums = sumsOfPlots(QStringLiteral("Parcels.VRIsID"), o, q.params);
+        const QString sums = sumsOfPlots(QStringLiteral("t.VRIsID"), o, q.params);
         q.sql = QStringLiteral("SELECT VRIs.ID AS RowID, VRIs.ID AS VRIsID, VRIs.\"No\" AS VRIsNo, 1 AS MOsID,"
                                " VRIs.Name, VRIs.CategoryID, 1E-6 AS NewRate, 1E-6 AS Rate, ") +
                 kSums + QStringLiteral(", s.Area AS VRIsArea FROM VRIs LEFT JOIN (") + sums +

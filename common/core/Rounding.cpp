@@ -3,15 +3,42 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 namespace {
 
 constexpr int kSignificant = 15;
 
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// The common case without printing: a value whose digits below the kept place are clearly not a
+// half. The value as printed with 15 significant digits differs from the double by less than
+// 5.2e-15 of it, scaling included, so outside that margin of the half both judge alike (on either
+// side of a whole number they round to it alike too). kept / 10^digits of two exact doubles is the
+// double nearest the decimal, as the parse below gives it. Below 1e13 a digit of the kept place
+// is within the 15 printed ones.
+bool roundQuickly(double value, int digits, double& result) {
+    if (digits < 0 || digits >= int(std::size(kPowersOfTen))) return false;
+    const double scale = kPowersOfTen[digits];
+    const double scaled = std::fabs(value) * scale;
+    if (!(scaled < 1e13)) return false;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (std::fabs(fraction - 0.5) <= scaled * 1e-14 + 1e-300) return false;
+    const double kept = fraction > 0.5 ? whole + 1 : whole;
+    if (kept == 0) {
+        result = 0.0;
+        return true;
+    }
+    result = value < 0 ? -(kept / scale) : kept / scale;
+    return true;
+}
+
 } // namespace
 
 double RoundHalfEven(double value, int digits) {
     if (!std::isfinite(value) || value == 0.0) return value == 0.0 ? 0.0 : value;
+    if (double quick = 0; roundQuickly(value, digits, quick)) return quick;
 
     // d.dddddddddddddde±XX, locale-independent.
     char buf[40];

@@ -34,6 +34,14 @@ private Q_SLOTS:
         QTest::newRow("place beyond precision") << 1e20 << 2 << 1e20;
         QTest::newRow("many digits kept") << 3.14159 << 10 << 3.14159;
         QTest::newRow("zero") << 0.0 << 2 << 0.0;
+        // The binary value lies just below the decimal half: the half still decides.
+        QTest::newRow("0.285 is a decimal half") << 0.285 << 2 << 0.28;
+        QTest::newRow("2.675 is a decimal half") << 2.675 << 2 << 2.68;
+        QTest::newRow("a levy at a half") << 100100.0 * 0.5 / 100. << 0 << 500.0;
+        QTest::newRow("large half to even") << 1e12 + 0.5 << 0 << 1e12;
+        QTest::newRow("large, below half") << 123456789.1234 << 3 << 123456789.123;
+        QTest::newRow("near the kept precision") << 9999999.999995 << 5 << 10000000.0;
+        QTest::newRow("negative above half") << -7.0051 << 2 << -7.01;
     }
     void roundHalfEven() {
         QFETCH(double, value);
