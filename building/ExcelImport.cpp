@@ -1,13 +1,18 @@
 #include "building/ExcelKinds.h"
 
+#include "building/BuildingRecord.h"
 #include "building/DataMode.h"
+#include "building/Function.h"
+#include "common/exchange/ExcelPosels.h"
 #include "common/exchange/formLoadExcel.h"
 #include "common/exchange/formRelationExcel.h"
+#include "common/kladr/DataModeKLADR.h"
 #include "common/kladr/formTreeKLADR.h"
 
 namespace {
 
 constexpr int kObjectsKind = 1;
+constexpr int kPoselsKind = 2;
 constexpr int kDictionaryKind = 3;
 
 bool RunImport(int importKind, db::TDataSet* dataSet, const QString& territory) {
@@ -20,11 +25,13 @@ void SetUpBuildingExcelImport(TfrmLoadExcel& dialog) {
     auto& kinds = TLoadExcelData::Kinds();
     kinds.clear();
     kinds[kObjectsKind] = &building::LoadBuildingsSheet;
+    kinds[kPoselsKind] = [](TLoadExcelData& worker) { LoadPoselsSheet(worker, CopyRatesToMO, &InsertedRecordCount); };
     kinds[kDictionaryKind] = &building::LoadDictionarySheet;
     dialog.PrepareWorker = [](TLoadExcelData& worker) {
         worker.SetDatabasePath(Tdm::DatabasePath());
         if (dm) worker.RegionCode = dm->RegionCode();
         if (frmTreeKLADR) worker.RegionTree = frmTreeKLADR->Snapshot();
+        if (dmk) worker.AltNames = dmk->AltNames();
     };
     if (frmRelationExcel && dm)
         frmRelationExcel->KLADRReminderFields = {{dm->adsBuildings, QStringLiteral("MOsName")},
@@ -33,6 +40,10 @@ void SetUpBuildingExcelImport(TfrmLoadExcel& dialog) {
 
 bool LoadBuildingsFromExcel(const QString& territory) {
     return RunImport(kObjectsKind, dm ? dm->adsBuildings : nullptr, territory);
+}
+
+bool LoadPoselsFromExcel(const QString& territory) {
+    return RunImport(kPoselsKind, dm ? dm->adsPosels : nullptr, territory);
 }
 
 bool LoadDictionaryFromExcel() {

@@ -32,4 +32,7 @@ void SetUpBuildingExcelImport(TfrmLoadExcel& dialog);
 // ran; InsertedRecordCount then tells how many rows were inserted (above 10 the tab compacts the
 // database, else it requeries). False without an open project.
 bool LoadBuildingsFromExcel(const QString& territory);
+// The settlements with their municipalities (dm->adsPosels); InsertedRecordCount counts the
+// settlements added.
+bool LoadPoselsFromExcel(const QString& territory);
 bool LoadDictionaryFromExcel();

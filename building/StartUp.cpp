@@ -16,11 +16,13 @@
 #include "building/formMOs.h"
 #include "building/formMaxRates.h"
 #include "building/formPodgrups.h"
+#include "building/formPosels.h"
 #include "building/formRates.h"
 #include "building/formVRI.h"
 #include "common/db/DataSet.h"
 #include "common/dialogs/Accounts.h"
 #include "common/dialogs/formABOUT.h"
+#include "common/dialogs/formDeletePoselsQuestion.h"
 #include "common/dialogs/formFillRates.h"
 #include "common/dialogs/formFilter.h"
 #include "common/dialogs/formFind.h"
@@ -86,6 +88,9 @@ bool CreateBuildingProgram(const QString& programFolder) {
     frmPass = new TfrmPass(WndMain);
     frmPass->accounts = PasswordDialogAccounts(*dm);
     frmFind = new TfrmFind(WndMain);
+    new TfrmPosels(WndMain);    // docks itself into its sheet and sets frmPosels
+    CreateSettlementPicker(WndMain);
+    new TfrmDeletePoselsQuestion(true, WndMain);
     new TfrmBuildings(WndMain); // docks itself into its sheet and sets frmBuildings
     frmBuildingCard = new TfrmBuildingCard(WndMain);
     frmGetInetData = new TfrmGetInetData(WndMain);
@@ -97,8 +102,9 @@ bool CreateBuildingProgram(const QString& programFolder) {
     new TfrmDictionary(WndMain); // docks itself into its sheet and sets frmDictionary
     frmBuildings->Imports.LoadXML = &ShowObjectsXMLImport;
     frmBuildings->Imports.LoadExcel = [] { return LoadBuildingsFromExcel(frmBuildings->frmKLADR->GetAddress()); };
-    // The objects tab takes an object's group and sub-group from the pickers of the tabs that
-    // keep them.
+    // The objects tab takes an object's settlement, group and sub-group from the pickers of the
+    // tabs that keep them.
+    frmBuildings->Pickers.Settlement = &PickSettlement;
     frmBuildings->Pickers.Group = []() -> std::optional<int> {
         if (!frmVRI || frmVRI->exec() != QDialog::Accepted || dm->adsMaxRates->recordCount() == 0) return std::nullopt;
         return dm->adsMaxRates->fieldByName(QStringLiteral("No"))->asInteger();

@@ -121,3 +121,25 @@ SqlText BuildMOsQuery(bool viewMode, const ObjectSumsOptions& o) {
     q.sql += QStringLiteral(" ORDER BY MOs.ID");
     return q;
 }
+
+SqlText BuildPoselsQuery(bool viewMode, const ObjectSumsOptions& o) {
+    SqlText q;
+    const QString from = QStringLiteral(" FROM Posels LEFT JOIN MOs ON MOs.ID = Posels.MOsID");
+    if (viewMode) {
+        const SqlText sums = ObjectSumsQuery(QStringLiteral("g.KLADR"), o);
+        q.sql = QStringLiteral("SELECT Posels.MOsID, MOs.Name, Posels.KLADR, ") +
+                ObjectSumsColumns(QStringLiteral("PoselsArea")) + QStringLiteral(", s.CountBuildings") + from +
+                QStringLiteral(" LEFT JOIN (") + sums.sql + QStringLiteral(") AS s ON s.GroupKey = Posels.KLADR");
+        q.params = sums.params;
+    } else {
+        q.sql = QStringLiteral("SELECT Posels.MOsID, MOs.Name, Posels.KLADR, ") +
+                NoSumsColumns(QStringLiteral("PoselsArea")) + QStringLiteral(", 1 AS CountBuildings") + from;
+    }
+    const SqlText territory = TerritoryCondition(QStringLiteral("Posels.KLADR"), o.kladr);
+    if (!territory.sql.isEmpty()) {
+        q.sql += QStringLiteral(" WHERE ") + territory.sql;
+        q.params << territory.params;
+    }
+    q.sql += QStringLiteral(" ORDER BY Posels.KLADR");
+    return q;
+}

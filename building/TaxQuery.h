@@ -42,3 +42,8 @@ SqlText TerritoryCondition(const QString& column, const QString& kladr);
 // in the order of their IDs; in browse mode (viewMode) with the sums of their objects in the
 // territory, in edit mode with NoSumsColumns. Columns as adsMOs.
 SqlText BuildMOsQuery(bool viewMode, const ObjectSumsOptions& options);
+
+// The settlements tab: the settlements in the territory (all without one) with their
+// municipality, ordered by code; in browse mode with the sums of their objects. Columns as
+// adsPosels.
+SqlText BuildPoselsQuery(bool viewMode, const ObjectSumsOptions& options);

@@ -83,7 +83,7 @@ void TTaxTab::BuildGrid() {
 
 void TTaxTab::ApplyColumnVisibility() {
     if (!Grid) return;
-    const bool edit = IsEditMode();
+    const bool edit = NarrowLayout();
     for (int col = m_firstSumColumn; col < Grid->GetColCount(); ++col)
         Grid->Column(col).Field.SetVisible(!edit && ShownColumns[std::size_t(col)]);
     Grid->Footer.Cell(0, 0)->Text = edit ? QString() : QStringLiteral("Итого");

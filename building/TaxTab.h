@@ -62,6 +62,8 @@ protected:
     virtual db::TDataSet* DataSet() const = 0;
     // The mode has changed (tbEditClick): reload for it.
     virtual void ModeChanged() = 0;
+    // The name columns only: edit mode, and a picker that borrows the tab.
+    virtual bool NarrowLayout() const { return IsEditMode(); }
     // The territory in an export's name: the address shown in the frame.
     virtual QString ExportTerritory() const;
 

@@ -3,6 +3,7 @@
 // first edit is cancelled.
 #include "common/core/CadastralNo.h"
 #include "common/db/SqlError.h"
+#include "common/dialogs/formPosels2.h"
 #include "common/grid/GridEditing.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/ui/AppEvents.h"
@@ -11,7 +12,6 @@
 #include "land/DataMode.h"
 #include "land/Function.h"
 #include "land/WndMain.h"
-#include "land/formPosels2.h"
 
 #include <QTabWidget>
 

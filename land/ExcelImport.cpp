@@ -9,6 +9,7 @@
 #include "common/ui/ErrorMessage.h"
 #include "land/DataMode.h"
 #include "land/ExcelParcels.h"
+#include "land/Function.h"
 #include "land/SoilLinks.h"
 
 #include <exception>
@@ -44,7 +45,7 @@ bool ConfirmSoilsReplacement() {
 void SetUpLandExcelImport(TfrmLoadExcel& dialog) {
     auto& kinds = TLoadExcelData::Kinds();
     kinds[1] = &LoadParcelsSheet;
-    kinds[2] = &LoadPoselsSheet;
+    kinds[2] = [](TLoadExcelData& worker) { LoadPoselsSheet(worker, CopyRatesToMO, nullptr); };
     kinds[3] = &LoadDictionarySheet;
     kinds[kRegPochvyKind] = &LoadRegPochvySheet;
     kinds[5] = &LoadZorPochvySheet;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/exchange/ExcelPosels.h" // kind 2, settlements, shared with the building program
 #include "common/exchange/formLoadExcel.h" // ShowExcelImport, for the tabs
 
 #include <QString>
@@ -12,19 +13,12 @@ class TDataSet;
 
 // The land program's Excel import kinds, each loading sheet 1 of a workbook through the column
 // mapping into its table (ExcelParcels.h has the plots).
-// Kind 2: settlements (Posels) and the municipalities they name, with their rates.
-void LoadPoselsSheet(TLoadExcelData& worker);
 // Kind 3: cost indicators (Dictionary) of the tab's land category.
 void LoadDictionarySheet(TLoadExcelData& worker);
 // Kind 4: the soils of the region (RegPochvy), replacing the table once per batch.
 void LoadRegPochvySheet(TLoadExcelData& worker);
 // Kind 5: the land users' soils (ZorPochvy).
 void LoadZorPochvySheet(TLoadExcelData& worker);
-
-// A 13-character code of the project's region as it stands now: the code itself when the
-// region's classifier holds it, else its current code when the classifier's old-to-new pairs lead
-// to a code of the region; empty otherwise.
-QString CurrentRegionCode(const TLoadExcelData& worker, const QString& code);
 
 // Registers the kinds and gives the import dialog the land program's part: what a worker takes
 // of the data module and the region tree, the question before the regional soils are replaced and

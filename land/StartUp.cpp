@@ -1,6 +1,7 @@
 #include "land/StartUp.h"
 
 #include "common/dialogs/formABOUT.h"
+#include "common/dialogs/formDeletePoselsQuestion.h"
 #include "common/dialogs/formFilter.h"
 #include "common/dialogs/formFind.h"
 #include "common/dialogs/formFillRates.h"
@@ -8,6 +9,7 @@
 #include "common/dialogs/formLogin.h"
 #include "common/dialogs/formNewDB.h"
 #include "common/dialogs/formPass.h"
+#include "common/dialogs/formPosels2.h"
 #include "common/dialogs/formSplash.h"
 #include "common/dialogs/formTableView.h"
 #include "common/exchange/formLoadExcel.h"
@@ -25,7 +27,6 @@
 #include "land/ExcelKinds.h"
 #include "land/WndMain.h"
 #include "land/SaveDictionary.h"
-#include "land/formDeletePoselsQuestion.h"
 #include "land/formLoadOKS.h"
 #include "land/formLoadXML.h"
 #include "land/formMOs.h"
@@ -42,7 +43,6 @@
 #include "land/formZorPochvy.h"
 #include "land/formZors.h"
 #include "land/formPosels.h"
-#include "land/formPosels2.h"
 #include "land/formVRI.h"
 #include "land/formProperty.h"
 
@@ -91,11 +91,11 @@ bool CreateLandProgram(const QString& programFolder) {
     frmGraph = new TfrmGraph(WndMain);
     frmFillRates = new TfrmFillRates(WndMain);
     frmParcelCard = new TfrmParcelCard(WndMain);
-    frmPosels2 = new TfrmPosels2(WndMain);
+    CreateSettlementPicker(WndMain);
     AboutBox = new TAboutBox(LandProgramTitle, QStringLiteral(PRATINA_VERSION), WndMain);
     frmVRI = new TfrmVRI(WndMain);
     frmKLADRs = new TfrmKLADRs(WndMain);
-    frmDeletePoselsQuestion = new TfrmDeletePoselsQuestion(WndMain);
+    frmDeletePoselsQuestion = new TfrmDeletePoselsQuestion(false, WndMain);
     frmGetInetData = new TfrmGetInetData(WndMain);
     frmPass = new TfrmPass(WndMain);
     frmZPGraph = new TfrmZPGraph(WndMain);

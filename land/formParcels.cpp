@@ -7,6 +7,7 @@
 #include "common/db/Transaction.h"
 #include "common/dialogs/formFilter.h"
 #include "common/dialogs/formFind.h"
+#include "common/dialogs/formPosels2.h"
 #include "common/dialogs/formTableView.h"
 #include "common/exchange/SaveExcel.h"
 #include "common/exchange/SheetSetups.h"
@@ -30,7 +31,6 @@
 #include "land/formGetInetData.h"
 #include "land/formLoadXML.h"
 #include "land/formParcelCard.h"
-#include "land/formPosels2.h"
 #include "land/formVRI.h"
 #include "land/frameCategory.h"
 

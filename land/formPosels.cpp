@@ -4,9 +4,11 @@
 #include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
 #include "common/db/Transaction.h"
+#include "common/dialogs/SettlementChoice.h"
+#include "common/dialogs/formDeletePoselsQuestion.h"
+#include "common/dialogs/formPosels2.h"
 #include "common/exchange/SheetSetups.h"
 #include "common/grid/VantDBGrid.h"
-#include "common/kladr/formTreeKLADR.h"
 #include "common/kladr/frameKLADR.h"
 #include "common/ui/AppEvents.h"
 #include "common/ui/ErrorMessage.h"
@@ -15,18 +17,13 @@
 #include "land/ExcelKinds.h"
 #include "land/Function.h"
 #include "land/WndMain.h"
-#include "land/formDeletePoselsQuestion.h"
-#include "land/formPosels2.h"
 
 #include <QAction>
 #include <QPointer>
-#include <QGuiApplication>
 #include <QRadioButton>
-#include <QScreen>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
 
 TfrmPosels* frmPosels = nullptr;
 
@@ -55,19 +52,6 @@ db::Connection& connection() {
     return dm->ADOKadastrConnection;
 }
 
-// The height of the region tree opened under a cell.
-constexpr int kTreeHeight = 300;
-
-QString district(const QString& code) {
-    return code.mid(2, 3);
-}
-
-// Settlements are loaded under the region, a district, or a city directly under the region;
-// never under a single locality, and not without an address.
-bool mayLoadSettlementsUnder(const QString& code) {
-    return code.size() == 13 && (code.mid(5, 6) == QLatin1String("000000") || district(code) == QLatin1String("000"));
-}
-
 } // namespace
 
 TfrmPosels::TfrmPosels(QWidget* parent) : TTaxTab(poselsGrid(), parent) {
@@ -92,7 +76,7 @@ TfrmPosels::TfrmPosels(QWidget* parent) : TTaxTab(poselsGrid(), parent) {
     tbGraph = AddButton(QStringLiteral("tbGraph"), QStringLiteral("Диаграммы"), QStyle::SP_FileDialogInfoView);
     tbEnter = AddButton(QStringLiteral("tbEnter"), QStringLiteral("Ввод населенного пункта"),
                         QStyle::SP_DialogApplyButton);
-    setToolVisible(tbEnter, false);
+    ToolBarAction(ToolBar, tbEnter)->setVisible(false);
 
     connect(tbAdd, &QToolButton::clicked, this, [this] { tbAddClick(); });
     connect(tbEdit, &QToolButton::clicked, this, [this] { tbEditClick(); });
@@ -109,6 +93,10 @@ TfrmPosels::TfrmPosels(QWidget* parent) : TTaxTab(poselsGrid(), parent) {
 
 TfrmPosels::~TfrmPosels() {
     if (frmPosels == this) frmPosels = nullptr;
+}
+
+TfrmPosels2* CreateSettlementPicker(QWidget* parent) {
+    return new TfrmPosels2([]() -> TTabForm* { return frmPosels; }, QSize(824, 447), parent);
 }
 
 db::TDataSet* TfrmPosels::DataSet() const {
@@ -138,26 +126,18 @@ void TfrmPosels::RemoveUnusedPlaceholder() {
 
 // --- picker mode -----------------------------------------------------------------------------
 
-void TfrmPosels::setToolVisible(QWidget* tool, bool visible) {
-    // A widget on a tool bar shows and hides through its action.
-    for (QAction* action : ToolBar->actions())
-        if (ToolBar->widgetForAction(action) == tool) action->setVisible(visible);
-}
-
 void TfrmPosels::SetPickerMode(bool picker) {
     for (QWidget* tool : {static_cast<QWidget*>(tbGridView), static_cast<QWidget*>(tbLoadExcel),
                           static_cast<QWidget*>(tbSaveExcel), static_cast<QWidget*>(tbGraph)})
-        setToolVisible(tool, !picker);
+        ToolBarAction(ToolBar, tool)->setVisible(!picker);
     ToolButton3->setVisible(!picker);
     ToolButton4->setVisible(!picker);
-    setToolVisible(tbEnter, picker);
+    ToolBarAction(ToolBar, tbEnter)->setVisible(picker);
     ApplyColumnLayout();
 }
 
 bool TfrmPosels::IsPickerMode() const {
-    for (QAction* action : ToolBar->actions())
-        if (ToolBar->widgetForAction(action) == tbEnter) return action->isVisible();
-    return false;
+    return ToolBarAction(ToolBar, tbEnter)->isVisible();
 }
 
 bool TfrmPosels::NarrowLayout() const {
@@ -165,7 +145,7 @@ bool TfrmPosels::NarrowLayout() const {
 }
 
 void TfrmPosels::tbEnterClick() {
-    if (frmPosels2 && frmPosels2->isVisible()) frmPosels2->done(QDialog::Accepted);
+    ConfirmPickedSettlement();
 }
 
 void TfrmPosels::GridDblClick(TVantDBGrid*) {
@@ -191,7 +171,7 @@ void TfrmPosels::GridBuilt() {
 void TfrmPosels::IdleUpdateMore(bool open, bool rows) {
     tbSaveExcel->setEnabled(rows);
     tbEnter->setEnabled(rows);
-    tbLoadExcel->setEnabled(open && !RestrictedMode && mayLoadSettlementsUnder(frmKLADR->GetKLADR()));
+    tbLoadExcel->setEnabled(open && !RestrictedMode && MayLoadSettlementsUnder(frmKLADR->GetKLADR()));
 }
 
 
@@ -227,20 +207,11 @@ void TfrmPosels::WmTabAppend() {
 }
 
 void TfrmPosels::GridEditButtonClick(TVantDBGrid* grid) {
-    if (RestrictedMode || !frmTreeKLADR || grid->GetSelectedField().FieldName != QLatin1String("KLADRAddress")) return;
-    const QRect cell = grid->CellRect(grid->Col(), grid->GetRow());
-    QPoint at = grid->mapToGlobal(cell.bottomLeft());
-    const QScreen* screen = grid->screen() ? grid->screen() : QGuiApplication::primaryScreen();
-    // Above the cell when the tree would not fit below it.
-    if (screen && screen->geometry().bottom() < at.y() + kTreeHeight) at.ry() -= cell.height() + kTreeHeight;
-    frmTreeKLADR->setGeometry(QRect(at, QSize(cell.width(), kTreeHeight)));
-    frmTreeKLADR->OnSelect = [form = QPointer<TfrmPosels>(this)](TfrmTreeKLADR*, const QString& code,
-                                                                 const QString&) {
-        if (form) form->ChangeAddress(code);
-    };
-    frmTreeKLADR->SelectKLADR(DataSet()->fieldByName(QStringLiteral("KLADR"))->asString());
-    frmTreeKLADR->show();
-    frmTreeKLADR->TreeKLADR->setFocus();
+    if (RestrictedMode || grid->GetSelectedField().FieldName != QLatin1String("KLADRAddress")) return;
+    ShowTreeUnderCell(grid, DataSet()->fieldByName(QStringLiteral("KLADR"))->asString(),
+                      [form = QPointer<TfrmPosels>(this)](const QString& code) {
+                          if (form) form->ChangeAddress(code);
+                      });
 }
 
 void TfrmPosels::ChangeAddress(const QString& code) {
@@ -265,11 +236,7 @@ void TfrmPosels::ChangeAddress(const QString& code) {
         ShowError(e);
         return;
     }
-    const QString chosenDistrict = district(frmKLADR->GetKLADR());
-    if (!chosenDistrict.isEmpty() && chosenDistrict != QLatin1String("000") && chosenDistrict != district(code)) {
-        AppMessageBox(QStringLiteral("Введите населенный пункт, отвечающий выбранному району!!!"), AppMsg::Error);
-        return;
-    }
+    if (RefuseOtherDistrict(frmKLADR->GetKLADR(), code)) return;
     if (ds->state() == db::TDataSet::State::Browse) ds->edit();
     ds->fieldByName(QStringLiteral("KLADR"))->setValue(code);
 }

@@ -24,7 +24,7 @@ public:
 
     // Picker mode: the view, import, export and chart commands give way to tbEnter, and only the
     // number, address, code and municipality columns show.
-    void SetPickerMode(bool picker);
+    void SetPickerMode(bool picker) override;
     bool IsPickerMode() const;
 
     void tbAddClick();
@@ -48,9 +48,10 @@ protected:
     void GridBuilt() override;
     void WmTabAppend() override;
     void IdleUpdateMore(bool open, bool rows) override;
-
-private:
-    void setToolVisible(QWidget* tool, bool visible);
 };
 
 extern TfrmPosels* frmPosels;
+
+class TfrmPosels2;
+// The settlement picker over frmPosels (sets frmPosels2).
+TfrmPosels2* CreateSettlementPicker(QWidget* parent);

@@ -37,6 +37,10 @@ public:
     // asked.
     virtual void tbDeleteClick(QObject* sender) { Q_UNUSED(sender); }
 
+    // A picker window borrows the tab (picker: true) or gives it back: the tab shows its picker's
+    // controls instead of its own. Only the tabs a picker borrows do anything.
+    virtual void SetPickerMode(bool picker) { Q_UNUSED(picker); }
+
     // The tab's category chooser, which the main window fills after each opening; none by default.
     virtual TfrmCategory* CategoryFrame() { return nullptr; }
     // The tab's address chooser; none by default.

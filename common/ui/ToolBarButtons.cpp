@@ -1,5 +1,6 @@
 #include "common/ui/ToolBarButtons.h"
 
+#include <QAction>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -18,6 +19,12 @@ QToolButton* AddToolBarButton(QToolBar* bar, const QString& name, const QString&
 
 QToolButton* AddToolBarButton(QToolBar* bar, const char* name, const char* hint, int icon, bool checkable) {
     return AddToolBarButton(bar, QString::fromLatin1(name), QString::fromUtf8(hint), icon, checkable);
+}
+
+QAction* ToolBarAction(const QToolBar* bar, const QWidget* tool) {
+    for (QAction* action : bar->actions())
+        if (bar->widgetForAction(action) == tool) return action;
+    return nullptr;
 }
 
 QToolBar* CreateTabToolBar(QWidget* form) {

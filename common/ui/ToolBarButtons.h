@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QString>
 
+class QAction;
 class QToolBar;
 class QWidget;
 class QToolButton;
@@ -13,6 +14,10 @@ QToolButton* AddToolBarButton(QToolBar* bar, const QString& name, const QString&
                               bool checkable = false);
 // The same with the name in Latin letters and the hint in UTF-8, as the forms write them.
 QToolButton* AddToolBarButton(QToolBar* bar, const char* name, const char* hint, int icon, bool checkable = false);
+
+// The tool bar's action of a widget on it (a tool shows and hides through its action); nullptr
+// when the widget is not on the bar.
+QAction* ToolBarAction(const QToolBar* bar, const QWidget* tool);
 
 // The tool bar at the top of a tab form, in a layout without margins that the form's grid joins
 // below it.

@@ -6,13 +6,13 @@
 #include "LandTabFixture.h"
 #include "TaxFixtureData.h"
 
+#include "common/dialogs/formDeletePoselsQuestion.h"
 #include "common/dialogs/formFillRates.h"
 #include "common/dialogs/formGraph.h"
+#include "common/dialogs/formPosels2.h"
 #include "common/grid/VantDBGrid.h"
-#include "land/formDeletePoselsQuestion.h"
 #include "land/formMOs.h"
 #include "land/formPosels.h"
-#include "land/formPosels2.h"
 #include "land/formRates.h"
 
 #include <QToolButton>
@@ -31,8 +31,8 @@ protected:
     void createTaxTabs() {
         new TfrmMOs(WndMain);
         new TfrmPosels(WndMain);
-        new TfrmPosels2(WndMain);
-        new TfrmDeletePoselsQuestion(WndMain);
+        CreateSettlementPicker(WndMain);
+        new TfrmDeletePoselsQuestion(false, WndMain);
         new TfrmRates(WndMain);
         frmGraph = new TfrmGraph(WndMain);
         frmFillRates = new TfrmFillRates(WndMain);

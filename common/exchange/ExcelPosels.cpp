@@ -1,11 +1,11 @@
-#include "land/ExcelKinds.h"
+#include "common/exchange/ExcelPosels.h"
 
 #include "common/core/Kladr.h"
 #include "common/db/Connection.h"
 #include "common/db/Statement.h"
 #include "common/exchange/ThreadLoadExcel.h"
+#include "common/kladr/KladrTree.h"
 #include "common/ui/ErrorMessage.h"
-#include "land/Function.h"
 
 #include <exception>
 
@@ -21,8 +21,10 @@ namespace {
 
 class PoselsSheetRun {
 public:
-    explicit PoselsSheetRun(TLoadExcelData& worker) : m_worker(worker), m_db(worker.Connection()) {
-        db::Statement posels(m_db, QStringLiteral("SELECT ID, KLADR FROM Posels ORDER BY ID"));
+    PoselsSheetRun(TLoadExcelData& worker, db::CopyRatesRoutine copyRates, int* inserted)
+        : m_worker(worker), m_db(worker.Connection()), m_copyRates(copyRates), m_inserted(inserted) {
+        // The row's own id: a settlement of either program, with or without an ID column.
+        db::Statement posels(m_db, QStringLiteral("SELECT rowid, KLADR FROM Posels ORDER BY rowid"));
         while (posels.step())
             if (!posels.isNull(1) && !m_posels.contains(posels.columnText(1)))
                 m_posels.insert(posels.columnText(1), posels.columnInt64(0));
@@ -37,6 +39,7 @@ public:
         while (m_worker.NextRow())
             LoadRow();
         m_worker.ProtocolLine(QStringLiteral("Загружено %1 населенных пунктов").arg(m_loaded));
+        if (m_inserted) *m_inserted += m_added;
     }
 
 private:
@@ -68,7 +71,7 @@ private:
         }
         if (code.isEmpty()) return; // the mapping has no code: nothing to load
         if (moName.isEmpty()) {
-            moName = UnspecifiedMOName;
+            moName = db::UnspecifiedMOName;
             if (nameMapped)
                 m_worker.ProtocolLine(QStringLiteral("Строка %1 -> Не содержит наименование муниципального образования")
                                           .arg(m_worker.Row()));
@@ -79,16 +82,19 @@ private:
             if (moId == -1) {
                 m_db.execute(QStringLiteral("INSERT INTO MOs (Name) VALUES (?)"), {moName});
                 moId = m_db.lastInsertId();
-                CopyRatesToMO(int(moId), m_db);
+                m_copyRates(int(moId), m_db);
                 m_mos.insert(moName, moId);
                 write.OnUndo([this, moName] { m_mos.remove(moName); });
             }
             if (const auto found = m_posels.constFind(code); found != m_posels.constEnd()) {
-                m_db.execute(QStringLiteral("UPDATE Posels SET KLADR = ?, MOsID = ? WHERE ID = ?"), {code, moId, *found});
+                m_db.execute(QStringLiteral("UPDATE Posels SET KLADR = ?, MOsID = ? WHERE rowid = ?"),
+                             {code, moId, *found});
             } else {
                 m_db.execute(QStringLiteral("INSERT INTO Posels (KLADR, MOsID) VALUES (?, ?)"), {code, moId});
                 m_posels.insert(code, m_db.lastInsertId());
                 write.OnUndo([this, code] { m_posels.remove(code); });
+                ++m_added;
+                write.OnUndo([this] { --m_added; });
             }
         } catch (const std::exception& e) {
             if (!m_db.inTransaction()) throw;
@@ -102,13 +108,16 @@ private:
 
     TLoadExcelData& m_worker;
     db::Connection& m_db;
-    QHash<QString, qint64> m_posels; // KLADR -> ID
+    db::CopyRatesRoutine m_copyRates;
+    int* m_inserted;
+    int m_added = 0;                 // settlements inserted
+    QHash<QString, qint64> m_posels; // KLADR -> rowid
     QHash<QString, qint64> m_mos;    // name -> ID
     int m_loaded = 0;
 };
 
 } // namespace
 
-void LoadPoselsSheet(TLoadExcelData& worker) {
-    PoselsSheetRun(worker).Run();
+void LoadPoselsSheet(TLoadExcelData& worker, db::CopyRatesRoutine copyRates, int* inserted) {
+    PoselsSheetRun(worker, copyRates, inserted).Run();
 }

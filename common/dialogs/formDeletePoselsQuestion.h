@@ -3,11 +3,13 @@
 #include "common/dialogs/formDeleteQuestion.h"
 
 // "Удаление населенных пунктов": what the settlements tab's delete-all command removes, every
-// listed settlement with its plots or only those without plots.
+// listed settlement with what stands on it or only those without, and, where the program offers
+// it, the settlements ticked in the list.
 class TfrmDeletePoselsQuestion : public TDeleteQuestion {
     Q_OBJECT
 public:
-    explicit TfrmDeletePoselsQuestion(QWidget* parent = nullptr);
+    // offerSelection: the third choice, "Выделенные населенные пункты", with the list.
+    explicit TfrmDeletePoselsQuestion(bool offerSelection, QWidget* parent = nullptr);
     ~TfrmDeletePoselsQuestion() override;
 };
 

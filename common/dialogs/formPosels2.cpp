@@ -1,19 +1,17 @@
-#include "land/formPosels2.h"
+#include "common/dialogs/formPosels2.h"
 
-#include "common/db/DataSet.h"
-#include "land/DataMode.h"
-#include "land/Function.h"
-#include "land/formPosels.h"
+#include "common/dialogs/TabForm.h"
 
 #include <QCloseEvent>
 
 TfrmPosels2* frmPosels2 = nullptr;
 
-TfrmPosels2::TfrmPosels2(QWidget* parent) : TBorrowingDialog(parent) {
+TfrmPosels2::TfrmPosels2(std::function<TTabForm*()> settlements, QSize size, QWidget* parent)
+    : TBorrowingDialog(parent), m_settlements(std::move(settlements)) {
     setObjectName(QStringLiteral("frmPosels2"));
     setWindowTitle(QStringLiteral("Населенные пункты"));
     setSizeGripEnabled(true);
-    resize(824, 447);
+    resize(size);
     if (!frmPosels2) frmPosels2 = this;
 }
 
@@ -23,19 +21,20 @@ TfrmPosels2::~TfrmPosels2() {
 }
 
 QWidget* TfrmPosels2::BorrowedForm() const {
-    return frmPosels;
+    return m_settlements();
 }
 
 void TfrmPosels2::Borrowed() {
-    frmPosels->SetPickerMode(true);
+    m_settlements()->SetPickerMode(true);
 }
 
 void TfrmPosels2::Returned() {
-    frmPosels->SetPickerMode(false);
+    m_settlements()->SetPickerMode(false);
 }
 
 bool TfrmPosels2::FormCloseQuery() {
-    return !frmPosels || PostGridEdit(frmPosels->Grid);
+    TTabForm* tab = m_settlements();
+    return !tab || tab->CanLeave();
 }
 
 void TfrmPosels2::done(int result) {
@@ -49,4 +48,8 @@ void TfrmPosels2::closeEvent(QCloseEvent* event) {
         return;
     }
     TBorrowingDialog::closeEvent(event);
+}
+
+void ConfirmPickedSettlement() {
+    if (frmPosels2 && frmPosels2->isVisible()) frmPosels2->done(QDialog::Accepted);
 }
