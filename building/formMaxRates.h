@@ -1,38 +1,26 @@
 #pragma once
 
-#include "common/dialogs/TabForm.h"
+#include "common/dialogs/MaxRatesForm.h"
 
-class QLabel;
-class QToolBar;
-class QToolButton;
-class TVantDBGrid;
-
-// "Максимальные ставки налогов", on the settings tab: the functional groups (group 0 left out)
-// with their maximum current and planned tax rates, which a municipality's new rate rows start
-// with. Only an administrator edits them. The group picker (TfrmVRI) borrows this form.
-class TfrmMaxRates : public TTabForm {
+// The functional groups (group 0 left out) with their maximum current and planned tax rates, on
+// the settings tab. Only an administrator edits them. The group picker (TfrmVRI) borrows this
+// form.
+class TfrmMaxRates : public TMaxRatesForm {
     Q_OBJECT
 public:
     explicit TfrmMaxRates(QWidget* parent = nullptr);
     ~TfrmMaxRates() override;
 
-    QLabel* Panel1 = nullptr;
-    QToolBar* ToolBar = nullptr;
-    QToolButton* tbEdit = nullptr; // up at start
-    TVantDBGrid* Grid = nullptr;   // "DBMaxRates"
-
-    void LoadTable() override;
-    void FormShow() override;
-    void IdleUpdate() override;
-    TVantDBGrid* DataGrid() const override { return Grid; }
-
-    void ReloadData();
-    void tbEditClick();
+    // The picker shows no tool bar.
+    void SetPickerMode(bool picking) override;
     // A click on a row picks it while the group picker is shown.
-    void GridClick();
+    void GridClick() override;
+    void GridDblClick() override { GridClick(); }
 
-private:
-    void BuildGrid();
+protected:
+    db::TDataSet* MaxRatesDataSet() const override;
+    void SelectRates(db::TDataSet* dataSet) override;
+    void EditModeEntered() override;
 };
 
 extern TfrmMaxRates* frmMaxRates;

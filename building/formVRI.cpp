@@ -1,12 +1,6 @@
 #include "building/formVRI.h"
 
-#include "building/Function.h"
 #include "building/formMaxRates.h"
-#include "common/grid/VantDBGrid.h"
-
-#include <QLabel>
-#include <QToolBar>
-#include <QToolButton>
 
 TfrmVRI* frmVRI = nullptr;
 
@@ -27,24 +21,9 @@ QWidget* TfrmVRI::BorrowedForm() const {
 }
 
 void TfrmVRI::Borrowed() {
-    frmMaxRates->Panel1->hide();
-    frmMaxRates->ToolBar->hide();
-    if (TVantDBGrid* grid = frmMaxRates->Grid) {
-        grid->Column(2).Field.SetVisible(false);
-        grid->Column(3).Field.SetVisible(false);
-    }
-    // The picker only chooses.
-    if (frmMaxRates->tbEdit->isChecked()) {
-        SetGridEditMode(frmMaxRates->Grid, false);
-        frmMaxRates->tbEdit->setChecked(false);
-    }
+    frmMaxRates->SetPickerMode(true);
 }
 
 void TfrmVRI::Returned() {
-    frmMaxRates->Panel1->show();
-    frmMaxRates->ToolBar->show();
-    if (TVantDBGrid* grid = frmMaxRates->Grid) {
-        grid->Column(2).Field.SetVisible(true);
-        grid->Column(3).Field.SetVisible(true);
-    }
+    frmMaxRates->SetPickerMode(false);
 }

@@ -1,12 +1,6 @@
 #include "land/formVRI.h"
 
-#include "common/grid/VantDBGrid.h"
-#include "land/Function.h"
 #include "land/formMaxRates.h"
-
-#include <QAction>
-#include <QLabel>
-#include <QToolButton>
 
 TfrmVRI* frmVRI = nullptr;
 
@@ -25,30 +19,9 @@ QWidget* TfrmVRI::BorrowedForm() const {
 }
 
 void TfrmVRI::Borrowed() {
-    TfrmMaxRates* form = frmMaxRates;
-    form->SetToolVisible(form->tbEdit, false);
-    form->Panel1->hide();
-    form->tsEnter->setVisible(true);
-    form->SetToolVisible(form->tbEnter, true);
-    if (form->Grid) {
-        form->Grid->Column(2).Field.SetVisible(false);
-        form->Grid->Column(3).Field.SetVisible(false);
-    }
-    // A pending edit of the settings tab is posted, and the picker only chooses.
-    if (form->tbEdit->isChecked()) {
-        SetGridEditMode(form->Grid, false);
-        form->tbEdit->setChecked(false);
-    }
+    frmMaxRates->SetPickerMode(true);
 }
 
 void TfrmVRI::Returned() {
-    TfrmMaxRates* form = frmMaxRates;
-    form->SetToolVisible(form->tbEdit, true);
-    form->Panel1->show();
-    form->tsEnter->setVisible(false);
-    form->SetToolVisible(form->tbEnter, false);
-    if (form->Grid) {
-        form->Grid->Column(2).Field.SetVisible(true);
-        form->Grid->Column(3).Field.SetVisible(true);
-    }
+    frmMaxRates->SetPickerMode(false);
 }

@@ -1,0 +1,135 @@
+#include "common/dialogs/MaxRatesForm.h"
+
+#include "common/db/DataSet.h"
+#include "common/db/SqlError.h"
+#include "common/dialogs/DatabaseSession.h"
+#include "common/grid/GridEditing.h"
+#include "common/grid/VantDBGrid.h"
+#include "common/ui/ErrorMessage.h"
+#include "common/ui/ToolBarButtons.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr const char* kColumns[] = {"No", "Name", "Rate", "NewRate"};
+constexpr int kColumnCount = 4;
+constexpr int kFirstRateColumn = 2;
+} // namespace
+
+TMaxRatesForm::TMaxRatesForm(QWidget* parent, const QString& rateCaption)
+    : TTabForm(parent), m_rateCaption(rateCaption) {
+    setObjectName(QStringLiteral("frmMaxRates"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    Panel1 = new QLabel(QStringLiteral("Максимальные ставки налогов"), this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    QFont bold = Panel1->font();
+    bold.setBold(true);
+    Panel1->setFont(bold);
+    Panel1->setAlignment(Qt::AlignCenter);
+    Panel1->setMinimumHeight(24);
+    layout->addWidget(Panel1);
+    ToolBar = new QToolBar(this);
+    ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    tbEdit = AddToolBarButton(ToolBar, "tbEdit", "Редактировать таблицу ставок налогов",
+                              QStyle::SP_FileDialogDetailedView, true);
+    layout->addWidget(ToolBar);
+    connect(tbEdit, &QToolButton::clicked, this, [this] { tbEditClick(); });
+}
+
+void TMaxRatesForm::SetToolVisible(QWidget* control, bool visible) {
+    for (QAction* action : ToolBar->actions())
+        if (ToolBar->widgetForAction(action) == control) action->setVisible(visible);
+}
+
+void TMaxRatesForm::LoadTable() {
+    db::TDataSet* ds = MaxRatesDataSet();
+    if (!ds) return;
+    ReloadData();
+    if (!Grid) BuildGrid(ds);
+}
+
+void TMaxRatesForm::BuildGrid(db::TDataSet* ds) {
+    Grid = new TVantDBGrid(this);
+    Grid->setObjectName(QStringLiteral("DBMaxRates"));
+    layout()->addWidget(Grid);
+    Grid->SetColCount(kColumnCount);
+    Grid->SetDefaultRowHeight(18);
+    Grid->SetFixedCols(1);
+    Grid->SetFixedRows(3);
+    Grid->Header.TitleRow = 1;
+    TGridOptions options = Grid->OptionsCopy | goTabs | goDrawFocusSelected | goColSizing;
+    options &= ~TGridOptions(goRangeSelect | goEditing); // editing waits for tbEdit
+    Grid->SetOptions(options);
+    Grid->SetRowHeight(0, 24);
+    Grid->SetRowHeight(1, 24);
+    for (int col = 0; col < kColumnCount; ++col)
+        Grid->Column(col).Field.SetField(ds->fieldByName(QString::fromLatin1(kColumns[col])));
+    Grid->Column(1).Field.SetReadOnly(true);
+    Grid->Header.MergeCells(0, 1, 0, 1);
+    Grid->Header.MergeCells(1, 1, 0, 1);
+    Grid->Header.MergeCells(kFirstRateColumn, 0, 1, 0);
+    Grid->GetHeaderCell(kFirstRateColumn, 0)->Text = m_rateCaption;
+    Grid->SetDataSource(ds);
+    for (int col = 0; col < kColumnCount; ++col) {
+        Grid->GetHeaderCell(col, 2)->Text = QString::asprintf("%02d", col + 1);
+        Grid->SetColWidth(col, Grid->CharWidth() * Grid->Column(col).Field.GetDisplayWidth());
+    }
+    Grid->OnClick = [this](TVantDBGrid*) { GridClick(); };
+    Grid->OnDblClick = [this](TVantDBGrid*) { GridDblClick(); };
+}
+
+void TMaxRatesForm::ReloadData() {
+    db::TDataSet* ds = MaxRatesDataSet();
+    if (!ds) return;
+    WaitCursor wait;
+    try {
+        ds->close();
+        SelectRates(ds);
+        ds->open();
+    } catch (const db::SqlError& e) {
+        ShowError(e);
+    }
+    NeedsReload = false;
+}
+
+void TMaxRatesForm::FormShow() {
+    if (NeedsReload) ReloadData();
+}
+
+void TMaxRatesForm::tbEditClick() {
+    if (!MaxRatesDataSet()) return;
+    const bool editing = tbEdit->isChecked() && !RestrictedMode;
+    if (!SwitchGridEditing(Grid, editing, true)) {
+        tbEdit->setChecked(true);
+        return;
+    }
+    if (editing) EditModeEntered();
+}
+
+void TMaxRatesForm::IdleUpdate() {
+    const db::TDataSet* ds = MaxRatesDataSet();
+    tbEdit->setEnabled(ds && ds->active() && Grid && ds->recordCount() > 0 && !RestrictedMode);
+    // A restricted user never writes the maximum rates, also after a login in edit mode.
+    if (Grid && RestrictedMode && (tbEdit->isChecked() || Grid->OptionsCopy.testFlag(goEditing))) {
+        SwitchGridEditing(Grid, false, true);
+        tbEdit->setChecked(false);
+    }
+}
+
+void TMaxRatesForm::SetPickerMode(bool picking) {
+    Panel1->setVisible(!picking);
+    if (Grid) {
+        for (int col = kFirstRateColumn; col < kColumnCount; ++col) Grid->Column(col).Field.SetVisible(!picking);
+    }
+    if (picking && tbEdit->isChecked()) {
+        SwitchGridEditing(Grid, false, true);
+        tbEdit->setChecked(false);
+    }
+}
