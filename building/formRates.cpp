@@ -8,11 +8,13 @@
 #include "building/formEditRates.h"
 #include "building/formFillObjectsRates.h"
 #include "common/core/Kladr.h"
+#include "common/db/ControlsDisabled.h"
 #include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
 #include "common/db/Statement.h"
 #include "common/db/Transaction.h"
 #include "common/dialogs/DatabaseSession.h"
+#include "common/dialogs/FillRatesToMOs.h"
 #include "common/dialogs/ProjectDecimals.h"
 #include "common/dialogs/formFillRates.h"
 #include "common/dialogs/formGraph.h"
@@ -59,22 +61,6 @@ constexpr int kNewRateColumn = 3;
 constexpr int kFirstSumColumn = 4;
 
 const QString kRestricted = QStringLiteral("Пользователь с ограниченными правами не может изменять ставки налога");
-
-// The dataset's controls are off while it is walked or written from, and on again on every exit.
-class ControlsDisabled {
-public:
-    explicit ControlsDisabled(db::TDataSet* ds) : m_ds(ds), m_recNo(ds->recNo()) { m_ds->disableControls(); }
-    ~ControlsDisabled() {
-        if (m_recNo > 0) m_ds->setRecNo(m_recNo);
-        m_ds->enableControls();
-    }
-    ControlsDisabled(const ControlsDisabled&) = delete;
-    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
-
-private:
-    db::TDataSet* m_ds;
-    int m_recNo;
-};
 
 } // namespace
 
@@ -231,7 +217,7 @@ void TfrmRates::UpdateTotals() {
     TotalSbor = totals.sbor;
     TotalNewSbor = totals.newSbor;
     {
-        ControlsDisabled off(ds);
+        db::ControlsDisabled off(ds);
         ds->recalculateFields();
     }
     ds->first();
@@ -300,47 +286,7 @@ void TfrmRates::tbFillClick() {
 bool TfrmRates::FillRatesToMOs(bool wholeRegion, const QList<int>& moIds) {
     db::TDataSet* ds = dm->adsRates;
     if (!connected() || !ds->active()) return false;
-    if (RestrictedMode) {
-        AppMessageBox(kRestricted, AppMsg::Error);
-        return false;
-    }
-    if (!wholeRegion && moIds.isEmpty()) {
-        AppMessageBox(QStringLiteral("Нет других муниципальных образований, на которые можно распространить "
-                                     "ставки налога!!!"),
-                      AppMsg::Information);
-        return false;
-    }
-    QString sql = QStringLiteral("UPDATE Rates SET Rate = ?, NewRate = ? WHERE VRIsNo = ?");
-    if (!wholeRegion) {
-        QStringList marks;
-        for (qsizetype i = 0; i < moIds.size(); ++i)
-            marks << QStringLiteral("?");
-        sql += QStringLiteral(" AND MOsID IN (") + marks.join(QStringLiteral(", ")) + u')';
-    }
-    const int rate = ds->fieldByName(QStringLiteral("Rate"))->index();
-    const int newRate = ds->fieldByName(QStringLiteral("NewRate"))->index();
-    const int group = ds->fieldByName(QStringLiteral("VRIsNo"))->index();
-    ControlsDisabled off(ds);
-    try {
-        db::Connection& connection = dm->ADOKadastrConnection;
-        db::Transaction transaction(connection);
-        db::Statement update(connection, sql);
-        for (int row = 0; row < ds->recordCount(); ++row) {
-            QVariantList values{SQLText(ds->fieldValueAt(row, rate).toString()),
-                                SQLText(ds->fieldValueAt(row, newRate).toString()), ds->fieldValueAt(row, group)};
-            if (!wholeRegion)
-                for (int id : moIds)
-                    values << id;
-            update.reset();
-            update.bindAll(values);
-            update.exec();
-        }
-        transaction.commit();
-    } catch (const db::SqlError& e) {
-        ShowError(e);
-        return false;
-    }
-    return true;
+    return ::FillRatesToMOs(dm->ADOKadastrConnection, ds, "VRIsNo", wholeRegion, moIds, AppMsg::Information);
 }
 
 void TfrmRates::tbFillObjectsClick() {

@@ -2,8 +2,7 @@
 
 #include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
-#include "common/db/Statement.h"
-#include "common/db/Transaction.h"
+#include "common/dialogs/FillRatesToMOs.h"
 #include "common/dialogs/formFillRates.h"
 #include "common/dialogs/frameMO.h"
 #include "common/exchange/SheetSetups.h"
@@ -203,46 +202,7 @@ void TfrmRates::tbFillClick() {
 bool TfrmRates::FillRates(bool wholeRegion, const QList<int>& moIds) {
     db::TDataSet* ds = DataSet();
     if (!connected() || !ds->active() || !m_ratesShown) return false;
-    if (RestrictedMode) {
-        AppMessageBox(QStringLiteral("Пользователь с ограниченными правами не может изменять ставки налога"),
-                      AppMsg::Error);
-        return false;
-    }
-    if (!wholeRegion && moIds.isEmpty()) {
-        AppMessageBox(QStringLiteral("Нет других муниципальных образований, на которые можно распространить "
-                                     "ставки налога!!!"),
-                      AppMsg::Error);
-        return false;
-    }
-    // One statement for every use kind listed: its rates go to the same use kind of each target.
-    QString sql = QStringLiteral("UPDATE Rates SET Rate = ?, NewRate = ? WHERE VRIsID = ?");
-    if (!wholeRegion) {
-        QStringList marks;
-        for (qsizetype i = 0; i < moIds.size(); ++i)
-            marks << QStringLiteral("?");
-        sql += QStringLiteral(" AND MOsID IN (") + marks.join(QStringLiteral(", ")) + u')';
-    }
-    const int rate = ds->fieldByName(QStringLiteral("Rate"))->index();
-    const int newRate = ds->fieldByName(QStringLiteral("NewRate"))->index();
-    const int kind = ds->fieldByName(QStringLiteral("VRIsID"))->index();
-    try {
-        db::Connection& connection = dm->ADOKadastrConnection;
-        db::Transaction transaction(connection);
-        db::Statement update(connection, sql);
-        for (int row = 0; row < ds->recordCount(); ++row) {
-            QVariantList values{ds->fieldValueAt(row, rate), ds->fieldValueAt(row, newRate),
-                                ds->fieldValueAt(row, kind)};
-            for (int id : moIds)
-                if (!wholeRegion) values << id;
-            update.reset();
-            update.bindAll(values);
-            update.step();
-        }
-        transaction.commit();
-    } catch (const db::SqlError& e) {
-        ShowError(e);
-        return false;
-    }
+    if (!FillRatesToMOs(dm->ADOKadastrConnection, ds, "VRIsID", wholeRegion, moIds, AppMsg::Error)) return false;
     // The other tabs compute their tax potential from these rates.
     MarkTablesChanged();
     return true;
