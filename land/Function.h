@@ -100,7 +100,9 @@ bool SetGridEditMode(TVantDBGrid* grid, bool editing);
 // False when the row was rejected (a database error is shown first); a write-back's silent
 // abort counts as taken.
 bool PostGridEdit(TVantDBGrid* grid);
-// Reopens the grid's dataset after a row was written back and returns to the record and column of
-// the grid's last move (LastRecNo, LastCol) when that record is still there. A database error is
-// shown.
-void ReopenAtLastGridPosition(db::TDataSet* dataSet, TVantDBGrid* grid);
+// Deletes rows of a tab's table: remove runs the deletion in the database (false: the user
+// declined, nothing more happens); then the dataset is reopened on the row position it had, the
+// grid takes the focus back and, with markTables, the other tabs are marked for a reload. A
+// database error is shown and the result is false.
+bool DeleteAndReopen(db::TDataSet* dataSet, TVantDBGrid* grid, const std::function<bool()>& remove,
+                     bool markTables = true);

@@ -1,5 +1,4 @@
 // The land program's grid routines: the shared ones with the land tabs' choices.
-#include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
 #include "common/grid/GridEditing.h"
 #include "common/grid/VantDBGrid.h"
@@ -17,16 +16,15 @@ bool PostGridEdit(TVantDBGrid* grid) {
     return PostPendingGridEdit(grid, false, dm ? dm->ValidationFailed : noRule);
 }
 
-void ReopenAtLastGridPosition(db::TDataSet* dataSet, TVantDBGrid* grid) {
-    if (!dataSet) return;
+bool DeleteAndReopen(db::TDataSet* ds, TVantDBGrid* grid, const std::function<bool()>& remove, bool markTables) {
     try {
-        dataSet->close();
-        dataSet->open();
+        if (!remove()) return false;
+        ReopenDataSet(ds);
     } catch (const db::SqlError& e) {
         ShowError(e);
-        return;
+        return false;
     }
-    if (!grid || grid->LastRecNo <= 0 || grid->LastRecNo > dataSet->recordCount()) return;
-    if (grid->LastCol >= grid->GetFixedCols() && grid->LastCol < grid->GetColCount()) grid->SetCol(grid->LastCol);
-    dataSet->setRecNo(grid->LastRecNo);
+    if (grid && grid->isVisible()) grid->setFocus();
+    if (markTables) MarkTablesChanged();
+    return true;
 }

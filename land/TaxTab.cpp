@@ -255,18 +255,6 @@ void TTaxTab::tbGraphClick() {
     frmGraph->exec();
 }
 
-bool TTaxTab::event(QEvent* event) {
-    if (event->type() == WM_TAB_RELOAD) {
-        if (connected()) ReopenAtLastGridPosition(DataSet(), Grid);
-        return true;
-    }
-    if (event->type() == WM_TAB_APPEND) {
-        WmTabAppend();
-        return true;
-    }
-    if (event->type() == WM_TAB_EDIT) {
-        tbEdit->setChecked(true);
-        return true;
-    }
-    return TTabForm::event(event);
+void TTaxTab::WmTabEdit() {
+    tbEdit->setChecked(true);
 }

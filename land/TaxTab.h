@@ -101,14 +101,13 @@ protected:
     virtual void TotalsComputed(const TaxTotals& totals) { Q_UNUSED(totals); }
     // The territory in the name of an export: the address shown.
     virtual QString ExportTerritory() const;
-    virtual void WmTabAppend() {}
     // Extra button states of the derived tab (rows: the dataset is open and has rows).
     virtual void IdleUpdateMore(bool open, bool rows) {
         Q_UNUSED(open);
         Q_UNUSED(rows);
     }
 
-    bool event(QEvent* event) override;
+    void WmTabEdit() override;
     bool connected() const;
     QToolButton* AddButton(const QString& name, const QString& hint, int icon, bool checkable = false);
     // Appends the frames and the view, export and chart buttons to the tool bar.

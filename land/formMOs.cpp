@@ -147,7 +147,7 @@ void TfrmMOs::tbDeleteClick(QObject* sender) {
     db::TDataSet* ds = DataSet();
     if (!connected() || RestrictedMode || !ds->active() || ds->currentKey().isNull()) return;
     const QVariant id = ds->currentKey();
-    try {
+    DeleteAndReopen(ds, Grid, [&] {
         // A fresh placeholder row goes without a question.
         if (sender && !dm->PostAborted.isSet(ds)) {
             const int settlements =
@@ -158,16 +158,11 @@ void TfrmMOs::tbDeleteClick(QObject* sender) {
                           QString::number(settlements) +
                           QStringLiteral(" населенных пунктов.\r\n\r\nВы действительно хотите удалить выделенную запись?")
                     : QStringLiteral("Вы действительно хотите удалить выделенную запись?");
-            if (AppMessageBox(question, AppMsg::Question) == AppMsg::No) return;
+            if (AppMessageBox(question, AppMsg::Question) == AppMsg::No) return false;
         }
         DeleteMOs({id.toLongLong()});
-        ReopenDataSet(ds);
-    } catch (const db::SqlError& e) {
-        ShowError(e);
-        return;
-    }
-    if (Grid && Grid->isVisible()) Grid->setFocus();
-    MarkTablesChanged();
+        return true;
+    });
 }
 
 void TfrmMOs::tbDeleteAllClick() {

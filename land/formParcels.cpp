@@ -469,24 +469,8 @@ bool TfrmParcels::eventFilter(QObject* watched, QEvent* event) {
     return TTabForm::eventFilter(watched, event);
 }
 
-bool TfrmParcels::event(QEvent* event) {
-    if (event->type() == WM_TAB_RELOAD) {
-        WmTabReload();
-        return true;
-    }
-    if (event->type() == WM_TAB_APPEND) {
-        WmTabAppend();
-        return true;
-    }
-    if (event->type() == WM_TAB_EDIT) {
-        tbEdit->setChecked(true);
-        return true;
-    }
-    return TTabForm::event(event);
-}
-
-void TfrmParcels::WmTabReload() {
-    if (connected()) ReopenAtLastGridPosition(parcels(), Grid);
+void TfrmParcels::WmTabEdit() {
+    tbEdit->setChecked(true);
 }
 
 // --- add, edit, delete -----------------------------------------------------------------------
@@ -568,15 +552,10 @@ void TfrmParcels::tbDeleteClick(QObject* sender) {
             AppMsg::No)
         return;
     const QVariant id = ds->currentKey();
-    try {
+    DeleteAndReopen(ds, Grid, [&] {
         dm->ADOKadastrConnection.execute(QStringLiteral("DELETE FROM Parcels WHERE ID = ?"), {id});
-        ReopenDataSet(ds);
-    } catch (const db::SqlError& e) {
-        ShowError(e);
-        return;
-    }
-    if (Grid && Grid->isVisible()) Grid->setFocus();
-    MarkTablesChanged();
+        return true;
+    });
 }
 
 void TfrmParcels::tbDeleteAllClick() {

@@ -140,14 +140,13 @@ public:
     static QString MapViewAddress(const QString& cadastralNo);
 
 protected:
-    bool event(QEvent* event) override;
+    void WmTabAppend() override;
+    void WmTabEdit() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateToolBar();
     void BuildGrid();
-    void WmTabReload();
-    void WmTabAppend();
     void SetFilter(const QString& text, const QVariantList& params, bool keepPosition);
     QToolButton* AddButton(const QString& name, const QString& hint, int icon, bool checkable = false);
 };

@@ -245,7 +245,7 @@ void TfrmPosels::tbDeleteClick(QObject* sender) {
     db::TDataSet* ds = DataSet();
     if (!connected() || RestrictedMode || !ds->active() || ds->currentKey().isNull()) return;
     const QVariant id = ds->currentKey();
-    try {
+    DeleteAndReopen(ds, Grid, [&] {
         // A fresh placeholder row goes without a question.
         if (sender && !dm->PostAborted.isSet(ds)) {
             const int plots =
@@ -256,17 +256,12 @@ void TfrmPosels::tbDeleteClick(QObject* sender) {
                                 QString::number(plots) +
                                 QStringLiteral(" участков.\r\n\r\nВы действительно хотите удалить выделенную запись?")
                           : QStringLiteral("Вы действительно хотите удалить выделенную запись?");
-            if (AppMessageBox(question, AppMsg::Question) == AppMsg::No) return;
+            if (AppMessageBox(question, AppMsg::Question) == AppMsg::No) return false;
         }
         // The database takes the settlement's plots along.
         connection().execute(QStringLiteral("DELETE FROM Posels WHERE ID = ?"), {id});
-        ReopenDataSet(ds);
-    } catch (const db::SqlError& e) {
-        ShowError(e);
-        return;
-    }
-    if (Grid && Grid->isVisible()) Grid->setFocus();
-    MarkTablesChanged();
+        return true;
+    });
 }
 
 void TfrmPosels::tbDeleteAllClick() {

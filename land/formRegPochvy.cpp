@@ -155,14 +155,6 @@ void TfrmRegPochvy::IdleUpdate() {
     }
 }
 
-bool TfrmRegPochvy::event(QEvent* event) {
-    if (event->type() == WM_TAB_RELOAD) {
-        if (connected()) ReopenAtLastGridPosition(soils(), Grid);
-        return true;
-    }
-    return TTabForm::event(event);
-}
-
 // --- add, edit, delete -------------------------------------------------------------------------
 
 void TfrmRegPochvy::tbAddClick() {
@@ -225,15 +217,14 @@ void TfrmRegPochvy::tbDeleteClick(QObject* sender) {
         ds->cancel();
         if (placeholder) return;
     }
-    try {
-        DeleteRegionalSoil(dm->ADOKadastrConnection, id);
-        ReopenDataSet(ds);
-    } catch (const db::SqlError& e) {
-        ShowError(e);
-        return;
-    }
-    if (Grid && Grid->isVisible()) Grid->setFocus();
-    dm->PostAborted.clear(ds);
+    const bool deleted = DeleteAndReopen(
+        ds, Grid,
+        [&] {
+            DeleteRegionalSoil(dm->ADOKadastrConnection, id);
+            return true;
+        },
+        false);
+    if (deleted) dm->PostAborted.clear(ds);
 }
 
 // --- filters -----------------------------------------------------------------------------------

@@ -65,9 +65,6 @@ public:
     void tbLoadExcelClick();
     void tbImportExcelClick();
 
-protected:
-    bool event(QEvent* event) override;
-
 private:
     void CreateToolBar();
     void SetFilter(const QString& condition, const QVariantList& params);

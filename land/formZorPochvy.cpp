@@ -183,14 +183,6 @@ void TfrmZorPochvy::IdleUpdate() {
     }
 }
 
-bool TfrmZorPochvy::event(QEvent* event) {
-    if (event->type() == WM_TAB_RELOAD) {
-        if (connected()) ReopenAtLastGridPosition(landUserSoils(), Grid);
-        return true;
-    }
-    return TTabForm::event(event);
-}
-
 bool TfrmZorPochvy::eventFilter(QObject* watched, QEvent* event) {
     if (watched == cbZors && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {

@@ -76,7 +76,6 @@ public:
     void GridFillPickList(TVantDBGrid* grid);
 
 protected:
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

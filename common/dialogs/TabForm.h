@@ -59,4 +59,16 @@ public:
 
     // The tab's data is stale; set by MarkTablesChanged, cleared by the reload.
     bool NeedsReload = false;
+
+protected:
+    // Dispatches the tab events posted to the form (WM_TAB_RELOAD, WM_TAB_APPEND, WM_TAB_EDIT)
+    // to the three handlers below.
+    bool event(QEvent* event) override;
+    // A row was written back by the data module's own statement: the grid's dataset, when open,
+    // is reopened on the record and column where the user was.
+    virtual void WmTabReload();
+    // A new row is to be appended once the command that asked for it has returned.
+    virtual void WmTabAppend() {}
+    // A pending edit could not be posted on leaving edit mode: back into edit mode.
+    virtual void WmTabEdit() {}
 };

@@ -95,3 +95,17 @@ void NumberGridColumns(TVantDBGrid* grid, int headerRow) {
     }
     grid->Refresh();
 }
+
+void ReopenAtLastGridPosition(db::TDataSet* dataSet, TVantDBGrid* grid) {
+    if (!dataSet) return;
+    try {
+        dataSet->close();
+        dataSet->open();
+    } catch (const db::SqlError& e) {
+        ShowError(e);
+        return;
+    }
+    if (!grid || grid->LastRecNo <= 0 || grid->LastRecNo > dataSet->recordCount()) return;
+    if (grid->LastCol >= grid->GetFixedCols() && grid->LastCol < grid->GetColCount()) grid->SetCol(grid->LastCol);
+    dataSet->setRecNo(grid->LastRecNo);
+}

@@ -4,6 +4,10 @@
 
 class TVantDBGrid;
 
+namespace db {
+class TDataSet;
+}
+
 // What both programs' tab forms and data modules do with a data grid while a row is edited:
 // switching between editing and browsing, posting the pending edit, and pointing the user at the
 // column of a rejected row.
@@ -29,3 +33,8 @@ bool PostPendingGridEdit(TVantDBGrid* grid, bool postInserted, const bool& rejec
 // Writes "01", "02", ... into the header row's cells of the visible columns (hidden columns keep
 // their text and take no number). No grid: nothing happens.
 void NumberGridColumns(TVantDBGrid* grid, int headerRow);
+
+// Reopens the grid's dataset after a row was written back and returns to the record and column of
+// the grid's last move (LastRecNo, LastCol) when that record is still there. A database error is
+// shown.
+void ReopenAtLastGridPosition(db::TDataSet* dataSet, TVantDBGrid* grid);

@@ -1,0 +1,29 @@
+#include "common/dialogs/TabForm.h"
+
+#include "common/db/DataSet.h"
+#include "common/grid/GridEditing.h"
+#include "common/grid/VantDBGrid.h"
+#include "common/ui/AppEvents.h"
+
+bool TTabForm::event(QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == WM_TAB_RELOAD) {
+        WmTabReload();
+        return true;
+    }
+    if (type == WM_TAB_APPEND) {
+        WmTabAppend();
+        return true;
+    }
+    if (type == WM_TAB_EDIT) {
+        WmTabEdit();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void TTabForm::WmTabReload() {
+    TVantDBGrid* grid = DataGrid();
+    db::TDataSet* ds = grid ? grid->GetDataSource() : nullptr;
+    if (ds && ds->active()) ReopenAtLastGridPosition(ds, grid);
+}
