@@ -20,6 +20,7 @@
 #include "common/exchange/SheetSetups.h"
 #include "common/exchange/formSaveXML.h"
 #include "common/grid/BusyScope.h"
+#include "common/grid/DataGridSetup.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/frameKLADR.h"
 #include "common/ui/AppMessageBox.h"
@@ -44,22 +45,14 @@ TfrmBuildings* frmBuildings = nullptr;
 namespace {
 
 // The columns of the grid "DBBuildings", in order, with the tab's own settings.
-struct BuildingsColumn {
-    const char* field;
-    bool readOnly = false; // read-only beyond what the field says
-    bool ellipsis = false; // an edit button that opens a picker
-    const char* keyField = nullptr;
-    bool pickList = false;
-};
-
-constexpr BuildingsColumn kColumns[] = {
+constexpr TDataGridColumn kColumns[] = {
     {"No"},
     {"CadastralNo2"},
     {"CadastralBlock"},
-    {"ObjectTypeName", false, false, nullptr, true},
-    {"VRIsNo", false, true},
-    {"PodgrNo", true},
-    {"PodgrName", true, true, "PodgrNo"},
+    {"ObjectTypeName", -1, false, nullptr, true},
+    {"VRIsNo", -1, true},
+    {"PodgrNo", 1},
+    {"PodgrName", 1, true, "PodgrNo"},
     {"Area"},
     {"BuildingName"},
     {"Assignation"},
@@ -69,9 +62,9 @@ constexpr BuildingsColumn kColumns[] = {
     {"YearUsed"},
     {"Floors"},
     {"UndergroundFloors"},
-    {"MOsName", true},
-    {"AddrPosel", true, true, "KLADR"},
-    {"KLADR", true},
+    {"MOsName", 1},
+    {"AddrPosel", 1, true, "KLADR"},
+    {"KLADR", 1},
     {"OKATO"},
     {"PostalCode"},
     {"District"},
@@ -89,7 +82,7 @@ constexpr BuildingsColumn kColumns[] = {
     {"Cost"},
     {"NewCost"},
     {"ChangeCost"},
-    {"Payer", false, false, nullptr, true},
+    {"Payer", -1, false, nullptr, true},
     {"Rate"},
     {"NewRate"},
     {"Deduction"},
@@ -200,38 +193,15 @@ void TfrmBuildings::CreateToolBar() {
 
 void TfrmBuildings::BuildGrid() {
     db::TDataSet* ds = buildings();
-    Grid = new TVantDBGrid(this, TVantGridProfile::Building());
-    Grid->setObjectName(QStringLiteral("DBBuildings"));
-    layout()->addWidget(Grid);
-    Grid->SetColCount(kColumnCount);
-    Grid->SetDefaultRowHeight(18);
-    Grid->SetFixedCols(1);
-    Grid->SetFixedRows(2);
-    Grid->Header.TitleRow = 0;
+    Grid = CreateDataGrid(this, QStringLiteral("DBBuildings"), kColumnCount, 2, 0, TVantGridProfile::Building());
     Grid->SetRowHeight(0, 60);
-    TGridOptions options = Grid->OptionsCopy | goTabs | goDrawFocusSelected | goColSizing;
-    options &= ~TGridOptions(goRangeSelect);
-    Grid->SetOptions(options);
-
-    for (int col = 0; col < kColumnCount; ++col) {
-        const BuildingsColumn& c = kColumns[col];
-        TVantDataColumn& column = Grid->Column(col);
-        column.Field.SetField(ds->fieldByName(QString::fromLatin1(c.field)));
-        if (c.readOnly) column.Field.SetReadOnly(true);
-        if (c.ellipsis) column.ButtonStyle = 1;
-        if (c.keyField) column.KeyFieldName = QString::fromLatin1(c.keyField);
-        if (c.pickList) column.EnsurePickList();
-    }
+    BindGridColumns(Grid, ds, kColumns);
     TVantPickList& payer = Grid->Column(kPayerColumn).EnsurePickList();
     payer.Clear();
     payer.Add(QStringLiteral("Да"), 0);
     payer.Add(QStringLiteral("Нет"), 0);
-
     Grid->SetDataSource(ds);
-    for (int col = 0; col < kColumnCount; ++col) {
-        Grid->GetHeaderCell(col, 1)->Text = QString::asprintf("%02d", col + 1);
-        Grid->SetColWidth(col, Grid->CharWidth() * Grid->Column(col).Field.GetDisplayWidth());
-    }
+    NumberAndSizeGridColumns(Grid, 1);
     Grid->OnEditButtonClick = [this](TVantDBGrid* grid) { GridEditButtonClick(grid); };
     // Every header-click sort is carried out by the requery, which takes the grid's sort along.
     Grid->OnSort = [this](TVantDBGrid*, int, bool& allow, bool, QString&) {
@@ -246,12 +216,7 @@ bool TfrmBuildings::IsEditMode() const {
 }
 
 void TfrmBuildings::ApplyColumnVisibility() {
-    if (!Grid) return;
-    for (int col = 0; col < kColumnCount; ++col) {
-        TVantField& field = Grid->Column(col).Field;
-        if (kComputedFields.contains(field.FieldName)) field.SetVisible(!IsEditMode());
-    }
-    NumberGridColumns(Grid, 1);
+    ShowModeColumns(Grid, kComputedFields, IsEditMode(), 1);
 }
 
 // --- protocol --------------------------------------------------------------------------------
@@ -262,8 +227,8 @@ void TfrmBuildings::LoadTable() {
     if (!Grid && buildings()->active()) {
         BuildGrid();
         ApplyColumnVisibility();
-        // A restricted user never starts in edit mode: nothing of this tab writes for him.
-        SetGridEditMode(Grid, IsEditMode() && !RestrictedMode);
+        // Nothing of this tab writes for a restricted user.
+        StartGridMode(Grid, IsEditMode(), RestrictedMode, true);
     }
 }
 
@@ -316,10 +281,7 @@ void TfrmBuildings::IdleUpdate() {
     tbFilter->setChecked(!FilterText.isEmpty());
     mFilter->setChecked(!FilterText.isEmpty());
 
-    if (Grid) {
-        Grid->SetRestricted(RestrictedMode);
-        if (RestrictedMode && Grid->OptionsCopy.testFlag(goEditing)) SetGridEditMode(Grid, false);
-    }
+    KeepRestrictedBrowsing(Grid, RestrictedMode, true);
 }
 
 // --- query -----------------------------------------------------------------------------------

@@ -2,26 +2,15 @@
 
 #include "common/db/DataSet.h"
 #include "common/dialogs/formTableView.h"
+#include "common/grid/DataGridSetup.h"
 #include "common/grid/VantDBGrid.h"
 
-#include <QLayout>
-#include <QWidget>
 
 TVantDBGrid* CreateTabGrid(QWidget* form, const QString& name, db::TDataSet* dataSet,
                            std::span<const TabGridColumn> columns, const TabGridHeader& header) {
-    auto* grid = new TVantDBGrid(form);
-    grid->setObjectName(name);
-    if (form->layout()) form->layout()->addWidget(grid);
     const int count = int(columns.size());
-    grid->SetColCount(count);
-    grid->SetDefaultRowHeight(18);
-    grid->SetFixedRows(header.rows);
-    grid->SetFixedCols(1);
-    grid->Header.TitleRow = header.titleRow;
+    TVantDBGrid* grid = CreateDataGrid(form, name, count, header.rows, header.titleRow);
     grid->SetRowHeight(header.titleRow, header.titleHeight);
-    TGridOptions options = grid->OptionsCopy | goTabs | goDrawFocusSelected | goColSizing;
-    options &= ~TGridOptions(goRangeSelect);
-    grid->SetOptions(options);
 
     for (int col = 0; col < count; ++col) {
         const TabGridColumn& c = columns[std::size_t(col)];
@@ -35,10 +24,7 @@ TVantDBGrid* CreateTabGrid(QWidget* form, const QString& name, db::TDataSet* dat
         }
     }
     grid->SetDataSource(dataSet);
-    for (int col = 0; col < count; ++col) {
-        grid->GetHeaderCell(col, header.rows - 1)->Text = QString::asprintf("%02d", col + 1);
-        grid->SetColWidth(col, grid->CharWidth() * grid->Column(col).Field.GetDisplayWidth());
-    }
+    NumberAndSizeGridColumns(grid, header.rows - 1);
     return grid;
 }
 

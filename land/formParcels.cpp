@@ -12,6 +12,7 @@
 #include "common/exchange/SaveExcel.h"
 #include "common/exchange/SheetSetups.h"
 #include "common/exchange/formSaveXML.h"
+#include "common/grid/DataGridSetup.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/frameKLADR.h"
 #include "common/ui/AppEvents.h"
@@ -52,15 +53,7 @@ TfrmParcels* frmParcels = nullptr;
 namespace {
 
 // The columns of the grid "DBParcels", in order, with the tab's own settings.
-struct ParcelsColumn {
-    const char* field;
-    int readOnly = -1;     // -1: the field's flag; 0 or 1 set by the tab
-    bool ellipsis = false; // an edit button that opens a picker
-    const char* keyField = nullptr;
-    bool pickList = false; // a pick list (its items below or filled on demand)
-};
-
-constexpr ParcelsColumn kColumns[] = {
+constexpr TDataGridColumn kColumns[] = {
     {"No"},
     {"CadastralNo2"},
     {"CadastralBlock"},
@@ -267,34 +260,14 @@ void TfrmParcels::CreateToolBar() {
 
 void TfrmParcels::BuildGrid() {
     db::TDataSet* ds = parcels();
-    Grid = new TVantDBGrid(this);
-    Grid->setObjectName(QStringLiteral("DBParcels"));
+    Grid = CreateDataGrid(this, QStringLiteral("DBParcels"), kColumnCount, 3, 1);
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupMenu->popup(Grid->mapToGlobal(pos)); });
-    layout()->addWidget(Grid);
-
-    Grid->SetColCount(kColumnCount);
-    Grid->SetDefaultRowHeight(18);
-    Grid->SetFixedCols(1);
-    Grid->SetFixedRows(3);
-    Grid->Header.TitleRow = 1;
     Grid->SetRowHeight(0, 20);
     Grid->SetRowHeight(1, 40);
-    TGridOptions options = Grid->OptionsCopy | goTabs | goDrawFocusSelected | goColSizing;
-    options &= ~TGridOptions(goRangeSelect);
-    Grid->SetOptions(options);
-    Grid->SetOptions(options | goEditing | goAlwaysShowEditor);
-
-    for (int col = 0; col < kColumnCount; ++col) {
-        const ParcelsColumn& c = kColumns[col];
-        TVantDataColumn& column = Grid->Column(col);
-        column.Field.SetField(ds->fieldByName(QString::fromLatin1(c.field)));
-        if (c.readOnly >= 0) column.Field.SetReadOnly(c.readOnly == 1);
-        if (c.ellipsis) column.ButtonStyle = 1;
-        if (c.keyField) column.KeyFieldName = QString::fromLatin1(c.keyField);
-        if (c.pickList) column.EnsurePickList();
-    }
+    Grid->SetOptions(Grid->OptionsCopy | goEditing | goAlwaysShowEditor);
+    BindGridColumns(Grid, ds, kColumns);
     TVantPickList& names = Grid->Column(3).EnsurePickList();
     for (const QString& text : kNameKinds)
         names.Add(text, 0);
@@ -313,10 +286,7 @@ void TfrmParcels::BuildGrid() {
         if (!grouped[std::size_t(col)]) Grid->Header.MergeCells(col, 1, 0, 1);
 
     Grid->SetDataSource(ds);
-    for (int col = 0; col < kColumnCount; ++col) {
-        Grid->GetHeaderCell(col, 2)->Text = QString::asprintf("%02d", col + 1);
-        Grid->SetColWidth(col, Grid->CharWidth() * Grid->Column(col).Field.GetDisplayWidth());
-    }
+    NumberAndSizeGridColumns(Grid, 2);
     Grid->SetColWidth(kParentNoColumn, -1);
 
     Grid->OnEditButtonClick = [this](TVantDBGrid* grid) { GridEditButtonClick(grid); };
@@ -329,12 +299,7 @@ bool TfrmParcels::IsEditMode() const {
 }
 
 void TfrmParcels::ShowModeColumns() {
-    if (!Grid) return;
-    for (int col = 0; col < kColumnCount; ++col) {
-        TVantField& field = Grid->Column(col).Field;
-        if (kViewOnlyFields.contains(field.FieldName)) field.SetVisible(!IsEditMode());
-    }
-    NumberGridColumns(Grid, 2);
+    ::ShowModeColumns(Grid, kViewOnlyFields, IsEditMode(), 2);
 }
 
 // --- protocol --------------------------------------------------------------------------------
@@ -345,7 +310,7 @@ void TfrmParcels::LoadTable() {
     if (!Grid && parcels()->active()) {
         BuildGrid();
         ShowModeColumns();
-        SetGridEditMode(Grid, IsEditMode() && !RestrictedMode);
+        StartGridMode(Grid, IsEditMode(), RestrictedMode, false);
     }
 }
 
@@ -394,10 +359,7 @@ void TfrmParcels::IdleUpdate() {
     mFilter->setChecked(!FilterText.isEmpty());
 
     // A restricted user browses only, whatever mode the tab is in.
-    if (Grid) {
-        Grid->SetRestricted(RestrictedMode);
-        if (RestrictedMode && Grid->OptionsCopy.testFlag(goEditing)) SetGridEditMode(Grid, false);
-    }
+    KeepRestrictedBrowsing(Grid, RestrictedMode, false);
 }
 
 // --- query -----------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
 #include "common/dialogs/DatabaseSession.h"
+#include "common/grid/DataGridSetup.h"
 #include "common/grid/GridEditing.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/ui/ErrorMessage.h"
@@ -16,8 +17,8 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr const char* kColumns[] = {"No", "Name", "Rate", "NewRate"};
-constexpr int kColumnCount = 4;
+constexpr TDataGridColumn kColumns[] = {{"No"}, {"Name", 1}, {"Rate"}, {"NewRate"}};
+constexpr int kColumnCount = int(std::size(kColumns));
 constexpr int kFirstRateColumn = 2;
 } // namespace
 
@@ -56,31 +57,17 @@ void TMaxRatesForm::LoadTable() {
 }
 
 void TMaxRatesForm::BuildGrid(db::TDataSet* ds) {
-    Grid = new TVantDBGrid(this);
-    Grid->setObjectName(QStringLiteral("DBMaxRates"));
-    layout()->addWidget(Grid);
-    Grid->SetColCount(kColumnCount);
-    Grid->SetDefaultRowHeight(18);
-    Grid->SetFixedCols(1);
-    Grid->SetFixedRows(3);
-    Grid->Header.TitleRow = 1;
-    TGridOptions options = Grid->OptionsCopy | goTabs | goDrawFocusSelected | goColSizing;
-    options &= ~TGridOptions(goRangeSelect | goEditing); // editing waits for tbEdit
-    Grid->SetOptions(options);
+    // Editing waits for tbEdit.
+    Grid = CreateDataGrid(this, QStringLiteral("DBMaxRates"), kColumnCount, 3, 1);
     Grid->SetRowHeight(0, 24);
     Grid->SetRowHeight(1, 24);
-    for (int col = 0; col < kColumnCount; ++col)
-        Grid->Column(col).Field.SetField(ds->fieldByName(QString::fromLatin1(kColumns[col])));
-    Grid->Column(1).Field.SetReadOnly(true);
+    BindGridColumns(Grid, ds, kColumns);
     Grid->Header.MergeCells(0, 1, 0, 1);
     Grid->Header.MergeCells(1, 1, 0, 1);
     Grid->Header.MergeCells(kFirstRateColumn, 0, 1, 0);
     Grid->GetHeaderCell(kFirstRateColumn, 0)->Text = m_rateCaption;
     Grid->SetDataSource(ds);
-    for (int col = 0; col < kColumnCount; ++col) {
-        Grid->GetHeaderCell(col, 2)->Text = QString::asprintf("%02d", col + 1);
-        Grid->SetColWidth(col, Grid->CharWidth() * Grid->Column(col).Field.GetDisplayWidth());
-    }
+    NumberAndSizeGridColumns(Grid, 2);
     Grid->OnClick = [this](TVantDBGrid*) { GridClick(); };
     Grid->OnDblClick = [this](TVantDBGrid*) { GridDblClick(); };
 }

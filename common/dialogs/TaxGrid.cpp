@@ -2,28 +2,17 @@
 
 #include "common/db/DataSet.h"
 #include "common/dialogs/formTableView.h"
+#include "common/grid/DataGridSetup.h"
 #include "common/grid/VantDBGrid.h"
 
-#include <QLayout>
 #include <QListWidget>
 
 #include <algorithm>
 
 TVantDBGrid* BuildTaxGrid(QWidget* parent, const TaxGridLayout& gridLayout, db::TDataSet* ds, TaxColumnVisibility& visible) {
     const int count = int(gridLayout.fields.size());
-    auto* grid = new TVantDBGrid(parent);
-    grid->setObjectName(QString::fromLatin1(gridLayout.name));
-    if (parent->layout()) parent->layout()->addWidget(grid);
-
-    grid->SetColCount(count);
-    grid->SetDefaultRowHeight(18);
-    grid->SetFixedCols(1);
-    grid->SetFixedRows(3);
-    grid->Header.TitleRow = 1;
-    TGridOptions options = grid->OptionsCopy | goTabs | goDrawFocusSelected | goColSizing;
-    options &= ~TGridOptions(goRangeSelect);
-    grid->SetOptions(options);
-    grid->SetOptions(options | goAlwaysShowEditor | goEditing);
+    TVantDBGrid* grid = CreateDataGrid(parent, QString::fromLatin1(gridLayout.name), count, 3, 1);
+    grid->SetOptions(grid->OptionsCopy | goAlwaysShowEditor | goEditing);
     grid->SetRowHeight(0, 30);
     grid->SetRowHeight(1, 24);
 

@@ -1,0 +1,62 @@
+#include "common/grid/DataGridSetup.h"
+
+#include "common/db/DataSet.h"
+#include "common/grid/GridEditing.h"
+#include "common/grid/VantDBGrid.h"
+
+#include <QLayout>
+#include <QWidget>
+
+TVantDBGrid* CreateDataGrid(QWidget* form, const QString& name, int columns, int headerRows, int titleRow,
+                            const TVantGridProfile& profile) {
+    auto* grid = new TVantDBGrid(form, profile);
+    grid->setObjectName(name);
+    if (form->layout()) form->layout()->addWidget(grid);
+    grid->SetColCount(columns);
+    grid->SetDefaultRowHeight(18);
+    grid->SetFixedCols(1);
+    grid->SetFixedRows(headerRows);
+    grid->Header.TitleRow = titleRow;
+    TGridOptions options = grid->OptionsCopy | goTabs | goDrawFocusSelected | goColSizing;
+    options &= ~TGridOptions(goRangeSelect | goEditing);
+    grid->SetOptions(options);
+    return grid;
+}
+
+void BindGridColumns(TVantDBGrid* grid, db::TDataSet* ds, std::span<const TDataGridColumn> columns) {
+    for (int col = 0; col < int(columns.size()); ++col) {
+        const TDataGridColumn& c = columns[std::size_t(col)];
+        TVantDataColumn& column = grid->Column(col);
+        column.Field.SetField(ds->fieldByName(QString::fromLatin1(c.field)));
+        if (c.readOnly >= 0) column.Field.SetReadOnly(c.readOnly == 1);
+        if (c.ellipsis) column.ButtonStyle = 1;
+        if (c.keyField) column.KeyFieldName = QString::fromLatin1(c.keyField);
+        if (c.pickList) column.EnsurePickList();
+    }
+}
+
+void NumberAndSizeGridColumns(TVantDBGrid* grid, int numberRow) {
+    for (int col = 0; col < grid->GetColCount(); ++col) {
+        grid->GetHeaderCell(col, numberRow)->Text = QString::asprintf("%02d", col + 1);
+        grid->SetColWidth(col, grid->CharWidth() * grid->Column(col).Field.GetDisplayWidth());
+    }
+}
+
+void ShowModeColumns(TVantDBGrid* grid, const QStringList& computedFields, bool editMode, int numberRow) {
+    if (!grid) return;
+    for (int col = 0; col < grid->GetColCount(); ++col) {
+        TVantField& field = grid->Column(col).Field;
+        if (computedFields.contains(field.FieldName)) field.SetVisible(!editMode);
+    }
+    NumberGridColumns(grid, numberRow);
+}
+
+bool StartGridMode(TVantDBGrid* grid, bool editMode, bool restricted, bool keepVisibleColumn) {
+    return SwitchGridEditing(grid, editMode && !restricted, keepVisibleColumn);
+}
+
+void KeepRestrictedBrowsing(TVantDBGrid* grid, bool restricted, bool keepVisibleColumn) {
+    if (!grid) return;
+    grid->SetRestricted(restricted);
+    if (restricted && grid->OptionsCopy.testFlag(goEditing)) SwitchGridEditing(grid, false, keepVisibleColumn);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "common/grid/VantGridOptions.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <span>
+
+class QWidget;
+class TVantDBGrid;
+
+namespace db {
+class TDataSet;
+}
+
+// How the tabs' data grids are set up, and which columns each mode shows.
+
+// A data grid named `name` in the form's layout: `columns` columns, rows 18 pixels high, one fixed
+// column, headerRows header rows of which titleRow shows the titles; Tab moves between cells, the
+// focused cell is drawn, columns can be sized, no range selection, no editing yet.
+TVantDBGrid* CreateDataGrid(QWidget* form, const QString& name, int columns, int headerRows, int titleRow,
+                            const TVantGridProfile& profile = TVantGridProfile::Land());
+
+// A column of a tab's table of grid columns.
+struct TDataGridColumn {
+    const char* field;
+    int readOnly = -1;     // -1: the field's flag; 0 or 1 set by the tab
+    bool ellipsis = false; // an edit button that opens a picker
+    const char* keyField = nullptr;
+    bool pickList = false; // a pick list (its items set by the tab or filled on demand)
+};
+
+// Binds the grid's columns, in order, to the dataset's fields as the table says.
+void BindGridColumns(TVantDBGrid* grid, db::TDataSet* dataSet, std::span<const TDataGridColumn> columns);
+
+// Header row numberRow numbers every column "01", "02", ...; each column is as wide as its
+// field's display width in the grid's digits.
+void NumberAndSizeGridColumns(TVantDBGrid* grid, int numberRow);
+
+// The computed columns (by field name) show in browse mode only; header row numberRow then
+// numbers the shown columns. No grid: nothing happens.
+void ShowModeColumns(TVantDBGrid* grid, const QStringList& computedFields, bool editMode, int numberRow);
+
+// The grid takes its tab's mode when it is first loaded: editing only when the tab is in edit
+// mode and the user may write. keepVisibleColumn as for SwitchGridEditing.
+bool StartGridMode(TVantDBGrid* grid, bool editMode, bool restricted, bool keepVisibleColumn);
+
+// On every idle pass: the grid knows whether the user is restricted, and a restricted user's grid
+// leaves editing whatever mode its tab is in. No grid: nothing happens.
+void KeepRestrictedBrowsing(TVantDBGrid* grid, bool restricted, bool keepVisibleColumn);
