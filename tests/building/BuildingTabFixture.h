@@ -10,14 +10,11 @@
 #include "building/formBuildingCard.h"
 #include "building/formBuildings.h"
 #include "building/formDeduction.h"
-#include "common/db/Connection.h"
-#include "common/db/DataSet.h"
 #include "common/dialogs/formFilter.h"
 #include "common/dialogs/formFind.h"
 #include "common/kladr/formTreeKLADR.h"
-#include "common/ui/AppMessageBox.h"
-#include "common/ui/ProgramSettings.h"
 #include "common/ui/formProgress.h"
+#include "tests/fixtures/TabFixture.h"
 
 #include <QTabWidget>
 #include <QTest>
@@ -63,22 +60,11 @@ inline const char* const kBuildingTabFixtureSql =
     " (7, '76:01:0000001:0007', '76:01:0000001:0007', 3, 5, NULL, 123.45, 'Магазин', '7600100000100',"
     "  123450, 1000, 1, 0, 123450, 1000, 1, 1, NULL);";
 
-class BuildingTabFixture {
+class BuildingTabFixture : public TabFixture {
 public:
-    QTemporaryDir dir;
-    QString path;
-    std::unique_ptr<ScriptedMessageBoxes> boxes;
-
     // Creates the program's objects over a fresh copy of the template filled by sql.
     void start(const char* sql = kBuildingTabFixtureSql) {
-        path = CopyBuildingTemplate(dir, QStringLiteral("objects%1.oks").arg(++m_count));
-        {
-            db::Connection c(path);
-            c.exec(QString::fromUtf8(sql));
-        }
-        SetProgramSettingsFile(dir.filePath(QStringLiteral("settings.ini")));
-        RestrictedMode = false;
-        boxes = std::make_unique<ScriptedMessageBoxes>();
+        createProject(QStringLiteral(BUILDING_TEMPLATE_DB), QStringLiteral("objects%1.oks"), sql);
         dm = new Tdm;
         WndMain = new TWndMain;
         frmTreeKLADR = new TfrmTreeKLADR(WndMain);
@@ -119,39 +105,6 @@ public:
     db::TDataSet& objects() const { return *dm->adsBuildings; }
     TfrmBuildings* tab() const { return frmBuildings; }
 
-    // The grid's text of a field in the row of object id ("<absent>" when it is not listed).
-    QString text(qint64 id, const char* field) const {
-        db::TDataSet& ds = objects();
-        const int index = ds.fieldByName(QString::fromLatin1(field))->index();
-        const int idIndex = ds.fieldByName(QStringLiteral("ID"))->index();
-        for (int row = 0; row < ds.viewRowCount(); ++row)
-            if (ds.fieldValueAt(row, idIndex).toLongLong() == id) return ds.displayTextAt(row, index);
-        return QStringLiteral("<absent>");
-    }
-    QVariant value(qint64 id, const char* field) const {
-        db::TDataSet& ds = objects();
-        const int index = ds.fieldByName(QString::fromLatin1(field))->index();
-        const int idIndex = ds.fieldByName(QStringLiteral("ID"))->index();
-        for (int row = 0; row < ds.viewRowCount(); ++row)
-            if (ds.fieldValueAt(row, idIndex).toLongLong() == id) return ds.fieldValueAt(row, index);
-        return {};
-    }
-
-    // The ids the tab lists, in order.
-    QList<qint64> ids() const {
-        db::TDataSet& ds = objects();
-        QList<qint64> list;
-        const int index = ds.fieldByName(QStringLiteral("ID"))->index();
-        for (int row = 0; row < ds.recordCount(); ++row)
-            list << ds.fieldValueAt(row, index).toLongLong();
-        return list;
-    }
-
-    QVariant scalar(const QString& sql, const QVariantList& params = {}) const {
-        db::Connection c(path);
-        return c.scalar(sql, params);
-    }
-
-private:
-    int m_count = 0;
+protected:
+    db::TDataSet& listed() const override { return objects(); }
 };

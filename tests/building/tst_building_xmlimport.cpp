@@ -2,8 +2,6 @@
 // written by hand with the real worker into a copy of the building template, with the sample
 // address classifier; each run's whole protocol is compared as text and the written rows are read
 // back.
-#include "BuildingFixture.h"
-
 #include "building/BuildingRecord.h"
 #include "building/ThreadLoadXML.h"
 #include "building/formLoadXML.h"
@@ -13,6 +11,7 @@
 #include "common/kladr/DataModeKLADR.h"
 #include "common/kladr/formTreeKLADR.h"
 #include "common/ui/formProgress.h"
+#include "tests/fixtures/ImportRunFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +28,6 @@ QString Fixture(const QString& name) {
     return QStringLiteral(TEST_SOURCE_DIR "/fixtures/") + name;
 }
 
-const QString kYaroslavl = QStringLiteral("7600000100000");
 const QString kPlaceholder = QStringLiteral("7600000000011");
 
 // A list of region `region` whose "Objects" holds `objects`.
@@ -50,20 +48,14 @@ QByteArray Building(const QByteArray& number, const QByteArray& inner) {
 
 } // namespace
 
-class TestBuildingXmlImport : public QObject {
+class TestBuildingXmlImport : public QObject, public ImportRunFixture {
     Q_OBJECT
 
-    QTemporaryDir tmp_;
-    db::Connection project_;
+public:
+    TestBuildingXmlImport() : ImportRunFixture(QStringLiteral("project.oks")) {}
 
-    QString ProjectPath() const { return tmp_.filePath(QStringLiteral("project.oks")); }
-
-    QStringList Run(const QString& path, bool folder = false) {
-        frmLoadXML->edPath->setText(path);
-        (folder ? frmLoadXML->RadioButton2 : frmLoadXML->rbFile)->setChecked(true);
-        frmLoadXML->btFormLoadClick();
-        return frmLoadXML->ProtocolLines();
-    }
+private:
+    QStringList Run(const QString& path, bool folder = false) { return ImportRunFixture::Run(frmLoadXML, path, folder); }
 
     QStringList RunList(const QByteArray& text, const QString& name = QStringLiteral("list.xml")) {
         const QString path = tmp_.filePath(name);
@@ -71,87 +63,27 @@ class TestBuildingXmlImport : public QObject {
         return Run(path);
     }
 
-    QVariant Scalar(const QString& sql, const QVariantList& params = {}) { return project_.scalar(sql, params); }
-
-    QVariantMap Object(const QString& cadastralNo) {
-        db::Statement st(project_, QStringLiteral("SELECT * FROM Buildings WHERE CadastralNo = ? ORDER BY ID"));
-        st.bind(1, cadastralNo);
-        QVariantMap row;
-        if (st.step())
-            for (int i = 0; i < st.columnCount(); ++i)
-                row.insert(st.columnName(i), st.columnValue(i));
-        return row;
-    }
-
-    struct Column {
-        QString object;
-        const char* name;
-        QVariant expected; // invalid: NULL
-    };
-
-    // Numbers compare as numbers, texts as texts; a mismatch names its object and column.
-    void CompareColumns(const QList<Column>& columns) {
-        for (const Column& column : columns) {
-            const QVariant stored = Object(column.object).value(QLatin1String(column.name));
-            const QString where = column.object + u' ' + QLatin1String(column.name) + QStringLiteral(": ");
-            if (!column.expected.isValid()) {
-                QVERIFY2(stored.isNull(), qPrintable(where + stored.toString()));
-                continue;
-            }
-            QVERIFY2(!stored.isNull(), qPrintable(where + QStringLiteral("NULL")));
-            if (column.expected.typeId() == QMetaType::QString)
-                QVERIFY2(stored.toString() == column.expected.toString(), qPrintable(where + stored.toString()));
-            else
-                QVERIFY2(qFuzzyCompare(1 + stored.toDouble(), 1 + column.expected.toDouble()),
-                         qPrintable(where + stored.toString()));
-        }
-    }
+    QVariantMap Object(const QString& cadastralNo) { return Row("Buildings", cadastralNo); }
 
     int Count(const QString& table) { return Scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt(); }
 
 private Q_SLOTS:
     void initTestCase() {
-        QVERIFY(tmp_.isValid());
         // The sample classifier with a replaced code that leads into the region's tree.
-        const QString kladr = tmp_.filePath(QStringLiteral("KLADR.mdb"));
-        QVERIFY(QFile::copy(QStringLiteral(KLADR_SAMPLE_DB), kladr));
-        {
-            db::Connection c(kladr);
-            c.execute(QStringLiteral("INSERT INTO ALTNAMES (OLDCODE, NEWCODE, \"LEVEL\") VALUES (?, ?, '4')"),
-                      {QStringLiteral("7601300000400"), QStringLiteral("7601300200300")});
-        }
-        dmk = new Tdmk(this);
-        QCOMPARE(dmk->OpenFile(kladr), Tdmk::OpenResult::Opened);
-        frmTreeKLADR = new TfrmTreeKLADR();
-        frmTreeKLADR->BuildTree(dmk->ReadRegionEntries(QStringLiteral("76")));
-        QVERIFY(frmTreeKLADR->Codes().contains(QStringLiteral("7601600100000")));
+        OpenClassifier(this, {{QStringLiteral("7601300000400"), QStringLiteral("7601300200300")}});
         QVERIFY(frmTreeKLADR->Codes().contains(QStringLiteral("7601300200300")));
-        frmProgress = new TfrmProgress();
         frmLoadXML = new TfrmLoadXML();
     }
 
     void cleanupTestCase() {
         delete frmLoadXML;
         frmLoadXML = nullptr;
-        delete frmProgress;
-        frmProgress = nullptr;
-        delete frmTreeKLADR;
-        frmTreeKLADR = nullptr;
+        CloseClassifier();
     }
 
     // A fresh project of region 76 whose one settlement, Yaroslavl, belongs to its municipality.
     void init() {
-        project_.close();
-        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-            QFile::remove(ProjectPath() + suffix);
-        CopyBuildingTemplate(tmp_);
-        project_.open(ProjectPath());
-        project_.execute(QStringLiteral("UPDATE ProjectData SET KLADR = '7600000000000'"));
-        project_.execute(QStringLiteral("INSERT INTO MOs (Name) VALUES ('Ярославль')"));
-        project_.execute(QStringLiteral("INSERT INTO Posels (MOsID, KLADR) VALUES (?, ?)"),
-                         {project_.lastInsertId(), kYaroslavl});
-        DBFolder = tmp_.path() + u'/';
-        DBFileName = QStringLiteral("project.oks");
+        FreshProject(QStringLiteral(BUILDING_TEMPLATE_DB));
         InsertedRecordCount = 0;
     }
 
@@ -180,7 +112,7 @@ private Q_SLOTS:
         const QString building = QStringLiteral("76:01:0101001:0001"), construction = QStringLiteral("76:01:0101001:0002"),
                       uncompleted = QStringLiteral("76:01:0101001:0004"), flat = QStringLiteral("76:01:0101001:0005"),
                       parking = QStringLiteral("76:01:0101001:0006");
-        CompareColumns({
+        CompareColumns("Buildings", {
             {building, "CadastralNo2", QStringLiteral("76:1:101001:1")},
             {building, "CadastralBlock", QStringLiteral("76:01:0101001")},
             {building, "ParentCadastralNo",
@@ -274,7 +206,7 @@ private Q_SLOTS:
                            }));
         QCOMPARE(InsertedRecordCount, 0);
         QCOMPARE(Count(QStringLiteral("Buildings")), 5);
-        CompareColumns({
+        CompareColumns("Buildings", {
             {building, "BuildingName", QStringLiteral("Дом новый")},
             {building, "VRIsNo", 5},
             {building, "PodgrNo", 501},

@@ -12,6 +12,7 @@
 #include "land/DataMode.h"
 #include "land/ThreadLoadXML.h"
 #include "land/formLoadXML.h"
+#include "tests/fixtures/ImportRunFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,7 +34,6 @@ QString Fixture(const QString& name) {
     return QStringLiteral(TEST_SOURCE_DIR "/fixtures/") + name;
 }
 
-const QString kYaroslavl = QStringLiteral("7600000100000");
 const QString kPlaceholderCode = QStringLiteral("7600000000011");
 
 // A plot of a generated list, settled in Yaroslavl so that it writes no protocol line.
@@ -72,47 +72,23 @@ bool WriteGeneratedList(const QString& path, int plots, const QByteArray& end = 
 
 } // namespace
 
-class TestImportRun : public QObject {
+class TestImportRun : public QObject, public ImportRunFixture {
     Q_OBJECT
 
-    QTemporaryDir tmp_;
-    db::Connection project_;
+public:
+    TestImportRun() : ImportRunFixture(QStringLiteral("Project.mds")) {}
 
-    QString ProjectPath() const { return tmp_.filePath(QStringLiteral("Project.mds")); }
-
-    QStringList Run(const QString& path, bool folder = false) {
-        frmLoadXML->edPath->setText(path);
-        (folder ? frmLoadXML->RadioButton2 : frmLoadXML->rbFile)->setChecked(true);
-        frmLoadXML->btFormLoadClick();
-        return frmLoadXML->ProtocolLines();
-    }
-
-    QVariant Scalar(const QString& sql, const QVariantList& params = {}) {
-        return project_.scalar(sql, params);
-    }
+private:
+    QStringList Run(const QString& path, bool folder = false) { return ImportRunFixture::Run(frmLoadXML, path, folder); }
 
     // The written columns of the first row of a cadastral number.
-    QVariantMap Plot(const QString& cadastralNo) {
-        db::Statement st(project_, QStringLiteral("SELECT * FROM Parcels WHERE CadastralNo = ? ORDER BY ID"));
-        st.bind(1, cadastralNo);
-        QVariantMap row;
-        if (st.step())
-            for (int i = 0; i < st.columnCount(); ++i)
-                row.insert(st.columnName(i), st.columnValue(i));
-        return row;
-    }
+    QVariantMap Plot(const QString& cadastralNo) { return Row("Parcels", cadastralNo); }
 
     int PoselOf(const QString& kladr) {
         const QVariant id = Scalar(QStringLiteral("SELECT ID FROM Posels WHERE KLADR = ?"), {kladr});
         return id.isNull() ? -1 : id.toInt();
     }
 
-    // One written column of a plot and the value expected in it (an invalid QVariant: NULL).
-    struct Column {
-        QString plot;
-        const char* name;
-        QVariant expected;
-    };
 
     // The use and address columns of columns.xml's first plot, which partial.xml leaves as they are.
     QList<Column> UseAndAddressOfTheFirstPlot() {
@@ -127,75 +103,23 @@ class TestImportRun : public QObject {
         };
     }
 
-    // Compares the written columns with a table of expected values; a mismatch names its plot and
-    // column. Numbers compare as numbers, texts as texts (an empty text is not NULL).
-    void CompareColumns(const QList<Column>& columns) {
-        for (const Column& column : columns) {
-            const QVariant stored = Plot(column.plot).value(QLatin1String(column.name));
-            const QString where = column.plot + u' ' + QLatin1String(column.name) + QStringLiteral(": ");
-            if (!column.expected.isValid()) {
-                QVERIFY2(stored.isNull(), qPrintable(where + stored.toString()));
-                continue;
-            }
-            QVERIFY2(!stored.isNull(), qPrintable(where + QStringLiteral("NULL")));
-            if (column.expected.typeId() == QMetaType::QString) {
-                QVERIFY2(stored.toString() == column.expected.toString(),
-                         qPrintable(where + stored.toString()));
-            } else {
-                const double value = stored.toDouble(), expected = column.expected.toDouble();
-                QVERIFY2(value == expected || qFuzzyCompare(value, expected),
-                         qPrintable(where + stored.toString()));
-            }
-        }
-    }
-
 private Q_SLOTS:
     void initTestCase() {
-        QVERIFY(tmp_.isValid());
         // The sample classifier with a few more replaced codes: one that leads into the region's
         // tree, one whose new code is too short.
-        const QString kladr = tmp_.filePath(QStringLiteral("KLADR.mdb"));
-        QVERIFY(QFile::copy(QStringLiteral(KLADR_SAMPLE_DB), kladr));
-        {
-            db::Connection c(kladr);
-            c.execute(QStringLiteral("INSERT INTO ALTNAMES (OLDCODE, NEWCODE, \"LEVEL\") VALUES (?, ?, '4')"),
-                      {QStringLiteral("7601300000400"), QStringLiteral("7601300200300")});
-            c.execute(QStringLiteral("INSERT INTO ALTNAMES (OLDCODE, NEWCODE, \"LEVEL\") VALUES (?, ?, '4')"),
-                      {QStringLiteral("7601300000500"), QStringLiteral("76013")});
-        }
-        dmk = new Tdmk(this);
-        QCOMPARE(dmk->OpenFile(kladr), Tdmk::OpenResult::Opened);
-        frmTreeKLADR = new TfrmTreeKLADR();
-        frmTreeKLADR->BuildTree(dmk->ReadRegionEntries(QStringLiteral("76")));
-        QVERIFY(frmTreeKLADR->Codes().contains(QStringLiteral("7601600100000")));
-        frmProgress = new TfrmProgress();
+        OpenClassifier(this, {{QStringLiteral("7601300000400"), QStringLiteral("7601300200300")},
+                              {QStringLiteral("7601300000500"), QStringLiteral("76013")}});
         frmLoadXML = new TfrmLoadXML();
     }
 
     void cleanupTestCase() {
         delete frmLoadXML;
         frmLoadXML = nullptr;
-        delete frmProgress;
-        frmProgress = nullptr;
-        delete frmTreeKLADR;
-        frmTreeKLADR = nullptr;
+        CloseClassifier();
     }
 
     // A fresh project of region 76 with one settlement, Yaroslavl, in its municipality.
-    void init() {
-        project_.close();
-        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-            QFile::remove(ProjectPath() + suffix);
-        QVERIFY(QFile::copy(QStringLiteral(LAND_TEMPLATE_DB), ProjectPath()));
-        QFile::setPermissions(ProjectPath(), QFile::ReadOwner | QFile::WriteOwner);
-        project_.open(ProjectPath());
-        project_.execute(QStringLiteral("UPDATE ProjectData SET KLADR = '7600000000000'"));
-        project_.execute(QStringLiteral("INSERT INTO MOs (Name) VALUES ('Ярославль')"));
-        project_.execute(QStringLiteral("INSERT INTO Posels (MOsID, KLADR) VALUES (?, ?)"),
-                         {project_.lastInsertId(), kYaroslavl});
-        DBFolder = tmp_.path() + u'/';
-        DBFileName = QStringLiteral("Project.mds");
-    }
+    void init() { FreshProject(QStringLiteral(LAND_TEMPLATE_DB)); }
 
     void everyColumnAndLine() {
         const QStringList protocol = Run(Fixture(QStringLiteral("columns.xml")));
@@ -227,8 +151,8 @@ private Q_SLOTS:
                       second = QStringLiteral("76:01:0101001:0002"),
                       seventh = QStringLiteral("76:01:0101001:0007"),
                       ninth = QStringLiteral("76:01:0101001:0009");
-        CompareColumns(UseAndAddressOfTheFirstPlot());
-        CompareColumns({
+        CompareColumns("Parcels", UseAndAddressOfTheFirstPlot());
+        CompareColumns("Parcels", {
             {first, "CadastralNo2", QStringLiteral("76:01:0101001:1")},
             {first, "Payer", 1},
             {first, "CadastralBlock", QStringLiteral("76:01:0101001")},
@@ -338,8 +262,8 @@ private Q_SLOTS:
         // The first plot's list has none of these elements; the second's has them empty.
         const QString kept = QStringLiteral("76:01:0101001:0001"),
                       cleared = QStringLiteral("76:01:0101001:0002");
-        CompareColumns(UseAndAddressOfTheFirstPlot());
-        CompareColumns({
+        CompareColumns("Parcels", UseAndAddressOfTheFirstPlot());
+        CompareColumns("Parcels", {
             {kept, "CadastralBlock", {}},
             {kept, "Name", QStringLiteral("")},
             {kept, "VRIsID", 1}, // category 1

@@ -3,9 +3,7 @@
 // A land program of the real objects for the tab tests: the data module, the main window, the
 // region tree over a small region and the plots and maximum rates tabs, on a fixture database of
 // a few plots whose tax figures were worked out by hand (below).
-#include "common/db/Connection.h"
 #include "common/kladr/formTreeKLADR.h"
-#include "common/ui/AppMessageBox.h"
 #include "common/ui/formProgress.h"
 #include "land/DataMode.h"
 #include "land/WndMain.h"
@@ -14,10 +12,9 @@
 #include "land/formParcels.h"
 #include "land/formVRI.h"
 #include "land/frameCategory.h"
+#include "tests/fixtures/TabFixture.h"
 
-#include <QFile>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 
 // Region 76. Municipality 1 "Город" holds settlement 1 (district 001), municipality 2 "Район"
@@ -58,27 +55,13 @@ inline const char* const kLandTabFixtureSql =
     " (7, '76:02:0000001:0007', '76:02:0000001:0007', 'Землепользование', 2, 2, 3000, 100, 100, 300000, 300000,"
     " 1, NULL, NULL);";
 
-class LandTabFixture {
+class LandTabFixture : public TabFixture {
 public:
-    QTemporaryDir dir;
-    QString path;
-    std::unique_ptr<ScriptedMessageBoxes> boxes;
-
     // Creates the program's objects over a fresh copy of the template filled by sql.
     void start(const char* sql = kLandTabFixtureSql) {
-        path = dir.filePath(QStringLiteral("plots%1.mds").arg(++m_count));
-        QFile::remove(path);
-        QVERIFY(QFile::copy(QStringLiteral(LAND_TEMPLATE_DB), path));
-        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        {
-            db::Connection c(path);
-            c.exec(QString::fromUtf8(sql));
-        }
-        SetProgramSettingsFile(dir.filePath(QStringLiteral("settings.ini")));
-        RestrictedMode = false;
+        createProject(QStringLiteral(LAND_TEMPLATE_DB), QStringLiteral("plots%1.mds"), sql);
         NoEdZem = false;
         NoObosUch = false;
-        freshBoxes();
         dm = new Tdm;
         WndMain = new TWndMain;
         frmTreeKLADR = new TfrmTreeKLADR(WndMain);
@@ -117,39 +100,8 @@ public:
         boxes.reset();
     }
 
-    // A new script of message boxes (the old one gives the handler back first).
-    void freshBoxes() {
-        boxes.reset();
-        boxes = std::make_unique<ScriptedMessageBoxes>();
-    }
-
     db::TDataSet& plots() const { return *dm->adsParcels; }
 
-    // The display text of a field in the row of plot id (empty when the plot is not listed).
-    QString text(qint64 id, const char* field) const {
-        db::TDataSet& ds = plots();
-        const int index = ds.fieldByName(QString::fromLatin1(field))->index();
-        for (int row = 0; row < ds.viewRowCount(); ++row)
-            if (ds.fieldValueAt(row, ds.fieldByName(QStringLiteral("ID"))->index()).toLongLong() == id)
-                return ds.displayTextAt(row, index);
-        return QStringLiteral("<absent>");
-    }
-
-    // The ids the tab lists, in order.
-    QList<qint64> ids() const {
-        db::TDataSet& ds = plots();
-        QList<qint64> list;
-        const int index = ds.fieldByName(QStringLiteral("ID"))->index();
-        for (int row = 0; row < ds.recordCount(); ++row)
-            list << ds.fieldValueAt(row, index).toLongLong();
-        return list;
-    }
-
-    QVariant scalar(const QString& sql, const QVariantList& params = {}) const {
-        db::Connection c(path);
-        return c.scalar(sql, params);
-    }
-
-private:
-    int m_count = 0;
+protected:
+    db::TDataSet& listed() const override { return plots(); }
 };
