@@ -49,12 +49,6 @@ void AddBuildingObjects(const QString& path, const RegionParameters& params);
 // Normalised cadastral number of object i (0-based) of a list of objects.
 QString ObjectCadastralNo(const RegionParameters& params, qint64 object);
 
-// Writes a valuation list of params.plots objects of the five kinds, a fifth of them in each of
-// the lists "Buildings", "Constructions", "Uncompleteds", "Flats" and "CarParkingSpaces", each
-// with its address in a settlement of the region, its area or key parameters, construction
-// details and cost, UTF-8. Returns false when the file cannot be written.
-bool WriteObjectsValuationList(const QString& path, const RegionParameters& params);
-
 // Writes a workbook of params.plots plot rows under one header row, 20 columns as an office user
 // fills them for the plots import (cadastral number, name, use, right, segment, category,
 // KLADR code, area, costs, payer, note, dates, document), with shared strings as an office suite

@@ -1,7 +1,7 @@
 // The building program's Excel import of objects at a region's size: a workbook of N objects of
-// the five kinds (11 columns: number, kind, settlement, municipality, area, cost, payer, name,
-// purpose, year, date) loaded by the import worker into a fresh project, against the baseline
-// of SQLite alone inserting the same rows with the Buildings indexes.
+// the five kinds (a column for every value they have, with the municipality, payer and date) loaded
+// by the import worker into a fresh project, against the baseline of SQLite alone inserting the
+// same rows with the Buildings indexes.
 //   bench_building_excel <work folder> [objects = 100000]
 
 #include "bench/BenchReport.h"
@@ -9,7 +9,6 @@
 #include "building/ExcelKinds.h"
 #include "common/db/Connection.h"
 #include "common/exchange/ThreadLoadExcel.h"
-#include "common/kladr/KladrTree.h"
 
 #include <QApplication>
 #include <QFile>
@@ -20,8 +19,12 @@
 
 namespace {
 
-const char* const kColumns[] = {"CadastralNo2", "ObjectTypeName", "KLADR", "MOsName", "Area", "Cost",
-                                "Payer",        "BuildingName",   "Assignation", "YearBuilt", "DateSaveXML"};
+// The workbook's columns: every value the generated objects have, as the import's fields name them.
+const char* const kColumns[] = {"CadastralNo2", "ObjectTypeName", "KLADR", "MOsName", "Area", "Cost", "Payer",
+                                "BuildingName", "Assignation", "YearBuilt", "YearUsed", "Floors", "Wall",
+                                "CadastralBlock", "ParentCadastralNo", "CadastralNoOKS", "KeyParameters",
+                                "FlatFloors", "DegreeReadiness", "OKATO", "District", "Locality", "Street", "Dom",
+                                "DateSaveXML"};
 
 bool WriteObjectsWorkbook(const QString& path, qint64 count) {
     lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
@@ -32,33 +35,43 @@ bool WriteObjectsWorkbook(const QString& path, qint64 count) {
     for (qint64 i = 0; i < count; ++i) {
         const bench::BuildingRow row = bench::GeneratedBuilding(i);
         const auto r = lxw_row_t(i + 1);
-        const auto text = [&](int c, const QString& value) {
-            worksheet_write_string(sheet, r, lxw_col_t(c), value.toUtf8().constData(), nullptr);
+        lxw_col_t c = 0;
+        // A value the object does not have leaves its cell empty.
+        const auto text = [&](const QString& value) {
+            if (!value.isEmpty()) worksheet_write_string(sheet, r, c, value.toUtf8().constData(), nullptr);
+            ++c;
         };
-        text(0, row.cadastralNo2);
-        text(1, row.objectTypeName);
-        text(2, row.kladr);
-        text(3, row.moName);
-        worksheet_write_number(sheet, r, 4, row.area, nullptr);
-        worksheet_write_number(sheet, r, 5, row.cost, nullptr);
-        text(6, QStringLiteral("да"));
-        text(7, row.name);
-        text(8, row.assignation);
-        worksheet_write_number(sheet, r, 9, row.yearBuilt, nullptr);
-        text(10, QStringLiteral("01.02.2019"));
+        const auto number = [&](double value) {
+            if (value >= 0) worksheet_write_number(sheet, r, c, value, nullptr);
+            ++c;
+        };
+        text(row.cadastralNo2);
+        text(row.objectTypeName);
+        text(row.kladr);
+        text(row.moName);
+        number(row.area);
+        number(row.cost);
+        text(QStringLiteral("да"));
+        text(row.name);
+        text(row.assignation);
+        number(row.yearBuilt);
+        number(row.yearUsed);
+        text(row.floors);
+        text(row.wall);
+        text(row.cadastralBlock);
+        text(row.parentNo);
+        text(row.cadastralNoOKS);
+        text(row.keyParameters);
+        text(row.flatFloors);
+        number(row.degreeReadiness);
+        text(row.okato);
+        text(row.district());
+        text(row.locality());
+        text(row.street());
+        text(row.dom());
+        text(QStringLiteral("01.02.2019"));
     }
     return workbook_close(book) == LXW_NO_ERROR;
-}
-
-std::shared_ptr<const KladrTree> RegionTree() {
-    std::vector<KladrEntry> entries{{QStringLiteral("Регион"), QStringLiteral("0700000000000"), {}, {}, QStringLiteral("0")},
-                                    {QStringLiteral("Район р-н"), QStringLiteral("0700100000000"), {}, {}, QStringLiteral("0")}};
-    for (const QString& code : bench::BuildingSettlementCodes()) {
-        const QString city = code.left(8) + QStringLiteral("00000");
-        if (entries.back().CODE != city) entries.push_back({QStringLiteral("Город ") + city, city, {}, {}, QStringLiteral("0")});
-        entries.push_back({QStringLiteral("Пункт ") + code, code, {}, {}, QStringLiteral("0")});
-    }
-    return std::make_shared<const KladrTree>(KladrTree::Build(entries));
 }
 
 } // namespace
@@ -90,7 +103,7 @@ int main(int argc, char** argv) {
     worker->Relations = &relations;
     worker->NotifyProgress = false;
     worker->RegionCode = QStringLiteral("07");
-    worker->RegionTree = RegionTree();
+    worker->RegionTree = bench::BuildingRegionTree();
     worker->SetDatabasePath(project);
     QObject::connect(worker, &TLoadExcelData::ProtocolLinesAdded, [&](const QStringList& lines) { protocol << lines; });
     const double excel = bench::Seconds([&] {

@@ -5,7 +5,7 @@
 //   bench_import <work folder> [plots = 1000000]
 
 #include "bench/BenchReport.h"
-#include "bench/ListReading.h"
+#include "bench/ListImportBench.h"
 #include "bench/RegionGenerator.h"
 #include "common/db/Connection.h"
 #include "common/db/SqlError.h"
@@ -24,21 +24,6 @@
 #include <cstdio>
 
 namespace {
-
-// Our import: the worker as the dialog starts it, without the dialog.
-int RunImport(const QString& database, const QString& list, const QString& region, int* lines) {
-    const std::unique_ptr<TLoadXML> worker(NewWorker<TLoadXML>());
-    worker->SetDatabasePath(database);
-    worker->FileName = list;
-    worker->FileKind = TLoadXML::kLoadableKind;
-    worker->RegionCode = region;
-    QObject::connect(worker.get(), &TLoadXML::ProtocolLinesAdded,
-                     [lines](const QStringList& added) { *lines += int(added.size()); });
-    QObject::connect(worker.get(), &QThread::finished, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-    worker->start();
-    QCoreApplication::exec();
-    return BatchLoaded;
-}
 
 const char* Text(pugi::xml_node parent, const char* tag) {
     return parent.child(tag).child_value();
@@ -119,28 +104,15 @@ int main(int argc, char** argv) {
                       }));
         bench::Report("file_mb", double(QFileInfo(list).size()) / (1024.0 * 1024.0));
 
-        int loaded = 0;
-        int lines = 0;
-        const double importSeconds =
-            bench::Seconds([&] { loaded = RunImport(ours, list, regionParams.region, &lines); });
-        const double peak = bench::PeakRssMb();
-        if (loaded != listParams.plots)
-            std::fprintf(stderr, "loaded %d of %lld plots\n", loaded, listParams.plots);
-        bench::Report("import_s", importSeconds);
-        bench::Report("plots_per_s", double(loaded) / importSeconds, 0);
-        bench::Report("protocol_lines", lines, 0);
-        bench::Report("peak_rss_mb", peak, 1);
-
-        qint64 parsed = 0;
-        const double parseSeconds = bench::Seconds([&] { parsed = bench::ReadListAlone(list); });
-        if (parsed != listParams.plots)
-            std::fprintf(stderr, "parsed %lld of %lld plots\n", parsed, listParams.plots);
-        bench::Report("parse_s", parseSeconds);
-        bench::Report("import_parse_ratio", importSeconds / parseSeconds);
-
-        const double baselineSeconds = bench::Seconds([&] { RunBaseline(baseline, list); });
-        bench::Report("baseline_s", baselineSeconds);
-        bench::Report("baseline_ratio", importSeconds / baselineSeconds);
+        bench::ReportListImport(
+            list, listParams.plots, "plots",
+            [&](int* lines) {
+                const std::unique_ptr<TLoadXML> worker(NewWorker<TLoadXML>());
+                worker->FileKind = TLoadXML::kLoadableKind;
+                bench::RunListWorker(*worker, ours, list, regionParams.region, lines);
+                return qint64(BatchLoaded);
+            },
+            [&] { return bench::Seconds([&] { RunBaseline(baseline, list); }); });
         bench::Report("protocol_100k_lines_s", ProtocolSeconds(100000));
     } catch (const db::SqlError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
