@@ -1,6 +1,5 @@
 #include "building/BuildingRecord.h"
 
-#include "building/Function.h"
 #include "common/db/Connection.h"
 #include "common/db/Statement.h"
 #include "common/ui/ErrorMessage.h"
@@ -8,6 +7,7 @@
 #include <QDate>
 #include <QStringList>
 
+#include <cmath>
 #include <optional>
 #include <type_traits>
 #include <variant>
@@ -76,9 +76,14 @@ const Column kColumns[] = {
     {"MOsName", Kind::Text, &DB_DATA::MOsName, 0, false},
 };
 
+// An update names the columns it sets by their bits.
+static_assert(std::size(kColumns) <= 64);
+
 // The numbers an insert stores as 0 when they were not read.
-constexpr const char* kZeroWhenUnset[] = {"Area",   "YearBuilt", "YearUsed", "DegreeReadiness", "SCCost", "Cost",
-                                          "NewSCCost", "NewCost", "Rate",     "NewRate",         "Deduction"};
+const std::variant<int DB_DATA::*, double DB_DATA::*> kZeroWhenUnset[] = {
+    &DB_DATA::Area, &DB_DATA::YearBuilt, &DB_DATA::YearUsed, &DB_DATA::DegreeReadiness,
+    &DB_DATA::SCCost, &DB_DATA::Cost, &DB_DATA::NewSCCost, &DB_DATA::NewCost,
+    &DB_DATA::Rate, &DB_DATA::NewRate, &DB_DATA::Deduction};
 
 // The first width characters, a surrogate pair kept whole.
 QString cut(const QString& text, int width) {
@@ -88,23 +93,30 @@ QString cut(const QString& text, int width) {
     return text.left(size);
 }
 
-// The value a column binds, NULL where the record holds nothing.
-QVariant boundValue(const DB_DATA& data, const Column& column) {
+// Whether the record holds a value for the column: a text that is not empty, a number that is not
+// negative, a date of at least 3 days, a Payer that is not null.
+bool isSet(const DB_DATA& data, const Column& column) {
     switch (column.kind) {
-    case Kind::Text: return SQLText(cut(data.*std::get<QString DB_DATA::*>(column.member), column.width));
-    case Kind::Integer: return SQLInt(data.*std::get<int DB_DATA::*>(column.member));
-    case Kind::Real: return SQLFloat(data.*std::get<double DB_DATA::*>(column.member));
-    case Kind::Date: return SQLDate(data.*std::get<double DB_DATA::*>(column.member));
-    case Kind::Payer: {
-        const QVariant& payer = data.*std::get<QVariant DB_DATA::*>(column.member);
-        return payer.isNull() ? QVariant() : SQLBool(payer.toBool());
+    case Kind::Text: return !(data.*std::get<QString DB_DATA::*>(column.member)).isEmpty();
+    case Kind::Integer: return data.*std::get<int DB_DATA::*>(column.member) >= 0;
+    case Kind::Real: return data.*std::get<double DB_DATA::*>(column.member) >= 0;
+    case Kind::Date: return data.*std::get<double DB_DATA::*>(column.member) >= 3.0;
+    case Kind::Payer: return !(data.*std::get<QVariant DB_DATA::*>(column.member)).isNull();
     }
-    }
-    return {};
+    return false;
 }
 
-bool isSet(const DB_DATA& data, const Column& column) {
-    return !boundValue(data, column).isNull();
+// Binds the value a column stores, NULL where the record holds nothing: a text cut to its column,
+// a whole number, a number, a date as whole days, Payer as 0 or 1.
+void bindColumn(db::Statement& statement, int index, const DB_DATA& data, const Column& column) {
+    if (!isSet(data, column)) return statement.bindNull(index);
+    switch (column.kind) {
+    case Kind::Text: return statement.bind(index, cut(data.*std::get<QString DB_DATA::*>(column.member), column.width));
+    case Kind::Integer: return statement.bind(index, data.*std::get<int DB_DATA::*>(column.member));
+    case Kind::Real: return statement.bind(index, data.*std::get<double DB_DATA::*>(column.member));
+    case Kind::Date: return statement.bind(index, std::floor(data.*std::get<double DB_DATA::*>(column.member)));
+    case Kind::Payer: return statement.bind(index, data.Payer.toBool() ? 1 : 0);
+    }
 }
 
 // A column's name in a statement: "Note" is a keyword to some engines, so all are quoted.
@@ -148,6 +160,20 @@ bool run(DB_DATA& data, db::Statement& statement) {
         data.LastError = ErrorLine(e);
         return false;
     }
+}
+
+// The columns an update may write: the cadastral numbers are the row's identity and never change.
+bool isUpdated(const Column& column) {
+    const QLatin1String name(column.name);
+    return column.written && name != QLatin1String("CadastralNo") && name != QLatin1String("CadastralNo2");
+}
+
+// The record's statements are prepared on its connection; another connection prepares its own.
+void ForgetStatementsOfOtherConnection(DB_DATA& data) {
+    if (data.StatementConnection == data.Connection) return;
+    data.InsertStatement.reset();
+    data.UpdateStatements.clear();
+    data.StatementConnection = data.Connection;
 }
 
 } // namespace
@@ -200,18 +226,16 @@ bool SetBuildingField(DB_DATA& data, const QString& name, const QVariant& value)
 }
 
 bool InsertBuilding(DB_DATA& data) {
-    for (const char* name : kZeroWhenUnset) {
+    for (const auto& number : kZeroWhenUnset)
         std::visit(
             [&data](auto member) {
-                using Value = std::remove_reference_t<decltype(data.*member)>;
-                if constexpr (std::is_arithmetic_v<Value>)
-                    if (data.*member < 0) data.*member = 0;
+                if (data.*member < 0) data.*member = 0;
             },
-            columnNamed(QString::fromLatin1(name))->member);
-    }
+            number);
     if (data.Payer.isNull()) data.Payer = true;
 
-    if (!data.InsertStatement || data.InsertConnection != data.Connection) {
+    ForgetStatementsOfOtherConnection(data);
+    if (!data.InsertStatement) {
         QStringList names;
         for (const Column& column : kColumns)
             if (column.written) names << quoted(column);
@@ -224,14 +248,13 @@ bool InsertBuilding(DB_DATA& data) {
             data.LastError = ErrorLine(e);
             return false;
         }
-        data.InsertConnection = data.Connection;
     }
     // A statement that ran takes new values only after a reset.
     data.InsertStatement->reset();
     try {
         int parameter = 1;
         for (const Column& column : kColumns)
-            if (column.written) data.InsertStatement->bind(parameter++, boundValue(data, column));
+            if (column.written) bindColumn(*data.InsertStatement, parameter++, data, column);
     } catch (const std::exception& e) {
         data.LastError = ErrorLine(e);
         return false;
@@ -242,26 +265,32 @@ bool InsertBuilding(DB_DATA& data) {
 }
 
 bool UpdateBuilding(DB_DATA& data) {
-    QStringList items;
-    QVariantList values;
-    for (const Column& column : kColumns) {
-        const QLatin1String name(column.name);
-        // The cadastral numbers are the row's identity: an update never changes them.
-        if (!column.written || name == QLatin1String("CadastralNo") || name == QLatin1String("CadastralNo2")) continue;
-        if (!isSet(data, column)) continue;
-        items << quoted(column) + QStringLiteral(" = ?");
-        values << boundValue(data, column);
-    }
-    if (items.isEmpty()) return true;
-    values << data.ID;
+    // The set columns, as bits in the order of the table; an update statement serves every record
+    // that sets the same columns.
+    quint64 setColumns = 0;
+    for (std::size_t i = 0; i < std::size(kColumns); ++i)
+        if (isUpdated(kColumns[i]) && isSet(data, kColumns[i])) setColumns |= quint64(1) << i;
+    if (setColumns == 0) return true;
+    ForgetStatementsOfOtherConnection(data);
+    std::shared_ptr<db::Statement>& statement = data.UpdateStatements[setColumns];
     try {
-        db::Statement statement(*data.Connection, QStringLiteral("UPDATE Buildings SET ") +
-                                                      items.join(QStringLiteral(", ")) +
-                                                      QStringLiteral(" WHERE ID = ?"));
-        statement.bindAll(values);
-        return run(data, statement);
+        if (!statement) {
+            QStringList items;
+            for (std::size_t i = 0; i < std::size(kColumns); ++i)
+                if (setColumns & (quint64(1) << i)) items << quoted(kColumns[i]) + QStringLiteral(" = ?");
+            statement = std::make_shared<db::Statement>(*data.Connection, QStringLiteral("UPDATE Buildings SET ") +
+                                                                              items.join(QStringLiteral(", ")) +
+                                                                              QStringLiteral(" WHERE ID = ?"));
+        }
+        statement->reset();
+        int parameter = 1;
+        for (std::size_t i = 0; i < std::size(kColumns); ++i)
+            if (setColumns & (quint64(1) << i)) bindColumn(*statement, parameter++, data, kColumns[i]);
+        statement->bind(parameter, data.ID);
     } catch (const std::exception& e) {
+        data.UpdateStatements.erase(setColumns);
         data.LastError = ErrorLine(e);
         return false;
     }
+    return run(data, *statement);
 }

@@ -4,6 +4,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <unordered_map>
 
 namespace db {
 class Connection;
@@ -75,9 +76,11 @@ struct DB_DATA {
     QString DocNameXML;
     double DocDateXML = 0;
 
-    // The insert statement, prepared once per connection.
+    // The insert statement and the update statements by the columns they set, prepared once on
+    // StatementConnection.
     std::shared_ptr<db::Statement> InsertStatement;
-    db::Connection* InsertConnection = nullptr;
+    std::unordered_map<quint64, std::shared_ptr<db::Statement>> UpdateStatements;
+    db::Connection* StatementConnection = nullptr;
 };
 
 // Rows inserted by the running import: the command that started it sets it to 0 and, after the

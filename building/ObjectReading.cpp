@@ -271,10 +271,9 @@ TObjectReading ReadListObject(int kind, const TXMLNode& element) {
     ClearBuildingData(values);
     const XMLElement object = XMLElement::Of(element);
     reading.written = AttributeText(object, "CadastralNumber");
-    const auto number = ParseCadastralNo(reading.written);
-    if (!number) return reading;
-    reading.numberRead = true;
-    values.CadastralNo = FormatCadastralNo(*number);
+    reading.number = ParseCadastralNo(reading.written);
+    if (!reading.number) return reading;
+    values.CadastralNo = FormatCadastralNo(*reading.number);
     values.CadastralNo2 = reading.written;
     try {
         const XMLElement details = DetailsOf(kind, object);

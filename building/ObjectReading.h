@@ -1,12 +1,14 @@
 #pragma once
 
 #include "building/BuildingRecord.h"
+#include "common/core/CadastralNo.h"
 
 #include <QLatin1StringView>
 #include <QString>
 #include <QStringList>
 
 #include <exception>
+#include <optional>
 
 class TXMLNode;
 
@@ -24,7 +26,7 @@ int ObjectKindOfList(QLatin1StringView list);
 struct TObjectReading {
     int kind = 0;
     QString written;          // the cadastral number as the document gives it
-    bool numberRead = false;  // false: the object is refused for its number
+    std::optional<CadastralNumber> number; // none: the object is refused for its number
     DB_DATA values;           // the object's part: set members only; KLADR stays for the writer
     bool hasLocation = false; // the object has a "Location"
     QString kladrText;        // its "KLADR" text, blanks trimmed

@@ -7,6 +7,8 @@
 #include "common/db/Connection.h"
 #include "common/db/Statement.h"
 #include "common/db/Transaction.h"
+#include "common/exchange/ExistingNumbers.h"
+#include "common/exchange/LargeLoad.h"
 #include "common/exchange/SettlementFinder.h"
 #include "common/ui/ErrorMessage.h"
 #include "common/xml/ListForRating.h"
@@ -17,6 +19,7 @@
 
 std::atomic<int> FileObjectCount{0};
 std::atomic<int> FileLoadedCount{0};
+std::unique_ptr<TExistingNumbers> ExistingBuildings;
 
 namespace {
 
@@ -99,19 +102,16 @@ bool TLoadXML::ReadAddress(const TObjectReading& object, DB_DATA& data, TSettlem
     return UsePlaceholder(object, data, true);
 }
 
-bool TLoadXML::StoreObject(DB_DATA& data, db::Statement& findRow) {
-    findRow.reset();
-    findRow.bind(1, data.CadastralNo);
-    const bool found = findRow.step();
-    const qint64 id = found ? findRow.columnInt64(0) : 0;
-    findRow.reset();
-    if (!found) {
-        data.VRIsNo = data.DefaultVRIsNo;
-        data.Payer = true;
-        return InsertBuilding(data);
+bool TLoadXML::StoreObject(DB_DATA& data, const CadastralNumber& number) {
+    if (const auto id = ExistingBuildings->Find(number)) {
+        data.ID = int(*id);
+        return UpdateBuilding(data);
     }
-    data.ID = int(id);
-    return UpdateBuilding(data);
+    data.VRIsNo = data.DefaultVRIsNo;
+    data.Payer = true;
+    if (!InsertBuilding(data)) return false;
+    ExistingBuildings->Add(number, data.Connection->lastInsertId());
+    return true;
 }
 
 void TLoadXML::LoadDocument() {
@@ -131,9 +131,11 @@ void TLoadXML::LoadDocument() {
         Line(RefusalLine(ErrorLine(e)));
         return;
     }
+    // Each object's document is freed in the reading thread that made it, once it is read.
     ListForRatingReadAhead<TObjectReading> objects(
-        std::move(stream), 8, [](const ListForRatingObject& object, TObjectReading& reading) {
+        std::move(stream), 8, [](ListForRatingObject& object, TObjectReading& reading) {
             if (const int kind = ObjectKindOfList(object.List)) reading = ReadListObject(kind, object.Item);
+            object.Item = TXMLNode();
         });
 
     const int insertedBefore = InsertedRecordCount;
@@ -149,8 +151,22 @@ void TLoadXML::LoadDocument() {
     }
     data.DefaultKLADR = FindUnspecifiedPosel(connection, region);
     TSettlementFinder settlements(connection, {region, RegionTree, AltNames}, data.UnspecifiedMOID, "rowid");
-    db::Statement findRow(connection,
-                          QStringLiteral("SELECT ID FROM Buildings WHERE CadastralNo = ? AND DateSaveXML IS NULL"));
+    // When the file's rows are rolled back, the ids listed for them may be given to other rows: the
+    // run's next file reads the list anew.
+    struct DropListWhenStale {
+        bool stale = false;
+        ~DropListWhenStale() {
+            if (stale) ExistingBuildings.reset();
+        }
+    } existingList;
+    if (!ExistingBuildings)
+        ExistingBuildings =
+            std::make_unique<TExistingNumbers>(TExistingNumbers::Read(connection, QStringLiteral("Buildings")));
+    TLargeLoad largeLoad(connection, QStringLiteral("Buildings"));
+    const auto commit = [&] {
+        largeLoad.Finish();
+        transaction.commit();
+    };
 
     // The bar follows the file read so far (in kilobytes); the objects of the file are known only
     // at its end.
@@ -164,19 +180,22 @@ void TLoadXML::LoadDocument() {
     TObjectReading object;
     try {
         while (objects.NextObject(item, object)) {
-            if (object.kind == 0) continue;
+            // The kind by the list: after a cancel the rest is counted without being read.
+            if (ObjectKindOfList(item.List) == 0) continue;
             if (++taken % kProgressEvery == 0) ReportProgress(kilobytes(objects.BytesRead()), LoadedLabel(stored));
             // After a cancel the rest of the file is only counted.
             if (cancelled) continue;
             if (Cancelled()) {
-                transaction.commit();
+                objects.StopPreparing();
+                commit();
                 cancelled = true;
                 continue;
             }
-            if (!object.numberRead) {
+            if (!object.number) {
                 Line(SkippedLine(object.written, QStringLiteral("неверный кадастровый номер")));
                 continue;
             }
+            largeLoad.Note(*object.number, objects.ObjectsRead(), objects.ReadShare());
             for (const QString& line : object.notes)
                 Line(line);
             const QString& number = object.values.CadastralNo;
@@ -188,7 +207,7 @@ void TLoadXML::LoadDocument() {
             if (!ReadAddress(object, data, settlements)) continue;
             for (const QString& line : object.costNotes)
                 Line(line);
-            if (!StoreObject(data, findRow)) {
+            if (!StoreObject(data, *object.number)) {
                 // A failure that took the transaction with it (a full disk, an I/O error) ends the
                 // file.
                 if (!connection.inTransaction()) throw std::runtime_error(data.LastError.toStdString());
@@ -203,10 +222,13 @@ void TLoadXML::LoadDocument() {
             Line(QStringLiteral("!!! Документ не содержит элемент загружаемых объектов"));
             return;
         }
-        if (!cancelled) transaction.commit();
+        if (!cancelled) commit();
     } catch (const std::exception& e) {
         // Unless a cancel committed it, the file's transaction is rolled back with all it wrote.
-        if (!cancelled) InsertedRecordCount = insertedBefore;
+        if (!cancelled) {
+            InsertedRecordCount = insertedBefore;
+            existingList.stale = true;
+        }
         Line(RefusalLine(ErrorLine(e)));
         if (cancelled) FileLoadedCount += stored;
         return;

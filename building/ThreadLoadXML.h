@@ -5,13 +5,13 @@
 #include <QString>
 
 #include <atomic>
+#include <memory>
 
+struct CadastralNumber;
 struct DB_DATA;
 struct TObjectReading;
+class TExistingNumbers;
 class TSettlementFinder;
-namespace db {
-class Statement;
-}
 
 // The worker that loads the objects of one valuation list ("ListForRating") into the objects of
 // the open building database: its buildings, constructions, uncompleted constructions, flats and
@@ -49,7 +49,7 @@ private:
     bool UsePlaceholder(const TObjectReading& object, DB_DATA& data, bool lineAboutCode);
     // Inserts the object or updates the row an earlier import wrote; false when the database
     // refused it.
-    bool StoreObject(DB_DATA& data, db::Statement& findRow);
+    bool StoreObject(DB_DATA& data, const CadastralNumber& number);
     void Line(const QString& text) { ReportProtocolLine(text); }
 };
 
@@ -58,3 +58,6 @@ private:
 // objects inserted or updated (and committed).
 extern std::atomic<int> FileObjectCount;
 extern std::atomic<int> FileLoadedCount;
+// The objects the run may update, by number; made by the run's first worker, freed by the dialog
+// at the run's end.
+extern std::unique_ptr<TExistingNumbers> ExistingBuildings;

@@ -2,6 +2,7 @@
 
 #include "building/ThreadLoadXML.h"
 #include "common/core/XmlFileKind.h"
+#include "common/exchange/ExistingNumbers.h"
 #include "common/db/Connection.h"
 #include "common/exchange/ImportFiles.h"
 #include "common/ui/ErrorMessage.h"
@@ -75,6 +76,7 @@ void TfrmLoadXML::btFormLoadClick() {
             FileLoadedCount = 0;
             if (!LoadFile(path, fileNumber, fileNumber == 1)) {
                 Timer->stop();
+                ExistingBuildings.reset();
                 return;
             }
             loadedTotal += FileLoadedCount;
@@ -89,6 +91,7 @@ void TfrmLoadXML::btFormLoadClick() {
     } catch (const std::exception& e) {
         AddProtocolLines({QStringLiteral("!!! Загрузка прервана: ") + ErrorLine(e)});
     }
+    ExistingBuildings.reset();
     if (fileNumber > 1)
         AddProtocolLines({QStringLiteral("*** Всего загружено %1 объектов из %2 ***").arg(loadedTotal).arg(objectTotal)});
     Timer->stop();

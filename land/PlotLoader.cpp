@@ -77,9 +77,6 @@ QString UpdateSql() {
            QStringLiteral(" WHERE ID = ?");
 }
 
-// Day count of 2 January 1900: rows exported before it count as not exported.
-constexpr double kFirstExportDay = 3;
-
 // A UTF-8 text bound without a copy.
 void BindUtf8(db::Statement& statement, int index, const QByteArray& utf8) {
     const int rc = sqlite3_bind_text64(statement.handle(), index, utf8.constData(),
@@ -124,47 +121,6 @@ void PlotValue::Bind(db::Statement& statement, int index) const {
     case Kind::Stored:
         return statement.bind(index, stored_);
     }
-}
-
-QByteArray NormalCadastralNoText(const CadastralNumber& number) {
-    char text[48];
-    const int size = std::snprintf(text, sizeof text, "%02d:%02d:%07d:%04d", number.district, number.area,
-                                   number.block, number.plot);
-    return QByteArray(text, size);
-}
-
-quint64 CadastralNoKey(const CadastralNumber& number) {
-    // The parts fit 2, 2, 7 and 6 digits (ReadListCadastralNo refuses wider ones).
-    return ((quint64(number.district) * 100 + quint64(number.area)) * 10000000 + quint64(number.block)) *
-               1000000 +
-           quint64(number.plot);
-}
-
-TExistingParcels TExistingParcels::Read(db::Connection& connection) {
-    TExistingParcels existing;
-    db::Statement rows(
-        connection,
-        QStringLiteral("SELECT ID, CadastralNo, DateSaveXML FROM Parcels ORDER BY CadastralNo, ID"));
-    while (rows.step()) {
-        const double exported = rows.isNull(2) ? 0 : std::trunc(rows.columnDouble(2));
-        if (exported >= kFirstExportDay) continue;
-        const QString stored = rows.columnText(1);
-        const auto number = ReadListCadastralNo(stored);
-        if (number && QLatin1StringView(NormalCadastralNoText(*number)) == stored)
-            existing.Add(*number, rows.columnInt64(0));
-    }
-    return existing;
-}
-
-std::optional<qint64> TExistingParcels::Find(const CadastralNumber& number) const {
-    const auto found = ids_.constFind(CadastralNoKey(number));
-    if (found == ids_.constEnd()) return std::nullopt;
-    return *found;
-}
-
-void TExistingParcels::Add(const CadastralNumber& number, qint64 id) {
-    const quint64 key = CadastralNoKey(number);
-    if (!ids_.contains(key)) ids_.insert(key, id);
 }
 
 TPlotReader::TPlotReader(db::Connection& connection) {
@@ -312,7 +268,7 @@ TPlotReading TPlotReader::Read(const TXMLNode& element) const {
     return plot;
 }
 
-TPlotLoader::TPlotLoader(db::Connection& connection, const TPlotReader& reader, TExistingParcels& existing,
+TPlotLoader::TPlotLoader(db::Connection& connection, const TPlotReader& reader, TExistingNumbers& existing,
                          TPlotSettlements& settlements, Protocol protocol)
     : connection_(connection), reader_(reader), existing_(existing), settlements_(settlements),
       protocol_(std::move(protocol)), select_(connection, SelectSql()), insert_(connection, InsertSql()),

@@ -4,6 +4,7 @@
 #include "land/PlotSettlement.h"
 
 #include "common/core/CadastralNo.h"
+#include "common/exchange/ExistingNumbers.h"
 #include "common/db/Statement.h"
 
 #include <QHash>
@@ -20,31 +21,6 @@ class XMLTextView;
 namespace db {
 class Connection;
 }
-
-// The project's plots that an import may update: normalised cadastral number -> row id, for the
-// rows without an export date. Built once per import run and extended with every inserted plot,
-// so a plot found in two files of one run is inserted by the first and updated by the second.
-// Rows are listed by the four numbers of their normal number; a stored number that is not in its
-// normal form "%02d:%02d:%07d:%04d" is never the normal form of a plot, so it is not listed.
-class TExistingParcels {
-public:
-    // Reads the plots of the project database whose DateSaveXML is empty or before 2 January 1900.
-    static TExistingParcels Read(db::Connection& connection);
-
-    std::optional<qint64> Find(const CadastralNumber& number) const;
-    // A number already listed keeps its first row.
-    void Add(const CadastralNumber& number, qint64 id);
-    int Count() const { return int(ids_.size()); }
-
-private:
-    QHash<quint64, qint64> ids_;
-};
-
-// The normal form of a cadastral number, "%02d:%02d:%07d:%04d", as FormatCadastralNo writes it.
-QByteArray NormalCadastralNoText(const CadastralNumber& number);
-
-// A number read by ReadListCadastralNo as one integer, ordered as its four numbers are.
-quint64 CadastralNoKey(const CadastralNumber& number);
 
 // What one "Parcel" element of a valuation list gives, read without the database, so that the
 // list's reading thread does it while the writer writes the plots before: the column values the
@@ -103,7 +79,7 @@ class TPlotLoader {
 public:
     using Protocol = std::function<void(const QString&)>;
 
-    TPlotLoader(db::Connection& connection, const TPlotReader& reader, TExistingParcels& existing,
+    TPlotLoader(db::Connection& connection, const TPlotReader& reader, TExistingNumbers& existing,
                 TPlotSettlements& settlements, Protocol protocol);
 
     enum class Outcome { Posted, Skipped };
@@ -126,7 +102,7 @@ private:
 
     db::Connection& connection_;
     const TPlotReader& reader_;
-    TExistingParcels& existing_;
+    TExistingNumbers& existing_;
     TPlotSettlements& settlements_;
     Protocol protocol_;
     db::Statement select_;

@@ -1,9 +1,9 @@
 #include "land/ThreadLoadXML.h"
 
 #include "common/core/CadastralNo.h"
-#include "common/db/DeferredIndexes.h"
 #include "common/db/SqlError.h"
 #include "common/db/Transaction.h"
+#include "common/exchange/LargeLoad.h"
 #include "common/ui/ErrorMessage.h"
 #include "common/xml/ListForRating.h"
 #include "common/xml/ListForRatingReadAhead.h"
@@ -21,7 +21,7 @@
 std::atomic<int> BatchLoaded{0};
 std::atomic<int> BatchTotal{0};
 std::atomic<bool> BatchWritten{false};
-std::unique_ptr<TExistingParcels> ExistingParcels;
+std::unique_ptr<TExistingNumbers> ExistingParcels;
 
 namespace {
 
@@ -29,40 +29,8 @@ QString LoadedLabel(int loaded) {
     return QStringLiteral("Всего загружено: %1 участков").arg(loaded);
 }
 
-// Plots read before the size of the list is estimated.
-constexpr int kEstimateAfter = 1000;
-// A list of at least this many plots, and at least as many as the table holds already, is a large
-// load; its connection takes a larger page cache.
-constexpr double kLargeLoadPlots = 50000;
-bool IsLargeLoad(double expectedPlots, qint64 tableRows) {
-    return expectedPlots >= kLargeLoadPlots && expectedPlots >= double(tableRows);
-}
-// A large load whose plots come in the order of their numbers, as lists are written, keeps the
-// table's secondary indexes: each plot's entries land beside the previous plot's (or at the end
-// of their value's run), which costs less than building the indexes anew. A large load in another
-// order has them set aside while it is written and built once at its end (sorting once costs far
-// less than updating them at random places row by row). The page cache holds the pages the
-// indexes are written at, or the sorts of the rebuild.
-constexpr int kOrderedLoadCacheKiB = 64 * 1024;
-constexpr int kUnorderedLoadCacheKiB = 256 * 1024;
-
-// Whether the plots read so far come in the order of their numbers: at most one in a hundred
-// goes below the one before it.
-class TNumberOrder {
-public:
-    void Note(const CadastralNumber& number) {
-        const quint64 key = CadastralNoKey(number);
-        if (key < m_last) ++m_descents;
-        m_last = key;
-        ++m_seen;
-    }
-    bool Ordered() const { return m_descents * 100 <= m_seen; }
-
-private:
-    quint64 m_last = 0;
-    qint64 m_descents = 0;
-    qint64 m_seen = 0;
-};
+// Day count of 2 January 1900: plots exported before it count as not exported.
+constexpr double kFirstExportDay = 3;
 
 } // namespace
 
@@ -130,13 +98,13 @@ void TLoadXML::LoadDocument() {
         }
     } existingList;
     if (!ExistingParcels)
-        ExistingParcels = std::make_unique<TExistingParcels>(TExistingParcels::Read(connection));
+        ExistingParcels = std::make_unique<TExistingNumbers>(
+            TExistingNumbers::Read(connection, QStringLiteral("Parcels"), kFirstExportDay));
     TPlotSettlements settlements(connection, {region, RegionTree, AltNames}, placeholderMO,
                                  FindUnspecifiedPosel(connection, region));
     TPlotLoader loader(connection, reader, *ExistingParcels, settlements,
                        [this](const QString& line) { Line(line); });
-    db::DeferredIndexes indexes(connection, QStringLiteral("Parcels"));
-    const qint64 tableRows = connection.scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toLongLong();
+    TLargeLoad largeLoad(connection, QStringLiteral("Parcels"));
 
     // The bar follows the file read so far (in kilobytes); the plots of the file are known only
     // at its end.
@@ -146,11 +114,8 @@ void TLoadXML::LoadDocument() {
     int total = 0;
     int loaded = 0;
     bool cancelled = false;
-    bool estimated = false;
-    bool largeLoad = false;
-    TNumberOrder order;
     const auto commit = [&] {
-        indexes.Rebuild();
+        largeLoad.Finish();
         const bool wrote = sqlite3_total_changes(connection.handle()) > 0;
         transaction.commit();
         BatchLoaded += loaded;
@@ -178,18 +143,7 @@ void TLoadXML::LoadDocument() {
                      QStringLiteral(" пропущен: неверный кадастровый номер"));
                 continue;
             }
-            order.Note(*plot.number);
-            if (!estimated && total >= kEstimateAfter) {
-                estimated = true;
-                largeLoad =
-                    IsLargeLoad(double(plots.ObjectsRead()) / std::max(plots.ReadShare(), 1e-9), tableRows);
-                if (largeLoad)
-                    connection.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kOrderedLoadCacheKiB));
-            }
-            if (largeLoad && !indexes.IsDropped() && !order.Ordered()) {
-                connection.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kUnorderedLoadCacheKiB));
-                indexes.Drop();
-            }
+            largeLoad.Note(*plot.number, plots.ObjectsRead(), plots.ReadShare());
             try {
                 if (loader.LoadPlot(plot) == TPlotLoader::Outcome::Posted) ++loaded;
             } catch (const std::exception& e) {

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <memory>
 
-class TExistingParcels;
+class TExistingNumbers;
 
 // The worker that loads one valuation list ("ListForRating") into the land plots of the open
 // project database. The import dialog creates one per file, gives it the file, its kind and what
@@ -48,4 +48,4 @@ extern std::atomic<int> BatchTotal;  // plots found in the files
 extern std::atomic<bool> BatchWritten;
 // The plots the run may update; created by the run's first worker, freed by the dialog at the
 // run's end.
-extern std::unique_ptr<TExistingParcels> ExistingParcels;
+extern std::unique_ptr<TExistingNumbers> ExistingParcels;

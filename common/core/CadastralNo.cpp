@@ -1,5 +1,7 @@
 #include "common/core/CadastralNo.h"
 
+#include <cstdio>
+
 namespace {
 
 // Largest value of each number of a cadastral number.
@@ -39,11 +41,20 @@ std::optional<CadastralNumber> ParseCadastralNo(QStringView text) {
 }
 
 QString FormatCadastralNo(const CadastralNumber& number) {
-    return QStringLiteral("%1:%2:%3:%4")
-        .arg(number.district, 2, 10, QLatin1Char('0'))
-        .arg(number.area, 2, 10, QLatin1Char('0'))
-        .arg(number.block, 7, 10, QLatin1Char('0'))
-        .arg(number.plot, 4, 10, QLatin1Char('0'));
+    return QString::fromLatin1(NormalCadastralNoText(number));
+}
+
+QByteArray NormalCadastralNoText(const CadastralNumber& number) {
+    char text[48];
+    const int size = std::snprintf(text, sizeof text, "%02d:%02d:%07d:%04d", number.district, number.area,
+                                   number.block, number.plot);
+    return QByteArray(text, size);
+}
+
+quint64 CadastralNoKey(const CadastralNumber& number) {
+    // The parts fit 2, 2, 7 and 6 digits: wider ones are no cadastral number.
+    return ((quint64(number.district) * 100 + quint64(number.area)) * 10000000 + quint64(number.block)) * 1000000 +
+           quint64(number.plot);
 }
 
 QString NormalizeCadastralNo(QStringView text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -31,6 +32,12 @@ std::optional<CadastralNumber> ParseCadastralNo(QStringView text);
 
 // "%02d:%02d:%07d:%04d": zero-padded, never cut.
 QString FormatCadastralNo(const CadastralNumber& number);
+// The same text in Latin-1, for the imports that bind it as it is.
+QByteArray NormalCadastralNoText(const CadastralNumber& number);
+
+// The number as one integer, ordered as its four numbers are (the key of the imports' lists of
+// numbers).
+quint64 CadastralNoKey(const CadastralNumber& number);
 
 // ParseCadastralNo then FormatCadastralNo; an empty text when the text is no
 // cadastral number.

@@ -1,0 +1,40 @@
+#include "common/exchange/LargeLoad.h"
+
+#include "common/db/Connection.h"
+
+#include <algorithm>
+
+namespace {
+
+// Objects read before the size of the list is estimated.
+constexpr qint64 kEstimateAfter = 1000;
+constexpr double kLargeLoadObjects = 50000;
+// The page cache of a large load: the pages its indexes are written at, or the sorts of the
+// rebuild.
+constexpr int kOrderedLoadCacheKiB = 64 * 1024;
+constexpr int kUnorderedLoadCacheKiB = 256 * 1024;
+
+} // namespace
+
+TLargeLoad::TLargeLoad(db::Connection& connection, const QString& table)
+    : m_connection(connection), m_indexes(connection, table) {
+    // The table is one of the programs' own, never a name from outside.
+    m_tableRows = connection.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong();
+}
+
+void TLargeLoad::Note(const CadastralNumber& number, qint64 objectsRead, double readShare) {
+    const quint64 key = CadastralNoKey(number);
+    if (key < m_last) ++m_descents;
+    m_last = key;
+    ++m_seen;
+    if (!m_estimated && m_seen >= kEstimateAfter) {
+        m_estimated = true;
+        const double expected = double(objectsRead) / std::max(readShare, 1e-9);
+        m_large = expected >= kLargeLoadObjects && expected >= double(m_tableRows);
+        if (m_large) m_connection.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kOrderedLoadCacheKiB));
+    }
+    if (m_large && !m_indexes.IsDropped() && !Ordered()) {
+        m_connection.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kUnorderedLoadCacheKiB));
+        m_indexes.Drop();
+    }
+}
