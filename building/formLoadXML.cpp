@@ -64,6 +64,8 @@ void TfrmLoadXML::btFormLoadClick() {
     int objectTotal = 0;
     StartTime = Now();
     SecondsPerFile = 0;
+    // The time gone shows from the start and at the end, also of a run shorter than a tick.
+    TimerTimer();
     Timer->start();
     const QStringList paths = RunFiles();
     FileCount = int(paths.size());
@@ -75,7 +77,7 @@ void TfrmLoadXML::btFormLoadClick() {
             FileObjectCount = 0;
             FileLoadedCount = 0;
             if (!LoadFile(path, fileNumber, fileNumber == 1)) {
-                Timer->stop();
+                StopTimer();
                 ExistingBuildings.reset();
                 return;
             }
@@ -94,8 +96,13 @@ void TfrmLoadXML::btFormLoadClick() {
     ExistingBuildings.reset();
     if (fileNumber > 1)
         AddProtocolLines({QStringLiteral("*** Всего загружено %1 объектов из %2 ***").arg(loadedTotal).arg(objectTotal)});
-    Timer->stop();
+    StopTimer();
     Loaded = true;
+}
+
+void TfrmLoadXML::StopTimer() {
+    Timer->stop();
+    TimerTimer();
 }
 
 bool TfrmLoadXML::LoadFile(const QString& path, int fileNumber, bool first) {

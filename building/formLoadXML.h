@@ -43,6 +43,10 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    // Stops the clock, showing the time at the stop.
+    void StopTimer();
 };
 
 // Created by the program at start-up.

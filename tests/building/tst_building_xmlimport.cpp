@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -44,6 +45,16 @@ bool WriteFile(const QString& path, const QByteArray& text) {
 // One building of a list.
 QByteArray Building(const QByteArray& number, const QByteArray& inner) {
     return "<Buildings><Building CadastralNumber=\"" + number + "\">" + inner + "</Building></Buildings>";
+}
+
+// `count` buildings of Yaroslavl, numbered 76:02:0000001:1 on, one list.
+QByteArray GeneratedBuildings(int count) {
+    QByteArray objects = "<Buildings>";
+    for (int i = 0; i < count; ++i)
+        objects += "<Building CadastralNumber=\"76:02:" + QByteArray::number(i / 1000 + 1) + ':' +
+                   QByteArray::number(i % 1000 + 1) +
+                   "\"><Area>1</Area><Location><KLADR>7600000100000</KLADR></Location></Building>";
+    return objects + "</Buildings>";
 }
 
 } // namespace
@@ -356,7 +367,9 @@ private Q_SLOTS:
         QVERIFY(WriteFile(folder + QStringLiteral("/c.xml"),
                           ListText(Building("76:01:0101001:2", "<Area>1</Area><Location><KLADR>7600000100000</KLADR></Location>") +
                                    "<Flats><Flat CadastralNumber=\"bad\"/></Flats>")));
+        frmLoadXML->Now = [] { return qint64(5000); };
         const QStringList protocol = Run(folder + QStringLiteral("/a.xml"), true);
+        frmLoadXML->Now = [] { return QDateTime::currentSecsSinceEpoch(); };
         QCOMPARE(protocol, QStringList({
                                "*** Загрузка файла №1: a.xml",
                                "*** Всего загружено из файла 1 объектов из 1 ***",
@@ -373,7 +386,42 @@ private Q_SLOTS:
                            }));
         QVERIFY(frmLoadXML->Loaded);
         QCOMPARE(frmLoadXML->lbAllFiles->text(), QStringLiteral("Всего файлов: 3"));
+        // A run shorter than a tick of the clock still shows its time.
+        QCOMPARE(frmLoadXML->lbTime->text(), QStringLiteral("Прошло: 00:00:00"));
         QCOMPARE(Count(QStringLiteral("Buildings")), 2);
+    }
+
+    // The stop button ends the file being loaded: its objects written so far stay and are its
+    // count, the rest of the folder is not loaded, the run's totals follow.
+    void cancelKeepsWhatWasLoaded() {
+        const QString folder = tmp_.filePath(QStringLiteral("cancel"));
+        QVERIFY(QDir().mkpath(folder));
+        const QByteArray yaroslavl = "<Area>1</Area><Location><KLADR>7600000100000</KLADR></Location>";
+        const int objects = 100000;
+        QVERIFY(WriteFile(folder + QStringLiteral("/a.xml"), ListText(Building("76:01:0101001:1", yaroslavl))));
+        QVERIFY(WriteFile(folder + QStringLiteral("/b.xml"), ListText(GeneratedBuildings(objects))));
+        QVERIFY(WriteFile(folder + QStringLiteral("/c.xml"), ListText(Building("76:01:0101001:2", yaroslavl))));
+        // Stop as soon as the second file reports its progress.
+        const auto stopOnProgress = connect(frmProgress->pb, &QProgressBar::valueChanged, frmProgress, [](int value) {
+            if (value > 10 && !frmProgress->Cancelled) frmProgress->btClick();
+        });
+        const QStringList protocol = Run(folder + QStringLiteral("/a.xml"), true);
+        disconnect(stopOnProgress);
+
+        const int loaded = Scalar(QStringLiteral("SELECT COUNT(*) FROM Buildings WHERE CadastralNo LIKE '76:02:%'")).toInt();
+        QVERIFY2(loaded > 0 && loaded < objects, qPrintable(QString::number(loaded)));
+        QCOMPARE(protocol, QStringList({
+                               "*** Загрузка файла №1: a.xml",
+                               "*** Всего загружено из файла 1 объектов из 1 ***",
+                               "",
+                               "*** Загрузка файла №2: b.xml",
+                               QStringLiteral("*** Всего загружено из файла %1 объектов из %2 ***").arg(loaded).arg(objects),
+                               "",
+                               QStringLiteral("*** Всего загружено %1 объектов из %2 ***").arg(loaded + 1).arg(objects + 1),
+                           }));
+        QCOMPARE(Count(QStringLiteral("Buildings")), loaded + 1);
+        QCOMPARE(InsertedRecordCount, loaded + 1);
+        QVERIFY(frmLoadXML->Loaded);
     }
 
     // The time labels follow the clock the dialog is given.
