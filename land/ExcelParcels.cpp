@@ -35,7 +35,7 @@ TParcelKeys TParcelKeys::Read(db::Connection& connection) {
     db::Statement rows(connection,
                        QStringLiteral("SELECT ID, CadastralNo, DateSaveXML FROM Parcels ORDER BY CadastralNo, ID"));
     while (rows.step()) {
-        const auto number = ReadListCadastralNo(rows.columnText(1));
+        const auto number = ParseCadastralNo(rows.columnText(1));
         if (!number) continue;
         keys.Add(*number, rows.isNull(2) ? 0 : DayOf(rows.columnDouble(2)), rows.columnInt64(0));
     }
@@ -203,7 +203,7 @@ bool ParcelsSheetRun::ReadKey(RowState& row) {
             numberSeen = true;
             const excel::SheetCell& cell = m_worker.CellAt(relation.ExcelColumn);
             const QString text = TrimmedCellText(cell);
-            const auto number = cell.kind == excel::CellKind::Error ? std::nullopt : ReadListCadastralNo(text);
+            const auto number = cell.kind == excel::CellKind::Error ? std::nullopt : ParseCadastralNo(text);
             if (!number) {
                 m_worker.CellLine(relation.ExcelColumn, QStringLiteral("содержит неверный кадастровый номер"), true);
                 return false;

@@ -48,26 +48,6 @@ int ReadListInteger(QStringView text) {
     return value > limit ? std::numeric_limits<int>::max() : int(value);
 }
 
-std::optional<CadastralNumber> ReadListCadastralNo(QStringView text) {
-    // The widest value of each part that still fits the normal form "%02d:%02d:%07d:%04d" in its
-    // 20-character column (the plot number may take up to 6 digits).
-    static constexpr qint64 kLimits[4] = {99, 99, 9999999, 999999};
-    qint64 parts[4] = {};
-    qsizetype pos = 0;
-    for (int i = 0; i < 4; ++i) {
-        if (i > 0) {
-            if (pos >= text.size() || text[pos] != u':') return std::nullopt;
-            ++pos;
-        }
-        while (pos < text.size() && IsBlank(text[pos]))
-            ++pos;
-        if (pos < text.size() && text[pos] == u'-') return std::nullopt;
-        if (pos < text.size() && text[pos] == u'+') ++pos;
-        if (!ReadDigits(text, pos, parts[i], kLimits[i]) || parts[i] > kLimits[i]) return std::nullopt;
-    }
-    return CadastralNumber{int(parts[0]), int(parts[1]), int(parts[2]), int(parts[3])};
-}
-
 int CategoryIdOfCode(QStringView categoryCode) {
     const int n = ReadListInteger(categoryCode.mid(3, 3));
     if (n == 1) return 1;

@@ -26,12 +26,6 @@ QString CutToColumn(const QString& text, int size = kPlotTextColumnSize);
 // digits; anything else ends it, none reads as 0. Values beyond the 32-bit range are clamped to it.
 int ReadListInteger(QStringView text);
 
-// A plot's cadastral number as a valuation list writes it: four integers separated by colons,
-// blanks allowed before each integer, anything behind the fourth integer ignored (so "1:2:3:4a"
-// reads 1, 2, 3, 4). A negative part, or a part beyond the width of its place in the normal form
-// (2, 2, 7 and 6 digits), refuses the number, as do fewer than four integers.
-std::optional<CadastralNumber> ReadListCadastralNo(QStringView text);
-
 // The land category id of a "Category" code: the integer n read from its characters 4 to 6 gives
 // category 1 for n = 1, n + 1 for n = 2 to 8, and -1 (none) otherwise.
 int CategoryIdOfCode(QStringView categoryCode);

@@ -235,7 +235,7 @@ void TPlotReader::ReadCost(const XMLElement& cost, double squareMetres, TPlotRea
 TPlotReading TPlotReader::Read(const TXMLNode& element) const {
     TPlotReading plot;
     plot.written = element.AttributeText("CadastralNumber");
-    plot.number = ReadListCadastralNo(plot.written);
+    plot.number = ParseCadastralNo(plot.written);
     if (!plot.number) return plot;
     PlotRow& row = plot.values;
     try {

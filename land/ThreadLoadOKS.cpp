@@ -59,7 +59,7 @@ void TLoadOKS::Execute() {
                 if (trimmed.isEmpty()) continue;
                 QString name, dest;
                 // An item that is no cadastral number has no key of its own: it counts as not found.
-                if (const auto number = ReadListCadastralNo(trimmed)) {
+                if (const auto number = ParseCadastralNo(trimmed)) {
                     find.reset();
                     find.bind(1, QString::fromLatin1(NormalCadastralNoText(*number)));
                     if (find.step()) {

@@ -27,7 +27,8 @@ struct CadastralBlockNumber {
 // district and area have at most 2 significant digits, the block at most 7 and
 // the plot at most 6, so that the normal form fits its 20-character column.
 // A sign, an empty number, a fifth part or any other text refuses the whole
-// number rather than being dropped.
+// number rather than being dropped, so that "…:123/1" never reads as "…:123".
+// Typed, listed, sheet and stored numbers are all read so.
 std::optional<CadastralNumber> ParseCadastralNo(QStringView text);
 
 // "%02d:%02d:%07d:%04d": zero-padded, never cut.

@@ -24,6 +24,8 @@ private Q_SLOTS:
                                     << "";
         QTest::newRow("trailing text") << "50:20:0010203:45abc"
                                        << "";
+        QTest::newRow("another object after a slash") << "50:20:0010203:123/1"
+                                                      << "";
         QTest::newRow("trailing text after blank") << "50:20:0010203:45 (1)"
                                                    << "";
         QTest::newRow("sign") << "50:20:-10203:45"

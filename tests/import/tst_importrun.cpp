@@ -131,7 +131,7 @@ private Q_SLOTS:
                                "Участок 2:3:45:6 пропущен: не указана площадь",
                                "!!! Участок  пропущен: неверный кадастровый номер",
                                "!!! Участок 76:01:0101001 пропущен: неверный кадастровый номер",
-                               "Участок 76:01:0101001:7a -> Отсутствует элемент \"Location\"",
+                               "Участок 76:01:0101001:7 -> Отсутствует элемент \"Location\"",
                                "Участок 76:01:0101001:8 -> неверный код категории земель",
                                "Участок 76:01:0101001:8 пропущен: не указана площадь",
                                "Участок 76:01:0101001:9 -> неверный код категории земель",
@@ -451,7 +451,8 @@ private Q_SLOTS:
         QTest::newRow("unknown use code too long")
             << number << "<Utilization Utilization=\"" + QString(256, u'9') + "\"/>"
             << refused.arg(number, "RazrIsp").arg(255) << QString() << QString();
-        const QString written = number + QString(30, u'x');
+        // A number whose block is written with many leading zeros is still a number.
+        const QString written = QStringLiteral("76:09:") + QString(30, u'0') + number.mid(6);
         QTest::newRow("number as written too long")
             << written << QString() << refused.arg(written, "CadastralNo2").arg(40) << QString() << QString();
         QTest::newRow("by document cut")

@@ -39,43 +39,6 @@ private Q_SLOTS:
         QCOMPARE(ReadListNumber(QByteArrayView(text.toUtf8())), value);
     }
 
-    void cadastralNumbers_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("normalised"); // empty: refused
-        QTest::newRow("padded") << "2:3:45:6"
-                                << "02:03:0000045:0006";
-        QTest::newRow("blanks before parts") << " 76: 01: 0101001: 12"
-                                             << "76:01:0101001:0012";
-        QTest::newRow("letters after the plot") << "76:01:0101001:7a"
-                                                << "76:01:0101001:0007";
-        QTest::newRow("fifth part ignored") << "76:01:0101001:7:9"
-                                            << "76:01:0101001:0007";
-        QTest::newRow("six-digit plot") << "76:01:0101001:123456"
-                                        << "76:01:0101001:123456";
-        QTest::newRow("three parts") << "76:01:0101001"
-                                     << "";
-        QTest::newRow("empty") << ""
-                               << "";
-        QTest::newRow("blank before colon") << "76 :01:0101001:1"
-                                            << "";
-        QTest::newRow("negative part") << "76:-1:0101001:1"
-                                       << "";
-        QTest::newRow("district too wide") << "100:01:0101001:1"
-                                           << "";
-        QTest::newRow("block too wide") << "76:01:12345678:1"
-                                        << "";
-        QTest::newRow("plot too wide") << "76:01:0101001:1234567"
-                                       << "";
-        QTest::newRow("huge part") << "76:01:99999999999999999999:1"
-                                   << "";
-    }
-    void cadastralNumbers() {
-        QFETCH(QString, text);
-        QFETCH(QString, normalised);
-        const auto number = ReadListCadastralNo(text);
-        QCOMPARE(number ? FormatCadastralNo(*number) : QString(), normalised);
-    }
-
     void categories_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<int>("category");
