@@ -3,11 +3,14 @@
 #include "building/BuildingRecord.h"
 #include "building/DataMode.h"
 #include "building/Function.h"
+#include "common/core/Kladr.h"
 #include "common/exchange/ExcelPosels.h"
 #include "common/exchange/formLoadExcel.h"
 #include "common/exchange/formRelationExcel.h"
 #include "common/kladr/DataModeKLADR.h"
 #include "common/kladr/formTreeKLADR.h"
+
+#include <optional>
 
 namespace {
 
@@ -15,8 +18,11 @@ constexpr int kObjectsKind = 1;
 constexpr int kPoselsKind = 2;
 constexpr int kDictionaryKind = 3;
 
-bool RunImport(int importKind, db::TDataSet* dataSet, const QString& territory) {
-    return dm && dm->IsConnected() && ShowExcelImport(importKind, dataSet, territory);
+bool RunImport(int importKind, db::TDataSet* dataSet, const QString& territory,
+               const std::optional<QString>& territoryMask) {
+    if (!dm || !dm->IsConnected()) return false;
+    if (territoryMask && frmLoadExcel) frmLoadExcel->TerritoryMask = *territoryMask;
+    return ShowExcelImport(importKind, dataSet, territory);
 }
 
 } // namespace
@@ -38,15 +44,15 @@ void SetUpBuildingExcelImport(TfrmLoadExcel& dialog) {
                                                  {dm->adsPosels, QStringLiteral("Name")}};
 }
 
-bool LoadBuildingsFromExcel(const QString& territory) {
-    return RunImport(kObjectsKind, dm ? dm->adsBuildings : nullptr, territory);
+bool LoadBuildingsFromExcel(const QString& territory, const QString& territoryCode) {
+    return RunImport(kObjectsKind, dm ? dm->adsBuildings : nullptr, territory, KLADRToLikeMask(territoryCode));
 }
 
 bool LoadPoselsFromExcel(const QString& territory) {
-    return RunImport(kPoselsKind, dm ? dm->adsPosels : nullptr, territory);
+    return RunImport(kPoselsKind, dm ? dm->adsPosels : nullptr, territory, std::nullopt);
 }
 
 bool LoadDictionaryFromExcel() {
     // The indicators tab gives the dialog no territory of its own.
-    return RunImport(kDictionaryKind, dm ? dm->adsDictionary : nullptr, QString());
+    return RunImport(kDictionaryKind, dm ? dm->adsDictionary : nullptr, QString(), std::nullopt);
 }

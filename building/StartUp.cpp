@@ -101,7 +101,9 @@ bool CreateBuildingProgram(const QString& programFolder) {
                                  WndMain);
     new TfrmDictionary(WndMain); // docks itself into its sheet and sets frmDictionary
     frmBuildings->Imports.LoadXML = &ShowObjectsXMLImport;
-    frmBuildings->Imports.LoadExcel = [] { return LoadBuildingsFromExcel(frmBuildings->frmKLADR->GetAddress()); };
+    frmBuildings->Imports.LoadExcel = [] {
+        return LoadBuildingsFromExcel(frmBuildings->frmKLADR->GetAddress(), frmBuildings->frmKLADR->GetKLADR());
+    };
     // The objects tab takes an object's settlement, group and sub-group from the pickers of the
     // tabs that keep them.
     frmBuildings->Pickers.Settlement = &PickSettlement;

@@ -45,6 +45,9 @@ public:
     db::TDataSet* DataSet = nullptr;
     QString TerritoryName; // shown in brackets after the caption; emptied when the dialog closes
     int CategoryID = 0;
+    // The LIKE mask of the building tab's territory; the dialog keeps it for the tab that set it
+    // (a tab without a territory leaves it as it is).
+    QString TerritoryMask;
 
     // The program's part, set at start-up: what a worker takes of the GUI thread before it starts
     // (the database path, the region, its classifier codes); a question asked before a batch of
