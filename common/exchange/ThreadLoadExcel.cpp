@@ -14,6 +14,8 @@
 namespace {
 
 const excel::SheetCell kEmptyCell;
+// Rows handed from the reading thread at a time (a few batches wait at most).
+constexpr std::size_t kRowsReadAhead = 64;
 
 bool IsTrimmed(QChar c) {
     return c.unicode() <= u' ' || c.isSpace();
@@ -35,7 +37,10 @@ void TLoadExcelData::OnFailure(const std::exception_ptr& error) {
 
 void TLoadExcelData::Execute() {
     // The workbook is closed on every way out, not only when the worker goes.
-    const auto closeSheet = qScopeGuard([this] { m_reader.reset(); });
+    const auto closeSheet = qScopeGuard([this] {
+        m_rows.reset();
+        m_reader.reset();
+    });
     try {
         OpenSheet();
     } catch (const excel::ReadError& e) {
@@ -68,7 +73,7 @@ void TLoadExcelData::CommitSoFar() {
 }
 
 bool TLoadExcelData::FetchNext() {
-    m_hasNext = m_reader->NextRow(m_next);
+    m_hasNext = m_rows ? m_rows->Next(m_next) : m_reader->NextRow(m_next);
     if (m_hasNext) m_lastRow = m_next.index + 1;
     return m_hasNext;
 }
@@ -82,6 +87,11 @@ void TLoadExcelData::OpenSheet() {
         if (row >= FirstDataRow) break;
     }
     m_row = FirstDataRow - 1;
+    // Reading the sheet (unpacking, parsing, making the cells' texts) costs about as much as
+    // writing the rows: the two overlap.
+    if (m_hasNext)
+        m_rows = std::make_unique<ReadAhead<excel::SheetRow>>(
+            [reader = m_reader.get()](excel::SheetRow& row) { return reader->NextRow(row); }, kRowsReadAhead);
 }
 
 bool TLoadExcelData::NextRow() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/core/ReadAhead.h"
 #include "common/db/Transaction.h"
 #include "common/excel/SheetReader.h"
 #include "common/kladr/KladrTree.h"
@@ -25,8 +26,9 @@ using RelationArray = std::vector<RELATION>;
 
 // The worker that loads sheet 1 of one workbook into the open project database through the column
 // mapping. The import dialog makes one per workbook; the worker reads the sheet row after row
-// (only the header row and the current row are held) and hands the rows to the routine of its
-// import kind, which writes through the worker's own connection.
+// (the header row, the current row and a few hundred rows read ahead in a thread of their own are
+// held) and hands the rows to the routine of its import kind, which writes through the worker's
+// own connection.
 //
 // The workbook is written in one transaction: a workbook whose content turns out damaged part-way
 // leaves nothing of itself, a cancel or the end commits what was written. A kind writes each row
@@ -113,6 +115,9 @@ private:
     bool FetchNext();
 
     std::unique_ptr<excel::SheetReader> m_reader;
+    // The rows behind the first data row, read from m_reader in a thread of their own while the
+    // kind writes the rows before; m_reader is that thread's alone while it lives.
+    std::unique_ptr<ReadAhead<excel::SheetRow>> m_rows;
     excel::SheetRow m_next;
     bool m_hasNext = false;
     int m_lastRow = 0; // the last sheet row the reader gave, from 1
