@@ -1,7 +1,8 @@
 // The objects tab of the building program over a region's objects, offscreen, in browse mode: the
 // first rows after the tab is opened, a header click on the levy column, one edited cell posted
-// with its row re-read, a filter on a computed column, the deletion of 100 000 shown objects, and,
-// in the same run, the same query's keys read by SQLite alone.
+// with its row re-read, a filter on a computed column, a replace-all of the find dialog that moves
+// a tenth of the objects to another group, the deletion of 100 000 shown objects, and, in the same
+// run, the same query's keys read by SQLite alone.
 //   bench_objects <work folder> [objects = 1000000]
 
 #include "bench/BenchReport.h"
@@ -15,11 +16,16 @@
 #include "common/db/Connection.h"
 #include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
+#include "common/dialogs/formFind.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/frameKLADR.h"
 #include "common/ui/AppMessageBox.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <cstdio>
@@ -45,7 +51,11 @@ int main(int argc, char** argv) {
         bench::GenerateBuildingDatabase(path, region);
         bench::AddBuildingObjects(path, region);
         ScriptedMessageBoxes boxes; // every question answered yes
-        if (!bench::StartBuildingProgram(path, args->folder, [] { new TfrmBuildings(WndMain); })) return 1;
+        if (!bench::StartBuildingProgram(path, args->folder, [] {
+                frmFind = new TfrmFind(WndMain, TfrmFind::RunStop::ByButton);
+                new TfrmBuildings(WndMain);
+            }))
+            return 1;
         frmBuildings->ApplyProjectData(region.region + QStringLiteral("00000000000"), -1);
         frmBuildings->tbEdit->setChecked(false); // browse mode: the computed columns shown
         WndMain->PageControl->setCurrentWidget(WndMain->tsBuildings);
@@ -87,9 +97,32 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the filter did not narrow the objects\n");
             return 1;
         }
-        // A tenth of the objects are of group 3.
+        // Every object shown; a tenth of them are of group 3 and move to group 11.
+        frmBuildings->FilterText.clear();
+        frmBuildings->FilterParams.clear();
+        frmBuildings->ReloadData(false);
+        frmBuildings->Pickers.Group = [] { return std::optional<int>(11); };
+        frmBuildings->tbFindClick();
+        frmFind->TabControl->setCurrentIndex(1);
+        const int groupItem = frmFind->cbWhere->findText(QStringLiteral("Номер группы по МУ"));
+        frmFind->cbWhere->setCurrentIndex(groupItem);
+        Q_EMIT frmFind->cbWhere->activated(groupItem);
+        frmFind->edPickListFind->setText(QStringLiteral("3"));
+        frmFind->btPickListReplace->click();
+        bench::Report("replace_all_s", bench::Seconds([&] {
+                          frmFind->btReplaceAll->click();
+                          bench::Paint(frmBuildings->Grid);
+                      }));
+        frmFind->close();
+        const qint64 moved = db::Connection(path).scalar(QStringLiteral("SELECT COUNT(*) FROM Buildings WHERE VRIsNo = 11")).toLongLong();
+        const QString expected = QStringLiteral("Поиск закончен! Произведено %1 замен.").arg(moved);
+        if (groupItem < 0 || moved != region.plots / 10 || boxes.texts().isEmpty() || boxes.texts().last() != expected) {
+            std::fprintf(stderr, "replace-all did not move the objects of group 3 (%lld moved)\n", static_cast<long long>(moved));
+            return 1;
+        }
+        bench::Report("replaced_objects", double(moved), 0);
         frmBuildings->FilterText = QStringLiteral("\"VRIsNo\" = ?");
-        frmBuildings->FilterParams = {3};
+        frmBuildings->FilterParams = {11};
         frmBuildings->ReloadData(false);
         const int shown = objects.recordCount();
         bench::Report("delete_all_s", bench::Seconds([&] {

@@ -59,6 +59,9 @@ public:
     // tree window's last build, never the window itself. Without one the address cells stay empty.
     void SetRegionTree(const std::shared_ptr<const KladrTree>& tree) { m_regionTree = tree; }
     std::shared_ptr<const KladrTree> RegionTree() const { return m_regionTree; }
+    // The settlement text an object of settlement code shows ("Населенный пункт"): "<Не указано>"
+    // for no settlement and for the region's placeholder; empty without a region tree.
+    QString ObjectSettlementText(const QString& code) const;
 
     // Set when a before-post rule rejected the row (its message shown): the tab's post of its
     // grid then reports failure without a second message.

@@ -47,6 +47,12 @@ void Tdm::RejectField(TVantDBGrid* grid, const QString& message, const QString& 
     ::RejectField(grid, message, fieldName, ValidationFailed);
 }
 
+QString Tdm::ObjectSettlementText(const QString& code) const {
+    if (!m_regionTree) return QString();
+    const bool unspecified = code.size() < 4 || IsPlaceholderSettlementCode(code);
+    return unspecified ? UnspecifiedMOName : m_regionTree->AddressByKLADR(code).left(52);
+}
+
 void Tdm::SetUpFieldEvents() {
     for (db::TDataSet* ds : {adsBuildings, adsMOs, adsPosels})
         SetRunningNumberText(field(*ds, "No"));
@@ -54,12 +60,8 @@ void Tdm::SetUpFieldEvents() {
     HidePlaceholderSettlementCode(field(*adsPosels, "KLADR"));
     SetDateSaveXMLTexts(field(*adsBuildings, "DateSaveXML"), ADOKadastrConnection, QStringLiteral("Buildings"));
 
-    // The settlement's address: "<Не указано>" for no settlement and for the region's placeholder.
     adsBuildings->OnCalcFields = [this](db::TDataSet& ds) {
-        if (!m_regionTree) return;
-        const QString code = field(ds, "KLADR")->asString();
-        const bool unspecified = code.size() < 4 || IsPlaceholderSettlementCode(code);
-        setCalculated(ds, "AddrPosel", unspecified ? UnspecifiedMOName : m_regionTree->AddressByKLADR(code).left(52));
+        if (m_regionTree) setCalculated(ds, "AddrPosel", ObjectSettlementText(field(ds, "KLADR")->asString()));
     };
     adsPosels->OnCalcFields = [this](db::TDataSet& ds) {
         if (!m_regionTree) return;

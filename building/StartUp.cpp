@@ -87,7 +87,7 @@ bool CreateBuildingProgram(const QString& programFolder) {
     if (!frmGraph) frmGraph = new TfrmGraph(WndMain);
     frmPass = new TfrmPass(WndMain);
     frmPass->accounts = PasswordDialogAccounts(*dm);
-    frmFind = new TfrmFind(WndMain);
+    frmFind = new TfrmFind(WndMain, TfrmFind::RunStop::ByButton);
     new TfrmPosels(WndMain);    // docks itself into its sheet and sets frmPosels
     CreateSettlementPicker(WndMain);
     new TfrmDeletePoselsQuestion(true, WndMain);

@@ -1,6 +1,7 @@
 #include "building/formBuildings.h"
 
 #include "building/BuildingRecord.h"
+#include "building/BuildingsSearch.h"
 #include "building/BuildingsQuery.h"
 #include "building/DataMode.h"
 #include "building/Function.h"
@@ -505,7 +506,7 @@ void TfrmBuildings::tbGetInetInfoClick() {
 
 void TfrmBuildings::tbFindClick() {
     if (!Grid || !frmFind || !PostGridEdit(Grid)) return;
-    if (frmFind->Grid() != Grid) frmFind->SetGrid(Grid);
+    if (frmFind->Grid() != Grid) frmFind->SetGrid(Grid, BuildingsReplaceTarget(Pickers));
     frmFind->show(); // it stays open beside the tab
     frmFind->raise();
 }

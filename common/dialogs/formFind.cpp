@@ -1,18 +1,20 @@
 #include "common/dialogs/formFind.h"
 
+#include "common/core/CadastralNo.h"
 #include "common/core/DateFormat.h"
 #include "common/core/FloatFormat.h"
 #include "common/core/TextMatch.h"
+#include "common/db/Connection.h"
 #include "common/db/DataSet.h"
-#include "common/db/Schema.h"
-#include "common/db/Statement.h"
-#include "common/db/Transaction.h"
+#include "common/dialogs/ThreadReplace.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/ErrorMessage.h"
+#include "common/ui/formProgress.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -26,6 +28,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 TfrmFind* frmFind = nullptr;
 
@@ -34,6 +37,8 @@ namespace {
 const QString kFindTab = QStringLiteral("          Поиск          ");
 const QString kReplaceTab = QStringLiteral("          Замена          ");
 const QString kNotFound = QStringLiteral("Поиск закончен! Соответствие не обнаружено.");
+const QString kStopped = QStringLiteral("Поиск прерван!");
+const QString kNotPicked = QStringLiteral("Не выбрано значение для замены.");
 
 enum Direction { All = 0, Down = 1, Up = 2 };
 
@@ -53,6 +58,13 @@ QString columnCaption(const db::TField& field) {
     return caption;
 }
 
+QStringList itemsOf(const QComboBox* box) {
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
 std::optional<QVariant> typedNumber(const QString& text, bool whole) {
     if (text.trimmed().isEmpty()) return QVariant();
     const std::optional<double> number = ParseFloatText(text);
@@ -65,6 +77,37 @@ std::optional<QVariant> typedNumber(const QString& text, bool whole) {
 
 } // namespace
 
+// While a run goes on every control but the cancel button is off; with the stop button that
+// button says "Остановить" and stops the run.
+class TfrmFind::RunState {
+public:
+    explicit RunState(TfrmFind& form) : m_form(form) {
+        form.m_running = true;
+        form.m_stopRequested = false;
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 form.TabControl, form.cbWhere, form.cbFind, form.edPickListFind, form.btPickListFind, form.cbReplace,
+                 form.edPickListReplace, form.btPickListReplace, form.cbCompare, form.cbWatch, form.cbCaseSens,
+                 form.btFind, form.btReplace, form.btReplaceAll}) {
+            if (!w->isEnabled()) continue;
+            w->setEnabled(false);
+            m_disabled.push_back(w);
+        }
+        if (form.m_runStop == RunStop::ByButton) form.btCancel->setText(QStringLiteral("Остановить"));
+    }
+    ~RunState() {
+        for (QWidget* w : m_disabled)
+            w->setEnabled(true);
+        m_form.btCancel->setText(QStringLiteral("Отмена"));
+        m_form.m_running = false;
+    }
+    RunState(const RunState&) = delete;
+    RunState& operator=(const RunState&) = delete;
+
+private:
+    TfrmFind& m_form;
+    std::vector<QWidget*> m_disabled;
+};
+
 const TReplaceColumn* TReplaceTarget::Find(const QString& fieldName) const {
     for (const TReplaceColumn& column : columns)
         if (column.fieldName.compare(fieldName, Qt::CaseInsensitive) == 0) return &column;
@@ -73,7 +116,7 @@ const TReplaceColumn* TReplaceTarget::Find(const QString& fieldName) const {
 
 // --- creation --------------------------------------------------------------------------------
 
-TfrmFind::TfrmFind(QWidget* parent) : QDialog(parent) {
+TfrmFind::TfrmFind(QWidget* parent, RunStop stop) : QDialog(parent), m_runStop(stop) {
     setObjectName(QStringLiteral("frmFind"));
     setWindowTitle(QStringLiteral("Поиск и замена"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -173,8 +216,11 @@ TfrmFind::TfrmFind(QWidget* parent) : QDialog(parent) {
 
     connect(TabControl, &QTabBar::currentChanged, this, [this] { TabControlChange(); });
     connect(cbWhere, &QComboBox::activated, this, [this] { TabControlChange(); });
-    for (QComboBox* box : {cbFind, cbReplace})
+    for (QComboBox* box : {cbFind, cbReplace}) {
         connect(box, &QComboBox::editTextChanged, this, [this] { cbFindChange(); });
+        // A list of choices is not typed in: its pick is the change.
+        connect(box, &QComboBox::currentIndexChanged, this, [this] { cbFindChange(); });
+    }
     for (QComboBox* box : {cbCompare, cbWatch})
         connect(box, &QComboBox::currentIndexChanged, this, [this] { cbFindChange(); });
     connect(cbCaseSens, &QCheckBox::toggled, this, [this] { cbFindChange(); });
@@ -211,6 +257,20 @@ void TfrmFind::showEvent(QShowEvent* event) {
         move(owner->window()->geometry().center() - rect().center());
     showReplaceTab(mayWrite());
     TabControlChange();
+}
+
+void TfrmFind::closeEvent(QCloseEvent* event) {
+    // With the stop button a run is ended by it, never by closing.
+    if (m_running && m_runStop == RunStop::ByButton) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TfrmFind::reject() {
+    if (m_running && m_runStop == RunStop::ByButton) return;
+    QDialog::reject();
 }
 
 void TfrmFind::showReplaceTab(bool shown) {
@@ -257,6 +317,14 @@ const TReplaceColumn* TfrmFind::chosenEntry() const {
 bool TfrmFind::chosenIsPicked() const {
     const TReplaceColumn* entry = chosenEntry();
     return entry && entry->kind == TReplaceKind::Picked;
+}
+
+const TReplaceChoice* TfrmFind::choiceByText(const QString& text) const {
+    const TReplaceColumn* entry = chosenEntry();
+    if (!entry || entry->kind != TReplaceKind::Choice) return nullptr;
+    for (const TReplaceChoice& choice : entry->choices)
+        if (choice.text == text) return &choice;
+    return nullptr;
 }
 
 // --- the controls ----------------------------------------------------------------------------
@@ -323,6 +391,7 @@ void TfrmFind::TabControlChange() {
             btPickListReplace->setVisible(true);
         }
     }
+    showChoices(chosenEntry() && chosenEntry()->kind == TReplaceKind::Choice ? chosenEntry() : nullptr);
     const bool typed = edPickListFind->isHidden();
     cbFind->setVisible(typed);
     cbReplace->setVisible(typed && replacing);
@@ -330,6 +399,37 @@ void TfrmFind::TabControlChange() {
     cbCompare->setVisible(typed);
     cbCaseSens->setVisible(typed);
     cbFindChange();
+}
+
+void TfrmFind::showChoices(const TReplaceColumn* entry) {
+    const QSignalBlocker findBlocker(cbFind);
+    const QSignalBlocker replaceBlocker(cbReplace);
+    if (entry) {
+        if (!m_showingChoices) {
+            m_savedFindItems = itemsOf(cbFind);
+            m_savedReplaceItems = itemsOf(cbReplace);
+        }
+        m_showingChoices = true;
+        for (QComboBox* box : {cbFind, cbReplace}) {
+            box->clear();
+            box->setEditable(false);
+            for (const TReplaceChoice& choice : entry->choices)
+                box->addItem(choice.text);
+            box->setCurrentIndex(-1);
+        }
+        return;
+    }
+    if (!m_showingChoices) return;
+    m_showingChoices = false;
+    for (auto [box, items] : {std::pair{cbFind, &m_savedFindItems}, std::pair{cbReplace, &m_savedReplaceItems}}) {
+        box->clear();
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        box->addItems(*items);
+        box->setCurrentIndex(-1);
+        box->setEditText(QString());
+        items->clear();
+    }
 }
 
 void TfrmFind::cbFindChange() {
@@ -384,41 +484,57 @@ bool TfrmFind::caseSensitive() const {
     return cbCaseSens->isHidden() || cbCaseSens->isChecked();
 }
 
-bool TfrmFind::RecordMatches(int row) {
-    const db::TField* field = chosenField();
+std::function<bool(int row)> TfrmFind::rowMatcher() {
     db::TDataSet* ds = dataSet();
-    if (!field || !ds || row < 0 || row >= ds->recordCount()) return false;
-    return TextMatches(ds->displayTextAt(row, field->index()), GetFindText(), matchMode(), caseSensitive());
+    const db::TField* field = chosenField();
+    if (!ds || !field) return [](int) { return false; };
+    const QString find = GetFindText();
+    const TReplaceColumn* entry = chosenEntry();
+    const TReplaceChoice* choice = choiceByText(find);
+    const db::TField* stored = entry && entry->kind == TReplaceKind::Choice ? ds->findField(entry->column) : nullptr;
+    if (stored && (choice || find.isEmpty())) {
+        const QVariant value = choice ? choice->value : QVariant();
+        const int index = stored->index();
+        return [ds, index, value](int row) {
+            const QVariant cell = ds->fieldValueAt(row, index);
+            return value.isNull() ? cell.isNull() : !cell.isNull() && cell == value;
+        };
+    }
+    const TextMatchMode mode = matchMode();
+    const bool sensitive = caseSensitive();
+    const int index = field->index();
+    return [ds, index, find, mode, sensitive](int row) {
+        return TextMatches(ds->displayTextAt(row, index), find, mode, sensitive);
+    };
+}
+
+bool TfrmFind::RecordMatches(int row) {
+    db::TDataSet* ds = dataSet();
+    if (!ds || row < 0 || row >= ds->recordCount()) return false;
+    return rowMatcher()(row);
+}
+
+bool TfrmFind::runEnded(const db::TDataSet* ds, int count) const {
+    // Closing the dialog, its stop button, or the tab reloading its data meanwhile.
+    return m_stopRequested || !isVisible() || dataSet() != ds || !ds->active() || ds->recordCount() != count;
 }
 
 int TfrmFind::findFrom(int first) {
     db::TDataSet* ds = dataSet();
-    const db::TField* field = chosenField();
-    if (!ds || !field) return -1;
+    if (!ds || !chosenField()) return -1;
     const int count = ds->recordCount();
     const int step = cbWatch->currentIndex() == Up ? -1 : 1;
-    const QString find = GetFindText();
-    const TextMatchMode mode = matchMode();
-    const bool sensitive = caseSensitive();
-    const int fieldIndex = field->index();
-
-    m_searching = true;
-    int found = -1;
+    const std::function<bool(int)> matches = rowMatcher();
     int tested = 0;
     for (int row = first; row >= 0 && row < count; row += step) {
         if (tested++ % kRecordsPerPump == 0) {
             pb->setValue(row);
             QApplication::processEvents();
-            // Closing the dialog, or the tab reloading its data meanwhile, ends the search.
-            if (!isVisible() || dataSet() != ds || !ds->active() || ds->recordCount() != count) break;
+            if (runEnded(ds, count)) return -1;
         }
-        if (TextMatches(ds->displayTextAt(row, fieldIndex), find, mode, sensitive)) {
-            found = row;
-            break;
-        }
+        if (matches(row)) return row;
     }
-    m_searching = false;
-    return found;
+    return -1;
 }
 
 bool TfrmFind::FindNext() {
@@ -447,16 +563,27 @@ bool TfrmFind::FindNext() {
 }
 
 void TfrmFind::reportNotFound() {
-    if (isVisible()) AppMessageBox(kNotFound, AppMsg::Information);
+    if (m_stopRequested)
+        AppMessageBox(kStopped, AppMsg::Information);
+    else if (isVisible())
+        AppMessageBox(kNotFound, AppMsg::Information);
 }
 
 void TfrmFind::btFindClick() {
-    if (m_searching) return;
-    if (!FindNext()) reportNotFound();
+    if (m_running) return;
+    bool found = false;
+    {
+        const RunState run(*this);
+        found = FindNext();
+    }
+    if (!found) reportNotFound();
 }
 
 void TfrmFind::btCancelClick() {
-    close();
+    if (m_running && m_runStop == RunStop::ByButton)
+        m_stopRequested = true;
+    else
+        close();
 }
 
 // --- replacing -------------------------------------------------------------------------------
@@ -488,17 +615,19 @@ bool TfrmFind::replacementFor(int row, Replacement& out) {
         return ReplaceMatch(ds->displayTextAt(row, field->index()), GetFindText(), typed, matchMode(),
                             caseSensitive());
     };
+    const auto fits = [&](const QString& text) {
+        if (field->size() <= 0 || text.size() <= field->size()) return true;
+        refuse(QStringLiteral("Значение \"%1\" длиннее %2 символов, допустимых в поле \"%3\".")
+                   .arg(text)
+                   .arg(field->size())
+                   .arg(columnCaption(*field)));
+        return false;
+    };
 
     switch (entry->kind) {
     case TReplaceKind::Text: {
         const QString text = replacedText();
-        if (field->size() > 0 && text.size() > field->size()) {
-            refuse(QStringLiteral("Значение \"%1\" длиннее %2 символов, допустимых в поле \"%3\".")
-                       .arg(text)
-                       .arg(field->size())
-                       .arg(columnCaption(*field)));
-            return false;
-        }
+        if (!fits(text)) return false;
         out.value = text.isEmpty() ? QVariant() : QVariant(text);
         return true;
     }
@@ -519,11 +648,12 @@ bool TfrmFind::replacementFor(int row, Replacement& out) {
     case TReplaceKind::Number:
     case TReplaceKind::Integer: {
         const bool whole = entry->kind == TReplaceKind::Integer;
-        const std::optional<QVariant> number = typedNumber(typed, whole);
+        const QString text = entry->editsShownText ? replacedText() : typed;
+        const std::optional<QVariant> number = typedNumber(text, whole);
         if (!number) {
             refuse((whole ? QStringLiteral("Значение \"%1\" не является целым числом.")
                           : QStringLiteral("Значение \"%1\" не является числом."))
-                       .arg(typed));
+                       .arg(text));
             return false;
         }
         out.value = *number;
@@ -538,9 +668,29 @@ bool TfrmFind::replacementFor(int row, Replacement& out) {
         out.value = int(*yes);
         return true;
     }
+    case TReplaceKind::CadastralNo: {
+        const QString normal = NormalizeCadastralNo(typed);
+        if (normal.isEmpty()) {
+            refuse(QStringLiteral("Укажите правильно кадастровый номер!!!"));
+            return false;
+        }
+        if (!fits(typed)) return false;
+        out.value = normal;
+        out.also = typed;
+        return true;
+    }
+    case TReplaceKind::Choice: {
+        const TReplaceChoice* choice = choiceByText(typed);
+        if (!choice) {
+            refuse(kNotPicked);
+            return false;
+        }
+        out.value = choice->value;
+        return true;
+    }
     case TReplaceKind::Picked:
         if (!m_replacePick) {
-            refuse(QStringLiteral("Не выбрано значение для замены."));
+            refuse(entry->missingPick.isEmpty() ? kNotPicked : entry->missingPick);
             return false;
         }
         out.value = m_replacePick->value;
@@ -549,29 +699,64 @@ bool TfrmFind::replacementFor(int row, Replacement& out) {
     return false;
 }
 
-bool TfrmFind::writeReplacements(const std::vector<Replacement>& replacements) {
-    db::TDataSet* ds = dataSet();
+db::ReplacePlan TfrmFind::replacePlan() const {
     const TReplaceColumn* entry = chosenEntry();
-    if (!ds || !ds->connection() || !entry || replacements.empty()) return false;
+    db::ReplacePlan plan{m_target.table, m_target.keyColumn, entry ? entry->column : QString()};
+    if (entry) {
+        plan.alsoColumn = entry->alsoColumn;
+        plan.alsoExpression = entry->alsoExpression;
+        plan.refuseRow = entry->refuseRow;
+    }
+    return plan;
+}
+
+bool TfrmFind::writeReplacement(const Replacement& replacement) {
+    db::TDataSet* ds = dataSet();
+    if (!ds || !ds->connection() || !chosenEntry()) return false;
     try {
-        const QString sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
-                                .arg(db::quoteIdentifier(m_target.table), db::quoteIdentifier(entry->column),
-                                     db::quoteIdentifier(m_target.keyColumn));
-        // All or nothing: a value the table refuses leaves every row as it was.
-        db::Transaction transaction(*ds->connection());
-        db::Statement update(*ds->connection(), sql);
-        for (const Replacement& r : replacements) {
-            update.reset();
-            update.bind(1, r.value);
-            update.bind(2, r.key);
-            update.exec();
+        const db::ReplaceOutcome outcome = db::ReplaceRows(*ds->connection(), replacePlan(), {replacement});
+        if (!outcome.refusal.isEmpty()) {
+            refuse(outcome.refusal);
+            return false;
         }
-        transaction.commit();
         return true;
     } catch (const std::exception& error) {
         ShowError(error);
         return false;
     }
+}
+
+qint64 TfrmFind::writeAll(std::vector<Replacement> replacements, bool& stopped) {
+    db::TDataSet* ds = dataSet();
+    if (!ds || !ds->connection() || !chosenEntry()) return -1;
+    const int count = int(replacements.size());
+    const std::unique_ptr<TReplaceRows> worker(NewWorker<TReplaceRows>());
+    worker->Plan = replacePlan();
+    worker->Replacements = std::move(replacements);
+    worker->SetDatabasePath(ds->connection()->path());
+    if (frmProgress) {
+        frmProgress->setWindowTitle(windowTitle());
+        frmProgress->Label->clear();
+        frmProgress->pb->setRange(0, count);
+        frmProgress->pb->setValue(0);
+        worker->SetProgressDialog(frmProgress);
+        worker->start();
+        frmProgress->exec();
+    } else {
+        worker->start();
+    }
+    worker->wait();
+    if (worker->Failure()) {
+        ShowError(worker->Failure());
+        return -1;
+    }
+    const db::ReplaceOutcome& outcome = worker->Outcome();
+    if (!outcome.refusal.isEmpty()) {
+        refuse(outcome.refusal);
+        return -1;
+    }
+    stopped = stopped || outcome.stopped;
+    return outcome.changed;
 }
 
 bool TfrmFind::reloadAfterReplace(qint64 key, int recNo) {
@@ -596,63 +781,89 @@ bool TfrmFind::reloadAfterReplace(qint64 key, int recNo) {
 }
 
 void TfrmFind::btReplaceClick() {
-    if (m_searching || !mayWrite() || !postPendingEdit()) return;
+    if (m_running || !mayWrite() || !postPendingEdit()) return;
     db::TDataSet* ds = dataSet();
-    const int current = ds->recNo() - 1;
-    if (current < 0 || !RecordMatches(current)) {
-        // The first click shows the record to replace; the next one replaces it.
-        if (!FindNext()) reportNotFound();
-        return;
+    bool found = false;
+    {
+        const RunState run(*this);
+        const int current = ds->recNo() - 1;
+        if (current < 0 || !RecordMatches(current)) {
+            // The first click shows the record to replace; the next one replaces it.
+            found = FindNext();
+        } else {
+            Replacement replacement;
+            if (!replacementFor(current, replacement) || !writeReplacement(replacement)) return;
+            const bool testCurrent = reloadAfterReplace(replacement.key, current + 1);
+            Restart = false;
+            m_testCurrentFirst = testCurrent;
+            found = FindNext();
+        }
     }
-    Replacement replacement;
-    if (!replacementFor(current, replacement) || !writeReplacements({replacement})) return;
-    const bool testCurrent = reloadAfterReplace(replacement.key, current + 1);
-    Restart = false;
-    m_testCurrentFirst = testCurrent;
-    if (!FindNext()) reportNotFound();
+    if (!found) reportNotFound();
 }
 
 void TfrmFind::btReplaceAllClick() {
-    if (m_searching || !mayWrite() || !postPendingEdit()) return;
+    if (m_running || !mayWrite() || !postPendingEdit()) return;
     db::TDataSet* ds = dataSet();
-    const db::TField* field = chosenField();
-    if (!ds || !ds->active() || !field) return;
+    if (!ds || !ds->active() || !chosenField()) return;
     Restart = true;
     const int count = ds->recordCount();
     const int current = std::max(ds->recNo() - 1, 0);
     const int direction = cbWatch->currentIndex();
-    // Each record of the direction's range is tested and replaced once.
-    int row = direction == All ? 0 : current;
     const int step = direction == Up ? -1 : 1;
-    pb->setRange(0, count);
 
+    // The search gathers the replacements first: each record of the direction's range is tested
+    // and replaced once, also when its new value still matches.
     std::vector<Replacement> replacements;
-    while (row >= 0 && row < count) {
-        const int found = findFrom(row);
-        if (found < 0) break;
-        Replacement replacement;
-        if (!replacementFor(found, replacement)) {
-            ds->setRecNo(found + 1);
+    bool stopped = false;
+    {
+        const RunState run(*this);
+        const std::function<bool(int)> matches = rowMatcher();
+        pb->setRange(0, count);
+        int tested = 0;
+        for (int row = direction == All ? 0 : current; row >= 0 && row < count; row += step) {
+            if (tested++ % kRecordsPerPump == 0) {
+                pb->setValue(row);
+                QApplication::processEvents();
+                if (runEnded(ds, count)) {
+                    stopped = true;
+                    break;
+                }
+            }
+            if (!matches(row)) continue;
+            Replacement replacement;
+            if (!replacementFor(row, replacement)) {
+                ds->setRecNo(row + 1);
+                return;
+            }
+            replacements.push_back(std::move(replacement));
+        }
+    }
+    // Closing the dialog or a reload of the tab's data writes nothing; the stop button keeps the
+    // replacements of the records passed before it.
+    if (stopped && (!m_stopRequested || dataSet() != ds || !ds->active())) return;
+    if (replacements.empty()) {
+        if (stopped)
+            AppMessageBox(kStopped + QStringLiteral(" Соответствие не обнаружено."), AppMsg::Information);
+        else
+            reportNotFound();
+        return;
+    }
+    qint64 changed = -1;
+    {
+        const RunState run(*this);
+        changed = writeAll(std::move(replacements), stopped);
+    }
+    if (changed > 0) {
+        try {
+            ds->requery();
+        } catch (const std::exception& error) {
+            ShowError(error);
             return;
         }
-        replacements.push_back(replacement);
-        row = found + step;
     }
-    // Closing the dialog while the records were read writes nothing.
-    if (!isVisible() || dataSet() != ds) return;
-    if (replacements.empty()) {
-        reportNotFound();
-        return;
-    }
-    const bool written = writeReplacements(replacements);
-    try {
-        ds->requery();
-    } catch (const std::exception& error) {
-        ShowError(error);
-        return;
-    }
-    if (written)
-        AppMessageBox(QStringLiteral("Поиск закончен! Произведено ") + QString::number(replacements.size()) +
-                          QStringLiteral(" замен."),
-                      AppMsg::Information);
+    if (changed < 0) return;
+    AppMessageBox((stopped ? QStringLiteral("Поиск прерван! Произведено ") : QStringLiteral("Поиск закончен! Произведено ")) +
+                      QString::number(changed) + QStringLiteral(" замен."),
+                  AppMsg::Information);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "common/core/TextMatch.h"
+#include "common/db/ReplaceRows.h"
 #include "common/grid/VantDBGrid.h"
 
 #include <QDialog>
 #include <QPointer>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -21,6 +23,7 @@ class QTabBar;
 class QToolButton;
 
 namespace db {
+class Connection;
 class TDataSet;
 class TField;
 } // namespace db
@@ -41,6 +44,15 @@ enum class TReplaceKind {
     YesNo,   // "Да" or "Нет" in any letter case
     Date,    // the matched part of the shown date is replaced and the result read as a date
     Picked,  // the value picked with the "..." button
+    Choice,  // one of the entry's choices, offered as a list in both boxes; its value is written
+    CadastralNo, // the whole value becomes the typed number: its normal form into column, the
+                 // text as typed into alsoColumn
+};
+
+// One item of a Choice column: the text both boxes list and the value stored for it.
+struct TReplaceChoice {
+    QString text;
+    QVariant value;
 };
 
 // One grid field the dialog may search in a special way or write.
@@ -52,6 +64,21 @@ struct TReplaceColumn {
     // button when pickFind is set; pickReplace chooses the value written.
     TFindPicker pickFind = {};
     TFindPicker pickReplace = {};
+    // Number and Integer: the typed text replaces the matched part of the shown value, as in a
+    // text, instead of becoming the whole value.
+    bool editsShownText = false;
+    // Choice: the items. A row is found by its stored value in the table column, so that a name
+    // spelt otherwise in a reference table is still found.
+    std::vector<TReplaceChoice> choices = {};
+    // A second column the same write sets: from alsoExpression (SQL of our own over ?1, the value
+    // written), or, for a cadastral number, the typed text.
+    QString alsoColumn = {};
+    QString alsoExpression = {};
+    // Picked: what a replacement without a picked value says ("" a general message).
+    QString missingPick = {};
+    // Asked before each row is written, on the writing connection: why the value may not go into
+    // that row (nothing of the run is then written), or "".
+    std::function<QString(db::Connection& connection, qint64 key, const QVariant& value)> refuseRow = {};
 };
 
 // Where replacements of a grid go: one table, each row found by the key field's value, each
@@ -77,7 +104,12 @@ struct TReplaceTarget {
 class TfrmFind : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmFind(QWidget* parent = nullptr);
+    // How a run (a search or a replacement) is ended before its end: by closing the dialog,
+    // silently; or by the cancel button, which shows "Остановить" meanwhile, while the dialog
+    // cannot be closed, and the run then says "Поиск прерван!".
+    enum class RunStop { ByClosing, ByButton };
+
+    explicit TfrmFind(QWidget* parent = nullptr, RunStop stop = RunStop::ByClosing);
 
     // The grid the dialog works on. Another grid than the last one empties the column list; the
     // target says how its replacements are written (none: find only).
@@ -125,14 +157,19 @@ public:
     bool FindNext();
     bool ReplaceTabShown() const;
 
+    // True while a search or a replacement runs.
+    bool Running() const { return m_running; }
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+public Q_SLOTS:
+    void reject() override; // Esc: closing, as the window's own button closes
 
 private:
-    struct Replacement {
-        qint64 key;
-        QVariant value;
-    };
+    using Replacement = db::RowReplacement;
+    class RunState;
 
     db::TDataSet* dataSet() const;
     TVantDataColumn* chosenColumn() const;
@@ -141,19 +178,29 @@ private:
     const TReplaceColumn* chosenEntry() const;
     bool chosenIsPicked() const;
     bool mayWrite() const;
+    // Whether record row matches; the searched text read once for a run.
+    std::function<bool(int row)> rowMatcher();
+    const TReplaceChoice* choiceByText(const QString& text) const;
+    // The value lists of a Choice column in both boxes, or the typed histories back.
+    void showChoices(const TReplaceColumn* entry);
+    // The run was stopped with the button or by closing the dialog, or its data went away.
+    bool runEnded(const db::TDataSet* ds, int count) const;
     TextMatchMode matchMode() const;
     bool caseSensitive() const;
     void showReplaceTab(bool shown);
     // Search from row first (included) in the chosen direction; -1 when nothing matches or the
     // search was stopped.
     int findFrom(int first);
-    void finishSearch();
     void reportNotFound();
     // What replacing the cell of record row gives; false (with the reason shown) when the value
     // cannot go into the column.
     bool replacementFor(int row, Replacement& out);
-    // Writes the replacements in one transaction; false when the database refused (shown).
-    bool writeReplacements(const std::vector<Replacement>& replacements);
+    // Writes the replacement of the current record; false when it was refused (shown).
+    bool writeReplacement(const Replacement& replacement);
+    // Writes the gathered replacements under the progress dialog; the rows changed, or -1 when
+    // nothing was written (refused or failed, shown). stopped tells that the user stopped it.
+    qint64 writeAll(std::vector<Replacement> replacements, bool& stopped);
+    db::ReplacePlan replacePlan() const;
     // Requeries the dataset after a write. When the record left the result the position goes
     // one record back, so that the next search step lands on the record that took its place;
     // the result says whether the record at the position itself must be tested first.
@@ -165,8 +212,14 @@ private:
     TReplaceTarget m_target;
     std::optional<TFindPick> m_findPick;
     std::optional<TFindPick> m_replacePick;
-    bool m_searching = false;
+    RunStop m_runStop;
+    bool m_running = false;
+    bool m_stopRequested = false;
     bool m_testCurrentFirst = false;
+    // The typed histories of both boxes while they list a Choice column's items.
+    bool m_showingChoices = false;
+    QStringList m_savedFindItems;
+    QStringList m_savedReplaceItems;
 };
 
 extern TfrmFind* frmFind;

@@ -25,23 +25,31 @@ void SetDateSaveXMLTexts(db::TField* field, db::Connection& connection, const QS
         const double days = sender.asFloat();
         text = sender.isNull() || days < 4 ? QString() : FormatDate(QStringLiteral("dd.mm.yyyy"), days);
     });
-    const QString sql = QStringLiteral("SELECT DateSaveXML FROM ") + table + QStringLiteral(" WHERE CadastralNo = ?");
-    field->setOnSetText([&connection, sql](db::TField& sender, const QString& text) {
+    field->setOnSetText([&connection, table](db::TField& sender, const QString& text) {
         const std::optional<double> entered = ParseDateText(text);
         if (!entered) return;
-        // The pair of cadastral number and export date is the key of imports: refuse a date within
-        // 0.1 day of one the number already has (the edited row's own date included).
-        db::Statement st(connection, sql);
-        st.bind(1, sender.dataSet()->fieldByName(QStringLiteral("CadastralNo"))->asString());
-        while (st.step()) {
-            if (st.isNull(0)) continue;
-            const double existing = st.columnDouble(0);
-            if (existing > *entered - 0.1 && existing < *entered + 0.1) {
-                AppMessageBox(QStringLiteral("Такой кадастровый номер и дата выхрузки в XML уже существуют!"),
-                              AppMsg::Error);
-                return;
-            }
+        // The edited row's own date counts too.
+        const QString number = sender.dataSet()->fieldByName(QStringLiteral("CadastralNo"))->asString();
+        if (DateSaveXMLTaken(connection, table, number, *entered)) {
+            AppMessageBox(DateSaveXMLTakenText(), AppMsg::Error);
+            return;
         }
         sender.setValue(*entered);
     });
+}
+
+bool DateSaveXMLTaken(db::Connection& connection, const QString& table, const QString& cadastralNo, double date,
+                      qint64 exceptId) {
+    db::Statement st(connection, QStringLiteral("SELECT DateSaveXML FROM ") + table +
+                                     QStringLiteral(" WHERE CadastralNo = ? AND ID <> ? AND DateSaveXML > ? AND "
+                                                    "DateSaveXML < ? LIMIT 1"));
+    st.bind(1, cadastralNo);
+    st.bind(2, exceptId);
+    st.bind(3, date - 0.1);
+    st.bind(4, date + 0.1);
+    return st.step();
+}
+
+QString DateSaveXMLTakenText() {
+    return QStringLiteral("Такой кадастровый номер и дата выхрузки в XML уже существуют!");
 }

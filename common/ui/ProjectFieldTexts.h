@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 namespace db {
 class Connection;
@@ -18,3 +19,11 @@ void HidePlaceholderSettlementCode(db::TField* field);
 // refused with a message when the row's cadastral number already has a date within 0.1 day of
 // it in table (the edited row's own date included). table is one of the program's own names.
 void SetDateSaveXMLTexts(db::TField* field, db::Connection& connection, const QString& table);
+
+// Whether a row of table other than exceptId already holds cadastralNo with an export date within
+// 0.1 day of date: the pair of number and date is the key of imports. table is one of the
+// program's own names.
+bool DateSaveXMLTaken(db::Connection& connection, const QString& table, const QString& cadastralNo, double date,
+                      qint64 exceptId = -1);
+// What a refused export date says.
+QString DateSaveXMLTakenText();

@@ -76,7 +76,7 @@ public:
                                                         {"Высоково д", "7600200000200", {}, {}, "0"}});
         frmProgress = new TfrmProgress(WndMain, TfrmProgress::ButtonCaption::Stop);
         frmFilter = new TfrmFilter(WndMain);
-        frmFind = new TfrmFind(WndMain);
+        frmFind = new TfrmFind(WndMain, TfrmFind::RunStop::ByButton);
         new TfrmBuildings(WndMain);
         frmBuildingCard = new TfrmBuildingCard(WndMain);
         frmDeduction = new TfrmDeduction(WndMain);
