@@ -679,24 +679,28 @@ bool TfrmFind::replacementFor(int row, Replacement& out) {
         out.also = typed;
         return true;
     }
-    case TReplaceKind::Choice: {
-        const TReplaceChoice* choice = choiceByText(typed);
-        if (!choice) {
-            refuse(kNotPicked);
-            return false;
-        }
-        out.value = choice->value;
-        return true;
-    }
+    case TReplaceKind::Choice:
     case TReplaceKind::Picked:
-        if (!m_replacePick) {
-            refuse(entry->missingPick.isEmpty() ? kNotPicked : entry->missingPick);
-            return false;
-        }
-        out.value = m_replacePick->value;
+        if (!replacementChosen()) return false;
+        out.value = entry->kind == TReplaceKind::Choice ? choiceByText(typed)->value : m_replacePick->value;
         return true;
     }
     return false;
+}
+
+bool TfrmFind::replacementChosen() {
+    const TReplaceColumn* entry = chosenEntry();
+    if (!entry) return false;
+    if (entry->kind == TReplaceKind::Choice && !choiceByText(cbReplace->currentText())) {
+        refuse(kNotPicked);
+        return false;
+    }
+    if (entry->kind == TReplaceKind::Picked && !m_replacePick) {
+        refuse(entry->missingPick.isEmpty() ? kNotPicked : entry->missingPick);
+        edPickListReplace->setFocus();
+        return false;
+    }
+    return true;
 }
 
 db::ReplacePlan TfrmFind::replacePlan() const {
@@ -781,7 +785,7 @@ bool TfrmFind::reloadAfterReplace(qint64 key, int recNo) {
 }
 
 void TfrmFind::btReplaceClick() {
-    if (m_running || !mayWrite() || !postPendingEdit()) return;
+    if (m_running || !mayWrite() || !replacementChosen() || !postPendingEdit()) return;
     db::TDataSet* ds = dataSet();
     bool found = false;
     {
@@ -803,7 +807,7 @@ void TfrmFind::btReplaceClick() {
 }
 
 void TfrmFind::btReplaceAllClick() {
-    if (m_running || !mayWrite() || !postPendingEdit()) return;
+    if (m_running || !mayWrite() || !replacementChosen() || !postPendingEdit()) return;
     db::TDataSet* ds = dataSet();
     if (!ds || !ds->active() || !chosenField()) return;
     Restart = true;

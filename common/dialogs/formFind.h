@@ -195,6 +195,8 @@ private:
     // What replacing the cell of record row gives; false (with the reason shown) when the value
     // cannot go into the column.
     bool replacementFor(int row, Replacement& out);
+    // A picked or listed replacement was chosen; false (with the reason shown) when not.
+    bool replacementChosen();
     // Writes the replacement of the current record; false when it was refused (shown).
     bool writeReplacement(const Replacement& replacement);
     // Writes the gathered replacements under the progress dialog; the rows changed, or -1 when
