@@ -189,17 +189,13 @@ void TfrmPosels::IdleUpdate() {
 }
 
 void TfrmPosels::SetPickerMode(bool picker) {
-    for (QWidget* tool : {static_cast<QWidget*>(tbGridView), static_cast<QWidget*>(tbLoadExcel),
-                          static_cast<QWidget*>(tbSaveExcel), static_cast<QWidget*>(tbGraph)})
-        ToolBarAction(ToolBar2, tool)->setVisible(!picker);
-    ToolButton3->setVisible(!picker);
-    ToolButton4->setVisible(!picker);
-    ToolBarAction(ToolBar2, tbEnter)->setVisible(picker);
+    ShowPickerTools(ToolBar2, {tbGridView, tbLoadExcel, tbSaveExcel, tbGraph}, {ToolButton3, ToolButton4},
+                    tbEnter, picker);
     ApplyColumnVisibility();
 }
 
 bool TfrmPosels::IsPickerMode() const {
-    return ToolBarAction(ToolBar2, tbEnter)->isVisible();
+    return PickerToolsShown(ToolBar2, tbEnter);
 }
 
 // --- query and totals ------------------------------------------------------------------------

@@ -127,17 +127,13 @@ void TfrmPosels::RemoveUnusedPlaceholder() {
 // --- picker mode -----------------------------------------------------------------------------
 
 void TfrmPosels::SetPickerMode(bool picker) {
-    for (QWidget* tool : {static_cast<QWidget*>(tbGridView), static_cast<QWidget*>(tbLoadExcel),
-                          static_cast<QWidget*>(tbSaveExcel), static_cast<QWidget*>(tbGraph)})
-        ToolBarAction(ToolBar, tool)->setVisible(!picker);
-    ToolButton3->setVisible(!picker);
-    ToolButton4->setVisible(!picker);
-    ToolBarAction(ToolBar, tbEnter)->setVisible(picker);
+    ShowPickerTools(ToolBar, {tbGridView, tbLoadExcel, tbSaveExcel, tbGraph}, {ToolButton3, ToolButton4},
+                    tbEnter, picker);
     ApplyColumnLayout();
 }
 
 bool TfrmPosels::IsPickerMode() const {
-    return ToolBarAction(ToolBar, tbEnter)->isVisible();
+    return PickerToolsShown(ToolBar, tbEnter);
 }
 
 bool TfrmPosels::NarrowLayout() const {

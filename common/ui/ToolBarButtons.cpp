@@ -27,6 +27,19 @@ QAction* ToolBarAction(const QToolBar* bar, const QWidget* tool) {
     return nullptr;
 }
 
+void ShowPickerTools(const QToolBar* bar, std::initializer_list<QWidget*> browseTools,
+                     std::initializer_list<QAction*> separators, QWidget* enter, bool picker) {
+    for (QWidget* tool : browseTools)
+        ToolBarAction(bar, tool)->setVisible(!picker);
+    for (QAction* separator : separators)
+        separator->setVisible(!picker);
+    ToolBarAction(bar, enter)->setVisible(picker);
+}
+
+bool PickerToolsShown(const QToolBar* bar, const QWidget* enter) {
+    return ToolBarAction(bar, enter)->isVisible();
+}
+
 QToolBar* CreateTabToolBar(QWidget* form) {
     auto* layout = new QVBoxLayout(form);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QString>
 
+#include <initializer_list>
+
 class QAction;
 class QToolBar;
 class QWidget;
@@ -18,6 +20,12 @@ QToolButton* AddToolBarButton(QToolBar* bar, const char* name, const char* hint,
 // The tool bar's action of a widget on it (a tool shows and hides through its action); nullptr
 // when the widget is not on the bar.
 QAction* ToolBarAction(const QToolBar* bar, const QWidget* tool);
+
+// A settlements tab as a picker: its browsing tools and separators hidden, its entry button shown;
+// and back. The entry button's visibility is what tells the picker mode.
+void ShowPickerTools(const QToolBar* bar, std::initializer_list<QWidget*> browseTools,
+                     std::initializer_list<QAction*> separators, QWidget* enter, bool picker);
+bool PickerToolsShown(const QToolBar* bar, const QWidget* enter);
 
 // The tool bar at the top of a tab form, in a layout without margins that the form's grid joins
 // below it.
