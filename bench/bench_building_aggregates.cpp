@@ -1,15 +1,15 @@
 // The building program's tax-potential tabs over a region's objects, offscreen, in browse mode:
-// the tax rates (every group of the first municipality, summed over the region) and the
-// municipalities, each opened with its rows painted and its footer filled, and, in the same run,
-// the settlements' sums statement read by SQLite alone.
+// the tax rates (every group of the first municipality, summed over the region), the
+// municipalities and the settlements, each opened with its rows painted and its footer filled,
+// and, in the same run, the settlements' sums as one plain statement read by SQLite alone.
 //   bench_building_aggregates <work folder> [objects = 1000000]   (60 municipalities, 3 000 settlements)
 #include "bench/BenchReport.h"
 #include "bench/BuildingProgram.h"
 #include "bench/BuildingRegion.h"
 #include "building/DataMode.h"
-#include "building/TaxQuery.h"
 #include "building/WindowMain.h"
 #include "building/formMOs.h"
+#include "building/formPosels.h"
 #include "building/formRates.h"
 #include "common/db/Connection.h"
 #include "common/db/DataSet.h"
@@ -53,13 +53,21 @@ double OpenTab(TTaxTab* tab, const db::TDataSet& rows, QWidget* sheet, const QSt
     return seconds;
 }
 
-// The settlements' sums over the whole region, every row read.
+// The settlements' sums over the whole region by a plain GROUP BY (the levies as the tabs compute
+// them, at the project's decimals), every row read.
 double BaselineSeconds(const QString& path) {
     db::Connection connection(path);
     return bench::Seconds([&] {
-        const SqlText sums = ObjectSumsQuery(QStringLiteral("g.KLADR"), {});
-        db::Statement st(connection, sums.sql);
-        st.bindAll(sums.params);
+        db::Statement st(
+            connection,
+            QStringLiteral(
+                "SELECT KLADR, SUM(CASE WHEN Payer <> 0 AND Cost - Deduction * SCCost > 0"
+                " THEN ROUND(ROUND(Cost - Deduction * SCCost, 4) * Rate / 100.0, 0) ELSE 0 END),"
+                " SUM(CASE WHEN Payer <> 0 AND NewCost - Deduction * NewSCCost > 0"
+                " THEN ROUND(ROUND(NewCost - Deduction * NewSCCost, 4) * NewRate / 100.0, 0) ELSE 0 END),"
+                " MIN(CASE WHEN SCCost > 0 THEN SCCost ELSE 1E30 END), MAX(SCCost), SUM(Area * ROUND(SCCost, 4)),"
+                " MIN(CASE WHEN NewSCCost > 0 THEN NewSCCost ELSE 1E30 END), MAX(NewSCCost),"
+                " SUM(Area * ROUND(NewSCCost, 4)), SUM(Area), COUNT(ID) FROM Buildings WHERE VRIsNo > 0 GROUP BY KLADR"));
         int groups = 0;
         while (st.step())
             ++groups;
@@ -87,19 +95,23 @@ int main(int argc, char** argv) {
         }
         if (!bench::StartBuildingProgram(path, args->folder, [] {
                 new TfrmMOs(WndMain);
+                new TfrmPosels(WndMain);
                 new TfrmRates(WndMain);
             }))
             return 1;
         const QString regionCode = region.region + QStringLiteral("00000000000");
         const double rates = OpenTab(frmRates, *dm->adsRates, WndMain->tsRates, regionCode, 13);
         const double mos = OpenTab(frmMOs, *dm->adsMOs, WndMain->tsMOs, regionCode, region.municipalities);
-        if (mos < 0 || rates < 0) return 1;
+        const double posels = OpenTab(frmPosels, *dm->adsPosels, WndMain->tsPosels, regionCode,
+                                      region.municipalities * region.settlementsPerMunicipality);
+        if (mos < 0 || rates < 0 || posels < 0) return 1;
         const double baseline = BaselineSeconds(path);
         bench::Report("rates_s", rates);
         bench::Report("mos_s", mos);
+        bench::Report("posels_s", posels);
         bench::Report("peak_rss_mb", bench::PeakRssMb(), 1);
         bench::Report("baseline_s", baseline);
-        bench::Report("aggregates_ratio", std::max(mos, rates) / baseline);
+        bench::Report("aggregates_ratio", std::max({mos, rates, posels}) / baseline);
         delete WndMain;
         WndMain = nullptr;
         delete dm;

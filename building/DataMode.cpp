@@ -1,6 +1,7 @@
 #include "building/DataMode.h"
 
 #include "building/DataModeFields.h"
+#include "building/ObjectTaxSums.h"
 #include "common/dialogs/ProjectDecimals.h"
 
 double TotalSbor = -1;
@@ -16,6 +17,8 @@ TDatabaseProfile BuildingDatabaseProfile() {
 
 Tdm::Tdm(QObject* owner) : TDatabaseModule(BuildingDatabaseProfile(), owner) {
     if (!dm) dm = this;
+    // The tax tabs' queries run on this module's connection and, for an export, on a worker's.
+    RegisterObjectTaxSums();
     for (const db::DataSetDef& def : BuildingDataSetDefs())
         m_catalog.create(def, this, &ADOKadastrConnection);
     // The members by name: the table and the members list the same datasets.

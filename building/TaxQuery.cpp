@@ -5,26 +5,6 @@
 
 #include <QStringList>
 
-namespace {
-
-// The levy of an object from one pair of its columns (Cost/SCCost/Rate or the planned ones); its
-// two placeholders take LenCost, then LenSbor.
-QString levy(const QString& cost, const QString& scCost, const QString& rate) {
-    const QString taxed = QStringLiteral("(b.%1 - b.Deduction * b.%2)").arg(cost, scCost);
-    return QStringLiteral(
-               "SUM(CASE WHEN b.Payer <> 0 AND %1 > 0 THEN ROUND(ROUND(%1, ?) * b.%2 / 100.0, ?) ELSE 0 END)")
-        .arg(taxed, rate);
-}
-
-// " AND " and the territory condition on a code column, its values added to params.
-QString andTerritory(const QString& column, const QString& kladr, QVariantList& params) {
-    const SqlText territory = TerritoryCondition(column, kladr);
-    params << territory.params;
-    return territory.sql.isEmpty() ? QString() : QStringLiteral(" AND ") + territory.sql;
-}
-
-} // namespace
-
 SqlText TerritoryCondition(const QString& column, const QString& kladr) {
     // A mask of three characters or fewer is a whole region (or nothing): no condition.
     if (KLADRToLikeMask(kladr).size() <= 3) return {};
@@ -34,50 +14,40 @@ SqlText TerritoryCondition(const QString& column, const QString& kladr) {
 
 SqlText ObjectSumsQuery(const QString& key, const ObjectSumsOptions& o) {
     SqlText q;
-    // First one row per settlement code and group, then those rows rolled up by the key. The
-    // objects are read straight through the table (the unary + keeps the group index out) and
-    // their few sums sorted: following an index over the whole table visits its pages in random
-    // order, twice as slow. A territory still narrows the reading through the code index. An
-    // average over the objects of a key is the sum of area times specific cost over the sum of
-    // their area.
-    q.params = {o.lenCost, o.lenSbor, o.lenCost, o.lenSbor, o.lenSCCost, o.lenSCCost};
-    const QString inner =
-        QStringLiteral("SELECT b.KLADR AS KLADR, b.VRIsNo AS VRIsNo, ") +
-        levy(QStringLiteral("Cost"), QStringLiteral("SCCost"), QStringLiteral("Rate")) +
-        QStringLiteral(" AS Sbor, ") +
-        levy(QStringLiteral("NewCost"), QStringLiteral("NewSCCost"), QStringLiteral("NewRate")) +
-        QStringLiteral(
-            " AS NewSbor,"
-            " MIN(CASE WHEN b.SCCost > 0 THEN b.SCCost ELSE 1E30 END) AS FMinSCCost,"
-            " MAX(b.SCCost) AS MaxSCCost,"
-            " SUM(b.Area * ROUND(b.SCCost, ?)) AS AreaSCCost,"
-            " MIN(CASE WHEN b.NewSCCost > 0 THEN b.NewSCCost ELSE 1E30 END) AS FMinNewSCCost,"
-            " MAX(b.NewSCCost) AS MaxNewSCCost, SUM(b.Area * ROUND(b.NewSCCost, ?)) AS AreaNewSCCost,"
-            " SUM(b.Area) AS Area, COUNT(b.ID) AS CountBuildings"
-            " FROM Buildings AS b WHERE +b.VRIsNo > 0") +
-        andTerritory(QStringLiteral("b.KLADR"), o.kladr, q.params) +
-        QStringLiteral(" GROUP BY +b.KLADR, b.VRIsNo");
-    QString where = andTerritory(QStringLiteral("p.KLADR"), o.kladr, q.params);
+    // ObjectTaxSums sums the objects per settlement code and group in one pass over the table;
+    // its rows are rolled up here by the key. An average over the objects of a key is the sum of
+    // area times specific cost over the sum of their area.
+    q.params = {o.lenSCCost, o.lenCost, o.lenSbor};
+    QStringList where;
+    const SqlText territory = TerritoryCondition(QStringLiteral("p.KLADR"), o.kladr);
+    if (!territory.sql.isEmpty()) {
+        where << territory.sql;
+        q.params << territory.params;
+    }
     if (o.moId > 0) {
-        where += QStringLiteral(" AND p.MOsID = ?");
+        where << QStringLiteral("p.MOsID = ?");
         q.params << o.moId;
     }
+    // Objects without a settlement count only where nothing asks for one. A condition on the
+    // settlement makes the join an inner one, which CROSS JOIN keeps in this order: the objects'
+    // pass runs once, not once per settlement.
+    const QString join = where.isEmpty() ? QStringLiteral(" LEFT JOIN ") : QStringLiteral(" CROSS JOIN ");
     const auto average = [](const char* weighted) {
         return QStringLiteral("CASE WHEN SUM(g.Area) > 0 THEN SUM(g.%1) / SUM(g.Area) ELSE 0 END")
             .arg(QLatin1String(weighted));
     };
-    q.sql =
-        QStringLiteral("SELECT ") + key +
-        QStringLiteral(" AS GroupKey, SUM(g.Sbor) AS Sbor, SUM(g.NewSbor) AS NewSbor,"
-                       " MIN(g.FMinSCCost) AS FMinSCCost, MAX(g.MaxSCCost) AS MaxSCCost, ") +
-        average("AreaSCCost") +
-        QStringLiteral(
-            " AS AVSCCost, MIN(g.FMinNewSCCost) AS FMinNewSCCost, MAX(g.MaxNewSCCost) AS MaxNewSCCost, ") +
-        average("AreaNewSCCost") +
-        QStringLiteral(
-            " AS AVNewSCCost, SUM(g.Area) AS Area, SUM(g.CountBuildings) AS CountBuildings FROM (") +
-        inner + QStringLiteral(") AS g LEFT JOIN Posels AS p ON p.KLADR = g.KLADR WHERE 1") + where +
-        QStringLiteral(" GROUP BY ") + key;
+    q.sql = QStringLiteral("SELECT ") + key +
+            QStringLiteral(" AS GroupKey, SUM(g.Sbor) AS Sbor, SUM(g.NewSbor) AS NewSbor,"
+                           " IFNULL(MIN(g.MinSCCost), 1E30) AS FMinSCCost, MAX(g.MaxSCCost) AS MaxSCCost, ") +
+            average("AreaSCCost") +
+            QStringLiteral(" AS AVSCCost, IFNULL(MIN(g.MinNewSCCost), 1E30) AS FMinNewSCCost,"
+                           " MAX(g.MaxNewSCCost) AS MaxNewSCCost, ") +
+            average("AreaNewSCCost") +
+            QStringLiteral(" AS AVNewSCCost, SUM(g.Area) AS Area, SUM(g.CountBuildings) AS CountBuildings"
+                           " FROM ObjectTaxSums(?, ?, ?) AS g") +
+            join + QStringLiteral("Posels AS p ON p.KLADR = g.KLADR") +
+            (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "))) + QStringLiteral(" GROUP BY ") +
+            key;
     return q;
 }
 
