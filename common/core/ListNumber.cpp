@@ -27,6 +27,16 @@ QChar CharAt(QByteArrayView utf8, qsizetype i) {
     return QChar(char16_t(uchar(utf8[i])));
 }
 
+// The length of a blank that separates digit groups at i (a space or a no-break space), 0 when
+// there is none.
+qsizetype GroupSeparatorAt(QStringView text, qsizetype i) {
+    return text[i] == u' ' || text[i] == u'\u00A0' ? 1 : 0;
+}
+qsizetype GroupSeparatorAt(QByteArrayView utf8, qsizetype i) {
+    if (utf8[i] == ' ') return 1;
+    return i + 1 < utf8.size() && uchar(utf8[i]) == 0xC2 && uchar(utf8[i + 1]) == 0xA0 ? 2 : 0;
+}
+
 template <class Text> std::optional<double> ReadNumber(Text text) {
     const auto at = [text](qsizetype i) { return CharAt(text, i); };
     qsizetype pos = 0;
@@ -38,6 +48,14 @@ template <class Text> std::optional<double> ReadNumber(Text text) {
     while (pos < text.size() && IsDigit(at(pos))) {
         number.append(char(at(pos++).unicode()));
         digits = true;
+        // "1 234 567,5": a blank followed by a group of exactly three digits continues the number.
+        if (pos < text.size() && !IsDigit(at(pos))) {
+            const qsizetype blank = GroupSeparatorAt(text, pos);
+            const qsizetype group = pos + blank;
+            const auto digitAt = [&](qsizetype i) { return i < text.size() && IsDigit(at(i)); };
+            if (blank > 0 && digitAt(group) && digitAt(group + 1) && digitAt(group + 2) && !digitAt(group + 3))
+                pos = group;
+        }
     }
     if (pos < text.size() && (at(pos) == u'.' || at(pos) == u',')) {
         qsizetype after = pos + 1;

@@ -290,6 +290,9 @@ private Q_SLOTS:
                                  << 20.0 << QStringList();
         QTest::newRow("millions, comma") << QByteArray("<Area>12,5</Area><CadastralCost Value=\"0,25\" Unit=\"385\"/>")
                                          << 250000.0 << 20000.0 << QStringList();
+        QTest::newRow("blanks between digit groups")
+            << QByteArray("<Area> 1 000 </Area><CadastralCost Value=\"1\xC2\xA0" "500 000,0\" Unit=\"383\"/>") << 1500000.0
+            << 1500.0 << QStringList();
         QTest::newRow("unknown unit") << QByteArray("<Area>10</Area><CadastralCost Value=\"5\" Unit=\"999\"/>") << 5.0
                                       << 0.5 << QStringList{n + ": неопределена единица измерения стоимости участка"};
         QTest::newRow("no unit") << QByteArray("<Area>10</Area><CadastralCost Value=\"5\"/>") << 0.0 << 0.0

@@ -24,6 +24,11 @@ private Q_SLOTS:
         QTest::newRow("no number") << "abc" << 0.0;
         QTest::newRow("empty") << "" << 0.0;
         QTest::newRow("sign only") << "-" << 0.0;
+        QTest::newRow("blanks between digit groups") << " 1 234 567,5 " << 1234567.5;
+        QTest::newRow("no-break space between digit groups") << QStringLiteral("1\u00A0234,5") << 1234.5;
+        QTest::newRow("blank before two digits ends the number") << "12 34" << 12.0;
+        QTest::newRow("blank before four digits ends the number") << "1 2345" << 1.0;
+        QTest::newRow("blank before a group and text") << "-1 000 руб." << -1000.0;
     }
     void numbers() {
         QFETCH(QString, text);
