@@ -70,7 +70,9 @@ void TfrmDeduction::cbRoomClick() {
 void TfrmDeduction::done(int result) {
     if (result == Accepted && !cbDelete->isChecked()) {
         for (const Kind& k : kinds()) {
-            if (!k.box->isChecked() || ParseFloatText(k.edit->text())) continue;
+            // A deduction is an area: a negative one would tax more than the cost.
+            const std::optional<double> area = ParseFloatText(k.edit->text());
+            if (!k.box->isChecked() || (area && *area >= 0)) continue;
             AppMessageBox(QStringLiteral("Укажите правильно налоговый вычет для ") + QString::fromUtf8(k.noun),
                           AppMsg::Error);
             k.edit->setFocus();

@@ -334,13 +334,15 @@ private Q_SLOTS:
         QVERIFY(d->bbOk->isEnabled());
         QVERIFY(d->edApartment->isEnabled());
         QVERIFY(!d->edRoom->isEnabled());
-        d->edApartment->setText(QStringLiteral("двадцать"));
-        d->show();
-        d->done(QDialog::Accepted);
-        QVERIFY(d->isVisible());
-        QCOMPARE(f.boxes->texts().last(), QStringLiteral("Укажите правильно налоговый вычет для квартир!!!"));
-        d->done(QDialog::Rejected);
-        QVERIFY(!d->isVisible());
+        for (const QString& text : {QStringLiteral("двадцать"), QStringLiteral("-20"), QString()}) {
+            d->edApartment->setText(text);
+            d->show();
+            d->done(QDialog::Accepted);
+            QVERIFY2(d->isVisible(), qPrintable(text));
+            QCOMPARE(f.boxes->texts().last(), QStringLiteral("Укажите правильно налоговый вычет для квартир!!!"));
+            d->done(QDialog::Rejected);
+            QVERIFY(!d->isVisible());
+        }
 
         RestrictedMode = true; // the restricted user writes nothing
         ModalDriver<TfrmDeduction> driver([](TfrmDeduction* dialog, int) { dialog->bbOk->click(); });
