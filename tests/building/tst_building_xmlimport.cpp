@@ -319,6 +319,62 @@ private Q_SLOTS:
         QCOMPARE(row.value("SCCost").toDouble(), scCost);
     }
 
+    // What the database refuses: the municipality or settlement an object needs, or the object's
+    // row. Each gives its line; what the line says happens is what happens.
+    void databaseRefusals_data() {
+        QTest::addColumn<QString>("sabotage");
+        QTest::addColumn<QByteArray>("kladr");
+        QTest::addColumn<QStringList>("lines"); // between the file's line and its totals; "*" ends a known start
+        QTest::addColumn<QString>("stored");    // the object's KLADR; "-" for no object
+        const QString n = QStringLiteral("76:01:0101001:0001");
+        QTest::newRow("placeholder municipality")
+            << QStringLiteral("CREATE TRIGGER t BEFORE INSERT ON MOs BEGIN SELECT RAISE(ABORT, 'no'); END")
+            << QByteArray("7601600100000") << QStringList{"Ошибка при добавлении муниципального образования!!! *"}
+            << QStringLiteral("-");
+        QTest::newRow("new settlement: the placeholder instead")
+            << QStringLiteral("CREATE TRIGGER t BEFORE INSERT ON Posels WHEN NEW.KLADR = '7601600100000' "
+                              "BEGIN SELECT RAISE(ABORT, 'no'); END")
+            << QByteArray("7601600100000")
+            << QStringList{"!!! Объект " + n + " пропущен: ошибка при добавлении населенного пункта",
+                           "Объект " + n + " -> неверный KLADR населенного пункта (7601600100000)"}
+            << kPlaceholder;
+        QTest::newRow("no settlement at all: the object refused")
+            << QStringLiteral("CREATE TRIGGER t BEFORE INSERT ON Posels BEGIN SELECT RAISE(ABORT, 'no'); END")
+            << QByteArray("7601600100000")
+            << QStringList{"!!! Объект " + n + " пропущен: ошибка при добавлении населенного пункта",
+                           "!!! Объект " + n + " пропущен: ошибка при добавлении населенного пункта"}
+            << QStringLiteral("-");
+        QTest::newRow("object row")
+            << QStringLiteral("CREATE TRIGGER t BEFORE INSERT ON Buildings BEGIN SELECT RAISE(ABORT, 'no'); END")
+            << QByteArray("7600000100000") << QStringList{"!!! Объект " + n + " пропущен: ошибка при добавлении"}
+            << QStringLiteral("-");
+    }
+
+    void databaseRefusals() {
+        QFETCH(QString, sabotage);
+        QFETCH(QByteArray, kladr);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, stored);
+        project_.exec(sabotage);
+        const QStringList protocol = RunList(
+            ListText(Building("76:01:0101001:1", "<Area>1</Area><Location><KLADR>" + kladr + "</KLADR></Location>")));
+        const int objects = stored == QStringLiteral("-") ? 0 : 1;
+        QCOMPARE(protocol.size(), lines.size() + 3);
+        for (int i = 0; i < lines.size(); ++i) {
+            const QString& line = lines[i];
+            if (line.endsWith(u'*'))
+                QVERIFY2(protocol[i + 1].startsWith(line.chopped(1)), qPrintable(protocol[i + 1]));
+            else
+                QCOMPARE(protocol[i + 1], line);
+        }
+        const bool documentRead = !lines.first().startsWith(QStringLiteral("Ошибка"));
+        QCOMPARE(protocol[lines.size() + 1], QStringLiteral("*** Всего загружено из файла %1 объектов из %2 ***")
+                                                 .arg(objects)
+                                                 .arg(documentRead ? 1 : 0));
+        QCOMPARE(Count(QStringLiteral("Buildings")), objects);
+        if (objects) QCOMPARE(Object(QStringLiteral("76:01:0101001:0001")).value("KLADR").toString(), stored);
+    }
+
     // A document refused by its checks, or one that fails part-way, leaves nothing of itself; its
     // protocol says why with a "!!! " line and the file counts 0 objects of 0.
     void refusedDocumentLeavesNothing_data() {
