@@ -1,6 +1,7 @@
 // Spreading the rate texts of every municipality onto its objects, as the rates tab's command
-// runs it (its worker, one transaction per settlement and group), and, in the same run, the same
-// UPDATE statements run straight with SQLite in one transaction on a copy of the project.
+// runs it (its worker, each settlement and group kept or undone as a whole), and, in the same run,
+// the same UPDATE statements (one per settlement and group) run straight with SQLite in one
+// transaction on a copy of the project.
 //   bench_spread <work folder> [objects = 1000000]
 
 #include "bench/BenchReport.h"
@@ -44,7 +45,7 @@ void SpreadStraight(const QString& path) {
             rows << std::tuple(rates.columnInt(0), rates.columnText(1), rates.columnText(2));
         for (const QString& code : codes)
             for (const auto& [group, rate, newRate] : rows)
-                writer.Run(RateBandStatements(code, group, rate, newRate));
+                writer.Run(RateRowStatement(code, group, rate, newRate));
     }
     transaction.commit();
 }

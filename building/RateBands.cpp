@@ -123,6 +123,25 @@ void appendStatements(std::vector<RateStatement>& out, const Scale& scale, const
     }
 }
 
+// The value as the next numbered parameter.
+QString parameter(QVariantList& params, const QVariant& value) {
+    params << value;
+    return QStringLiteral("?") + QString::number(params.size());
+}
+
+// The value a scale gives the target column: the rate of a single band, or the rate of the last
+// band whose condition holds, else the column's own value.
+QString rateExpression(const Scale& scale, const char* target, QVariantList& params) {
+    if (scale.bands.size() == 1 && !scale.bands.front().lower) return parameter(params, scale.bands.front().rate);
+    QString sql = QStringLiteral("CASE");
+    for (auto band = scale.bands.rbegin(); band != scale.bands.rend(); ++band) {
+        sql += QStringLiteral(" WHEN ") + scale.column + QStringLiteral(">=") + parameter(params, *band->lower);
+        if (band->upper) sql += QStringLiteral(" AND ") + scale.column + u'<' + parameter(params, *band->upper);
+        sql += QStringLiteral(" THEN ") + parameter(params, band->rate);
+    }
+    return sql + QStringLiteral(" ELSE ") + QLatin1String(target) + QStringLiteral(" END");
+}
+
 } // namespace
 
 void TRates::SetText(const QString& source) {
@@ -180,20 +199,34 @@ std::vector<RateStatement> RateBandStatements(const QString& kladr, int group, c
     return statements;
 }
 
+RateStatement RateRowStatement(const QString& kladr, int group, const QString& rate, const QString& newRate) {
+    const Scale current = readScale(rate, false);
+    const Scale planned = readScale(newRate, true);
+    RateStatement st;
+    st.params = {kladr, group};
+    st.sql = QStringLiteral(" UPDATE Buildings SET Rate=") + rateExpression(current, "Rate", st.params);
+    st.sql += QStringLiteral(", NewRate=") + rateExpression(planned, "NewRate", st.params);
+    st.sql += QStringLiteral(" WHERE KLADR = ?1 AND VRIsNo = ?2");
+    return st;
+}
+
 RateBandWriter::RateBandWriter(db::Connection& connection) : m_connection(connection) {}
 
 RateBandWriter::~RateBandWriter() = default;
 
 int RateBandWriter::Run(const std::vector<RateStatement>& statements) {
     int changed = 0;
-    for (const RateStatement& st : statements) {
-        std::unique_ptr<db::Statement>& prepared = m_prepared[st.sql];
-        if (!prepared) prepared = std::make_unique<db::Statement>(m_connection, st.sql);
-        prepared->reset();
-        prepared->bindAll(st.params);
-        changed += prepared->exec();
-    }
+    for (const RateStatement& st : statements)
+        changed += Run(st);
     return changed;
+}
+
+int RateBandWriter::Run(const RateStatement& statement) {
+    std::unique_ptr<db::Statement>& prepared = m_prepared[statement.sql];
+    if (!prepared) prepared = std::make_unique<db::Statement>(m_connection, statement.sql);
+    prepared->reset();
+    prepared->bindAll(statement.params);
+    return prepared->exec();
 }
 
 void ApplyRateBands(db::Connection& connection, const QString& kladr, int group, const QString& rate,

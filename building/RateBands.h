@@ -64,6 +64,14 @@ struct RateStatement {
 std::vector<RateStatement> RateBandStatements(const QString& kladr, int group, const QString& rate,
                                               const QString& newRate);
 
+// The statements of a rate row as one UPDATE of the settlement's objects of the group, with the
+// effect of running them in order: each rate is set by a CASE of its bands from the last to the
+// first (where bands overlap, the later one wins, as its statement would run later), and an object
+// that no band reaches keeps its rate. The settlement code is bound as ?1 and the group as ?2.
+// One statement reads each object of the pair once, not once per band, and is undone as a whole
+// when the database refuses it. Throws RateTextError as RateBandStatements does.
+RateStatement RateRowStatement(const QString& kladr, int group, const QString& rate, const QString& newRate);
+
 // Runs the statements of a rate row, keeping each shape of statement prepared, so that spreading
 // over many settlements prepares a handful of statements instead of one per band and settlement.
 class RateBandWriter {
@@ -74,6 +82,7 @@ public:
     // Runs them in order and gives the number of object rates they changed; an SQL error passes
     // to the caller with the earlier ones in effect.
     int Run(const std::vector<RateStatement>& statements);
+    int Run(const RateStatement& statement);
 
 private:
     db::Connection& m_connection;

@@ -16,43 +16,43 @@
 
 namespace {
 
-// A rate row read into its statements once, for every settlement of the municipality.
+// A rate row read into its statement once, for every settlement of the municipality.
 struct GroupPlan {
     int group = 0;
-    std::vector<RateStatement> statements; // the settlement code is parameter 2 of each
-    QString refused;                      // why the texts cannot be spread, or empty
+    RateStatement statement; // the row's bands; the settlement code is set for each settlement
+    QString refused;         // why the texts cannot be spread, or empty
 };
 
-// The settlement code is the second bound value of every band statement.
-constexpr int kSettlementParam = 1;
+// The settlement code is the first bound value of a rate row's statement.
+constexpr int kSettlementParam = 0;
 
 // How long finished pairs may wait in the open transaction before they are committed.
 constexpr qint64 kCommitIntervalMs = 2000;
 
-// The pages a batch of pairs changes stay in memory until its commit writes each of them once.
-constexpr int kSpreadCacheKiB = 64 * 1024;
+// The pages a batch of pairs changes stay in memory until its commit writes each of them once, and
+// the objects' pages that later settlements reach again are read from memory: at a region's size
+// a settlement's objects lie all over the table.
+constexpr int kSpreadCacheKiB = 256 * 1024;
 
 } // namespace
 
-// Every settlement and group is kept or undone as a whole: its statements run in a savepoint of
-// a transaction that gathers the finished pairs and is committed every few seconds and at every
-// end (a stop, No to the question, a failure). A stop thus keeps exactly the pairs finished
-// before it, as a commit per pair would, without a commit, and a pass of the shared pages through
-// the write-ahead log, for each of tens of thousands of pairs.
+// Every settlement and group is kept or undone as a whole: it is one statement (the database
+// undoes a statement it refuses entirely), run in a transaction that gathers the finished pairs
+// and is committed every few seconds and at every end (a stop, No to the question, a failure). A
+// stop thus keeps exactly the pairs finished before it, as a commit per pair would, without a
+// commit, and a pass of the shared pages through the write-ahead log, for each of tens of
+// thousands of pairs.
 class TFillObjectsRates::PairBatch {
 public:
     explicit PairBatch(db::Connection& db) : m_db(db) {}
 
-    // Runs one pair's statements; when one fails, the pair is undone and the error passes on.
-    void Run(RateBandWriter& writer, const std::vector<RateStatement>& statements) {
+    // Runs one pair's statement; when it fails, nothing of the pair stays and the error passes on.
+    void Run(RateBandWriter& writer, const RateStatement& statement) {
         if (!m_transaction) {
             m_transaction.emplace(m_db);
             m_age.start();
         }
-        db::Savepoint pair(m_db);
-        const int changed = writer.Run(statements);
-        pair.release();
-        m_changed += changed;
+        m_changed += writer.Run(statement);
     }
     // Commits the finished pairs once they have waited long enough.
     void CommitWhenDue() {
@@ -92,7 +92,8 @@ TFillObjectsRates::TFillObjectsRates(Pass pass, QObject* owner) : Worker(pass, o
 
 void TFillObjectsRates::Execute() {
     db::Connection& db = Db();
-    // A pair's savepoint journals the pages it changes: in memory, not in a temporary file.
+    // Where the database journals a pair's statement to undo it alone: in memory, not in a
+    // temporary file.
     db.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
     db.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kSpreadCacheKiB));
     RateBandWriter writer(db);
@@ -137,7 +138,7 @@ bool TFillObjectsRates::FillMunicipality(int moId, RateBandWriter& writer, PairB
             GroupPlan plan;
             plan.group = st.columnInt(0);
             try {
-                plan.statements = RateBandStatements(QString(), plan.group, st.columnText(1), st.columnText(2));
+                plan.statement = RateRowStatement(QString(), plan.group, st.columnText(1), st.columnText(2));
             } catch (const RateTextError& e) {
                 plan.refused = e.message();
             }
@@ -155,10 +156,9 @@ bool TFillObjectsRates::FillMunicipality(int moId, RateBandWriter& writer, PairB
             if (!plan.refused.isEmpty()) continue;
             ReportLabel(address + QStringLiteral(": ВИ ") + QString::number(plan.group));
             if (Cancelled()) return false;
-            for (RateStatement& st : plan.statements)
-                st.params[kSettlementParam] = code;
+            plan.statement.params[kSettlementParam] = code;
             try {
-                batch.Run(writer, plan.statements);
+                batch.Run(writer, plan.statement);
             } catch (const db::SqlError& e) {
                 if (!batch.Intact()) throw;
                 batch.Commit();

@@ -117,10 +117,20 @@ private Q_SLOTS:
         QVERIFY(!rates.GetBand(2, rate, bound));
     }
 
+    // Spreading runs a rate row as one statement per settlement and group; it must reach the
+    // objects exactly as the band statements in order do.
+    void bandsReachTheirObjects_data() {
+        QTest::addColumn<bool>("oneStatement");
+        QTest::newRow("a statement per band") << false;
+        QTest::newRow("one statement per settlement and group") << true;
+    }
+
     // The statements on objects of one settlement and group: a value equal to a bound takes the
     // higher band; negative or missing values keep their rate; other settlements and groups and
-    // objects at or above a last bound are untouched.
+    // objects at or above a last bound are untouched; where bounds do not increase, a later band
+    // wins over an earlier one.
     void bandsReachTheirObjects() {
+        QFETCH(bool, oneStatement);
         QTemporaryDir dir;
         db::Connection db;
         db.open(CopyBuildingTemplate(dir));
@@ -143,14 +153,24 @@ private Q_SLOTS:
             {here, 3, none, 10.0, -1.0, 9, 9},
             {here, 4, 10.0, 10.0, 10.0, 9, 9},
             {there, 3, 10.0, 10.0, 10.0, 9, 9},
+            // Group 5: "КС: 0,1-1000000; 0,3-300000; 0,5" and "ПЛ: 0,2-500; 0,4-100".
+            {here, 5, 100000.0, 10.0, 50.0, 0.1, 0.2},
+            {here, 5, 500000.0, 10.0, 600.0, 0.5, 9},
+            {here, 5, 2000000.0, 10.0, 100.0, 0.5, 0.2},
         };
         for (const Object& o : objects)
             db.execute(QStringLiteral("INSERT INTO Buildings (KLADR, VRIsNo, Cost, NewCost, Area, Rate, NewRate) "
                                       "VALUES (?, ?, ?, ?, ?, 9, 9)"),
                        {o.kladr, o.group, o.cost, o.newCost, o.area});
-        ApplyRateBands(db, here, 3, QStringLiteral("КС: 0,1-300000; 0,3-1000000; "), QStringLiteral("ПЛ: 0,2-500; 0,4"));
-        QVERIFY_THROWS_EXCEPTION(RateTextError, ApplyRateBands(db, here, 3, QStringLiteral("КС: 0,1-300000 OR 1=1; 0,5"),
-                                                               QStringLiteral("1")));
+        const auto spread = [&](int group, const QString& rate, const QString& newRate) {
+            if (oneStatement)
+                RateBandWriter(db).Run(RateRowStatement(here, group, rate, newRate));
+            else
+                ApplyRateBands(db, here, group, rate, newRate);
+        };
+        spread(3, QStringLiteral("КС: 0,1-300000; 0,3-1000000; "), QStringLiteral("ПЛ: 0,2-500; 0,4"));
+        spread(5, QStringLiteral("КС: 0,1-1000000; 0,3-300000; 0,5"), QStringLiteral("ПЛ: 0,2-500; 0,4-100"));
+        QVERIFY_THROWS_EXCEPTION(RateTextError, spread(3, QStringLiteral("КС: 0,1-300000 OR 1=1; 0,5"), QStringLiteral("1")));
         for (int i = 0; i < int(std::size(objects)); ++i) {
             const QVariantList row{i + 1};
             QCOMPARE(db.scalar(QStringLiteral("SELECT Rate FROM Buildings WHERE ID = ?"), row).toDouble(), objects[i].rate);
