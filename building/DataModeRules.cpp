@@ -201,8 +201,19 @@ void Tdm::adtPodgrupsBeforePost(db::TDataSet& ds) {
     if (RestrictedMode)
         RejectField(grid, QStringLiteral("Пользователь с ограниченными правами не может изменять подгруппы"),
                     QStringLiteral("PodgrNo"));
-    // A renumbered sub-group's objects follow it (a trigger of the table moves them with the row),
-    // so the tabs that show objects read them again.
     const db::TField* number = field(ds, "PodgrNo");
-    if (ds.state() == db::TDataSet::State::Edit && number->value() != number->oldValue()) MarkTablesChanged(grid);
+    if (ds.state() != db::TDataSet::State::Edit || number->value() == number->oldValue()) return;
+    // A renumbered sub-group takes its objects along in the same transaction, so that no object
+    // keeps a number that names no sub-group; a number already taken refuses both. Done here, not
+    // by the database, so that every project file behaves alike whatever template made it.
+    {
+        db::Savepoint savepoint(ADOKadastrConnection);
+        ADOKadastrConnection.execute(QStringLiteral("UPDATE Buildings SET PodgrNo = ? WHERE PodgrNo = ?"),
+                                     {number->value(), number->oldValue()});
+        ds.writeEdits();
+        savepoint.release();
+    }
+    ds.cancel();
+    // The tabs that show objects read them again.
+    MarkTablesChanged(grid);
 }

@@ -164,11 +164,3 @@ CREATE TRIGGER MOs_DeleteRates AFTER DELETE ON MOs
 BEGIN
     DELETE FROM Rates WHERE MOsID = OLD.ID;
 END;
-
--- A renumbered sub-group takes its objects along in the same statement, so that no object keeps
--- a number that names no sub-group.
-CREATE TRIGGER Podgrups_Renumber AFTER UPDATE OF PodgrNo ON Podgrups
-WHEN NEW.PodgrNo IS NOT OLD.PodgrNo
-BEGIN
-    UPDATE Buildings SET PodgrNo = NEW.PodgrNo WHERE PodgrNo = OLD.PodgrNo;
-END;

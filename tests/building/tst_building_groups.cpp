@@ -100,9 +100,23 @@ private Q_SLOTS:
         QCOMPARE(boxes.texts().last(), QStringLiteral("Вы действительно хотите удалить выделенную запись?"));
     }
 
+    // Project files of every age: none has anything in the database that moves a sub-group's
+    // objects, except those made by templates that carried a trigger for it.
+    void renumberedSubgroupKeepsItsObjects_data() {
+        QTest::addColumn<bool>("trigger");
+        QTest::newRow("file without a renumbering trigger") << false;
+        QTest::newRow("file with the trigger of earlier templates") << true;
+    }
+
     // A sub-group renumbered in its grid takes its objects along; a number already taken is
     // refused with the database's reason and moves nothing.
     void renumberedSubgroupKeepsItsObjects() {
+        QFETCH(bool, trigger);
+        QCOMPARE(Scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'Podgrups'").toInt(), 0);
+        if (trigger)
+            m_db.exec("CREATE TRIGGER Podgrups_Renumber AFTER UPDATE OF PodgrNo ON Podgrups"
+                      " WHEN NEW.PodgrNo IS NOT OLD.PodgrNo"
+                      " BEGIN UPDATE Buildings SET PodgrNo = NEW.PodgrNo WHERE PodgrNo = OLD.PodgrNo; END");
         db::TDataSet* ds = m_dm->adtPodgrups;
         QVERIFY(ds->locate("PodgrNo", {301}));
         ds->edit();
@@ -111,6 +125,12 @@ private Q_SLOTS:
         QCOMPARE(Scalar("SELECT COUNT(*) FROM Buildings WHERE PodgrNo = 302").toInt(), 2);
         QCOMPARE(Scalar("SELECT COUNT(*) FROM Buildings WHERE PodgrNo = 400").toInt(), 1);
         QCOMPARE(Scalar("SELECT PodgrName FROM Podgrups WHERE PodgrNo = 302").toString(), QStringLiteral("Жилые дома"));
+        // The row is found under its new number by the next edit.
+        QCOMPARE(ds->fieldByName("PodgrNo")->asInteger(), 302);
+        ds->edit();
+        ds->fieldByName("PodgrName")->setValue(QStringLiteral("Дома и квартиры"));
+        QCOMPARE(ds->post(), db::TDataSet::Outcome::Done);
+        QCOMPARE(Scalar("SELECT PodgrName FROM Podgrups WHERE PodgrNo = 302").toString(), QStringLiteral("Дома и квартиры"));
 
         ds->requery();
         QVERIFY(ds->locate("PodgrNo", {302}));
