@@ -123,6 +123,9 @@ void Tdm::adsBuildingsBeforePost(db::TDataSet& ds) {
 void Tdm::adsMOsBeforePost(db::TDataSet& ds) {
     TVantDBGrid* grid = gridOf(BuildingForm::MOs);
     db::TField* name = field(ds, "Name");
+    if (RestrictedMode)
+        RejectField(grid, QStringLiteral("Пользователь с ограниченными правами не может изменять муниципальные образования"),
+                    name->fieldName());
     if (isBlank(name)) RejectField(grid, QStringLiteral("Укажите название муниципального образования!!!"), name->fieldName());
     MarkTablesChanged(grid);
     try {
@@ -142,6 +145,9 @@ void Tdm::adsMOsBeforePost(db::TDataSet& ds) {
 
 void Tdm::adsPoselsBeforePost(db::TDataSet& ds) {
     TVantDBGrid* grid = gridOf(BuildingForm::Posels);
+    if (RestrictedMode)
+        RejectField(grid, QStringLiteral("Пользователь с ограниченными правами не может изменять населенные пункты"),
+                    QStringLiteral("Name"));
     const db::TField* municipality = field(ds, "MOsID");
     if (municipality->isNull()) RejectField(grid, QStringLiteral("Укажите муниципальное образование!!!"), QStringLiteral("Name"));
     const db::TField* code = field(ds, "KLADR");

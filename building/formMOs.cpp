@@ -14,6 +14,7 @@
 #include "common/dialogs/ProjectDecimals.h"
 #include "common/dialogs/formGraph.h"
 #include "common/grid/BusyScope.h"
+#include "common/grid/DataGridSetup.h"
 #include "common/grid/TaxTotals.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/KladrTree.h"
@@ -197,7 +198,7 @@ void TfrmMOs::IdleUpdate() {
     tbSaveExcel->setEnabled(browse);
     tbGraph->setEnabled(rows && browse && frmGraph);
     // A restricted user reads the names but types none.
-    Grid->SetRestricted(!write);
+    KeepRestrictedBrowsing(Grid, !write, false);
 }
 
 // --- query and totals ------------------------------------------------------------------------

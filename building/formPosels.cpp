@@ -16,6 +16,7 @@
 #include "common/dialogs/formGraph.h"
 #include "common/dialogs/formPosels2.h"
 #include "common/grid/BusyScope.h"
+#include "common/grid/DataGridSetup.h"
 #include "common/grid/TaxTotals.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/frameKLADR.h"
@@ -185,7 +186,7 @@ void TfrmPosels::IdleUpdate() {
         b->setEnabled(rows);
     tbGraph->setEnabled(rows && frmGraph);
     // A restricted user reads the settlements but changes none.
-    Grid->SetRestricted(!write);
+    KeepRestrictedBrowsing(Grid, !write, false);
 }
 
 void TfrmPosels::SetPickerMode(bool picker) {

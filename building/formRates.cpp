@@ -19,6 +19,7 @@
 #include "common/dialogs/formFillRates.h"
 #include "common/dialogs/formGraph.h"
 #include "common/dialogs/frameMO.h"
+#include "common/grid/DataGridSetup.h"
 #include "common/grid/TaxTotals.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/frameKLADR.h"
@@ -158,7 +159,7 @@ void TfrmRates::IdleUpdate() {
     tbFillObjects->setEnabled(tbFill->isEnabled());
     tbSaveExcel->setEnabled(rows);
     tbGraph->setEnabled(rows && frmGraph);
-    Grid->SetRestricted(!write);
+    KeepRestrictedBrowsing(Grid, !write, false);
 }
 
 // --- query and totals ------------------------------------------------------------------------

@@ -52,6 +52,7 @@ private Q_SLOTS:
         m_dm = std::make_unique<Tdm>();
         m_setUp.open(m_path);
         TotalSbor = TotalNewSbor = -1;
+        RestrictedMode = false; // the administrator, as after a login; the restricted cases say so
     }
     void cleanup() {
         m_dm.reset();

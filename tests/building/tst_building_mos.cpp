@@ -398,6 +398,7 @@ private Q_SLOTS:
 
     // A restricted user adds, deletes and cleans up nothing.
     void restrictedModeWritesNothing() {
+        QVERIFY(m_mos->Grid->OptionsCopy.testFlag(goEditing)); // the tab starts in edit mode
         RestrictedMode = true;
         m_mos->IdleUpdate();
         for (QToolButton* b : {m_mos->tbAdd, m_mos->tbEdit, m_mos->tbDelete, m_mos->tbDeleteAll})
@@ -409,6 +410,17 @@ private Q_SLOTS:
         QVERIFY(m_boxes->texts().isEmpty());
         QCOMPARE(Count("MOs"), 3);
         QCOMPARE(Count("Posels"), 5);
+        // The grid a restricted user meets no longer edits, and a name changed by any other way
+        // is refused when posted.
+        QVERIFY(!m_mos->Grid->OptionsCopy.testFlag(goEditing));
+        const QString names = Scalar(QStringLiteral("SELECT group_concat(Name) FROM MOs")).toString();
+        m_dm->adsMOs->edit();
+        m_dm->adsMOs->fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("Переименовано"));
+        QCOMPARE(m_dm->adsMOs->post(), db::TDataSet::Outcome::Aborted);
+        m_dm->adsMOs->cancel();
+        QCOMPARE(m_boxes->texts(),
+                 QStringList{"Пользователь с ограниченными правами не может изменять муниципальные образования"});
+        QCOMPARE(Scalar(QStringLiteral("SELECT group_concat(Name) FROM MOs")).toString(), names);
     }
 
     // A new municipality is typed into an appended row; the post writes it with its rate rows.

@@ -442,6 +442,17 @@ private Q_SLOTS:
         QVERIFY(boxes->texts().isEmpty());
         QCOMPARE(rows("Posels"), 4);
         QVERIFY(!posels().isEditing());
+        // The grid a restricted user meets no longer edits, and a municipality changed by any
+        // other way is refused when posted.
+        QVERIFY(!frmPosels->Grid->OptionsCopy.testFlag(goEditing));
+        const QVariant municipality = posels().fieldByName(QStringLiteral("MOsID"))->value();
+        const int other = scalar(QStringLiteral("SELECT ID FROM MOs WHERE ID <> ? LIMIT 1"), {municipality}).toInt();
+        posels().edit();
+        posels().fieldByName(QStringLiteral("MOsID"))->setValue(other);
+        QCOMPARE(posels().post(), db::TDataSet::Outcome::Aborted);
+        posels().cancel();
+        QCOMPARE(boxes->texts(), QStringList{"Пользователь с ограниченными правами не может изменять населенные пункты"});
+        QCOMPARE(scalar(QStringLiteral("SELECT MOsID FROM Posels WHERE KLADR = ?"), {kS4}), municipality);
     }
 
     void importIsOfferedUnderTheRegionADistrictOrACityOfTheRegion_data() {

@@ -268,7 +268,11 @@ private Q_SLOTS:
         QVERIFY(!m_rates->FillRatesToMOs(false, {}));
         QCOMPARE(boxes.texts().size(), 1);
         QCOMPARE(Scalar("SELECT Rate FROM Rates WHERE MOsID = ? AND VRIsNo = 3", {m_b}).toString(), QStringLiteral("0,5"));
+        QVERIFY(m_rates->Grid->OptionsCopy.testFlag(goEditing)); // the tab starts in edit mode
         RestrictedMode = true;
+        // The rate cells of a restricted user take no typing.
+        m_rates->IdleUpdate();
+        QVERIFY(!m_rates->Grid->OptionsCopy.testFlag(goEditing));
         QVERIFY(!m_rates->FillRatesToMOs(true, {}));
         QVERIFY(!m_rates->ApplyRatesToMOs({m_a}));
         RestrictedMode = false;
