@@ -374,6 +374,7 @@ void BuildingsSheetRun::Run() {
         }
         write.Commit();
         m_worker.ShowProgress(++m_loaded);
+        m_worker.CommitInBatches();
     }
     m_worker.ProtocolLine(QStringLiteral("Загружено %1 объектов").arg(m_loaded));
 }

@@ -13,8 +13,11 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <exception>
+#include <stdexcept>
 #include <unordered_map>
 
 std::unique_ptr<TParcelKeys> ParcelKeys;
@@ -69,10 +72,11 @@ enum class ColumnKind { Text, Integer, Real, Date };
 struct ColumnInfo {
     ColumnKind kind = ColumnKind::Text;
     int width = -1; // characters; -1 none declared
+    int index = -1; // the column's place in the table
 };
 
-// The Parcels columns a mapped name stores into by its type: read from the table itself, so the
-// widths are the declared ones. The two dates are REAL columns read as dates.
+// The Parcels columns by name, with their place in the table; the type tells how a mapped value
+// is stored, so the widths are the declared ones. The two dates are REAL columns read as dates.
 QHash<QString, ColumnInfo> ReadParcelsColumns(db::Connection& connection) {
     static const QRegularExpression kText(QStringLiteral(R"(^\s*(?:VAR)?(?:CHAR|TEXT)\s*(?:\(\s*(\d+)\s*\))?\s*$)"),
                                           QRegularExpression::CaseInsensitiveOption);
@@ -82,6 +86,7 @@ QHash<QString, ColumnInfo> ReadParcelsColumns(db::Connection& connection) {
         const QString name = rows.columnText(0);
         const QString type = rows.columnText(1);
         ColumnInfo info;
+        info.index = int(columns.size());
         if (const auto match = kText.match(type); match.hasMatch()) {
             info.kind = ColumnKind::Text;
             if (!match.captured(1).isEmpty()) info.width = match.captured(1).toInt();
@@ -94,10 +99,14 @@ QHash<QString, ColumnInfo> ReadParcelsColumns(db::Connection& connection) {
         }
         columns.insert(name, info);
     }
-    // The columns that only the import's own rules write.
-    for (const char* own : {"ID", "CadastralNo", "PoselsID", "ZorID", "VRIsID", "NameCodeCalc"})
-        columns.remove(QString::fromLatin1(own));
     return columns;
+}
+
+// The columns that only the import's own rules write: a mapped field of that name is passed over.
+bool IsOwnColumn(const QString& name) {
+    for (const char* own : {"ID", "CadastralNo", "PoselsID", "ZorID", "VRIsID", "NameCodeCalc"})
+        if (name == QLatin1StringView(own)) return true;
+    return false;
 }
 
 // The sheet's category number as a CategoryID: 1 stays 1, 2 to 8 become 3 to 9; -1 otherwise.
@@ -107,7 +116,71 @@ int CategoryIdOfNumber(int number) {
     return -1;
 }
 
-// What one sheet row gives.
+// What a mapped column does with its cell.
+enum class Rule {
+    Kladr,
+    CodeCalc,
+    Cost,
+    NewCost,
+    ScCost,
+    NewScCost,
+    Area,
+    Segment,
+    Category,
+    Payer,
+    ZorName,
+    Store,  // into the Parcels column of its name, by the column's type
+    Ignore, // no column of the table: only an error value in it refuses the row
+};
+
+// The fields with a rule of their own; the dataset's names of the specific costs and the plot's
+// name are the Parcels columns' names.
+constexpr std::pair<const char*, Rule> kRules[] = {
+    {"KLADR", Rule::Kladr},        {"CodeCalc", Rule::CodeCalc},   {"PCost", Rule::Cost},
+    {"PNewCost", Rule::NewCost},   {"SCCost", Rule::ScCost},       {"PSCCost", Rule::ScCost},
+    {"NewSCCost", Rule::NewScCost}, {"PNewSCCost", Rule::NewScCost}, {"Area", Rule::Area},
+    {"SegmentNo", Rule::Segment},  {"CategoryNo", Rule::Category}, {"CategoryID", Rule::Category},
+    {"Payer", Rule::Payer},        {"ZorName", Rule::ZorName},
+};
+
+// One pair of the mapping, resolved once a run.
+struct ColumnRule {
+    Rule rule = Rule::Ignore;
+    int column = 0;   // the sheet column, from 1
+    ColumnInfo store; // Store: the Parcels column
+};
+
+// The key columns of a row, in mapping order.
+struct KeyRule {
+    bool number = false; // CadastralNo2; otherwise DateSaveXML
+    int column = 0;
+};
+
+// The values a row writes, by Parcels column: a column given twice keeps its last value. Kept from
+// row to row, so that a row allocates nothing for them.
+class PlotValues {
+public:
+    // Columns beyond the 63rd would not fit the set of columns; Parcels has about half as many.
+    static constexpr int kMaxColumns = 63;
+
+    explicit PlotValues(int columns) : m_values(std::size_t(columns)) {
+        if (columns > kMaxColumns) throw std::runtime_error("Parcels has more columns than the import writes");
+    }
+    void Clear() { m_set = 0; }
+    void Set(const ColumnInfo& column, QVariant value) {
+        m_values[std::size_t(column.index)] = std::move(value);
+        m_set |= quint64(1) << column.index;
+    }
+    // The columns set, one bit each by their place in the table.
+    quint64 Columns() const { return m_set; }
+    const QVariant& At(int index) const { return m_values[std::size_t(index)]; }
+
+private:
+    std::vector<QVariant> m_values;
+    quint64 m_set = 0;
+};
+
+// What one sheet row gives besides the values written as they stand.
 struct RowState {
     CadastralNumber number;
     QString written; // the number as read
@@ -127,34 +200,44 @@ struct RowState {
     bool categoryMapped = false;
     bool areaMapped = false;
     std::optional<bool> payer;
-    // The columns written as they stand, in mapping order.
-    std::vector<std::pair<QString, QVariant>> values;
 };
 
 class ParcelsSheetRun {
 public:
     explicit ParcelsSheetRun(TLoadExcelData& worker)
         : m_worker(worker), m_db(worker.Connection()), m_columns(ReadParcelsColumns(m_db)),
+          m_values(int(m_columns.size())),
           m_storedRow(m_db, QStringLiteral("SELECT PoselsID, Area FROM Parcels WHERE ID = ?")) {
+        for (auto& [target, name] : {std::pair{&m_poselsId, "PoselsID"}, {&m_zorId, "ZorID"}, {&m_vrisId, "VRIsID"},
+                                     {&m_area, "Area"}, {&m_cost, "Cost"}, {&m_newCost, "NewCost"},
+                                     {&m_scCost, "SCCost"}, {&m_newScCost, "NewSCCost"}, {&m_payer, "Payer"},
+                                     {&m_dateSaveXML, "DateSaveXML"}, {&m_codeCalc, "CodeCalc"},
+                                     {&m_nameCodeCalc, "NameCodeCalc"}, {&m_cadastralNo, "CadastralNo"},
+                                     {&m_cadastralNo2, "CadastralNo2"}})
+            *target = Column(QString::fromLatin1(name));
+        ResolveMapping();
         ReadLookups();
     }
 
     void Run();
 
 private:
+    ColumnInfo Column(const QString& name) const;
+    void ResolveMapping();
     void ReadLookups();
     // Pass 1: number and date; false when the row is skipped.
     bool ReadKey(RowState& row);
     // Pass 2: every other column; false when the row is skipped.
     bool ReadColumns(RowState& row);
-    bool ReadColumn(RowState& row, const RELATION& relation, const QString& name);
-    bool StoreByType(RowState& row, int column, const QString& name, const ColumnInfo& info);
+    bool ReadColumn(RowState& row, const ColumnRule& rule);
+    bool StoreByType(int column, const ColumnInfo& info);
     // Completion and write; false when the row is skipped (its line written).
     bool Complete(RowState& row, TExcelRowWrite& write);
     bool GiveSettlement(RowState& row, TExcelRowWrite& write, std::optional<qint64>& poselsId);
     bool PlaceholderSettlement(TExcelRowWrite& write, std::optional<qint64>& poselsId);
     bool PlaceholderMO(TExcelRowWrite& write, bool find, const QString& failure);
     void Write(RowState& row, qint64 id, TExcelRowWrite& write);
+    db::Statement& StatementFor(bool insert);
     bool BadCell(int column) {
         m_worker.CellLine(column, QStringLiteral("содержит неверные данные"), true);
         return false;
@@ -163,12 +246,18 @@ private:
     TLoadExcelData& m_worker;
     db::Connection& m_db;
     QHash<QString, ColumnInfo> m_columns;
+    PlotValues m_values;
+    std::vector<KeyRule> m_keyRules;
+    std::vector<ColumnRule> m_rules;
+    // The columns the import's own rules write.
+    ColumnInfo m_poselsId, m_zorId, m_vrisId, m_area, m_cost, m_newCost, m_scCost, m_newScCost, m_payer,
+        m_dateSaveXML, m_codeCalc, m_nameCodeCalc, m_cadastralNo, m_cadastralNo2;
     db::Statement m_storedRow;
     QHash<QString, qint64> m_posels;          // KLADR -> ID, the first row of a code
     QHash<QString, qint64> m_zors;            // name + "\n" + KLADR -> ID
     QHash<QPair<int, int>, qint64> m_useKinds; // (CategoryID, No) -> ID
-    // The written statements by the list of their columns ("+" insert, "=" update).
-    std::unordered_map<QString, std::unique_ptr<db::Statement>> m_statements;
+    // The written statements by the columns they write; the insert statements with the top bit.
+    std::unordered_map<quint64, std::unique_ptr<db::Statement>> m_statements;
     int m_placeholderMO = -1;
     int m_placeholderPosel = -1;
     int m_loaded = 0;
@@ -177,6 +266,37 @@ private:
     QVariant m_storedPosel;
     double m_storedArea = 0;
 };
+
+ColumnInfo ParcelsSheetRun::Column(const QString& name) const {
+    const auto found = m_columns.constFind(name);
+    if (found == m_columns.constEnd())
+        throw std::runtime_error("Parcels has no column " + name.toStdString());
+    return *found;
+}
+
+void ParcelsSheetRun::ResolveMapping() {
+    for (const RELATION& relation : *m_worker.Relations) {
+        const QString& field = relation.FieldName;
+        const bool number = field == QLatin1StringView("CadastralNo2");
+        if (number || field == QLatin1StringView("DateSaveXML")) {
+            m_keyRules.push_back({number, relation.ExcelColumn});
+            continue;
+        }
+        if (field == QLatin1StringView("CadastralNo")) continue;
+        ColumnRule rule;
+        rule.column = relation.ExcelColumn;
+        const auto own = std::find_if(std::begin(kRules), std::end(kRules),
+                                      [&](const auto& r) { return field == QLatin1StringView(r.first); });
+        const QString name = field == QLatin1StringView("ParcelsName") ? QStringLiteral("Name") : field;
+        if (own != std::end(kRules)) {
+            rule.rule = own->second;
+        } else if (const auto column = m_columns.constFind(name); column != m_columns.constEnd() && !IsOwnColumn(name)) {
+            rule.rule = Rule::Store;
+            rule.store = *column;
+        }
+        m_rules.push_back(rule);
+    }
+}
 
 void ParcelsSheetRun::ReadLookups() {
     db::Statement posels(m_db, QStringLiteral("SELECT ID, KLADR FROM Posels ORDER BY ID"));
@@ -198,22 +318,22 @@ void ParcelsSheetRun::ReadLookups() {
 bool ParcelsSheetRun::ReadKey(RowState& row) {
     bool numberSeen = false;
     bool dateSeen = false;
-    for (const RELATION& relation : *m_worker.Relations) {
-        if (relation.FieldName == QLatin1StringView("CadastralNo2")) {
+    for (const KeyRule& key : m_keyRules) {
+        const excel::SheetCell& cell = m_worker.CellAt(key.column);
+        if (key.number) {
             numberSeen = true;
-            const excel::SheetCell& cell = m_worker.CellAt(relation.ExcelColumn);
             const QString text = TrimmedCellText(cell);
             const auto number = cell.kind == excel::CellKind::Error ? std::nullopt : ParseCadastralNo(text);
             if (!number) {
-                m_worker.CellLine(relation.ExcelColumn, QStringLiteral("содержит неверный кадастровый номер"), true);
+                m_worker.CellLine(key.column, QStringLiteral("содержит неверный кадастровый номер"), true);
                 return false;
             }
             row.number = *number;
             row.written = text;
-        } else if (relation.FieldName == QLatin1StringView("DateSaveXML")) {
+        } else {
             dateSeen = true;
-            const CellValue<double> date = ReadCellDate(m_worker.CellAt(relation.ExcelColumn));
-            if (date.isBad()) return BadCell(relation.ExcelColumn);
+            const CellValue<double> date = ReadCellDate(cell);
+            if (date.isBad()) return BadCell(key.column);
             row.date = date.value;
         }
         if (numberSeen && dateSeen) break;
@@ -225,26 +345,15 @@ bool ParcelsSheetRun::ReadKey(RowState& row) {
 }
 
 bool ParcelsSheetRun::ReadColumns(RowState& row) {
-    for (const RELATION& relation : *m_worker.Relations) {
-        const QString& field = relation.FieldName;
-        if (field == QLatin1StringView("CadastralNo") || field == QLatin1StringView("CadastralNo2") ||
-            field == QLatin1StringView("DateSaveXML"))
-            continue;
-        QString name = field;
-        if (name == QLatin1StringView("PNewSCCost"))
-            name = QStringLiteral("NewSCCost");
-        else if (name == QLatin1StringView("PSCCost"))
-            name = QStringLiteral("SCCost");
-        else if (name == QLatin1StringView("ParcelsName"))
-            name = QStringLiteral("Name");
-        if (m_worker.CellAt(relation.ExcelColumn).kind == excel::CellKind::Error) return BadCell(relation.ExcelColumn);
-        if (!ReadColumn(row, relation, name)) return false;
+    for (const ColumnRule& rule : m_rules) {
+        if (m_worker.CellAt(rule.column).kind == excel::CellKind::Error) return BadCell(rule.column);
+        if (!ReadColumn(row, rule)) return false;
     }
     return true;
 }
 
-bool ParcelsSheetRun::ReadColumn(RowState& row, const RELATION& relation, const QString& name) {
-    const int column = relation.ExcelColumn;
+bool ParcelsSheetRun::ReadColumn(RowState& row, const ColumnRule& rule) {
+    const int column = rule.column;
     const excel::SheetCell& cell = m_worker.CellAt(column);
     // A number of the sheet: an empty cell gives none (-1), so it changes nothing stored.
     const auto number = [&](double& target) {
@@ -263,7 +372,8 @@ bool ParcelsSheetRun::ReadColumn(RowState& row, const RELATION& relation, const 
         return true;
     };
 
-    if (name == QLatin1StringView("KLADR")) {
+    switch (rule.rule) {
+    case Rule::Kladr: {
         row.kladrMapped = true;
         const QString code = PadKLADRCode(TrimmedCellText(cell));
         if (code.size() == 13)
@@ -272,41 +382,41 @@ bool ParcelsSheetRun::ReadColumn(RowState& row, const RELATION& relation, const 
             m_worker.CellLine(column, QStringLiteral("содержит неверный КЛАДР"), false);
         return true;
     }
-    if (name == QLatin1StringView("CodeCalc")) {
+    case Rule::CodeCalc: {
         const QString text = TrimmedCellText(cell);
         if (text.isEmpty()) return true; // an empty cell leaves the stored code
         const CalculationCode* code = FindCalculationCode(text);
-        row.values.emplace_back(QStringLiteral("CodeCalc"), CutToColumn(text, m_columns.value(name).width));
+        m_values.Set(m_codeCalc, CutToColumn(text, m_codeCalc.width));
         if (!code) m_worker.CellLine(column, QStringLiteral("содержит неверный код расчета"), false);
-        row.values.emplace_back(QStringLiteral("NameCodeCalc"),
-                                code ? QVariant(CutToColumn(QString::fromUtf8(code->name), 160)) : QVariant());
+        m_values.Set(m_nameCodeCalc, code ? QVariant(CutToColumn(QString::fromUtf8(code->name), 160)) : QVariant());
         return true;
     }
-    if (name == QLatin1StringView("PCost")) return number(row.cost);
-    if (name == QLatin1StringView("PNewCost")) return number(row.newCost);
-    if (name == QLatin1StringView("SCCost")) return number(row.scCost);
-    if (name == QLatin1StringView("NewSCCost")) return number(row.newScCost);
-    if (name == QLatin1StringView("Area")) {
+    case Rule::Cost:
+        return number(row.cost);
+    case Rule::NewCost:
+        return number(row.newCost);
+    case Rule::ScCost:
+        return number(row.scCost);
+    case Rule::NewScCost:
+        return number(row.newScCost);
+    case Rule::Area:
         row.areaMapped = true;
         return number(row.area);
-    }
-    if (name == QLatin1StringView("SegmentNo")) {
+    case Rule::Segment:
         if (!integer(row.segment, row.segmentMapped)) return false;
         if (row.segmentMapped && (row.segment < 1 || row.segment > 100)) {
             m_worker.CellLine(column, QStringLiteral("содержит неверный номер сегмента"), false);
             row.segment = 0;
         }
         return true;
-    }
-    if (name == QLatin1StringView("CategoryNo") || name == QLatin1StringView("CategoryID")) {
+    case Rule::Category:
         if (!integer(row.category, row.categoryMapped)) return false;
         if (row.categoryMapped && (row.category < 1 || row.category > 8)) {
             m_worker.CellLine(column, QStringLiteral("содержит неверный номер категории земель"), false);
             row.category = -1;
         }
         return true;
-    }
-    if (name == QLatin1StringView("Payer")) {
+    case Rule::Payer:
         if (cell.kind == excel::CellKind::Boolean) {
             row.payer = cell.number != 0;
         } else {
@@ -314,36 +424,37 @@ bool ParcelsSheetRun::ReadColumn(RowState& row, const RELATION& relation, const 
             if (!text.isEmpty()) row.payer = text.toUpper() != QStringLiteral("НЕТ");
         }
         return true;
-    }
-    if (name == QLatin1StringView("ZorName")) {
+    case Rule::ZorName:
         row.zorName = TrimmedCellText(cell);
         return true;
+    case Rule::Store:
+        return StoreByType(column, rule.store);
+    case Rule::Ignore:
+        return true;
     }
-    const auto info = m_columns.constFind(name);
-    if (info == m_columns.constEnd()) return true; // no column of the table: passed over
-    return StoreByType(row, column, name, *info);
+    return true;
 }
 
-bool ParcelsSheetRun::StoreByType(RowState& row, int column, const QString& name, const ColumnInfo& info) {
+bool ParcelsSheetRun::StoreByType(int column, const ColumnInfo& info) {
     const excel::SheetCell& cell = m_worker.CellAt(column);
     // An empty cell leaves the stored value as it is.
     switch (info.kind) {
     case ColumnKind::Integer: {
         const CellValue<qint64> value = ReadCellInteger(cell);
         if (value.isBad()) return BadCell(column);
-        if (value.hasValue()) row.values.emplace_back(name, value.value);
+        if (value.hasValue()) m_values.Set(info, value.value);
         return true;
     }
     case ColumnKind::Real: {
         const CellValue<double> value = ReadCellNumber(cell);
         if (value.isBad()) return BadCell(column);
-        if (value.hasValue()) row.values.emplace_back(name, value.value);
+        if (value.hasValue()) m_values.Set(info, value.value);
         return true;
     }
     case ColumnKind::Date: {
         const CellValue<double> value = ReadCellDate(cell);
         if (value.isBad()) return BadCell(column);
-        if (value.hasValue()) row.values.emplace_back(name, value.value);
+        if (value.hasValue()) m_values.Set(info, value.value);
         return true;
     }
     case ColumnKind::Text: {
@@ -352,7 +463,7 @@ bool ParcelsSheetRun::StoreByType(RowState& row, int column, const QString& name
         if (info.width >= 0 && text.size() > info.width)
             m_worker.CellLine(column,
                               QStringLiteral("содержит текст размером более %1 знаков").arg(info.width), false);
-        row.values.emplace_back(name, CutToColumn(text, info.width >= 0 ? info.width : int(text.size())));
+        m_values.Set(info, CutToColumn(text, info.width >= 0 ? info.width : int(text.size())));
         return true;
     }
     }
@@ -361,6 +472,7 @@ bool ParcelsSheetRun::StoreByType(RowState& row, int column, const QString& name
 
 bool ParcelsSheetRun::PlaceholderMO(TExcelRowWrite& write, bool find, const QString& failure) {
     if (m_placeholderMO != -1) return true;
+    write.Begin();
     try {
         if (find) m_placeholderMO = FindUnspecifiedMO(m_db);
         if (m_placeholderMO == -1) {
@@ -379,6 +491,7 @@ bool ParcelsSheetRun::PlaceholderSettlement(TExcelRowWrite& write, std::optional
     if (!PlaceholderMO(write, false, QStringLiteral("ошибка при добавлении муниципального образования")))
         return false;
     if (m_placeholderPosel == -1) {
+        write.Begin();
         try {
             const bool existed = FindUnspecifiedPosel(m_db, m_worker.RegionCode) != -1;
             m_placeholderPosel = GetUnspecifiedPosel(m_db, m_placeholderMO, m_worker.RegionCode);
@@ -410,6 +523,7 @@ bool ParcelsSheetRun::GiveSettlement(RowState& row, TExcelRowWrite& write, std::
     if (!PlaceholderMO(write, true, QStringLiteral("Ошибка при добавлении муниципального образования")))
         return false;
     if (m_worker.RegionTree && m_worker.RegionTree->Contains(code)) {
+        write.Begin();
         try {
             m_db.execute(QStringLiteral("INSERT INTO Posels (KLADR, MOsID) VALUES (?, ?)"), {code, m_placeholderMO});
         } catch (const std::exception& e) {
@@ -439,19 +553,20 @@ std::optional<double> SpecificCost(double s, double c, double a, double a2) {
 bool ParcelsSheetRun::Complete(RowState& row, TExcelRowWrite& write) {
     std::optional<qint64> poselsId;
     if (!GiveSettlement(row, write, poselsId)) return false;
-    if (poselsId) row.values.emplace_back(QStringLiteral("PoselsID"), *poselsId);
+    if (poselsId) m_values.Set(m_poselsId, *poselsId);
 
     if (!row.settlementCode.isEmpty() && !row.zorName.isEmpty()) {
         const QString name = CutToColumn(row.zorName, 255);
         const QString key = name + u'\n' + row.settlementCode;
         qint64 zorId = m_zors.value(key, -1);
         if (zorId == -1) {
+            write.Begin();
             m_db.execute(QStringLiteral("INSERT INTO Zors (Name, KLADR) VALUES (?, ?)"), {name, row.settlementCode});
             zorId = m_db.lastInsertId();
             m_zors.insert(key, zorId);
             write.OnUndo([this, key] { m_zors.remove(key); });
         }
-        row.values.emplace_back(QStringLiteral("ZorID"), zorId);
+        m_values.Set(m_zorId, zorId);
     }
 
     if (row.categoryMapped && row.category == -1) {
@@ -465,67 +580,63 @@ bool ParcelsSheetRun::Complete(RowState& row, TExcelRowWrite& write) {
             m_worker.SkipRow(QStringLiteral("неверно указан номер сегмента или категория земель"));
             return false;
         }
-        row.values.emplace_back(QStringLiteral("VRIsID"), *kind);
+        m_values.Set(m_vrisId, *kind);
     }
 
     double area = m_storedArea;
     if (row.area >= 0) {
-        row.values.emplace_back(QStringLiteral("Area"), row.area);
+        m_values.Set(m_area, row.area);
         area = row.area;
     }
     if (row.areaMapped && area <= kMinArea) m_worker.RowWarning(QStringLiteral("отсутствует площадь участка"));
-    if (row.cost > 0) row.values.emplace_back(QStringLiteral("Cost"), row.cost);
-    if (row.newCost > 0) row.values.emplace_back(QStringLiteral("NewCost"), row.newCost);
-    if (const auto sc = SpecificCost(row.scCost, row.cost, row.area, area))
-        row.values.emplace_back(QStringLiteral("SCCost"), *sc);
-    if (const auto sc = SpecificCost(row.newScCost, row.newCost, row.area, area))
-        row.values.emplace_back(QStringLiteral("NewSCCost"), *sc);
+    if (row.cost > 0) m_values.Set(m_cost, row.cost);
+    if (row.newCost > 0) m_values.Set(m_newCost, row.newCost);
+    if (const auto sc = SpecificCost(row.scCost, row.cost, row.area, area)) m_values.Set(m_scCost, *sc);
+    if (const auto sc = SpecificCost(row.newScCost, row.newCost, row.area, area)) m_values.Set(m_newScCost, *sc);
     if (row.payer)
-        row.values.emplace_back(QStringLiteral("Payer"), *row.payer ? 1 : 0);
+        m_values.Set(m_payer, *row.payer ? 1 : 0);
     else if (m_id == 0)
-        row.values.emplace_back(QStringLiteral("Payer"), 1);
+        m_values.Set(m_payer, 1);
 
     Write(row, m_id, write);
     return true;
 }
 
-void ParcelsSheetRun::Write(RowState& row, qint64 id, TExcelRowWrite& write) {
-    row.values.emplace_back(QStringLiteral("DateSaveXML"), row.date >= kFirstDay ? QVariant(row.date) : QVariant());
-    // A column given twice (one sheet column paired twice) takes its last value. The rows of a
-    // sheet mostly name the same columns: the statement is kept by their list.
-    QStringList columns;
-    QVariantList values;
-    for (auto& [column, value] : row.values) {
-        if (const qsizetype at = columns.indexOf(column); at >= 0) {
-            values[at] = std::move(value);
-            continue;
-        }
-        columns << column;
-        values << std::move(value);
-    }
-    if (id == 0) {
-        columns << QStringLiteral("CadastralNo") << QStringLiteral("CadastralNo2");
-        values << QString::fromLatin1(NormalCadastralNoText(row.number))
-               << CutToColumn(row.written, m_columns.value(QStringLiteral("CadastralNo2")).width);
-    } else {
-        values << id;
-    }
-    const QString key = (id == 0 ? QStringLiteral("+") : QStringLiteral("=")) + columns.join(u',');
-    std::unique_ptr<db::Statement>& statement = m_statements[key];
+// The rows of a sheet mostly set the same columns: a statement is made once for each set of them.
+db::Statement& ParcelsSheetRun::StatementFor(bool insert) {
+    constexpr quint64 kInsert = quint64(1) << 63;
+    const quint64 columns = m_values.Columns();
+    std::unique_ptr<db::Statement>& statement = m_statements[columns | (insert ? kInsert : 0)];
     if (!statement) {
-        QStringList quoted;
-        for (const QString& column : columns)
-            quoted << db::quoteIdentifier(column);
-        const QString sql = id == 0 ? QStringLiteral("INSERT INTO Parcels (") + quoted.join(QStringLiteral(", ")) +
-                                          QStringLiteral(") VALUES (") +
-                                          QStringList(columns.size(), QStringLiteral("?")).join(u',') + u')'
-                                    : QStringLiteral("UPDATE Parcels SET ") + quoted.join(QStringLiteral(" = ?, ")) +
-                                          QStringLiteral(" = ? WHERE ID = ?");
+        QStringList names(m_columns.size());
+        for (auto column = m_columns.cbegin(); column != m_columns.cend(); ++column)
+            names[column->index] = db::quoteIdentifier(column.key());
+        QStringList set;
+        for (int index = 0; index < int(names.size()); ++index)
+            if (columns & (quint64(1) << index)) set << names[index];
+        const QString sql = insert ? QStringLiteral("INSERT INTO Parcels (") + set.join(QStringLiteral(", ")) +
+                                         QStringLiteral(") VALUES (") +
+                                         QStringList(set.size(), QStringLiteral("?")).join(u',') + u')'
+                                   : QStringLiteral("UPDATE Parcels SET ") + set.join(QStringLiteral(" = ?, ")) +
+                                         QStringLiteral(" = ? WHERE ID = ?");
         statement = std::make_unique<db::Statement>(m_db, sql);
     }
-    statement->reset();
-    statement->bindAll(values);
-    statement->exec();
+    return *statement;
+}
+
+void ParcelsSheetRun::Write(RowState& row, qint64 id, TExcelRowWrite& write) {
+    m_values.Set(m_dateSaveXML, row.date >= kFirstDay ? QVariant(row.date) : QVariant());
+    if (id == 0) {
+        m_values.Set(m_cadastralNo, QString::fromLatin1(NormalCadastralNoText(row.number)));
+        m_values.Set(m_cadastralNo2, CutToColumn(row.written, m_cadastralNo2.width));
+    }
+    db::Statement& statement = StatementFor(id == 0);
+    statement.reset();
+    int parameter = 0;
+    for (quint64 columns = m_values.Columns(); columns; columns &= columns - 1)
+        statement.bind(++parameter, m_values.At(std::countr_zero(columns)));
+    if (id != 0) statement.bind(++parameter, id);
+    statement.exec();
     if (id == 0) {
         const CadastralNumber number = row.number;
         const int day = row.day;
@@ -538,6 +649,7 @@ void ParcelsSheetRun::Run() {
     m_worker.SetCountNoun(QStringLiteral(" участков"));
     while (m_worker.NextRow()) {
         RowState row;
+        m_values.Clear();
         if (!ReadKey(row)) continue;
         m_id = 0;
         m_storedPosel = QVariant();
@@ -553,7 +665,10 @@ void ParcelsSheetRun::Run() {
             m_storedRow.reset();
         }
         if (!ReadColumns(row)) continue;
-        TExcelRowWrite write(m_db);
+        // Most rows write their plot alone, in one statement that the database undoes by itself
+        // when it fails: the row's savepoint begins only before a settlement, land user or
+        // placeholder is written for it.
+        TExcelRowWrite write(m_db, false);
         try {
             if (!Complete(row, write)) {
                 write.Undo();
@@ -568,6 +683,7 @@ void ParcelsSheetRun::Run() {
         }
         write.Commit();
         m_worker.ShowProgress(++m_loaded);
+        m_worker.CommitInBatches();
     }
     m_worker.ProtocolLine(QStringLiteral("Загружено %1 участков").arg(m_loaded));
 }

@@ -12,7 +12,12 @@
 // Makes items in a thread of its own, a bounded number ahead of the caller that takes them, so
 // that making the items (reading and converting) and using them (writing) overlap. Items come in
 // the order they were made; a failure of the producer comes after the items made before it, as
-// the producer itself raised it. Memory stays bounded: at most `depth` batches wait.
+// the producer itself raised it. Memory stays bounded: at most `depth` batches wait, and about as
+// many that the caller is done with wait to be freed.
+//
+// The items the caller has taken go back to the producer's thread, a batch at a time, and are
+// freed there: memory one thread allocates and another frees costs both threads a lock of the
+// allocator for every block, which made the two threads wait on each other more than they worked.
 //
 // While a ReadAhead lives, what its producer reads (a file, a connection and its statements)
 // belongs to the producer's thread alone.
@@ -40,7 +45,8 @@ public:
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
 
-    // The next item; false at the end. Throws what the producer threw.
+    // The next item; false at the end. Throws what the producer threw. What `item` held before
+    // is freed in the producer's thread.
     bool Next(T& item) {
         if (m_next == m_taken.size()) {
             std::unique_lock lock(m_mutex);
@@ -49,13 +55,15 @@ public:
                 if (m_failure) std::rethrow_exception(std::exchange(m_failure, nullptr));
                 return false;
             }
+            if (!m_taken.empty()) m_spent.push_back(std::move(m_taken));
             m_taken = std::move(m_ready.front());
             m_ready.pop_front();
             m_next = 0;
             lock.unlock();
             m_changed.notify_all();
         }
-        item = std::move(m_taken[m_next++]);
+        using std::swap;
+        swap(item, m_taken[m_next++]);
         return true;
     }
 
@@ -83,14 +91,20 @@ private:
         m_changed.notify_all();
     }
 
-    // Puts a batch in line for the caller; false when the caller is gone.
+    // Puts a batch in line for the caller and takes back a batch the caller is done with, whose
+    // items are freed here and whose room the next batch reuses; false when the caller is gone.
     bool Hand(Batch& batch) {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return m_stopping || m_ready.size() < m_depth; });
         if (m_stopping) return false;
         m_ready.push_back(std::exchange(batch, {}));
+        if (!m_spent.empty()) {
+            batch = std::move(m_spent.back());
+            m_spent.pop_back();
+        }
         lock.unlock();
         m_changed.notify_all();
+        batch.clear();
         batch.reserve(m_batch);
         return true;
     }
@@ -102,11 +116,12 @@ private:
     std::mutex m_mutex; // guards what follows
     std::condition_variable m_changed;
     std::deque<Batch> m_ready;
+    std::vector<Batch> m_spent; // taken by the caller, to be freed by the producer (a few at most)
     bool m_ended = false;
     bool m_stopping = false;
     std::exception_ptr m_failure;
 
-    Batch m_taken; // the caller's batch, taken from m_next on
+    Batch m_taken; // the caller's batch, taken from m_next on (the items before it are spent)
     std::size_t m_next = 0;
 
     std::thread m_thread; // last: started once everything above is made

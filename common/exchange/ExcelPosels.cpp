@@ -104,6 +104,7 @@ private:
         }
         write.Commit();
         m_worker.ShowProgress(++m_loaded);
+        m_worker.CommitInBatches();
     }
 
     TLoadExcelData& m_worker;

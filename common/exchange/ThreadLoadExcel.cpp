@@ -10,12 +10,17 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
 const excel::SheetCell kEmptyCell;
-// Rows handed from the reading thread at a time (a few batches wait at most).
+// Rows handed from the reading thread at a time, and the batches that may wait: enough rows
+// (a few megabytes) that neither thread waits for the other while the writer commits or the
+// reader unpacks a larger block.
 constexpr std::size_t kRowsReadAhead = 64;
+constexpr std::size_t kBatchesReadAhead = 32;
+
 
 bool IsTrimmed(QChar c) {
     return c.unicode() <= u' ' || c.isSpace();
@@ -32,7 +37,10 @@ std::map<int, TLoadExcelData::KindRoutine>& TLoadExcelData::Kinds() {
 
 void TLoadExcelData::OnFailure(const std::exception_ptr& error) {
     ReportProtocolLine(QStringLiteral("!!! Загрузка прервана: ") + ErrorLine(error) +
-                       QStringLiteral(" Данные файла не записаны."));
+                       (m_committedRow >= FirstDataRow
+                            ? QStringLiteral(" Записаны строки по %1-ю, остальные данные файла не записаны.")
+                                  .arg(m_committedRow)
+                            : QStringLiteral(" Данные файла не записаны.")));
 }
 
 void TLoadExcelData::Execute() {
@@ -57,6 +65,7 @@ void TLoadExcelData::Execute() {
     Db().exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
     db::Transaction transaction(Db());
     m_transaction = &transaction;
+    m_lastCommit.start();
     try {
         kind->second(*this);
     } catch (...) {
@@ -69,13 +78,31 @@ void TLoadExcelData::Execute() {
 }
 
 void TLoadExcelData::CommitSoFar() {
-    if (m_transaction) m_transaction->commitAndContinue();
+    if (!m_transaction) return;
+    m_transaction->commitAndContinue();
+    m_committedRow = m_row;
+    m_lastCommit.start();
+}
+
+void TLoadExcelData::CommitInBatches() {
+    if (m_lastCommit.isValid() && m_lastCommit.elapsed() >= CommitIntervalMs) CommitSoFar();
 }
 
 bool TLoadExcelData::FetchNext() {
-    m_hasNext = m_rows ? m_rows->Next(m_next) : m_reader->NextRow(m_next);
+    // The row after the current one is read before the current one is written: damage found in it
+    // waits until that row is due, so that the rows before the damage are all written.
+    try {
+        m_hasNext = m_rows ? m_rows->Next(m_next) : m_reader->NextRow(m_next);
+    } catch (const excel::ReadError&) {
+        m_hasNext = false;
+        m_readFailure = std::current_exception();
+    }
     if (m_hasNext) m_lastRow = m_next.index + 1;
     return m_hasNext;
+}
+
+void TLoadExcelData::RethrowReadFailure() {
+    if (m_readFailure) std::rethrow_exception(std::exchange(m_readFailure, nullptr));
 }
 
 void TLoadExcelData::OpenSheet() {
@@ -86,18 +113,24 @@ void TLoadExcelData::OpenSheet() {
         if (row == HeaderRow) m_header = m_next.cells;
         if (row >= FirstDataRow) break;
     }
+    RethrowReadFailure(); // damage before the first data row: the workbook cannot be opened
     m_row = FirstDataRow - 1;
     // Reading the sheet (unpacking, parsing, making the cells' texts) costs about as much as
     // writing the rows: the two overlap.
     if (m_hasNext)
         m_rows = std::make_unique<ReadAhead<excel::SheetRow>>(
-            [reader = m_reader.get()](excel::SheetRow& row) { return reader->NextRow(row); }, kRowsReadAhead);
+            [reader = m_reader.get()](excel::SheetRow& row) { return reader->NextRow(row); }, kRowsReadAhead,
+            kBatchesReadAhead);
 }
 
 bool TLoadExcelData::NextRow() {
     if (Cancelled()) return false;
     // Rows behind the last one the sheet holds are not visited, whatever its declared range.
-    if (m_row + 1 >= RowEnd || !m_hasNext) return false;
+    if (m_row + 1 >= RowEnd) return false;
+    if (!m_hasNext) {
+        RethrowReadFailure();
+        return false;
+    }
     ++m_row;
     while (m_hasNext && m_next.index + 1 < m_row)
         FetchNext();
@@ -105,6 +138,7 @@ bool TLoadExcelData::NextRow() {
         m_cells.swap(m_next.cells);
         FetchNext();
     } else {
+        RethrowReadFailure();
         m_cells.clear(); // a blank row inside the sheet
     }
     return true;
@@ -154,11 +188,17 @@ void TLoadExcelData::ShowProgress(int loaded) {
     ReportProgress(FirstDataRow + loaded, QStringLiteral("Всего загружено: %1").arg(loaded) + m_countNoun);
 }
 
-TExcelRowWrite::TExcelRowWrite(db::Connection& connection) : m_savepoint(connection) {}
+TExcelRowWrite::TExcelRowWrite(db::Connection& connection, bool beginNow) : m_connection(connection) {
+    if (beginNow) Begin();
+}
 
 TExcelRowWrite::~TExcelRowWrite() {
     // The savepoint rolls itself back as it goes.
-    if (m_savepoint.isActive()) RunUndos();
+    if (!m_done) RunUndos();
+}
+
+void TExcelRowWrite::Begin() {
+    if (!m_savepoint) m_savepoint.emplace(m_connection);
 }
 
 void TExcelRowWrite::RunUndos() {
@@ -168,13 +208,15 @@ void TExcelRowWrite::RunUndos() {
 }
 
 void TExcelRowWrite::Commit() {
-    m_savepoint.release();
+    if (m_savepoint) m_savepoint->release();
     m_undo.clear();
+    m_done = true;
 }
 
 void TExcelRowWrite::Undo() {
     RunUndos();
-    m_savepoint.rollback();
+    if (m_savepoint) m_savepoint->rollback();
+    m_done = true;
 }
 
 // --- reading cell values --------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,9 +31,11 @@ using RelationArray = std::vector<RELATION>;
 // held) and hands the rows to the routine of its import kind, which writes through the worker's
 // own connection.
 //
-// The workbook is written in one transaction: a workbook whose content turns out damaged part-way
-// leaves nothing of itself, a cancel or the end commits what was written. A kind writes each row
-// inside a savepoint of its own (RowSavepoint), so that a row refused half-way leaves nothing.
+// The workbook is written in a transaction that the end and a cancel commit. A kind that writes
+// row by row commits in batches as well (CommitInBatches), so that a long run keeps what it wrote;
+// a kind that replaces a table commits once, at the end. A workbook whose content turns out
+// damaged part-way leaves nothing of itself since the last commit. A kind writes each row inside
+// a savepoint of its own (TExcelRowWrite), so that a row refused half-way leaves nothing.
 class TLoadExcelData : public Worker {
     Q_OBJECT
 public:
@@ -51,6 +54,8 @@ public:
     const RelationArray* Relations = nullptr;
     // When false the progress dialog is not told of the progress and the end.
     bool NotifyProgress = true;
+    // How often a kind that writes row by row commits at the least (milliseconds).
+    int CommitIntervalMs = 2000;
     // Sheet rows counted from 1: the row of the column titles and the first data row.
     int HeaderRow = 1;
     int FirstDataRow = 2;
@@ -104,6 +109,9 @@ public:
     // Commits what the workbook wrote so far and goes on in a new transaction (a kind that must
     // see its own writes committed, or a long run that keeps the journal small).
     void CommitSoFar();
+    // After a row is stored, by a kind that writes row by row: commits when the last commit is a
+    // couple of seconds ago.
+    void CommitInBatches();
 
 protected:
     void Execute() override;
@@ -113,6 +121,8 @@ protected:
 private:
     void OpenSheet();
     bool FetchNext();
+    // Throws the damage the reader found, once the rows before it are written.
+    void RethrowReadFailure();
 
     std::unique_ptr<excel::SheetReader> m_reader;
     // The rows behind the first data row, read from m_reader in a thread of their own while the
@@ -120,6 +130,7 @@ private:
     std::unique_ptr<ReadAhead<excel::SheetRow>> m_rows;
     excel::SheetRow m_next;
     bool m_hasNext = false;
+    std::exception_ptr m_readFailure; // damage found behind m_next
     int m_lastRow = 0; // the last sheet row the reader gave, from 1
     int m_row = 0;
     std::vector<excel::SheetCell> m_cells;
@@ -128,17 +139,26 @@ private:
     QElapsedTimer m_lastProgress; // since the last progress reported
     static constexpr int kProgressIntervalMs = 50;
     db::Transaction* m_transaction = nullptr; // the workbook's, while its kind runs
+    QElapsedTimer m_lastCommit;
+    int m_committedRow = 0; // the sheet row of the last batch committed; 0 none
 };
 
 // One sheet row written inside a savepoint of its own: a row that is refused half-way is undone
 // in the database and in the in-memory lookups it extended (each addition registers its undo).
+//
+// A row that may write no more than one statement can begin its savepoint late: the database
+// undoes a failed statement by itself, so the savepoint is needed only once the row writes
+// something before its last statement (Begin()), and a row that writes its one statement alone
+// spares the savepoint's cost.
 class TExcelRowWrite {
 public:
-    explicit TExcelRowWrite(db::Connection& connection);
+    explicit TExcelRowWrite(db::Connection& connection, bool beginNow = true);
     ~TExcelRowWrite();
     TExcelRowWrite(const TExcelRowWrite&) = delete;
     TExcelRowWrite& operator=(const TExcelRowWrite&) = delete;
 
+    // Begins the savepoint unless it has begun: before any write that is not the row's last.
+    void Begin();
     void OnUndo(std::function<void()> undo) { m_undo.push_back(std::move(undo)); }
     // The row is written: its changes stay.
     void Commit();
@@ -148,7 +168,9 @@ public:
 private:
     void RunUndos();
 
-    db::Savepoint m_savepoint;
+    db::Connection& m_connection;
+    std::optional<db::Savepoint> m_savepoint;
+    bool m_done = false;
     std::vector<std::function<void()>> m_undo;
 };
 

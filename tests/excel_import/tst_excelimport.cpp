@@ -2,6 +2,7 @@
 // the real dialog and worker into a copy of the land template with the sample classifier (region
 // 76); each run's whole protocol is compared as text and the written rows are read back.
 #include "ExcelImportFixture.h"
+#include "../excel/PackageWriter.h"
 
 #include "common/core/DateFormat.h"
 #include "common/db/DataSet.h"
@@ -174,6 +175,35 @@ private Q_SLOTS:
         QCOMPARE(lines.last(), QStringLiteral("Загружено 2 участков"));
         QCOMPARE(f.Scalar(QStringLiteral("SELECT COUNT(*) FROM Posels WHERE KLADR = '7601600100000'")).toInt(), 0);
         QCOMPARE(f.Scalar(QStringLiteral("SELECT COUNT(*) FROM MOs WHERE Name = '<Не указано>'")).toInt(), 0);
+    }
+
+    // A long run keeps what it wrote in batches: a workbook whose content turns out damaged
+    // part-way keeps the rows committed before the damage, every row before it written, and says
+    // which; the rows after the last commit go.
+    void batchesCommittedBeforeDamageStay() {
+        QByteArray sheet = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Номер</t></is></c></row>)";
+        // Behind the rows the preview shows, so that only the load meets the damage.
+        constexpr int kGoodRows = 150;
+        for (int row = 2; row <= kGoodRows + 1; ++row)
+            sheet += QStringLiteral(R"(<row r="%1"><c r="A%1" t="inlineStr"><is><t>76:16:1:%1</t></is></c></row>)")
+                         .arg(row)
+                         .toUtf8();
+        sheet += R"(<row r="152"><c r="A152" t="s"><v>7</v></c></row>)";
+        const QString book = f.Book(QStringLiteral("damaged.xlsx"));
+        QVERIFY(WritePackage(book, WorkbookParts(SheetXml(sheet), "<sst><si><t>x</t></si></sst>")));
+
+        const auto prepare = frmLoadExcel->PrepareWorker;
+        frmLoadExcel->PrepareWorker = [prepare](TLoadExcelData& worker) {
+            prepare(worker);
+            worker.CommitIntervalMs = 0; // a batch a row
+        };
+        const QStringList lines = f.Load(1, book, Map({{1, "CadastralNo2"}}));
+        frmLoadExcel->PrepareWorker = prepare;
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[1].startsWith(QStringLiteral("!!! Загрузка прервана: ")) &&
+                     lines[1].endsWith(QStringLiteral(" Записаны строки по 151-ю, остальные данные файла не записаны.")),
+                 qPrintable(lines[1]));
+        QCOMPARE(f.Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), kGoodRows);
     }
 
     // A file that is no workbook gives one line and writes nothing.
