@@ -1,6 +1,7 @@
 #include "common/core/DateFormat.h"
 
 #include <QList>
+#include <QRegularExpression>
 
 #include <array>
 #include <cmath>
@@ -179,4 +180,11 @@ std::optional<double> ParseDateText(QStringView text) {
     const QDate date(numbers[2], numbers[1], numbers[0]);
     if (!date.isValid()) return std::nullopt;
     return DaysFromDate(date);
+}
+
+std::optional<double> ParseCellDateText(QStringView text) {
+    if (const auto days = ParseDateText(text)) return days;
+    static const QRegularExpression withTime(QStringLiteral("^\\s*(\\S+)\\s+\\d{1,2}:\\d{2}(?::\\d{2})?\\s*$"));
+    const QRegularExpressionMatch match = withTime.match(text.toString());
+    return match.hasMatch() ? ParseDateText(match.capturedView(1)) : std::nullopt;
 }

@@ -40,3 +40,8 @@ QString XMLDateFormatToPattern(const QString& picture);
 // Anything else, or a day that the calendar does not have (31.02.2013), gives
 // no value.
 std::optional<double> ParseDateText(QStringView text);
+
+// A date as a sheet cell holds it in text: as ParseDateText, or such a date followed by a time
+// of day ("01.02.2019 10:00", "1.2.2019 0:00:00"), as other programs write dates out; the day is
+// what it gives, the time is dropped.
+std::optional<double> ParseCellDateText(QStringView text);

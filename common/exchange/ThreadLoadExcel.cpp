@@ -272,7 +272,7 @@ CellValue<double> ReadCellDate(const excel::SheetCell& cell) {
     case excel::CellKind::Text: {
         const QString text = TrimmedCellText(cell);
         if (text.isEmpty()) return {};
-        if (const auto days = ParseDateText(text)) return {State::Value, *days};
+        if (const auto days = ParseCellDateText(text)) return {State::Value, *days};
         return {State::Bad, 0};
     }
     default:

@@ -232,6 +232,8 @@ private slots:
         QTest::newRow("undated, undated stored") << QVariantList{serial, none} << QVariant() << 1;
         QTest::newRow("undated, dated only") << QVariantList{serial} << QVariant() << -1;
         QTest::newRow("nothing stored") << QVariantList{} << QVariant(day) << -1;
+        QTest::newRow("dated by a text with a time of day")
+            << QVariantList{none, serial} << QVariant(QStringLiteral("01.02.2019 10:00:00")) << 1;
     }
 
     void objectsInsertOrUpdate() {
@@ -243,7 +245,9 @@ private slots:
                                            "VRIsNo, PodgrNo) VALUES ('07:01:0000001:0001', 'x', ?, 500, 0, 12, 1205)"),
                             {storedDate});
         // The cost cell is empty and the payer not mapped: an update keeps both.
-        const XCell dateCell = date.isNull() ? E : XCell(date.toDate());
+        const XCell dateCell = date.isNull()                          ? E
+                               : date.typeId() == QMetaType::QString ? XCell(date.toString())
+                                                                     : XCell(date.toDate());
         QVERIFY(WriteWorkbook(Book(QStringLiteral("matrix.xlsx")),
                               {{T("Номер"), T("Дата"), T("КС"), T("Площадь")},
                                {T("07:01:0000001:1"), dateCell, E, N(10)}}));

@@ -96,6 +96,27 @@ private Q_SLOTS:
         QCOMPARE(days.has_value(), date.isValid());
         if (days) QCOMPARE(DateFromDays(*days), date);
     }
+
+    // A sheet's text dates: those a user types, and such a date followed by a time of day.
+    void parseCellDateText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("date alone") << "20.05.2013" << QDate(2013, 5, 20);
+        QTest::newRow("hours and minutes") << "20.05.2013 10:30" << QDate(2013, 5, 20);
+        QTest::newRow("seconds, blanks around") << " 1.2.2019  0:00:00 " << QDate(2019, 2, 1);
+        QTest::newRow("no such day with a time") << "31.02.2019 10:00" << QDate();
+        QTest::newRow("time alone") << "10:00" << QDate();
+        QTest::newRow("text after the date") << "20.05.2013 утро" << QDate();
+        QTest::newRow("time without minutes") << "20.05.2013 10" << QDate();
+        QTest::newRow("slashes with a time") << "20/05/2013 10:00" << QDate();
+    }
+    void parseCellDateText() {
+        QFETCH(QString, text);
+        QFETCH(QDate, date);
+        const auto days = ParseCellDateText(text);
+        QCOMPARE(days.has_value(), date.isValid());
+        if (days) QCOMPARE(DateFromDays(*days), date);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestDateFormat)
