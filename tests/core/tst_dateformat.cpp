@@ -4,6 +4,16 @@
 
 class TestDateFormat : public QObject {
     Q_OBJECT
+
+    // The day the parser reads from the row's text, or none, as the row expects.
+    static void compareParsed(std::optional<double> (*parse)(QStringView)) {
+        QFETCH(QString, text);
+        QFETCH(QDate, date);
+        const auto days = parse(text);
+        QCOMPARE(days.has_value(), date.isValid());
+        if (days) QCOMPARE(DateFromDays(*days), date);
+    }
+
 private Q_SLOTS:
     void dayNumbers() {
         QCOMPARE(DateFromDays(0.0), QDate(1899, 12, 30));
@@ -89,19 +99,11 @@ private Q_SLOTS:
         QTest::newRow("trailing text") << "20.05.2013x" << QDate();
         QTest::newRow("empty") << "" << QDate();
     }
-    void parseDateText() {
-        QFETCH(QString, text);
-        QFETCH(QDate, date);
-        const auto days = ParseDateText(text);
-        QCOMPARE(days.has_value(), date.isValid());
-        if (days) QCOMPARE(DateFromDays(*days), date);
-    }
+    void parseDateText() { compareParsed(ParseDateText); }
 
-    // A sheet's text dates: those a user types, and such a date followed by a time of day.
+    // A sheet's text dates: every date a user types, and such a date followed by a time of day.
     void parseCellDateText_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QDate>("date");
-        QTest::newRow("date alone") << "20.05.2013" << QDate(2013, 5, 20);
+        parseDateText_data();
         QTest::newRow("hours and minutes") << "20.05.2013 10:30" << QDate(2013, 5, 20);
         QTest::newRow("seconds, blanks around") << " 1.2.2019  0:00:00 " << QDate(2019, 2, 1);
         QTest::newRow("no such day with a time") << "31.02.2019 10:00" << QDate();
@@ -110,13 +112,7 @@ private Q_SLOTS:
         QTest::newRow("time without minutes") << "20.05.2013 10" << QDate();
         QTest::newRow("slashes with a time") << "20/05/2013 10:00" << QDate();
     }
-    void parseCellDateText() {
-        QFETCH(QString, text);
-        QFETCH(QDate, date);
-        const auto days = ParseCellDateText(text);
-        QCOMPARE(days.has_value(), date.isValid());
-        if (days) QCOMPARE(DateFromDays(*days), date);
-    }
+    void parseCellDateText() { compareParsed(ParseCellDateText); }
 };
 
 QTEST_APPLESS_MAIN(TestDateFormat)
