@@ -5,6 +5,7 @@
 #include "common/db/Connection.h"
 #include "common/db/Statement.h"
 #include "common/db/Transaction.h"
+#include "common/exchange/ExistingNumbers.h"
 #include "common/exchange/ThreadLoadExcel.h"
 #include "common/ui/ErrorMessage.h"
 
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -20,7 +22,7 @@ namespace {
 
 // The smallest area that counts (square metres).
 constexpr double kMinArea = 0.0001;
-// A stored date this close to the row's date (days) is the same date.
+// A stored date this close to a day (days) is that day's date.
 constexpr double kSameDate = 0.1;
 // Day count of 2 January 1900: a date before it counts as no date.
 constexpr double kFirstDay = 3;
@@ -51,6 +53,16 @@ std::optional<int> ObjectTypeOf(const QString& text) {
 
 const QString kBadData = QStringLiteral("содержит неверные данные");
 
+// The day a stored DateSaveXML is matched on: a row's date is a whole day, so a stored date within
+// a tenth of a day of one is that day's; an object without a date is listed as day 0 (undated).
+std::optional<int> StoredObjectDay(const std::optional<double>& date) {
+    if (!date) return 0;
+    const double day = std::round(*date);
+    if (std::abs(*date - day) >= kSameDate || day < kFirstDay || day > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(day);
+}
+
 class BuildingsSheetRun {
 public:
     explicit BuildingsSheetRun(TLoadExcelData& worker) : m_worker(worker), m_db(worker.Connection()) {}
@@ -72,14 +84,19 @@ private:
     void GiveMunicipality(TExcelRowWrite& write);
     void GiveSettlement(TExcelRowWrite& write);
     // The row to update: a stored row of the number and date, failing that one of the number
-    // without a date; 0 for a new row.
-    qint64 FindTarget();
+    // without a date; 0 for a new row. `undated`: the row found is one without a date.
+    qint64 FindTarget(bool& undated) const;
     bool WriteRow();
+    // The list of stored rows after the row was written to `id`.
+    void NoteWritten(qint64 id, bool inserted, bool undatedTarget);
 
     TLoadExcelData& m_worker;
     db::Connection& m_db;
     DB_DATA m_data;
-    std::optional<db::Statement> m_sameNumber;
+    // The objects a row may update, by number and day, read once a workbook.
+    TExistingNumbers m_existing;
+    std::optional<db::Statement> m_nextUndated;
+    CadastralNumber m_number; // the row's number
     QHash<QString, int> m_mos;     // name -> ID, the first row of a name
     QHash<QString, int> m_posels;  // KLADR -> MOsID
     QSet<int> m_podgrups;
@@ -103,8 +120,9 @@ bool BuildingsSheetRun::SetUp() {
         return false;
     }
     try {
-        m_sameNumber.emplace(m_db,
-                             QStringLiteral("SELECT ID, DateSaveXML FROM Buildings WHERE CadastralNo = ? ORDER BY ID"));
+        m_existing = TExistingNumbers::ReadByDay(m_db, QStringLiteral("Buildings"), &StoredObjectDay);
+        m_nextUndated.emplace(m_db, QStringLiteral("SELECT ID FROM Buildings WHERE CadastralNo = ? AND "
+                                                   "DateSaveXML IS NULL ORDER BY ID LIMIT 1"));
     } catch (const std::exception& e) {
         m_worker.ProtocolLine(ErrorLine(e));
         return false;
@@ -140,6 +158,7 @@ bool BuildingsSheetRun::ReadKey() {
                 m_worker.CellLine(column, QStringLiteral("содержит неверный кадастровый номер"), true);
                 return false;
             }
+            m_number = *number;
             m_data.CadastralNo = FormatCadastralNo(*number);
         } else if (relation.FieldName == QLatin1StringView("DateSaveXML")) {
             dateSeen = true;
@@ -263,6 +282,7 @@ void BuildingsSheetRun::GiveMunicipality(TExcelRowWrite& write) {
         m_data.MOsID = *found;
         return;
     }
+    write.Begin();
     try {
         m_data.MOsID = db::CreateMunicipality(m_db, name, CopyRatesToMO);
     } catch (const std::exception& e) {
@@ -291,6 +311,7 @@ void BuildingsSheetRun::GiveSettlement(TExcelRowWrite& write) {
     const bool exists = found != m_posels.constEnd();
     if (exists && !(named && (m_newMO || *found != moId))) return;
     const int oldMO = exists ? *found : -1;
+    write.Begin();
     try {
         db::Savepoint savepoint(m_db);
         if (exists)
@@ -312,24 +333,36 @@ void BuildingsSheetRun::GiveSettlement(TExcelRowWrite& write) {
     });
 }
 
-qint64 BuildingsSheetRun::FindTarget() {
-    db::Statement& rows = *m_sameNumber;
-    rows.reset();
-    rows.bind(1, m_data.CadastralNo);
-    const bool dated = m_data.DateSaveXML >= kFirstDay;
-    qint64 undated = 0;
-    qint64 target = 0;
-    while (rows.step()) {
-        if (rows.isNull(1)) {
-            if (undated == 0) undated = rows.columnInt64(0);
-            if (!dated) break;
-        } else if (dated && std::abs(rows.columnDouble(1) - m_data.DateSaveXML) < kSameDate) {
-            target = rows.columnInt64(0);
-            break;
-        }
+// The row's day: its date is a whole day (0 without one).
+int RowDay(double date) {
+    return date >= kFirstDay ? int(date) : 0;
+}
+
+qint64 BuildingsSheetRun::FindTarget(bool& undated) const {
+    const int day = RowDay(m_data.DateSaveXML);
+    undated = false;
+    if (day != 0)
+        if (const auto id = m_existing.Find(m_number, day)) return *id;
+    undated = true;
+    return m_existing.Find(m_number, 0).value_or(0);
+}
+
+void BuildingsSheetRun::NoteWritten(qint64 id, bool inserted, bool undatedTarget) {
+    const int day = RowDay(m_data.DateSaveXML);
+    if (inserted) {
+        m_existing.Add(m_number, day, id);
+        return;
     }
-    rows.reset();
-    return target != 0 ? target : undated;
+    if (!undatedTarget || day == 0) return;
+    // A dated row gave its date to an object without one: that object is now listed under the
+    // date, and the number's next object without a date, if any, takes its place.
+    m_existing.Remove(m_number, 0);
+    m_existing.Add(m_number, day, id);
+    db::Statement& next = *m_nextUndated;
+    next.reset();
+    next.bind(1, m_data.CadastralNo);
+    if (next.step()) m_existing.Add(m_number, 0, next.columnInt64(0));
+    next.reset();
 }
 
 bool BuildingsSheetRun::WriteRow() {
@@ -337,13 +370,18 @@ bool BuildingsSheetRun::WriteRow() {
         m_worker.RowWarning(QStringLiteral("отсутствует площадь"));
     if (m_data.SCCost <= 0 && m_data.Area > kMinArea) m_data.SCCost = m_data.Cost / m_data.Area;
     if (m_data.NewSCCost <= 0 && m_data.Area > kMinArea) m_data.NewSCCost = m_data.NewCost / m_data.Area;
-    const qint64 target = FindTarget();
+    bool undated = false;
+    const qint64 target = FindTarget(undated);
     if (target == 0) {
         if (m_data.VRIsNo == -1) m_data.VRIsNo = m_data.DefaultVRIsNo;
-        return InsertBuilding(m_data);
+        if (!InsertBuilding(m_data)) return false;
+        NoteWritten(m_db.lastInsertId(), true, false);
+        return true;
     }
     m_data.ID = int(target);
-    return UpdateBuilding(m_data);
+    if (!UpdateBuilding(m_data)) return false;
+    NoteWritten(target, false, undated);
+    return true;
 }
 
 void BuildingsSheetRun::Run() {
@@ -356,7 +394,9 @@ void BuildingsSheetRun::Run() {
         m_areaMissing = false;
         if (!ReadKey()) continue;
         ReadColumns();
-        TExcelRowWrite write(m_db);
+        // The object is written in one statement, which the database undoes by itself when it
+        // fails: the row's savepoint begins only before a municipality or settlement is written.
+        TExcelRowWrite write(m_db, false);
         bool written = false;
         try {
             GiveMunicipality(write);

@@ -17,52 +17,30 @@
 #include <bit>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <stdexcept>
 #include <unordered_map>
 
-std::unique_ptr<TParcelKeys> ParcelKeys;
+std::unique_ptr<TExistingNumbers> ParcelKeys;
 
 void FreeParcelKeys() {
     ParcelKeys.reset();
 }
 
+namespace {
+
 // Day count of 2 January 1900: a date before it counts as no date.
 constexpr double kFirstDay = 3;
 
-int TParcelKeys::DayOf(double days) {
-    return days < kFirstDay ? 0 : int(std::trunc(days));
+// The key's day of a stored or read date (days since 1899-12-30).
+int PlotDay(double days) {
+    if (days < kFirstDay) return 0;
+    return int(std::min(std::trunc(days), double(std::numeric_limits<int>::max())));
 }
 
-TParcelKeys TParcelKeys::Read(db::Connection& connection) {
-    TParcelKeys keys;
-    db::Statement rows(connection,
-                       QStringLiteral("SELECT ID, CadastralNo, DateSaveXML FROM Parcels ORDER BY CadastralNo, ID"));
-    while (rows.step()) {
-        const auto number = ParseCadastralNo(rows.columnText(1));
-        if (!number) continue;
-        keys.Add(*number, rows.isNull(2) ? 0 : DayOf(rows.columnDouble(2)), rows.columnInt64(0));
-    }
-    return keys;
+std::optional<int> StoredPlotDay(const std::optional<double>& date) {
+    return date ? PlotDay(*date) : 0;
 }
-
-std::optional<qint64> TParcelKeys::Find(const CadastralNumber& number, int day) const {
-    const auto found = ids_.constFind(Key(CadastralNoKey(number), day));
-    if (found == ids_.constEnd()) return std::nullopt;
-    return *found;
-}
-
-bool TParcelKeys::Add(const CadastralNumber& number, int day, qint64 id) {
-    const Key key(CadastralNoKey(number), day);
-    if (ids_.contains(key)) return false;
-    ids_.insert(key, id);
-    return true;
-}
-
-void TParcelKeys::Remove(const CadastralNumber& number, int day) {
-    ids_.remove(Key(CadastralNoKey(number), day));
-}
-
-namespace {
 
 // The smallest area that counts (square metres).
 constexpr double kMinArea = 0.0001;
@@ -340,7 +318,7 @@ bool ParcelsSheetRun::ReadKey(RowState& row) {
     }
     // The mapping always pairs the number; without it no row has a plot to go to.
     if (!numberSeen) return false;
-    row.day = TParcelKeys::DayOf(row.date);
+    row.day = PlotDay(row.date);
     return true;
 }
 
@@ -691,7 +669,9 @@ void ParcelsSheetRun::Run() {
 } // namespace
 
 void LoadParcelsSheet(TLoadExcelData& worker) {
-    if (!ParcelKeys) ParcelKeys = std::make_unique<TParcelKeys>(TParcelKeys::Read(worker.Connection()));
+    if (!ParcelKeys)
+        ParcelKeys = std::make_unique<TExistingNumbers>(
+            TExistingNumbers::ReadByDay(worker.Connection(), QStringLiteral("Parcels"), &StoredPlotDay));
     try {
         ParcelsSheetRun(worker).Run();
     } catch (...) {

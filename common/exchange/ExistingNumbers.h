@@ -3,6 +3,7 @@
 #include "common/core/CadastralNo.h"
 
 #include <QHash>
+#include <QPair>
 #include <QString>
 
 #include <limits>
@@ -12,11 +13,15 @@ namespace db {
 class Connection;
 }
 
-// The rows of a table that a valuation-list import may update, by their normalised cadastral
-// number: number -> row id of the rows not exported. Read once per import run and extended with
-// every inserted row, so that an object found twice in a run is inserted by the first and updated
-// by the second, without a query per object. A stored number that is not in its normal form
-// "%02d:%02d:%07d:%04d" is never the normal form of an object, so it is not listed.
+// The rows of a table that an import may update, by their normalised cadastral number: number ->
+// row id. Read once per import run and extended with every inserted row, so that an object found
+// twice in a run is inserted by the first and updated by the second, without a query per object.
+// A stored number that is not in its normal form "%02d:%02d:%07d:%04d" is never the normal form of
+// an object, so it is not listed.
+//
+// A valuation list updates the rows not exported (Read, keyed by the number alone); a workbook
+// matches its rows on the number and the day of DateSaveXML (ReadByDay, day 0 for a row without
+// a date).
 class TExistingNumbers {
 public:
     // A row counts as exported when its DateSaveXML is set and, truncated to whole days, not
@@ -24,11 +29,19 @@ public:
     static TExistingNumbers Read(db::Connection& connection, const QString& table,
                                  double firstExportDay = -std::numeric_limits<double>::infinity());
 
-    std::optional<qint64> Find(const CadastralNumber& number) const;
-    // A number already listed keeps its first row.
-    void Add(const CadastralNumber& number, qint64 id);
+    // The day a stored DateSaveXML (none: no date) is listed under; none leaves the row out.
+    using StoredDay = std::optional<int> (*)(const std::optional<double>& date);
+    // Every row by its number and the day of its DateSaveXML, the first row (by ID) of a key kept.
+    static TExistingNumbers ReadByDay(db::Connection& connection, const QString& table, StoredDay dayOf);
+
+    std::optional<qint64> Find(const CadastralNumber& number, int day = 0) const;
+    // A number (and day) already listed keeps its first row: false then.
+    bool Add(const CadastralNumber& number, qint64 id) { return Add(number, 0, id); }
+    bool Add(const CadastralNumber& number, int day, qint64 id);
+    void Remove(const CadastralNumber& number, int day = 0);
     int Count() const { return int(m_ids.size()); }
 
 private:
-    QHash<quint64, qint64> m_ids;
+    using Key = QPair<quint64, int>;
+    QHash<Key, qint64> m_ids;
 };

@@ -22,6 +22,9 @@ constexpr std::size_t kRowsReadAhead = 64;
 constexpr std::size_t kBatchesReadAhead = 32;
 
 
+// The day after 31.12.9999, the last day a spreadsheet shows: a larger number is no date.
+constexpr double kPastLastDay = 2958466;
+
 bool IsTrimmed(QChar c) {
     return c.unicode() <= u' ' || c.isSpace();
 }
@@ -267,7 +270,7 @@ CellValue<double> ReadCellDate(const excel::SheetCell& cell) {
         return {};
     case excel::CellKind::Number:
     case excel::CellKind::Date:
-        if (cell.number >= 1) return {State::Value, cell.number};
+        if (cell.number >= 1 && cell.number < kPastLastDay) return {State::Value, cell.number};
         return {State::Bad, 0};
     case excel::CellKind::Text: {
         const QString text = TrimmedCellText(cell);

@@ -271,6 +271,23 @@ private slots:
         QCOMPARE(InsertedRecordCount, 1);
     }
 
+    // A dated row that updated an object without a date gave it that date: a later row without a
+    // date updates the number's next object without one, a later row of that date the same object.
+    void objectsMatchedAsTheRunWroteThem() {
+        for (int i = 0; i < 2; ++i)
+            project.execute(QStringLiteral("INSERT INTO Buildings (CadastralNo, CadastralNo2, Cost, Payer) "
+                                           "VALUES ('07:01:0000001:0001', 'x', 1, 1)"));
+        QVERIFY(WriteWorkbook(Book(QStringLiteral("dates.xlsx")), {{T("Номер"), T("Дата"), T("КС")},
+                                                                    {T("07:01:0000001:1"), QDate(2019, 2, 1), N(100)},
+                                                                    {T("07:01:0000001:1"), E, N(200)},
+                                                                    {T("07:01:0000001:1"), QDate(2019, 2, 1), N(300)}}));
+        Load(1, {Book(QStringLiteral("dates.xlsx"))}, Mapping({"CadastralNo2", "DateSaveXML", "Cost"}));
+        const QString day = QString::number(QDate(1899, 12, 30).daysTo(QDate(2019, 2, 1)));
+        QCOMPARE(Rows(QStringLiteral("SELECT DateSaveXML, Cost FROM Buildings ORDER BY ID")),
+                 QStringList({day + QStringLiteral("|300"), QStringLiteral("-|200")}));
+        QCOMPARE(InsertedRecordCount, 0);
+    }
+
     // A settlement moves to another municipality only when a row names one.
     void settlementKeepsItsMunicipality_data() {
         QTest::addColumn<bool>("moMapped");
