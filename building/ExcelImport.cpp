@@ -20,9 +20,7 @@ constexpr int kDictionaryKind = 3;
 
 bool RunImport(int importKind, db::TDataSet* dataSet, const QString& territory,
                const std::optional<QString>& territoryMask) {
-    if (!dm || !dm->IsConnected()) return false;
-    if (territoryMask && frmLoadExcel) frmLoadExcel->TerritoryMask = *territoryMask;
-    return ShowExcelImport(importKind, dataSet, territory);
+    return dm && dm->IsConnected() && ShowExcelImport(importKind, dataSet, territory, 0, territoryMask);
 }
 
 } // namespace
@@ -48,8 +46,8 @@ bool LoadBuildingsFromExcel(const QString& territory, const QString& territoryCo
     return RunImport(kObjectsKind, dm ? dm->adsBuildings : nullptr, territory, KLADRToLikeMask(territoryCode));
 }
 
-bool LoadPoselsFromExcel(const QString& territory) {
-    return RunImport(kPoselsKind, dm ? dm->adsPosels : nullptr, territory, std::nullopt);
+bool LoadPoselsFromExcel(const QString& territory, const QString& territoryCode) {
+    return RunImport(kPoselsKind, dm ? dm->adsPosels : nullptr, territory, KLADRToLikeMask(territoryCode));
 }
 
 bool LoadDictionaryFromExcel() {

@@ -33,7 +33,7 @@ void SetUpBuildingExcelImport(TfrmLoadExcel& dialog);
 // ran; InsertedRecordCount then tells how many rows were inserted (above 10 the tab compacts the
 // database, else it requeries). False without an open project.
 bool LoadBuildingsFromExcel(const QString& territory, const QString& territoryCode = QString());
-// The settlements with their municipalities (dm->adsPosels); InsertedRecordCount counts the
-// settlements added.
-bool LoadPoselsFromExcel(const QString& territory);
+// The settlements with their municipalities (dm->adsPosels; the tab's address text and code, whose
+// LIKE mask the dialog keeps); InsertedRecordCount counts the settlements added.
+bool LoadPoselsFromExcel(const QString& territory, const QString& territoryCode = QString());
 bool LoadDictionaryFromExcel();

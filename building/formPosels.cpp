@@ -449,7 +449,7 @@ void TfrmPosels::tbDeleteAllClick() {
 void TfrmPosels::tbLoadExcelClick() {
     if (!connected() || !mayWrite() || !PostGridEdit(Grid)) return;
     InsertedRecordCount = 0;
-    if (!LoadPoselsFromExcel(frmKLADR->GetAddress())) return;
+    if (!LoadPoselsFromExcel(frmKLADR->GetAddress(), frmKLADR->GetKLADR())) return;
     MarkTablesChanged(Grid);
     if (InsertedRecordCount > 10 && WndMain)
         WndMain->tbCompressClick();

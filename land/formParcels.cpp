@@ -1,6 +1,7 @@
 #include "land/formParcels.h"
 
 #include "common/core/CadastralNo.h"
+#include "common/core/Kladr.h"
 #include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
 #include "common/db/Statement.h"
@@ -811,7 +812,7 @@ void TfrmParcels::tbSaveExcelClick() {
 
 void TfrmParcels::tbLoadExcelClick() {
     if (!connected() || RestrictedMode || !PostGridEdit(Grid)) return;
-    if (ShowExcelImport(1, parcels(), frmKLADR->GetAddress())) {
+    if (ShowExcelImport(1, parcels(), frmKLADR->GetAddress(), 0, KLADRToLikeMask(frmKLADR->GetKLADR()))) {
         MarkTablesChanged();
         ReloadData(false);
     }

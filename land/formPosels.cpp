@@ -1,5 +1,6 @@
 #include "land/formPosels.h"
 
+#include "common/core/Kladr.h"
 #include "common/db/Connection.h"
 #include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
@@ -296,7 +297,7 @@ void TfrmPosels::tbDeleteAllClick() {
 
 void TfrmPosels::tbLoadExcelClick() {
     if (!connected() || RestrictedMode || !PostGridEdit(Grid)) return;
-    if (ShowExcelImport(2, DataSet(), frmKLADR->GetAddress())) {
+    if (ShowExcelImport(2, DataSet(), frmKLADR->GetAddress(), 0, KLADRToLikeMask(frmKLADR->GetKLADR()))) {
         MarkTablesChanged();
         ReloadData(false);
     }

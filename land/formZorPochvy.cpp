@@ -371,7 +371,9 @@ void TfrmZorPochvy::tbGraphClick() {
 void TfrmZorPochvy::tbLoadExcelClick() {
     if (!connected() || RestrictedMode) return;
     LeaveEditMode();
-    if (ShowExcelImport(5, landUserSoils(), frmKLADR->GetAddress())) ReopenDataSet(landUserSoils());
+    // The land users' soils tab gives the dialog its address code itself as its territory.
+    if (ShowExcelImport(5, landUserSoils(), frmKLADR->GetAddress(), 0, frmKLADR->GetKLADR()))
+        ReopenDataSet(landUserSoils());
     if (Grid) Grid->setFocus();
 }
 

@@ -339,9 +339,11 @@ TfrmLoadQuestion::TfrmLoadQuestion(QWidget* parent) : QDialog(parent) {
     layout->addWidget(buttons);
 }
 
-bool ShowExcelImport(int importKind, db::TDataSet* dataSet, const QString& territory, int categoryId) {
+bool ShowExcelImport(int importKind, db::TDataSet* dataSet, const QString& territory, int categoryId,
+                     const std::optional<QString>& territoryMask) {
     if (!frmLoadExcel || !frmRelationExcel) return false;
     frmLoadExcel->ImportKind = importKind;
+    if (territoryMask) frmLoadExcel->TerritoryMask = *territoryMask;
     frmLoadExcel->DataSet = dataSet;
     frmLoadExcel->TerritoryName = territory;
     frmLoadExcel->CategoryID = categoryId;

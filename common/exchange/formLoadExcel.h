@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QGroupBox;
 class QLabel;
@@ -119,9 +120,12 @@ public:
     QRadioButton* rbAdd;
 };
 
-// Shows the import dialog for a tab: its kind, dataset, territory text and land category; true
-// when the user accepted a mapping and a load ran (the tab then reloads).
-bool ShowExcelImport(int importKind, db::TDataSet* dataSet, const QString& territory, int categoryId = 0);
+// Shows the import dialog for a tab: its kind, dataset, territory text and land category, and the
+// mask of its territory that the dialog keeps (a tab without a territory gives none and the dialog
+// keeps the mask it has); true when the user accepted a mapping and a load ran (the tab then
+// reloads).
+bool ShowExcelImport(int importKind, db::TDataSet* dataSet, const QString& territory, int categoryId = 0,
+                     const std::optional<QString>& territoryMask = std::nullopt);
 
 extern TfrmLoadExcel* frmLoadExcel;
 extern TfrmLoadQuestion* frmLoadQuestion;

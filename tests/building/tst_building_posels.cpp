@@ -21,14 +21,18 @@
 #include "RatesFixture.h"
 
 #include "building/DataMode.h"
+#include "building/ExcelKinds.h"
 #include "building/WindowMain.h"
 #include "building/formBuildings.h"
 #include "building/formPosels.h"
+#include "common/core/Kladr.h"
 #include "common/db/Connection.h"
 #include "common/db/DataSet.h"
 #include "common/dialogs/DatabaseSession.h"
 #include "common/dialogs/formDeletePoselsQuestion.h"
 #include "common/dialogs/formPosels2.h"
+#include "common/exchange/formLoadExcel.h"
+#include "common/exchange/formRelationExcel.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/formTreeKLADR.h"
 #include "common/kladr/frameKLADR.h"
@@ -36,6 +40,7 @@
 #include "common/ui/formProgress.h"
 
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -453,6 +458,31 @@ private Q_SLOTS:
         posels().cancel();
         QCOMPARE(boxes->texts(), QStringList{"Пользователь с ограниченными правами не может изменять населенные пункты"});
         QCOMPARE(scalar(QStringLiteral("SELECT MOsID FROM Posels WHERE KLADR = ?"), {kS4}), municipality);
+    }
+
+    // The import dialog is given the tab's address text and keeps the mask of its code.
+    void importKeepsTheTabsTerritory() {
+        frmLoadExcel = new TfrmLoadExcel(WndMain);
+        SetUpBuildingExcelImport(*frmLoadExcel);
+        frmRelationExcel = new TfrmRelationExcel(WndMain);
+        const auto forget = qScopeGuard([] {
+            delete frmLoadExcel;
+            frmLoadExcel = nullptr;
+            delete frmRelationExcel;
+            frmRelationExcel = nullptr;
+        });
+        const QString district = QStringLiteral("5000100000000");
+        frmPosels->frmKLADR->SetKLADR(district);
+        QString caption;
+        QString mask;
+        QTimer::singleShot(0, frmLoadExcel, [&] {
+            caption = frmLoadExcel->windowTitle();
+            mask = frmLoadExcel->TerritoryMask;
+            frmLoadExcel->reject();
+        });
+        frmPosels->tbLoadExcelClick();
+        QVERIFY2(caption.endsWith(QStringLiteral(" [") + frmPosels->frmKLADR->GetAddress() + u']'), qPrintable(caption));
+        QCOMPARE(mask, KLADRToLikeMask(district));
     }
 
     void importIsOfferedUnderTheRegionADistrictOrACityOfTheRegion_data() {

@@ -3,6 +3,7 @@
 // commands that add and delete, the address checks, the restricted mode and the settlement picker.
 #include "TaxFixture.h"
 
+#include "common/core/Kladr.h"
 #include "common/db/Transaction.h"
 #include "common/excel/XlsxSheetWriter.h"
 #include "common/exchange/formLoadExcel.h"
@@ -467,6 +468,7 @@ private Q_SLOTS:
                 if (frmLoadExcel->isVisible()) frmLoadExcel->reject();
             });
             QVERIFY(frmLoadExcel->windowTitle().endsWith(QStringLiteral("[Ярославская обл]")));
+            QCOMPARE(frmLoadExcel->TerritoryMask, KLADRToLikeMask(u"7600000000000"));
             frmLoadExcel->edPath->setText(book);
             QVERIFY(frmLoadExcel->OpenPreview(book));
             QTimer::singleShot(0, frmRelationExcel, [] {
