@@ -1,7 +1,7 @@
 #pragma once
 
-// What the benchmarks of the building program's tabs share: the program's objects offscreen over
-// a generated region's database (with the painting and key reading of TabBench.h).
+// The building program offscreen over a generated region's database, for the benchmarks of its
+// tabs (with the painting and key reading of TabBench.h).
 
 #include "bench/TabBench.h"
 
@@ -13,9 +13,7 @@ class QDir;
 
 namespace bench {
 
-// The data module, the main window (1400 x 900, shown offscreen), the region tree and the progress
-// dialog over the project database at path, with the settings file in folder; createTabs makes the
-// tabs the benchmark measures before the database is opened. False when the database does not open.
+// StartProgram with the building program's data module and main window.
 bool StartBuildingProgram(const QString& path, const QDir& folder, const std::function<void()>& createTabs);
 
 } // namespace bench

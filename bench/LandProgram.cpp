@@ -1,35 +1,19 @@
 #include "bench/LandProgram.h"
 
-#include "common/kladr/formTreeKLADR.h"
-#include "common/ui/formProgress.h"
+#include "bench/ProgramStart.h"
 #include "land/DataMode.h"
 #include "land/WndMain.h"
-
-#include <QApplication>
-#include <QDir>
-#include <QTimer>
 
 namespace bench {
 
 bool StartLandProgram(const QString& path, const QDir& folder, const std::function<void()>& createTabs) {
-    SetProgramSettingsFile(folder.filePath(QStringLiteral("settings.ini")));
-    dm = new Tdm;
-    WndMain = new TWndMain;
-    frmTreeKLADR = new TfrmTreeKLADR(WndMain);
-    frmProgress = new TfrmProgress(WndMain);
-    createTabs();
-    if (!dm->OpenDatabase(path, true)) return false;
-    // As after the login: the splash and login timer never fires while a benchmark lets the
-    // events run.
-    WndMain->Timer->stop();
-    QObject::disconnect(WndMain->Timer, nullptr, WndMain, nullptr);
-    WndMain->WindowEnabled = true;
-    RestrictedMode = false;
-    dm->SetDisplayFormats();
-    WndMain->resize(1400, 900);
-    WndMain->show();
-    QApplication::processEvents();
-    return true;
+    const ProgramStart land{[] {
+                                dm = new Tdm;
+                                WndMain = new TWndMain;
+                                return std::pair<TDatabaseModule*, TDatabaseMainWindow*>(dm, WndMain);
+                            },
+                            TfrmProgress::ButtonCaption::Cancel, [] { dm->SetDisplayFormats(); }};
+    return StartProgram(land, path, folder, createTabs);
 }
 
 } // namespace bench

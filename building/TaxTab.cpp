@@ -5,7 +5,6 @@
 #include "building/WindowMain.h"
 #include "common/db/DataSet.h"
 #include "common/dialogs/DatabaseSession.h"
-#include "common/dialogs/formGraph.h"
 #include "common/exchange/SaveExcel.h"
 #include "common/exchange/SheetSetups.h"
 #include "common/grid/VantDBGrid.h"
@@ -17,9 +16,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
-TTaxTab::TTaxTab(const TaxGridLayout& layout, int firstSumColumn, QWidget* TWndMain::*sheet, QWidget* parent)
-    : TTabForm(parent), m_layout(layout), m_firstSumColumn(firstSumColumn), m_sheet(sheet) {
-    ShownColumns.fill(true);
+// The sum columns follow the name columns; the chooser offers only them.
+TTaxTab::TTaxTab(const TaxGridLayout& layout, QWidget* TWndMain::*sheet, QWidget* parent)
+    : TTaxTabForm(layout, layout.nameColumns + 1, parent), m_sheet(sheet) {
     ToolBar2 = CreateTabToolBar(this);
     ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
 }
@@ -63,10 +62,6 @@ bool TTaxTab::mayWrite() const {
     return !RestrictedMode && !ReadOnlyDatabase;
 }
 
-bool TTaxTab::IsEditMode() const {
-    return tbEdit->isChecked();
-}
-
 void TTaxTab::ApplyProjectData(const QString& kladr, int) {
     frmKLADR->SetKLADR(kladr);
 }
@@ -76,18 +71,13 @@ bool TTaxTab::CanLeave() {
 }
 
 void TTaxTab::BuildGrid() {
-    Grid = BuildTaxGrid(this, m_layout, DataSet(), ShownColumns);
+    TTaxTabForm::BuildGrid();
     ApplyColumnVisibility();
     SetGridEditMode(Grid, IsEditMode());
 }
 
 void TTaxTab::ApplyColumnVisibility() {
-    if (!Grid) return;
-    const bool edit = NarrowLayout();
-    for (int col = m_firstSumColumn; col < Grid->GetColCount(); ++col)
-        Grid->Column(col).Field.SetVisible(!edit && ShownColumns[std::size_t(col)]);
-    Grid->Footer.Cell(0, 0)->Text = edit ? QString() : QStringLiteral("Итого");
-    Grid->Refresh();
+    ShowTaxColumns();
 }
 
 void TTaxTab::tbEditClick() {
@@ -103,10 +93,8 @@ void TTaxTab::tbEditClick() {
 }
 
 void TTaxTab::tbGridViewClick() {
-    if (!connected() || !Grid) return;
     // Edit mode offers nothing to choose.
-    const int last = IsEditMode() ? m_firstSumColumn - 1 : Grid->GetColCount() - 1;
-    ChooseTaxGridColumns(Grid, m_layout, m_firstSumColumn, last, ShownColumns);
+    ChooseTaxColumns();
 }
 
 QString TTaxTab::ExportTerritory() const {
@@ -121,10 +109,4 @@ void TTaxTab::tbSaveExcelClick() {
     ExportGridToExcel(CleanFileName(caption + QStringLiteral(" (") + ExportTerritory() + u')'), Grid,
                       QString(), SetupMOsSheet);
     DataSet()->first();
-}
-
-void TTaxTab::tbGraphClick() {
-    if (!connected() || !frmGraph) return;
-    frmGraph->DataSet = DataSet();
-    frmGraph->exec();
 }

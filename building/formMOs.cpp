@@ -51,8 +51,6 @@ const TaxGridLayout& mosLayout() {
     return layout;
 }
 
-constexpr int kFirstSumColumn = 2;
-
 db::Connection& connection() {
     return dm->ADOKadastrConnection;
 }
@@ -131,7 +129,7 @@ QString deletedMOsText(qint64 n) {
 
 } // namespace
 
-TfrmMOs::TfrmMOs(QWidget* parent) : TTaxTab(mosLayout(), kFirstSumColumn, &TWndMain::tsMOs, parent) {
+TfrmMOs::TfrmMOs(QWidget* parent) : TTaxTab(mosLayout(), &TWndMain::tsMOs, parent) {
     setObjectName(QStringLiteral("frmMOs"));
     setWindowTitle(QStringLiteral("Муниципальные образования"));
     m_postBeforeExport = true;

@@ -55,8 +55,6 @@ const TaxGridLayout& poselsLayout() {
     return layout;
 }
 
-constexpr int kFirstSumColumn = 4;
-
 db::Connection& connection() {
     return dm->ADOKadastrConnection;
 }
@@ -92,7 +90,7 @@ QList<ListedSettlement> listedSettlements(const db::TDataSet& ds) {
 
 } // namespace
 
-TfrmPosels::TfrmPosels(QWidget* parent) : TTaxTab(poselsLayout(), kFirstSumColumn, &TWndMain::tsPosels, parent) {
+TfrmPosels::TfrmPosels(QWidget* parent) : TTaxTab(poselsLayout(), &TWndMain::tsPosels, parent) {
     setObjectName(QStringLiteral("frmPosels"));
     setWindowTitle(QStringLiteral("Населенные пункты"));
     tbAdd = AddButton("tbAdd", "Добавить населенный пункт", QStyle::SP_FileDialogNewFolder);

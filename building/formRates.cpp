@@ -59,13 +59,12 @@ const TaxGridLayout& ratesLayout() {
 
 constexpr int kRateColumn = 2;
 constexpr int kNewRateColumn = 3;
-constexpr int kFirstSumColumn = 4;
 
 const QString kRestricted = QStringLiteral("Пользователь с ограниченными правами не может изменять ставки налога");
 
 } // namespace
 
-TfrmRates::TfrmRates(QWidget* parent) : TTaxTab(ratesLayout(), kFirstSumColumn, &TWndMain::tsRates, parent) {
+TfrmRates::TfrmRates(QWidget* parent) : TTaxTab(ratesLayout(), &TWndMain::tsRates, parent) {
     setObjectName(QStringLiteral("frmRates"));
     setWindowTitle(QStringLiteral("Ставки налога"));
     AddEditButton("Редактировать таблицу ставок налогов");

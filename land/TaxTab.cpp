@@ -21,9 +21,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace {
 
-TTaxTab::TTaxTab(const GridLayout& gridLayout, QWidget* parent) : TTabForm(parent), m_gridLayout(gridLayout) {
-    ColumnVisible.fill(true);
+TaxGridLayout taxLayout(const TTaxTab::GridLayout& g) {
+    return {g.name, g.fields, g.editable, g.groups, g.nameColumns, g.shownColumns};
+}
+
+} // namespace
+
+// Every column but the row number may be chosen.
+TTaxTab::TTaxTab(const GridLayout& gridLayout, QWidget* parent)
+    : TTaxTabForm(taxLayout(gridLayout), 1, parent), m_gridLayout(gridLayout) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -55,10 +63,6 @@ void TTaxTab::AddFramesAndViewButtons() {
 
 bool TTaxTab::connected() const {
     return dm && dm->IsConnected();
-}
-
-bool TTaxTab::IsEditMode() const {
-    return tbEdit->isChecked();
 }
 
 // --- protocol --------------------------------------------------------------------------------
@@ -121,23 +125,13 @@ void TTaxTab::LeaveEditModeWhenRestricted() {
 
 // --- grid ------------------------------------------------------------------------------------
 
-TaxGridLayout TTaxTab::TaxLayout() const {
-    const GridLayout& g = m_gridLayout;
-    return {g.name, g.fields, g.editable, g.groups, g.nameColumns, g.shownColumns};
-}
-
 void TTaxTab::BuildGrid() {
-    Grid = BuildTaxGrid(this, TaxLayout(), DataSet(), ColumnVisible);
+    TTaxTabForm::BuildGrid();
     GridBuilt();
 }
 
 void TTaxTab::ApplyColumnLayout() {
-    if (!Grid) return;
-    const bool narrow = NarrowLayout();
-    for (int col = 1; col < Grid->GetColCount(); ++col)
-        Grid->Column(col).Field.SetVisible(narrow ? col <= m_gridLayout.nameColumns : ColumnVisible[std::size_t(col)]);
-    Grid->Footer.Cell(0, 0)->Text = narrow ? QString() : QStringLiteral("Итого");
-    Grid->Refresh();
+    ShowTaxColumns();
 }
 
 // --- query and totals ------------------------------------------------------------------------
@@ -228,9 +222,7 @@ void TTaxTab::EnterEditingAtFirstColumn() {
 }
 
 void TTaxTab::tbGridViewClick() {
-    if (!connected()) return;
-    const int last = IsEditMode() ? m_gridLayout.nameColumns : (Grid ? Grid->GetColCount() - 1 : 0);
-    ChooseTaxGridColumns(Grid, TaxLayout(), 1, last, ColumnVisible);
+    ChooseTaxColumns();
 }
 
 // The grid as a workbook, named after the sheet and the category and territory shown.
@@ -247,12 +239,6 @@ void TTaxTab::tbSaveExcelClick() {
 
 QString TTaxTab::ExportTerritory() const {
     return frmKLADR->GetAddress();
-}
-
-void TTaxTab::tbGraphClick() {
-    if (!connected() || !frmGraph) return;
-    frmGraph->DataSet = DataSet();
-    frmGraph->exec();
 }
 
 void TTaxTab::WmTabEdit() {

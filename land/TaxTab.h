@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/dialogs/TaxGrid.h"
+#include "common/dialogs/TaxTabForm.h"
 #include "common/exchange/SaveExcel.h"
 #include "land/TabForm.h"
 #include "land/TaxQuery.h"
@@ -24,25 +24,19 @@ class TDataSet;
 // specific cost, narrowed by category and address, with a footer of totals. In edit mode (tbEdit
 // down, as the tab starts) the rows come without sums and only their names are shown and edited;
 // in browse mode the sums and the totals show, the columns chosen by ColumnVisible.
-class TTaxTab : public TTabForm {
+class TTaxTab : public TTaxTabForm {
     Q_OBJECT
 public:
     // --- tool bar (the commands of a derived tab go between tbDeleteAll and the frames, or at
     // the end) ---
     QToolBar* ToolBar = nullptr;
     QToolButton* tbAdd = nullptr;
-    QToolButton* tbEdit = nullptr; // down: edit mode
     QToolButton* tbDelete = nullptr;
     QToolButton* tbDeleteAll = nullptr;
     TfrmCategory* frmCategory = nullptr;
-    TfrmKLADR* frmKLADR = nullptr;
-    QToolButton* tbGridView = nullptr;
-    QToolButton* tbSaveExcel = nullptr;
-    QToolButton* tbGraph = nullptr;
 
-    TVantDBGrid* Grid = nullptr; // built by the first LoadTable over an open database
     // Whether each column shows in browse mode; the column chooser changes it.
-    TaxColumnVisibility ColumnVisible;
+    TaxColumnVisibility& ColumnVisible = m_shownColumns;
 
     // --- the tab protocol ---
     void LoadTable() override;
@@ -50,11 +44,8 @@ public:
     bool CanLeave() override;
     void IdleUpdate() override;
     TfrmCategory* CategoryFrame() override { return frmCategory; }
-    TfrmKLADR* AddressFrame() override { return frmKLADR; }
     void ApplyProjectData(const QString& kladr, int categoryId) override;
-    TVantDBGrid* DataGrid() const override { return Grid; }
 
-    bool IsEditMode() const;
     // The tab's query for its mode, category and address; reopened at the same row when
     // keepPosition is set; the totals follow in browse mode.
     void ReloadData(bool keepPosition);
@@ -66,10 +57,6 @@ public:
     void tbEditClick();
     void tbGridViewClick();
     void tbSaveExcelClick();
-    void tbGraphClick();
-
-    // The dataset of the tab (adsMOs, adsPosels).
-    virtual db::TDataSet* DataSet() const = 0;
 
     using HeaderGroup = TaxGridLayout::HeaderGroup;
     struct GridLayout {
@@ -91,8 +78,6 @@ protected:
     virtual TaxTotalsRule TotalsRule() const = 0;
     // Removes the tab's placeholder row (municipality or settlement) once nothing refers to it.
     virtual void RemoveUnusedPlaceholder() = 0;
-    // Edit mode's narrow layout is also the settlement picker's.
-    virtual bool NarrowLayout() const { return IsEditMode(); }
     // The grid is built: the derived tab's column settings and events.
     virtual void GridBuilt() {}
     // The tab's query has just been opened anew (before the totals).
@@ -108,7 +93,7 @@ protected:
     }
 
     void WmTabEdit() override;
-    bool connected() const;
+    bool connected() const override;
     QToolButton* AddButton(const QString& name, const QString& hint, int icon, bool checkable = false);
     // Appends the frames and the view, export and chart buttons to the tool bar.
     void AddFramesAndViewButtons();
@@ -121,7 +106,6 @@ protected:
 
 private:
     void BuildGrid();
-    TaxGridLayout TaxLayout() const;
     // A restricted user sees the sums: edit mode is left and stays unavailable.
     void LeaveEditModeWhenRestricted();
 };

@@ -4,6 +4,7 @@
 #include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
 #include "common/dialogs/DatabaseSession.h"
+#include "common/grid/DataGridSetup.h"
 #include "common/grid/GridEditing.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/ui/AppMessageBox.h"
@@ -91,20 +92,12 @@ void TIndicatorsTab::tbDeleteClick(QObject*) {
 }
 
 void TIndicatorsTab::SetUpIndicatorGrid(int columnCount, int headerRows, int titleRow) {
-    if (!Grid) {
-        Grid = new TVantDBGrid(this);
-        Grid->setObjectName(QStringLiteral("DBDictionary"));
-        layout()->addWidget(Grid);
-    }
-    Grid->SetColCount(columnCount);
-    Grid->SetDefaultRowHeight(18);
-    Grid->SetFixedCols(1);
-    Grid->SetFixedRows(headerRows);
-    Grid->Header.TitleRow = titleRow;
+    if (!Grid)
+        Grid = CreateDataGrid(this, QStringLiteral("DBDictionary"), columnCount, headerRows, titleRow);
+    else
+        ShapeDataGrid(Grid, columnCount, headerRows, titleRow);
     // The indicators are only shown: no cell editor.
-    TGridOptions options = Grid->OptionsCopy | goTabs | goDrawFocusSelected | goColSizing;
-    options &= ~TGridOptions(goRangeSelect | goEditing | goAlwaysShowEditor);
-    Grid->SetOptions(options);
+    Grid->SetOptions(Grid->OptionsCopy & ~TGridOptions(goAlwaysShowEditor));
 
     TVantField& number = Grid->Column(0).Field;
     number.SetKind(VantKind::RowNumber);

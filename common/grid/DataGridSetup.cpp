@@ -12,6 +12,11 @@ TVantDBGrid* CreateDataGrid(QWidget* form, const QString& name, int columns, int
     auto* grid = new TVantDBGrid(form, profile);
     grid->setObjectName(name);
     if (form->layout()) form->layout()->addWidget(grid);
+    ShapeDataGrid(grid, columns, headerRows, titleRow);
+    return grid;
+}
+
+void ShapeDataGrid(TVantDBGrid* grid, int columns, int headerRows, int titleRow) {
     grid->SetColCount(columns);
     grid->SetDefaultRowHeight(18);
     grid->SetFixedCols(1);
@@ -20,7 +25,6 @@ TVantDBGrid* CreateDataGrid(QWidget* form, const QString& name, int columns, int
     TGridOptions options = grid->OptionsCopy | goTabs | goDrawFocusSelected | goColSizing;
     options &= ~TGridOptions(goRangeSelect | goEditing);
     grid->SetOptions(options);
-    return grid;
 }
 
 void BindGridColumns(TVantDBGrid* grid, db::TDataSet* ds, std::span<const TDataGridColumn> columns) {

@@ -21,6 +21,8 @@ class TDataSet;
 // focused cell is drawn, columns can be sized, no range selection, no editing yet.
 TVantDBGrid* CreateDataGrid(QWidget* form, const QString& name, int columns, int headerRows, int titleRow,
                             const TVantGridProfile& profile = TVantGridProfile::Land());
+// The same frame given again to a grid that exists (its columns, header rows and options).
+void ShapeDataGrid(TVantDBGrid* grid, int columns, int headerRows, int titleRow);
 
 // A column of a tab's table of grid columns.
 struct TDataGridColumn {
