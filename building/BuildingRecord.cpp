@@ -86,11 +86,11 @@ const std::variant<int DB_DATA::*, double DB_DATA::*> kZeroWhenUnset[] = {
     &DB_DATA::Rate, &DB_DATA::NewRate, &DB_DATA::Deduction};
 
 // The first width characters, a surrogate pair kept whole.
-QString cut(const QString& text, int width) {
+QStringView cut(const QString& text, int width) {
     if (text.size() <= width) return text;
     int size = width;
     if (size > 0 && text.at(size - 1).isHighSurrogate()) --size;
-    return text.left(size);
+    return QStringView(text).first(size);
 }
 
 // Whether the record holds a value for the column: a text that is not empty, a number that is not
@@ -107,11 +107,13 @@ bool isSet(const DB_DATA& data, const Column& column) {
 }
 
 // Binds the value a column stores, NULL where the record holds nothing: a text cut to its column,
-// a whole number, a number, a date as whole days, Payer as 0 or 1.
+// a whole number, a number, a date as whole days, Payer as 0 or 1. A text is bound in place: the
+// record stays as it is until its statement has run, and every run binds all its values anew.
 void bindColumn(db::Statement& statement, int index, const DB_DATA& data, const Column& column) {
     if (!isSet(data, column)) return statement.bindNull(index);
     switch (column.kind) {
-    case Kind::Text: return statement.bind(index, cut(data.*std::get<QString DB_DATA::*>(column.member), column.width));
+    case Kind::Text:
+        return statement.bindInPlace(index, cut(data.*std::get<QString DB_DATA::*>(column.member), column.width));
     case Kind::Integer: return statement.bind(index, data.*std::get<int DB_DATA::*>(column.member));
     case Kind::Real: return statement.bind(index, data.*std::get<double DB_DATA::*>(column.member));
     case Kind::Date: return statement.bind(index, std::floor(data.*std::get<double DB_DATA::*>(column.member)));

@@ -77,15 +77,6 @@ QString UpdateSql() {
            QStringLiteral(" WHERE ID = ?");
 }
 
-// A UTF-8 text bound without a copy.
-void BindUtf8(db::Statement& statement, int index, const QByteArray& utf8) {
-    const int rc = sqlite3_bind_text64(statement.handle(), index, utf8.constData(),
-                                       sqlite3_uint64(utf8.size()), SQLITE_STATIC, SQLITE_UTF8);
-    if (rc != SQLITE_OK)
-        throw db::SqlError(rc, QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement.handle()))),
-                           statement.sql());
-}
-
 // The declared width of a text column ("TEXT(255)" gives 255); none for a column without one.
 std::optional<int> DeclaredWidth(const QString& declaredType) {
     static const QRegularExpression kWidth(
@@ -117,7 +108,7 @@ void PlotValue::Bind(db::Statement& statement, int index) const {
     case Kind::Real:
         return statement.bind(index, real_);
     case Kind::Text:
-        return BindUtf8(statement, index, text_);
+        return statement.bindInPlace(index, QByteArrayView(text_));
     case Kind::Stored:
         return statement.bind(index, stored_);
     }
@@ -237,6 +228,8 @@ TPlotReading TPlotReader::Read(const TXMLNode& element) const {
     plot.written = element.AttributeText("CadastralNumber");
     plot.number = ParseCadastralNo(plot.written);
     if (!plot.number) return plot;
+    plot.normal = NormalCadastralNoText(*plot.number);
+    plot.writtenUtf8 = plot.written.toUtf8();
     PlotRow& row = plot.values;
     try {
         const auto children = XMLElement::Of(element).Children(kPlotTags);
@@ -274,9 +267,9 @@ TPlotLoader::TPlotLoader(db::Connection& connection, const TPlotReader& reader, 
       protocol_(std::move(protocol)), select_(connection, SelectSql()), insert_(connection, InsertSql()),
       update_(connection, UpdateSql()) {}
 
-PlotRow TPlotLoader::ChooseRow(const QString& written, const CadastralNumber& number) {
+PlotRow TPlotLoader::ChooseRow(const TPlotReading& plot) {
     PlotRow row;
-    if (const auto id = existing_.Find(number)) {
+    if (const auto id = existing_.Find(*plot.number)) {
         select_.reset();
         select_.bind(1, *id);
         if (select_.step()) {
@@ -284,16 +277,16 @@ PlotRow TPlotLoader::ChooseRow(const QString& written, const CadastralNumber& nu
             for (std::size_t i = 0; i < std::size(kWrittenValues); ++i)
                 row.*kWrittenValues[i] = PlotValue::Stored(select_.columnValue(int(i)));
             select_.reset();
-            number_ = QString::fromLatin1(NormalCadastralNoText(number));
+            number_ = QString::fromLatin1(plot.normal);
             return row;
         }
         select_.reset();
     }
-    if (const int width = reader_.ColumnWidth("CadastralNo2"); width >= 0 && written.size() > width)
+    if (const int width = reader_.ColumnWidth("CadastralNo2"); width >= 0 && plot.written.size() > width)
         TPlotReader::RefuseLongText("CadastralNo2", width);
-    row.cadastralNo = NormalCadastralNoText(number);
-    row.cadastralNo2 = written.toUtf8();
-    number_ = written;
+    row.cadastralNo = plot.normal;
+    row.cadastralNo2 = plot.writtenUtf8;
+    number_ = plot.written;
     return row;
 }
 
@@ -310,8 +303,8 @@ void TPlotLoader::Post(PlotRow& row, const CadastralNumber& number) {
     statement.reset();
     int index = 1;
     if (row.IsNew()) {
-        BindUtf8(statement, index++, row.cadastralNo);
-        BindUtf8(statement, index++, row.cadastralNo2);
+        statement.bindInPlace(index++, QByteArrayView(row.cadastralNo));
+        statement.bindInPlace(index++, QByteArrayView(row.cadastralNo2));
     }
     for (const auto value : kWrittenValues)
         (row.*value).Bind(statement, index++);
@@ -323,29 +316,29 @@ void TPlotLoader::Post(PlotRow& row, const CadastralNumber& number) {
     }
 }
 
-TPlotLoader::Outcome TPlotLoader::LoadPlot(const TPlotReading& plot) {
+TPlotLoader::Outcome TPlotLoader::LoadPlot(TPlotReading& plot) {
     number_ = plot.written;
-    PlotRow row = ChooseRow(plot.written, *plot.number);
+    PlotRow row = ChooseRow(plot);
     for (const TPlotReading::Note& note : plot.notes)
         Report(note);
     if (plot.failure) std::rethrow_exception(plot.failure);
     if (!plot.notes.empty() && plot.notes.back().skip) return Outcome::Skipped;
 
-    const PlotRow& read = plot.values;
-    row.cadastralBlock = read.cadastralBlock;
-    row.name = read.name;
-    row.vrisId = read.vrisId;
-    row.area = read.area;
+    PlotRow& read = plot.values;
+    row.cadastralBlock = std::move(read.cadastralBlock);
+    row.name = std::move(read.name);
+    row.vrisId = std::move(read.vrisId);
+    row.area = std::move(read.area);
     if (plot.hasUtilization) {
-        row.razrIsp = read.razrIsp;
-        row.razrIspDoc = read.razrIspDoc;
+        row.razrIsp = std::move(read.razrIsp);
+        row.razrIspDoc = std::move(read.razrIspDoc);
     }
-    if (plot.hasInner) row.innerCadastralNos = read.innerCadastralNos;
+    if (plot.hasInner) row.innerCadastralNos = std::move(read.innerCadastralNos);
     if (!settlements_.Apply(plot.location, row, number_, protocol_)) return Outcome::Skipped;
     for (const TPlotReading::Note& note : plot.costNotes)
         Report(note);
-    row.cost = read.cost;
-    row.scCost = read.scCost;
+    row.cost = std::move(read.cost);
+    row.scCost = std::move(read.scCost);
     Post(row, *plot.number);
     return Outcome::Posted;
 }

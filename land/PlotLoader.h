@@ -34,6 +34,9 @@ struct TPlotReading {
 
     QString written;                       // the number as the document gives it
     std::optional<CadastralNumber> number; // none: no cadastral number
+    // With a number: its normal form and the number as written, as a new row stores them.
+    QByteArray normal;
+    QByteArray writtenUtf8;
     // Block, name, use kind, area, cost and cost per square metre are always set; the use texts
     // only with a "Utilization", the inner numbers only with "InnerCadastralNumbers": a row
     // listed for the number keeps its stored values otherwise.
@@ -84,16 +87,17 @@ public:
 
     enum class Outcome { Posted, Skipped };
 
-    // A plot with a number. Throws on an error of the plot's steps (its reading's failure
-    // included); nothing of the plot is written then (a settlement created on the way stays).
-    Outcome LoadPlot(const TPlotReading& plot);
+    // A plot with a number; its values are taken. Throws on an error of the plot's steps (its
+    // reading's failure included); nothing of the plot is written then (a settlement created on
+    // the way stays).
+    Outcome LoadPlot(TPlotReading& plot);
 
     // The plot's number in messages: the normalised number while the plot updates a listed row,
     // the number as written when it makes a new row.
     const QString& PlotNumber() const { return number_; }
 
 private:
-    PlotRow ChooseRow(const QString& written, const CadastralNumber& number);
+    PlotRow ChooseRow(const TPlotReading& plot);
     void Post(PlotRow& row, const CadastralNumber& number);
     void Report(const TPlotReading::Note& note) {
         protocol_(QStringLiteral("Участок ") + number_ +

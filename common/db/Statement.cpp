@@ -93,6 +93,18 @@ void Statement::bind(int index, const QString& value) {
                               SQLITE_UTF8));
 }
 
+// An empty text stays a text: SQLite binds NULL for a null pointer.
+void Statement::bindInPlace(int index, QStringView text) {
+    static const char16_t kEmpty = 0;
+    check(sqlite3_bind_text16(m_stmt, index, text.isNull() ? &kEmpty : text.utf16(), int(text.size() * 2),
+                              SQLITE_STATIC));
+}
+
+void Statement::bindInPlace(int index, QByteArrayView utf8) {
+    check(sqlite3_bind_text64(m_stmt, index, utf8.isNull() ? "" : utf8.data(), sqlite3_uint64(utf8.size()),
+                              SQLITE_STATIC, SQLITE_UTF8));
+}
+
 void Statement::bindNull(int index) {
     check(sqlite3_bind_null(m_stmt, index));
 }

@@ -33,6 +33,10 @@ public:
     void bind(int index, int value);
     void bind(int index, const QString& value);
     void bindNull(int index);
+    // A text bound without a copy, for writers of millions of rows: it must stay alive and
+    // unchanged until the statement has run and is bound anew or its bindings are cleared.
+    void bindInPlace(int index, QStringView text);
+    void bindInPlace(int index, QByteArrayView utf8);
     void bind(const QString& name, const QVariant& value);
     // Binds values to parameters 1..n.
     void bindAll(const QVariantList& values);

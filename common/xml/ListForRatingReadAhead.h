@@ -39,10 +39,10 @@ public:
     // The next object and what was made of it; false at the end of the document. Throws what the
     // stream threw, or what `prepare` threw.
     bool NextObject(ListForRatingObject& object, Made& made) {
-        Item item;
-        if (!m_ahead.Next(item)) return false;
-        object = std::move(item.object);
-        made = std::move(item.made);
+        // What object and made held goes back to the reading thread, to be freed there.
+        if (!m_ahead.Next(m_current)) return false;
+        std::swap(object, m_current.object);
+        std::swap(made, m_current.made);
         return true;
     }
     bool NextObject(ListForRatingObject& object) {
@@ -86,5 +86,6 @@ private:
     std::atomic<double> m_readShare{0};
     std::atomic<qint64> m_objectsRead{0};
     std::atomic<bool> m_preparing{true};
+    Item m_current; // the caller's previous object, on its way back to the reading thread
     ReadAhead<Item> m_ahead; // last: its thread starts once everything above is made
 };
