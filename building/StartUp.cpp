@@ -97,7 +97,8 @@ bool CreateBuildingProgram(const QString& programFolder) {
     frmDeduction = new TfrmDeduction(WndMain);
     frmLoadXML = new TfrmLoadXML(WndMain);
     frmSaveXML = new TfrmSaveXML({dm->adtProjectData, &dm->ADOKadastrConnection, &Tdm::DatabasePath,
-                                  CostResultSource{CostResultSource::Table::Buildings}, &SaveBuildingDictionary},
+                                  CostResultSource{CostResultSource::Table::Buildings}, &SaveBuildingDictionary,
+                                  true},
                                  WndMain);
     new TfrmDictionary(WndMain); // docks itself into its sheet and sets frmDictionary
     frmBuildings->Imports.LoadXML = &ShowObjectsXMLImport;

@@ -89,12 +89,14 @@ TfrmSaveXML::TfrmSaveXML(SaveXMLSetup setup, QWidget* parent) : QDialog(parent),
     layout->addLayout(dates);
     cbZeroNoSave = new QCheckBox(QStringLiteral("ВИ с нулями не выгружать"), this);
     layout->addWidget(cbZeroNoSave);
-    // The choice between exports by cadastral blocks or without is the building program's; here
-    // it stays hidden.
+    // The choice between exports by cadastral blocks or without is the building program's; it
+    // shows only with its cost results.
     rbBreak = new QRadioButton(QStringLiteral("С разбивкой по кадастровым кварталам"), this);
     rbNoBreak = new QRadioButton(QStringLiteral("Без разбивки по кадастровым кварталам"), this);
     rbBreak->hide();
     rbNoBreak->hide();
+    layout->addWidget(rbBreak);
+    layout->addWidget(rbNoBreak);
     bbExport = new QPushButton(QStringLiteral("Выгрузить в XML"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -106,6 +108,8 @@ TfrmSaveXML::TfrmSaveXML(SaveXMLSetup setup, QWidget* parent) : QDialog(parent),
     DBEdit5->installEventFilter(this);
     connect(cbDivXMLReg, &QCheckBox::clicked, this, &TfrmSaveXML::cbDivXMLRegClick);
     connect(cbSaveDataXML, &QCheckBox::toggled, this, &TfrmSaveXML::cbSaveDataXMLClick);
+    for (QRadioButton* button : {rbBreak, rbNoBreak})
+        connect(button, &QRadioButton::clicked, this, &TfrmSaveXML::rbBreakClick);
     connect(bbExport, &QPushButton::clicked, this, &TfrmSaveXML::bbExportClick);
     cbSaveDataXMLClick();
 }
@@ -117,12 +121,16 @@ TfrmSaveXML::~TfrmSaveXML() {
 int TfrmSaveXML::ExportCostResults() {
     cbDivXMLReg->setVisible(true);
     cbZeroNoSave->setVisible(false);
+    rbBreak->setVisible(m_setup.blockBreakChoice);
+    rbNoBreak->setVisible(m_setup.blockBreakChoice);
     ExportMode = -1;
     return ShowModal();
 }
 
 int TfrmSaveXML::ExportDictionary(int categoryID) {
     cbDivXMLReg->setVisible(false);
+    rbBreak->setVisible(false);
+    rbNoBreak->setVisible(false);
     ExportMode = 2;
     CategoryID = categoryID;
     cbZeroNoSave->setVisible(categoryID == 3);
@@ -202,10 +210,18 @@ void TfrmSaveXML::FormShow() {
         }
     }
     cbDivXMLReg->setEnabled(severalRegions);
-    const db::TField* divide = m_setup.projectData ? m_setup.projectData->findField(QStringLiteral("DivideXMLReg")) : nullptr;
-    cbDivXMLReg->setChecked(divide && m_setup.projectData->active() && divide->asInteger() != 0);
-    cbSaveDataXML->setChecked(false);
+    cbDivXMLReg->setChecked(StoredFlag(QStringLiteral("DivideXMLReg")));
+    if (m_setup.blockBreakChoice)
+        (StoredFlag(QStringLiteral("BreakKvartal")) ? rbBreak : rbNoBreak)->setChecked(true);
+    else
+        cbSaveDataXML->setChecked(false);
     cbSaveDataXMLClick();
+}
+
+bool TfrmSaveXML::StoredFlag(const QString& column) const {
+    const db::TDataSet* data = m_setup.projectData;
+    const db::TField* field = data && data->active() ? data->findField(column) : nullptr;
+    return field && field->asInteger() != 0;
 }
 
 void TfrmSaveXML::hideEvent(QHideEvent* event) {
@@ -247,10 +263,18 @@ void TfrmSaveXML::ClearDate(TDBEdit* edit) {
 }
 
 void TfrmSaveXML::cbDivXMLRegClick() {
+    StoreOption(QStringLiteral("DivideXMLReg"), cbDivXMLReg->isChecked() ? 1 : 0);
+}
+
+void TfrmSaveXML::rbBreakClick() {
+    StoreOption(QStringLiteral("BreakKvartal"), rbBreak->isChecked());
+}
+
+void TfrmSaveXML::StoreOption(const QString& column, const QVariant& value) {
     db::TDataSet* data = m_setup.projectData;
     try {
         if (!data->isEditing()) data->edit();
-        data->fieldByName(QStringLiteral("DivideXMLReg"))->setValue(cbDivXMLReg->isChecked() ? 1 : 0);
+        data->fieldByName(column)->setValue(value);
     } catch (const std::exception& e) {
         ShowError(e);
     }
@@ -345,12 +369,20 @@ XMLExportProject TfrmSaveXML::ProjectSnapshot(double today) const {
     return project;
 }
 
+// The caller's mode stays for the next click: the choice of blocks may change meanwhile.
+int TfrmSaveXML::ChosenExportMode() const {
+    if (ExportMode == 2) return 2;
+    if (!m_setup.blockBreakChoice) return 1;
+    if (ExportMode >= 0) return ExportMode;
+    return StoredFlag(QStringLiteral("BreakKvartal")) ? 1 : 0;
+}
+
 void TfrmSaveXML::bbExportClick() {
     if (!m_setup.projectData || !m_setup.projectData->active()) return;
     XMLDateFormat = Text("XMLDateFmt");
-    ExportMode = ExportMode == 2 ? 2 : 1;
     ByDates = cbSaveDataXML->isChecked();
     if (!PostProjectData() || !CheckRequired()) return;
+    const int mode = ChosenExportMode();
 
     const double today = Today ? Today() : DaysFromDate(QDate::currentDate());
     const QString date = FormatDate(QStringLiteral("ddmmyyyy"), today);
@@ -359,7 +391,7 @@ void TfrmSaveXML::bbExportClick() {
     QString region;
     QString tail;
     bool regionPerSeries = false;
-    if (ExportMode == 2) {
+    if (mode == 2) {
         head = StripFileName(QStringLiteral("CCD_") + sender + u'_' + date);
     } else {
         head = StripFileName(QStringLiteral("COST_") + sender + u'_' + Text("RecipientKod") + u'_');
@@ -376,17 +408,18 @@ void TfrmSaveXML::bbExportClick() {
 
     XMLExportProject project = ProjectSnapshot(today);
     project.DivideXMLReg = regionPerSeries;
-    StartWorker(chosen, PartNamesForChoice(chosen, head, region, tail, regionPerSeries), project);
+    StartWorker(mode, chosen, PartNamesForChoice(chosen, head, region, tail, regionPerSeries), project);
 }
 
-void TfrmSaveXML::StartWorker(const QString& chosenPath, const XMLPartNames& names, const XMLExportProject& project) {
+void TfrmSaveXML::StartWorker(int mode, const QString& chosenPath, const XMLPartNames& names,
+                              const XMLExportProject& project) {
     frmProgress->setWindowTitle(QStringLiteral("Выгрузка в файл: ") + QFileInfo(chosenPath).fileName());
     frmProgress->pb->setRange(1, 10);
     frmProgress->pb->setValue(1);
     frmProgress->Label->clear();
     FreeWorker();
     Worker = NewWorker<TSaveXML>(this);
-    Worker->ExportMode = ExportMode;
+    Worker->ExportMode = mode;
     Worker->ByDates = ByDates;
     Worker->DateStart = std::floor(DaysFromDate(dtpStart->date()));
     Worker->DateEnd = std::floor(DaysFromDate(dtpEnd->date()));

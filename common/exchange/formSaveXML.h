@@ -32,6 +32,10 @@ struct SaveXMLSetup {
     CostResultSource source;
     // Mode 2: the program's cost dictionary writer.
     TSaveXML::DictionaryWriter saveDictionary;
+    // The building program's cost results: the choice "С разбивкой по кадастровым кварталам" or
+    // "Без разбивки по кадастровым кварталам" is offered and kept in BreakKvartal, and gives the
+    // export mode 1 or 0; the by-dates check box stays as it was left between showings.
+    bool blockBreakChoice = false;
 };
 
 // The dialog "Выгрузка УПКСЗ и КСЗ в XML": it edits the cost-document, sender and recipient data
@@ -49,12 +53,14 @@ public:
     ~TfrmSaveXML() override;
 
     int ShowModal() { return exec(); }
-    // The plots tab: the regions may go to separate files; the cost results are written.
+    // The plots or objects tab: the regions may go to separate files; the cost results are
+    // written.
     int ExportCostResults();
     // The indicators tab: the cost dictionary of the category (1 to 7).
     int ExportDictionary(int categoryID);
 
-    // 1 cost results, 2 cost dictionary; the caller sets it (the plots tab passes -1).
+    // 1 cost results, 2 cost dictionary; the caller sets it (the plots and objects tabs pass -1:
+    // 1, or with the choice of blocks 1 or 0 as BreakKvartal says).
     int ExportMode = 1;
     bool ByDates = false;
     int CategoryID = 0;
@@ -98,6 +104,7 @@ public:
 public Q_SLOTS:
     void cbDivXMLRegClick();
     void cbSaveDataXMLClick();
+    void rbBreakClick();
     void bbExportClick();
 
 protected:
@@ -111,9 +118,14 @@ private:
     bool PostProjectData();
     bool CheckRequired();
     XMLExportProject ProjectSnapshot(double today) const;
-    void StartWorker(const QString& chosenPath, const XMLPartNames& names, const XMLExportProject& project);
+    void StartWorker(int mode, const QString& chosenPath, const XMLPartNames& names, const XMLExportProject& project);
     void FreeWorker();
     void ClearDate(TDBEdit* edit);
+    // Stores an export option in its column of the settings row (posted with the dialog's edits).
+    void StoreOption(const QString& column, const QVariant& value);
+    bool StoredFlag(const QString& column) const;
+    // What the export click makes of the caller's mode.
+    int ChosenExportMode() const;
     struct EditRow {
         const char16_t* label;
         const char* field;

@@ -1,16 +1,25 @@
 #include "BuildingTabFixture.h"
 
 #include "building/BuildingsQuery.h"
+#include "building/SaveDictionary.h"
+#include "common/core/DateFormat.h"
+#include "common/exchange/formSaveXML.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/frameKLADR.h"
 #include "common/ui/CadastralMap.h"
+#include "common/ui/FileChooser.h"
+#include "common/xml/XMLDocument.h"
 
 #include "tests/ui/ProgramDrivers.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -438,6 +447,102 @@ private Q_SLOTS:
         QCOMPARE(offered, Fetched<QList<int>>("offered"));
         QCOMPARE(dm->adtPodgrups->recordCount(), 6); // the picker's narrowing is gone afterwards
         if (!offered.isEmpty()) QCOMPARE(f.objects().fieldByName("PodgrNo")->asInteger(), 299);
+    }
+
+    // --- XML export ----------------------------------------------------------------------------
+
+    // "Выгрузить данные в XML" with the choices the building program's dialog offers: by cadastral
+    // blocks or without (kept in BreakKvartal; the mode 1 or 0, the files alike), and each cadastral
+    // region in a series of files of its own.
+    void xmlExportTakesTheBlockChoiceAndDividesTheRegions_data() {
+        QTest::addColumn<bool>("byBlocks");
+        QTest::addColumn<bool>("divide");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("files"); // each file's name, then its regions, districts, blocks and objects
+        const QString region76 = "Region 76 District 76:01 Block 76:01:0000001 Parcel 76:01:0000001:1 "
+                                 "Parcel 76:01:0000001:2 Block 76:01:0000002 Parcel 76:01:0000002:1";
+        const QString region77 = "Region 77 District 77:01 Block 77:01:0000001 Parcel 77:01:0000001:1";
+        const QString name = "COST_Отдел_123456789012_%1_01042024_0001.xml";
+        QTest::newRow("by blocks, one series")
+            << true << false << 1 << QStringList{name.arg(76) + ": " + region76 + " " + region77};
+        QTest::newRow("without blocks, one series")
+            << false << false << 0 << QStringList{name.arg(76) + ": " + region76 + " " + region77};
+        QTest::newRow("a series per region") << true << true << 1
+                                              << QStringList{name.arg(76) + ": " + region76, name.arg(77) + ": " + region77};
+    }
+    void xmlExportTakesTheBlockChoiceAndDividesTheRegions() {
+        QFETCH(bool, byBlocks);
+        QFETCH(bool, divide);
+        QFETCH(int, mode);
+        QFETCH(QStringList, files);
+        // Two blocks of one district and a block of another cadastral region, listed out of order.
+        db::Connection(f.path).exec(QStringLiteral(
+            "UPDATE ProjectData SET Date = 45292, SenderName = 'Отдел', RecipientKod = '123456789012',"
+            " BreakKvartal = 1 - ?1, DivideXMLReg = 1 - ?2;"
+            "DELETE FROM Buildings;"
+            "INSERT INTO Buildings (CadastralNo, CadastralNo2, CadastralBlock, NewSCCost, NewCost) VALUES"
+            " ('77:01:0000001:0001', '77:01:0000001:1', '77:01:0000001', 1000, 100000),"
+            " ('76:01:0000002:0001', '76:01:0000002:1', '76:01:0000002', 2000, 200000),"
+            " ('76:01:0000001:0002', '76:01:0000001:2', '76:01:0000001', 3000, 300000),"
+            " ('76:01:0000001:0001', '76:01:0000001:1', '76:01:0000001', 4000, 400000);")
+                                           .replace(QStringLiteral("?1"), byBlocks ? "1" : "0")
+                                           .replace(QStringLiteral("?2"), divide ? "1" : "0"));
+        dm->adtProjectData->requery();
+        tab()->ReloadData(false);
+        const QString folder = f.dir.filePath(QStringLiteral("xml"));
+        QVERIFY(QDir(folder).removeRecursively() && QDir().mkpath(folder));
+        frmSaveXML = new TfrmSaveXML({dm->adtProjectData, &dm->ADOKadastrConnection, &Tdm::DatabasePath,
+                                      CostResultSource{CostResultSource::Table::Buildings}, &SaveBuildingDictionary,
+                                      true},
+                                     WndMain);
+        frmSaveXML->Today = [] { return DaysFromDate(QDate(2024, 4, 1)); };
+        const auto dropDialog = qScopeGuard([] {
+            SetFileChooserHandler({});
+            delete frmSaveXML;
+            frmSaveXML = nullptr;
+        });
+        SetFileChooserHandler([&folder](const FileDialogRequest& request) {
+            return QStringList{QDir(folder).filePath(QFileInfo(request.startPath).fileName())};
+        });
+        // The dialog shows the stored choices; the user turns them the way the row asks.
+        QString shown;
+        QTimer::singleShot(0, frmSaveXML, [&] {
+            const auto state = [](const QAbstractButton* b) {
+                return QString::fromLatin1(b->isVisible() ? b->isChecked() ? "x" : "o" : "-");
+            };
+            shown = state(frmSaveXML->rbBreak) + state(frmSaveXML->rbNoBreak) + state(frmSaveXML->cbDivXMLReg);
+            (byBlocks ? frmSaveXML->rbBreak : frmSaveXML->rbNoBreak)->click();
+            frmSaveXML->cbDivXMLReg->click();
+            frmSaveXML->bbExportClick();
+        });
+        tab()->tbSaveXMLClick();
+        // The stored choices were the other ones, and the dialog showed them.
+        QCOMPARE(shown, QString::fromLatin1(byBlocks ? "ox" : "xo") + QString::fromLatin1(divide ? "o" : "x"));
+        QVERIFY(frmSaveXML->Worker);
+        QTRY_VERIFY_WITH_TIMEOUT(frmSaveXML->Worker->isFinished(), 20000);
+        QCOMPARE(frmSaveXML->Worker->ExportMode, mode);
+        QCOMPARE(f.scalar("SELECT BreakKvartal || DivideXMLReg FROM ProjectData").toString(),
+                 QStringLiteral("%1%2").arg(int(byBlocks)).arg(int(divide)));
+
+        QStringList written;
+        for (const QString& file : QDir(folder).entryList(QDir::Files, QDir::Name)) {
+            const auto parsed = LoadXMLDocument(QDir(folder).filePath(file));
+            QVERIFY(parsed);
+            QStringList outline{file + u':'};
+            std::function<void(pugi::xml_node)> walk = [&](pugi::xml_node node) {
+                for (pugi::xml_node child : node.children()) {
+                    const QString tag = QString::fromUtf8(child.name());
+                    if (tag.startsWith(QLatin1String("Cadastral_")) && !tag.endsWith(u's'))
+                        outline << tag.mid(10) << QString::fromUtf8(child.attribute("CadastralNumber").value());
+                    else if (tag == QLatin1String("Parcel"))
+                        outline << tag << QString::fromUtf8(child.attribute("CadastralNumber").value());
+                    walk(child);
+                }
+            };
+            walk(parsed->document);
+            written << outline.join(u' ');
+        }
+        QCOMPARE(written, files);
     }
 
     void settlementPickerSetsTheCodeAndARestrictedUserPicksNothing() {
