@@ -171,6 +171,7 @@ struct TDataSet::Impl {
     mutable int contextRecNo = 0; // 0: no override
     bool inCalc = false;
     bool dynamicFields = false;
+    mutable Row scratch; // the row of displayTextFor
 };
 
 TDataSet::TDataSet(QObject* parent) : QObject(parent), d(std::make_unique<Impl>()) {}
@@ -682,6 +683,63 @@ QVariant TDataSet::fieldValueAt(int row, int fieldIndex) const {
 QString TDataSet::displayTextAt(int row, int fieldIndex) const {
     QString text;
     withRow(row, [&] { text = m_fields.at(size_t(fieldIndex))->displayText(); });
+    return text;
+}
+
+void TDataSet::forEachValue(int fieldIndex,
+                            const std::function<bool(int row, qint64 key, const QVariant& value)>& fn) const {
+    if (!active()) return;
+    const TField* field = m_fields.at(size_t(fieldIndex)).get();
+    if (field->fieldKind() != FieldKind::Data)
+        fail(QStringLiteral("Поле \"%1\" не является полем запроса").arg(field->fieldName()));
+    const int editedRow = m_state == State::Edit ? d->pos : -1;
+    const auto visit = [&](int row, qint64 key, const QVariant& value) {
+        return fn(row, key, row == editedRow ? d->editBuffer.at(fieldIndex) : value);
+    };
+    const int count = int(d->keys.size());
+    if (d->whole) {
+        for (int row = 0; row < count; ++row) {
+            const qint64 key = d->keys[size_t(row)];
+            if (!visit(row, key, d->pinned.value(key).value(fieldIndex))) return;
+        }
+        return;
+    }
+    // Rows posted locally are not in the query.
+    QHash<qint64, int> rowOfKey;
+    rowOfKey.reserve(count);
+    for (int row = 0; row < count; ++row) {
+        const qint64 key = d->keys[size_t(row)];
+        const auto pin = d->pinned.constFind(key);
+        if (pin == d->pinned.constEnd())
+            rowOfKey.insert(key, row);
+        else if (!visit(row, key, pin->at(fieldIndex)))
+            return;
+    }
+    const ScanCacheLimit cacheLimit(*m_connection);
+    Statement st(*m_connection, QStringLiteral("SELECT ") + column(m_keyField) + QStringLiteral(", ") +
+                                    column(field->fieldName()) + QStringLiteral(" FROM (") +
+                                    sourceSql(m_commandText, m_filter) + QStringLiteral(") AS q"));
+    st.bindAll(m_params + m_filterParams);
+    const FieldType type = field->dataType();
+    while (st.step()) {
+        const qint64 key = st.columnInt64(0);
+        const auto it = rowOfKey.constFind(key);
+        if (it == rowOfKey.constEnd()) continue; // came into the result after the dataset read it
+        if (!visit(*it, key, normalise(st.columnValue(1), type))) return;
+    }
+}
+
+QString TDataSet::displayTextFor(int row, int fieldIndex, const QVariant& value) const {
+    Row& scratch = d->scratch;
+    if (scratch.size() != int(m_fields.size())) scratch = Row(int(m_fields.size()));
+    scratch[fieldIndex] = value;
+    QString text;
+    {
+        const QScopedValueRollback rowContext(d->contextRow, &scratch);
+        const QScopedValueRollback recNoContext(d->contextRecNo, row + 1);
+        text = m_fields.at(size_t(fieldIndex))->displayText();
+    }
+    scratch[fieldIndex] = QVariant();
     return text;
 }
 

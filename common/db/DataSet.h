@@ -192,6 +192,16 @@ public:
     // Runs fn with row as the fields' context (nestable), e.g. to read several fields of a row.
     void withRow(int row, const std::function<void()>& fn) const;
 
+    // --- one column of every record (searching a large result) ---------------------------------
+    // Reads data field fieldIndex of every record in one pass, in no particular order, and calls
+    // fn(row, key, value) for each record (row = recNo - 1; key: the record's key, the key field's
+    // value in keyed mode); fn returns false to stop. The record being edited gives its edited
+    // value. A keyed dataset reads the column alone from its query instead of whole pages of rows.
+    void forEachValue(int fieldIndex, const std::function<bool(int row, qint64 key, const QVariant& value)>& fn) const;
+    // The text displayTextAt would show for field fieldIndex of record row were value its value;
+    // the other fields of the row read empty meanwhile.
+    QString displayTextFor(int row, int fieldIndex, const QVariant& value) const;
+
     // Fills the calculated and lookup fields of every row held again, after something they read
     // outside their row changed (a total the tab computed from the rows); the views are told.
     void recalculateFields();

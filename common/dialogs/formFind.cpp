@@ -484,28 +484,59 @@ bool TfrmFind::caseSensitive() const {
     return cbCaseSens->isHidden() || cbCaseSens->isChecked();
 }
 
+// The field a run reads in each record and how it compares it: the chosen column's shown text
+// with the searched text, or, for a listed column, the stored value with the listed one.
+struct TfrmFind::SearchTest {
+    const db::TField* field = nullptr;
+    bool byValue = false;
+    QVariant value; // byValue: the value looked for (null: an empty cell)
+    QString find;
+    TextMatchMode mode = TextMatchMode::AnyPart;
+    bool sensitive = false;
+
+    bool matchesValue(const QVariant& cell) const {
+        return value.isNull() ? cell.isNull() : !cell.isNull() && cell == value;
+    }
+    bool matchesText(const QString& shown) const { return TextMatches(shown, find, mode, sensitive); }
+};
+
+TfrmFind::SearchTest TfrmFind::searchTest() {
+    SearchTest test;
+    db::TDataSet* ds = dataSet();
+    test.field = chosenField();
+    if (!ds || !test.field) return test;
+    test.find = GetFindText();
+    const TReplaceColumn* entry = chosenEntry();
+    const TReplaceChoice* choice = choiceByText(test.find);
+    const db::TField* stored = entry && entry->kind == TReplaceKind::Choice ? ds->findField(entry->column) : nullptr;
+    if (stored && (choice || test.find.isEmpty())) {
+        test.field = stored;
+        test.byValue = true;
+        test.value = choice ? choice->value : QVariant();
+    }
+    test.mode = matchMode();
+    test.sensitive = caseSensitive();
+    return test;
+}
+
 std::function<bool(int row)> TfrmFind::rowMatcher() {
     db::TDataSet* ds = dataSet();
+    const SearchTest test = searchTest();
+    if (!ds || !test.field) return [](int) { return false; };
+    const int index = test.field->index();
+    if (test.byValue) return [ds, index, test](int row) { return test.matchesValue(ds->fieldValueAt(row, index)); };
+    return [ds, index, test](int row) { return test.matchesText(ds->displayTextAt(row, index)); };
+}
+
+TfrmFind::MatchedRecord TfrmFind::recordAt(int row) const {
+    db::TDataSet* ds = dataSet();
     const db::TField* field = chosenField();
-    if (!ds || !field) return [](int) { return false; };
-    const QString find = GetFindText();
-    const TReplaceColumn* entry = chosenEntry();
-    const TReplaceChoice* choice = choiceByText(find);
-    const db::TField* stored = entry && entry->kind == TReplaceKind::Choice ? ds->findField(entry->column) : nullptr;
-    if (stored && (choice || find.isEmpty())) {
-        const QVariant value = choice ? choice->value : QVariant();
-        const int index = stored->index();
-        return [ds, index, value](int row) {
-            const QVariant cell = ds->fieldValueAt(row, index);
-            return value.isNull() ? cell.isNull() : !cell.isNull() && cell == value;
-        };
-    }
-    const TextMatchMode mode = matchMode();
-    const bool sensitive = caseSensitive();
-    const int index = field->index();
-    return [ds, index, find, mode, sensitive](int row) {
-        return TextMatches(ds->displayTextAt(row, index), find, mode, sensitive);
-    };
+    const db::TField* keyField = ds ? ds->findField(m_target.keyField) : nullptr;
+    MatchedRecord record;
+    record.row = row;
+    if (keyField) record.key = ds->fieldValueAt(row, keyField->index()).toLongLong();
+    if (field) record.shown = ds->displayTextAt(row, field->index());
+    return record;
 }
 
 bool TfrmFind::RecordMatches(int row) {
@@ -535,6 +566,65 @@ int TfrmFind::findFrom(int first) {
         if (matches(row)) return row;
     }
     return -1;
+}
+
+bool TfrmFind::gatherMatches(int first, std::vector<MatchedRecord>& matched) {
+    db::TDataSet* ds = dataSet();
+    const SearchTest test = searchTest();
+    if (!ds || !test.field) return true;
+    const int count = ds->recordCount();
+    const int step = cbWatch->currentIndex() == Up ? -1 : 1;
+    const int index = test.field->index();
+    const auto inRange = [&](int row) { return step > 0 ? row >= first : row <= first; };
+    pb->setRange(0, count);
+    int visited = 0;
+    // Looks at the user's input now and then; false when the run was ended meanwhile.
+    const auto goOn = [&] {
+        if (visited++ % kRecordsPerPump != 0) return true;
+        pb->setValue(visited);
+        QApplication::processEvents();
+        return !runEnded(ds, count);
+    };
+    const db::TField* keyField = ds->findField(m_target.keyField);
+    const bool columnAlone = test.field->fieldKind() == db::FieldKind::Data && keyField &&
+                             ds->keyField().compare(keyField->fieldName(), Qt::CaseInsensitive) == 0;
+    if (!columnAlone) {
+        // A computed or looked-up column shows what its whole row gives.
+        const std::function<bool(int)> matches = rowMatcher();
+        for (int row = first; row >= 0 && row < count; row += step) {
+            if (!goOn()) return false;
+            if (matches(row)) matched.push_back(recordAt(row));
+        }
+        return true;
+    }
+    // The column alone, read in the table's order: the records passed are noted, so that after a
+    // stop only the matches before the first record not yet passed are kept, as a search in the
+    // grid's order would have found them.
+    std::vector<bool> passed(size_t(count), false);
+    bool ended = false;
+    ds->forEachValue(index, [&](int row, qint64 key, const QVariant& value) {
+        if (!goOn()) {
+            ended = true;
+            return false;
+        }
+        passed[size_t(row)] = true;
+        if (!inRange(row)) return true;
+        if (test.byValue) {
+            if (test.matchesValue(value)) matched.push_back({row, key, QString()});
+        } else if (QString shown = ds->displayTextFor(row, index, value); test.matchesText(shown)) {
+            matched.push_back({row, key, std::move(shown)});
+        }
+        return true;
+    });
+    const auto before = [step](const MatchedRecord& a, const MatchedRecord& b) { return step > 0 ? a.row < b.row : a.row > b.row; };
+    std::sort(matched.begin(), matched.end(), before);
+    if (!ended) return true;
+    int notPassed = first;
+    while (notPassed >= 0 && notPassed < count && passed[size_t(notPassed)])
+        notPassed += step;
+    const auto notBefore = [&](const MatchedRecord& m) { return step > 0 ? m.row >= notPassed : m.row <= notPassed; };
+    matched.erase(std::find_if(matched.begin(), matched.end(), notBefore), matched.end());
+    return false;
 }
 
 bool TfrmFind::FindNext() {
@@ -602,19 +692,15 @@ bool TfrmFind::postPendingEdit() {
     }
 }
 
-bool TfrmFind::replacementFor(int row, Replacement& out) {
+bool TfrmFind::replacementFor(const MatchedRecord& record, const QString& find, Replacement& out) {
     db::TDataSet* ds = dataSet();
     const db::TField* field = chosenField();
     const TReplaceColumn* entry = chosenEntry();
-    const db::TField* keyField = ds ? ds->findField(m_target.keyField) : nullptr;
-    if (!field || !entry || !keyField) return false;
-    out.key = ds->fieldValueAt(row, keyField->index()).toLongLong();
+    if (!ds || !field || !entry || !ds->findField(m_target.keyField)) return false;
+    out.key = record.key;
 
     const QString typed = cbReplace->currentText();
-    const auto replacedText = [&] {
-        return ReplaceMatch(ds->displayTextAt(row, field->index()), GetFindText(), typed, matchMode(),
-                            caseSensitive());
-    };
+    const auto replacedText = [&] { return ReplaceMatch(record.shown, find, typed, matchMode(), caseSensitive()); };
     const auto fits = [&](const QString& text) {
         if (field->size() <= 0 || text.size() <= field->size()) return true;
         refuse(QStringLiteral("Значение \"%1\" длиннее %2 символов, допустимых в поле \"%3\".")
@@ -796,7 +882,8 @@ void TfrmFind::btReplaceClick() {
             found = FindNext();
         } else {
             Replacement replacement;
-            if (!replacementFor(current, replacement) || !writeReplacement(replacement)) return;
+            if (!replacementFor(recordAt(current), GetFindText(), replacement) || !writeReplacement(replacement))
+                return;
             const bool testCurrent = reloadAfterReplace(replacement.key, current + 1);
             Restart = false;
             m_testCurrentFirst = testCurrent;
@@ -811,41 +898,28 @@ void TfrmFind::btReplaceAllClick() {
     db::TDataSet* ds = dataSet();
     if (!ds || !ds->active() || !chosenField()) return;
     Restart = true;
-    const int count = ds->recordCount();
     const int current = std::max(ds->recNo() - 1, 0);
     const int direction = cbWatch->currentIndex();
-    const int step = direction == Up ? -1 : 1;
 
-    // The search gathers the replacements first: each record of the direction's range is tested
-    // and replaced once, also when its new value still matches.
-    std::vector<Replacement> replacements;
+    // The search gathers the matching records first: each record of the direction's range is
+    // tested and replaced once, also when its new value still matches.
+    std::vector<MatchedRecord> matched;
     bool stopped = false;
     {
         const RunState run(*this);
-        const std::function<bool(int)> matches = rowMatcher();
-        pb->setRange(0, count);
-        int tested = 0;
-        for (int row = direction == All ? 0 : current; row >= 0 && row < count; row += step) {
-            if (tested++ % kRecordsPerPump == 0) {
-                pb->setValue(row);
-                QApplication::processEvents();
-                if (runEnded(ds, count)) {
-                    stopped = true;
-                    break;
-                }
-            }
-            if (!matches(row)) continue;
-            Replacement replacement;
-            if (!replacementFor(row, replacement)) {
-                ds->setRecNo(row + 1);
-                return;
-            }
-            replacements.push_back(std::move(replacement));
-        }
+        stopped = !gatherMatches(direction == All ? 0 : current, matched);
     }
     // Closing the dialog or a reload of the tab's data writes nothing; the stop button keeps the
     // replacements of the records passed before it.
     if (stopped && (!m_stopRequested || dataSet() != ds || !ds->active())) return;
+    std::vector<Replacement> replacements(matched.size());
+    const QString find = GetFindText();
+    for (size_t i = 0; i < matched.size(); ++i) {
+        if (!replacementFor(matched[i], find, replacements[i])) {
+            ds->setRecNo(matched[i].row + 1);
+            return;
+        }
+    }
     if (replacements.empty()) {
         if (stopped)
             AppMessageBox(kStopped + QStringLiteral(" Соответствие не обнаружено."), AppMsg::Information);

@@ -170,6 +170,13 @@ public Q_SLOTS:
 private:
     using Replacement = db::RowReplacement;
     class RunState;
+    struct SearchTest;
+    // A record that matched: where it stands, its key and the shown text of the chosen column.
+    struct MatchedRecord {
+        int row = -1;
+        qint64 key = 0;
+        QString shown;
+    };
 
     db::TDataSet* dataSet() const;
     TVantDataColumn* chosenColumn() const;
@@ -178,8 +185,11 @@ private:
     const TReplaceColumn* chosenEntry() const;
     bool chosenIsPicked() const;
     bool mayWrite() const;
+    // What a run compares, read once for it.
+    SearchTest searchTest();
     // Whether record row matches; the searched text read once for a run.
     std::function<bool(int row)> rowMatcher();
+    MatchedRecord recordAt(int row) const;
     const TReplaceChoice* choiceByText(const QString& text) const;
     // The value lists of a Choice column in both boxes, or the typed histories back.
     void showChoices(const TReplaceColumn* entry);
@@ -191,10 +201,13 @@ private:
     // Search from row first (included) in the chosen direction; -1 when nothing matches or the
     // search was stopped.
     int findFrom(int first);
+    // Every matching record from row first (included) to the end of the chosen direction, in
+    // that order; false when the run was stopped, with the records passed before the stop.
+    bool gatherMatches(int first, std::vector<MatchedRecord>& matched);
     void reportNotFound();
-    // What replacing the cell of record row gives; false (with the reason shown) when the value
-    // cannot go into the column.
-    bool replacementFor(int row, Replacement& out);
+    // What replacing the chosen column of a record gives, find being the searched text; false
+    // (with the reason shown) when the value cannot go into the column.
+    bool replacementFor(const MatchedRecord& record, const QString& find, Replacement& out);
     // A picked or listed replacement was chosen; false (with the reason shown) when not.
     bool replacementChosen();
     // Writes the replacement of the current record; false when it was refused (shown).

@@ -1,5 +1,6 @@
 #include "BuildingTabFixture.h"
 
+#include "building/BuildingsSearch.h"
 #include "common/db/Statement.h"
 #include "common/grid/VantDBGrid.h"
 
@@ -385,6 +386,33 @@ private Q_SLOTS:
         QCOMPARE(table(), before);
         frmFind->btCancel->click(); // no run: closes
         QVERIFY(!frmFind->isVisible());
+    }
+
+    // The stop button pressed while replace-all writes: the objects written before it keep their
+    // new values, the rest stay as they were, and the message counts only the objects changed.
+    void aStopDuringTheWriteKeepsWhatWasWrittenAndCountsIt() {
+        db::Connection(f.path).execute(QStringLiteral("UPDATE Buildings SET Note = 'x' WHERE ID = 2"));
+        f.objects().requery();
+        open(true);
+        // The stop comes while object 3 is written, as a user's press would come at any row.
+        TReplaceTarget target = BuildingsReplaceTarget(tab()->Pickers);
+        for (TReplaceColumn& column : target.columns)
+            if (column.fieldName == QLatin1String("Note"))
+                column.refuseRow = [](db::Connection&, qint64 id, const QVariant&) {
+                    if (id == 3) frmProgress->Cancelled = true;
+                    return QString();
+                };
+        frmFind->SetGrid(tab()->Grid, target);
+        choose(QStringLiteral("Примечание"));
+        set(QString(), QStringLiteral("x"), 2); // every object from the start of the field
+        frmFind->btReplaceAll->click();
+        QCOMPARE(f.boxes->texts(), QStringList{"Поиск прерван! Произведено 2 замен."});
+        QCOMPARE(f.scalar("SELECT group_concat(ID || ':' || ifnull(Note, '-'), ' ') FROM "
+                          "(SELECT * FROM Buildings ORDER BY ID)")
+                     .toString(),
+                 QStringLiteral("1:x 2:x 3:x 4:- 5:- 6:- 7:-"));
+        QCOMPARE(f.text(3, "Note"), QStringLiteral("x")); // the grid shows what was written
+        QCOMPARE(f.text(4, "Note"), QString());
     }
 
     void theRestrictedUserReplacesNothing() {
