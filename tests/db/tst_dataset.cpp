@@ -390,6 +390,51 @@ private Q_SLOTS:
     // Sorting agrees with the database's own ORDER BY (RU_NOCASE for texts, nulls smallest) on a
     // table large enough for the sort's big buffers, and rows with equal values keep the query's
     // order in both directions.
+    // One column of every record read in one pass gives what the records themselves show: each
+    // record once with its key, the record being edited with its edited value, the shown text as
+    // the grid shows it; a stop ends the pass; a computed field cannot be read so.
+    void oneColumnOfEveryRecordAgreesWithItsRows_data() {
+        QTest::addColumn<bool>("keyed");
+        QTest::newRow("keys and pages") << true;
+        QTest::newRow("rows read whole") << false;
+    }
+    void oneColumnOfEveryRecordAgreesWithItsRows() {
+        QFETCH(bool, keyed);
+        TDataSet ds;
+        setUpPlots(ds, keyed);
+        ds.open();
+        ds.setSort(QStringLiteral("Note"), TDataSet::SortOrder::Ascending);
+        ds.setRecNo(3);
+        ds.edit();
+        ds.fieldByName(QStringLiteral("Area"))->setValue(7.25);
+        const int area = ds.fieldByName(QStringLiteral("Area"))->index();
+        const int id = ds.fieldByName(QStringLiteral("ID"))->index();
+        QStringList seen(ds.recordCount());
+        int visits = 0;
+        ds.forEachValue(area, [&](int row, qint64 key, const QVariant& value) {
+            ++visits;
+            seen[row] = QStringLiteral("%1:%2:%3").arg(key).arg(value.toDouble()).arg(ds.displayTextFor(row, area, value));
+            return true;
+        });
+        QStringList expected;
+        for (int row = 0; row < ds.recordCount(); ++row)
+            expected << QStringLiteral("%1:%2:%3")
+                            .arg(ds.fieldValueAt(row, id).toLongLong())
+                            .arg(ds.fieldValueAt(row, area).toDouble())
+                            .arg(ds.displayTextAt(row, area));
+        QCOMPARE(visits, 6);
+        QCOMPARE(seen, expected);
+        QVERIFY(seen[2].endsWith(QStringLiteral(":7.25:7,25")));
+        // The running number's text sees the record it is asked for.
+        QCOMPARE(ds.displayTextFor(4, ds.fieldByName(QStringLiteral("No"))->index(), QVariant()), QStringLiteral("5"));
+
+        visits = 0;
+        ds.forEachValue(area, [&](int, qint64, const QVariant&) { return ++visits < 2; });
+        QCOMPARE(visits, 2);
+        QVERIFY_THROWS_EXCEPTION(SqlError, ds.forEachValue(ds.fieldByName(QStringLiteral("No"))->index(),
+                                                           [](int, qint64, const QVariant&) { return true; }));
+    }
+
     void sortAgreesWithOrderBy_data() {
         QTest::addColumn<bool>("keyed");
         QTest::addColumn<QString>("field");
