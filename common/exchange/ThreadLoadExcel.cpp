@@ -100,7 +100,6 @@ bool TLoadExcelData::FetchNext() {
         m_hasNext = false;
         m_readFailure = std::current_exception();
     }
-    if (m_hasNext) m_lastRow = m_next.index + 1;
     return m_hasNext;
 }
 

@@ -131,7 +131,6 @@ private:
     excel::SheetRow m_next;
     bool m_hasNext = false;
     std::exception_ptr m_readFailure; // damage found behind m_next
-    int m_lastRow = 0; // the last sheet row the reader gave, from 1
     int m_row = 0;
     std::vector<excel::SheetCell> m_cells;
     std::vector<excel::SheetCell> m_header;
