@@ -5,6 +5,7 @@
 #include "common/ui/ErrorMessage.h"
 
 #include <QDate>
+#include <QStringEncoder>
 #include <QStringList>
 
 #include <cmath>
@@ -106,14 +107,44 @@ bool isSet(const DB_DATA& data, const Column& column) {
     return false;
 }
 
+// Writes the texts of one run of a statement one after the other into the record's buffer, in
+// UTF-8. The buffer holds every written column at its width, so it never moves while the texts
+// bound from it wait for their statement.
+class TextsInUtf8 {
+public:
+    explicit TextsInUtf8(QByteArray& buffer) {
+        static const qsizetype size = [] {
+            const QStringEncoder encoder(QStringEncoder::Utf8);
+            qsizetype bytes = 0;
+            for (const Column& column : kColumns)
+                if (column.kind == Kind::Text && column.written) bytes += encoder.requiredSpace(column.width);
+            return bytes;
+        }();
+        if (buffer.size() < size) buffer.resize(size);
+        m_out = buffer.data();
+    }
+
+    QByteArrayView Add(QStringView text) {
+        char* const begin = m_out;
+        m_out = m_encoder.appendToBuffer(m_out, text);
+        return QByteArrayView(begin, m_out - begin);
+    }
+
+private:
+    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+    char* m_out = nullptr;
+};
+
 // Binds the value a column stores, NULL where the record holds nothing: a text cut to its column,
-// a whole number, a number, a date as whole days, Payer as 0 or 1. A text is bound in place: the
-// record stays as it is until its statement has run, and every run binds all its values anew.
-void bindColumn(db::Statement& statement, int index, const DB_DATA& data, const Column& column) {
+// a whole number, a number, a date as whole days, Payer as 0 or 1. A text is bound in place from
+// texts: every run of a statement binds all its values anew.
+void bindColumn(db::Statement& statement, int index, const DB_DATA& data, const Column& column,
+                TextsInUtf8& texts) {
     if (!isSet(data, column)) return statement.bindNull(index);
     switch (column.kind) {
     case Kind::Text:
-        return statement.bindInPlace(index, cut(data.*std::get<QString DB_DATA::*>(column.member), column.width));
+        return statement.bindInPlace(index,
+                                     texts.Add(cut(data.*std::get<QString DB_DATA::*>(column.member), column.width)));
     case Kind::Integer: return statement.bind(index, data.*std::get<int DB_DATA::*>(column.member));
     case Kind::Real: return statement.bind(index, data.*std::get<double DB_DATA::*>(column.member));
     case Kind::Date: return statement.bind(index, std::floor(data.*std::get<double DB_DATA::*>(column.member)));
@@ -194,9 +225,14 @@ void ClearBuildingData(DB_DATA& data) {
     }
 }
 
-void CopyBuildingData(DB_DATA& data, const DB_DATA& from) {
+void SwapBuildingData(DB_DATA& data, DB_DATA& other) {
     for (const Column& column : kColumns)
-        std::visit([&data, &from](auto member) { data.*member = from.*member; }, column.member);
+        std::visit(
+            [&data, &other](auto member) {
+                using std::swap;
+                swap(data.*member, other.*member);
+            },
+            column.member);
 }
 
 bool SetBuildingField(DB_DATA& data, const QString& name, const QVariant& value) {
@@ -254,9 +290,10 @@ bool InsertBuilding(DB_DATA& data) {
     // A statement that ran takes new values only after a reset.
     data.InsertStatement->reset();
     try {
+        TextsInUtf8 texts(data.BoundTexts);
         int parameter = 1;
         for (const Column& column : kColumns)
-            if (column.written) bindColumn(*data.InsertStatement, parameter++, data, column);
+            if (column.written) bindColumn(*data.InsertStatement, parameter++, data, column, texts);
     } catch (const std::exception& e) {
         data.LastError = ErrorLine(e);
         return false;
@@ -285,9 +322,10 @@ bool UpdateBuilding(DB_DATA& data) {
                                                                               QStringLiteral(" WHERE ID = ?"));
         }
         statement->reset();
+        TextsInUtf8 texts(data.BoundTexts);
         int parameter = 1;
         for (std::size_t i = 0; i < std::size(kColumns); ++i)
-            if (setColumns & (quint64(1) << i)) bindColumn(*statement, parameter++, data, kColumns[i]);
+            if (setColumns & (quint64(1) << i)) bindColumn(*statement, parameter++, data, kColumns[i], texts);
         statement->bind(parameter, data.ID);
     } catch (const std::exception& e) {
         data.UpdateStatements.erase(setColumns);

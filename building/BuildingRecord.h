@@ -81,6 +81,10 @@ struct DB_DATA {
     std::shared_ptr<db::Statement> InsertStatement;
     std::unordered_map<quint64, std::shared_ptr<db::Statement>> UpdateStatements;
     db::Connection* StatementConnection = nullptr;
+    // The texts the last statement was given, in UTF-8: made once, large enough for every column
+    // at its width, so that a run of millions of records neither allocates for its texts nor
+    // has SQLite convert them.
+    QByteArray BoundTexts;
 };
 
 // Rows inserted by the running import: the command that started it sets it to 0 and, after the
@@ -91,8 +95,10 @@ extern int InsertedRecordCount;
 // Puts the not-set value into every member of the object's part; the import's part stays.
 void ClearBuildingData(DB_DATA& data);
 
-// Copies every member of the object's part of `from` into data; data's import part stays.
-void CopyBuildingData(DB_DATA& data, const DB_DATA& from);
+// Swaps every member of the object's part of data and `other`; both import parts stay. An importer
+// takes an object read elsewhere this way, without copying it, and gives back the one before,
+// to be freed where the objects are made.
+void SwapBuildingData(DB_DATA& data, DB_DATA& other);
 
 // Stores value into the member of the column name (exact, case counts), converted to the
 // member's type: a text, a whole number, a number, Payer as it is, a date as a date or a day

@@ -198,12 +198,12 @@ void TLoadXML::LoadDocument() {
             largeLoad.Note(*object.number, objects.ObjectsRead(), objects.ReadShare());
             for (const QString& line : object.notes)
                 Line(line);
-            const QString& number = object.values.CadastralNo;
             if (object.failure) {
-                Line(SkippedLine(number, QStringLiteral("ошибка при добавлении")));
+                Line(SkippedLine(object.values.CadastralNo, QStringLiteral("ошибка при добавлении")));
                 continue;
             }
-            CopyBuildingData(data, object.values);
+            // The object before goes back to the reading thread with `object`, to be freed there.
+            SwapBuildingData(data, object.values);
             if (!ReadAddress(object, data, settlements)) continue;
             for (const QString& line : object.costNotes)
                 Line(line);
@@ -211,7 +211,7 @@ void TLoadXML::LoadDocument() {
                 // A failure that took the transaction with it (a full disk, an I/O error) ends the
                 // file.
                 if (!connection.inTransaction()) throw std::runtime_error(data.LastError.toStdString());
-                Line(SkippedLine(number, QStringLiteral("ошибка при добавлении")));
+                Line(SkippedLine(data.CadastralNo, QStringLiteral("ошибка при добавлении")));
                 continue;
             }
             ++stored;
