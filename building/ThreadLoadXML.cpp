@@ -162,7 +162,8 @@ void TLoadXML::LoadDocument() {
     if (!ExistingBuildings)
         ExistingBuildings =
             std::make_unique<TExistingNumbers>(TExistingNumbers::Read(connection, QStringLiteral("Buildings")));
-    TLargeLoad largeLoad(connection, QStringLiteral("Buildings"));
+    // The objects' indexes take a list's entries at the end of their runs while it comes in order.
+    TLargeLoad largeLoad(connection, QStringLiteral("Buildings"), TLargeLoad::Indexes::KeptWhenOrdered);
     const auto commit = [&] {
         largeLoad.Finish();
         transaction.commit();

@@ -9,15 +9,15 @@ namespace {
 // Objects read before the size of the list is estimated.
 constexpr qint64 kEstimateAfter = 1000;
 constexpr double kLargeLoadObjects = 50000;
-// The page cache of a large load: the pages its indexes are written at, or the sorts of the
-// rebuild.
-constexpr int kOrderedLoadCacheKiB = 64 * 1024;
-constexpr int kUnorderedLoadCacheKiB = 256 * 1024;
+// The page cache of a large load: the pages its kept indexes are written at, or the sorts that
+// build the indexes set aside (which keep their runs in memory up to the cache's size).
+constexpr int kKeptIndexesCacheKiB = 64 * 1024;
+constexpr int kDeferredIndexesCacheKiB = 256 * 1024;
 
 } // namespace
 
-TLargeLoad::TLargeLoad(db::Connection& connection, const QString& table)
-    : m_connection(connection), m_indexes(connection, table) {
+TLargeLoad::TLargeLoad(db::Connection& connection, const QString& table, Indexes indexes)
+    : m_connection(connection), m_indexes(connection, table), m_rule(indexes) {
     // The table is one of the programs' own, never a name from outside.
     m_tableRows = connection.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong();
 }
@@ -31,10 +31,10 @@ void TLargeLoad::Note(const CadastralNumber& number, qint64 objectsRead, double 
         m_estimated = true;
         const double expected = double(objectsRead) / std::max(readShare, 1e-9);
         m_large = expected >= kLargeLoadObjects && expected >= double(m_tableRows);
-        if (m_large) m_connection.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kOrderedLoadCacheKiB));
+        if (m_large) m_connection.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kKeptIndexesCacheKiB));
     }
-    if (m_large && !m_indexes.IsDropped() && !Ordered()) {
-        m_connection.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kUnorderedLoadCacheKiB));
+    if (m_large && !m_indexes.IsDropped() && (m_rule == Indexes::Deferred || !Ordered())) {
+        m_connection.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kDeferredIndexesCacheKiB));
         m_indexes.Drop();
     }
 }

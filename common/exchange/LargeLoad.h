@@ -11,18 +11,24 @@ class Connection;
 
 // How a valuation-list load writes its table at a region's size. Once the first objects are read
 // the size of the list is estimated: a list of at least 50 000 objects, and of at least as many as
-// the table holds, is a large load, whose connection takes a larger page cache. A large load whose
-// objects come in the order of their numbers, as lists are written, keeps the table's secondary
-// indexes: each object's entries land beside the previous one's (or at the end of their value's
-// run), which costs less than building the indexes anew. A large load in another order has them
-// set aside while it is written and built once at its end (sorting once costs far less than
-// updating them at random places row by row).
+// the table holds, is a large load. A large load takes a larger page cache for its connection and
+// has the table's secondary indexes set aside while it is written, to be built once at its end:
+// sorting each index once costs less than updating it row by row. The unique indexes stay, so
+// that every row is still checked as it is written.
+//
+// A table whose every index takes the entries of a list in its order at the end of a run (the
+// number first, or values that few objects share) may keep its indexes while a list comes in the
+// order of its numbers, as lists are written: then each row's entries cost an append, less than
+// building the indexes anew. Such a load gives Indexes::KeptWhenOrdered; once the numbers leave
+// their order, the indexes are set aside all the same.
 //
 // Made inside the load's transaction, so that a rollback brings set-aside indexes back with
 // everything else (db::DeferredIndexes); Finish() before every commit.
 class TLargeLoad {
 public:
-    TLargeLoad(db::Connection& connection, const QString& table);
+    enum class Indexes { Deferred, KeptWhenOrdered };
+
+    TLargeLoad(db::Connection& connection, const QString& table, Indexes indexes = Indexes::Deferred);
 
     // Each object with a number, as it is written; objectsRead and readShare: the objects the
     // list's reader has read so far and the share of the file they took.
@@ -30,11 +36,15 @@ public:
     // Builds the indexes set aside again; the load may go on writing after it.
     void Finish() { m_indexes.Rebuild(); }
 
+    // Whether the load was found large.
+    bool IsLarge() const { return m_large; }
+
 private:
     bool Ordered() const { return m_descents * 100 <= m_seen; }
 
     db::Connection& m_connection;
     db::DeferredIndexes m_indexes;
+    const Indexes m_rule;
     qint64 m_tableRows = 0;
     bool m_estimated = false;
     bool m_large = false;
