@@ -9,6 +9,8 @@
 #include "common/xml/XMLError.h"
 #include "common/xml/XMLValue.h"
 
+#include <QVarLengthArray>
+
 #include <array>
 
 namespace {
@@ -112,13 +114,13 @@ void ReadWalls(int kind, const XMLElement& details, TObjectReading& reading) {
     if (!IsKind(kind, {ObjectKind::Building, ObjectKind::Flat, ObjectKind::CarParkingSpace}) || !details) return;
     const XMLElement materials = details.Child("ElementsConstruct");
     if (!materials) return;
-    QString& wall = reading.values.Wall;
+    QString& wall = reading.values->Wall;
     for (XMLElement item = materials.FirstChild(); item; item = item.NextSibling()) {
         const auto code = item.Attribute("Wall");
         if (!code) continue;
         const char* known = FindCodeTextUtf8(WallMaterials(), code->Utf8());
         if (!known)
-            reading.notes << ObjectLine(reading.values, QStringLiteral(": неизвестный код материала стен (") +
+            reading.notes << ObjectLine(*reading.values, QStringLiteral(": неизвестный код материала стен (") +
                                                             code->ToString() + u')');
         const QString name = known ? QString::fromUtf8(known) : code->ToString();
         if (wall.size() + name.size() + 2 < kWallWidth) wall += name + QStringLiteral(", ");
@@ -172,8 +174,8 @@ void ReadArea(int kind, const XMLElement& object, TObjectReading& reading) {
     if (!IsKind(kind, {ObjectKind::Building, ObjectKind::Flat, ObjectKind::CarParkingSpace})) return;
     const XMLElement area = object.Child("Area");
     const std::optional<double> value = area ? ParseListNumber(area.RequireText().Utf8()) : std::nullopt;
-    if (value) reading.values.Area = *value;
-    if (!value || *value <= 0) reading.notes << ObjectLine(reading.values, QStringLiteral(": не указана площадь"));
+    if (value) reading.values->Area = *value;
+    if (!value || *value <= 0) reading.notes << ObjectLine(*reading.values, QStringLiteral(": не указана площадь"));
 }
 
 void ReadFlatFloors(int kind, const XMLElement& object, DB_DATA& values) {
@@ -190,19 +192,23 @@ void ReadFlatFloors(int kind, const XMLElement& object, DB_DATA& values) {
 }
 
 // "Type" and the name attribute joined by the separator, trimmed; empty unless both are there.
-QString AddressPart(const XMLElement& element, const char* nameAttribute, const QString& separator) {
+// Joined in UTF-8 as the document holds them, and made a text once.
+QString AddressPart(const XMLElement& element, const char* nameAttribute, QByteArrayView separator) {
     if (!element) return {};
     const auto type = element.Attribute("Type");
     const auto name = element.Attribute(nameAttribute);
     if (!type || !name) return {};
-    return (type->ToString() + separator + name->ToString()).trimmed();
+    QVarLengthArray<char, 256> joined;
+    for (const QByteArrayView part : {type->Utf8(), separator, name->Utf8()})
+        joined.append(part.data(), part.size());
+    return XMLTextView(QByteArrayView(joined.data(), joined.size())).Trimmed().ToString();
 }
 
 void ReadAddress(const XMLElement& object, TObjectReading& reading) {
     const XMLElement location = object.Child("Location");
     if (!location) return;
     reading.hasLocation = true;
-    DB_DATA& values = reading.values;
+    DB_DATA& values = *reading.values;
     const auto parts = location.Children(std::array{"KLADR", "OKATO", "PostalCode", "Note", "District", "City",
                                                     "Locality", "Street", "Level1", "Level2", "Level3",
                                                     "Apartment"});
@@ -211,8 +217,8 @@ void ReadAddress(const XMLElement& object, TObjectReading& reading) {
     values.OKATO = TextOf(parts[1]);
     values.PostalCode = TextOf(parts[2]);
     values.AddressNote = TextOf(parts[3]);
-    const QString blank = QStringLiteral(" ");
-    const QString dot = QStringLiteral(". ");
+    const QByteArrayView blank(" ");
+    const QByteArrayView dot(". ");
     values.District = AddressPart(parts[4], "Name", blank);
     values.City = AddressPart(parts[5], "Name", dot);
     values.Locality = AddressPart(parts[6], "Name", dot);
@@ -229,7 +235,7 @@ void ReadAddress(const XMLElement& object, TObjectReading& reading) {
 // that a re-import keeps the stored one.
 void ReadCost(const XMLElement& object, TObjectReading& reading) {
     const XMLElement cost = object.Child("CadastralCost");
-    DB_DATA& values = reading.values;
+    DB_DATA& values = *reading.values;
     if (!cost) return;
     const auto value = cost.Attribute("Value");
     const auto unit = cost.Attribute("Unit");
@@ -267,7 +273,8 @@ int ObjectKindOfList(QLatin1StringView list) {
 TObjectReading ReadListObject(int kind, const TXMLNode& element) {
     TObjectReading reading;
     reading.kind = kind;
-    DB_DATA& values = reading.values;
+    reading.values = std::make_unique<DB_DATA>();
+    DB_DATA& values = *reading.values;
     ClearBuildingData(values);
     const XMLElement object = XMLElement::Of(element);
     reading.written = AttributeText(object, "CadastralNumber");

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <memory>
 #include <optional>
 
 class TXMLNode;
@@ -27,7 +28,9 @@ struct TObjectReading {
     int kind = 0;
     QString written;          // the cadastral number as the document gives it
     std::optional<CadastralNumber> number; // none: the object is refused for its number
-    DB_DATA values;           // the object's part: set members only; KLADR stays for the writer
+    // The object's part: set members only; KLADR stays for the writer. Held apart, so that the
+    // reading passes from thread to thread without moving each of its members.
+    std::unique_ptr<DB_DATA> values;
     bool hasLocation = false; // the object has a "Location"
     QString kladrText;        // its "KLADR" text, blanks trimmed
     QString code;             // the settlement code taken from it (cut to 11 characters, "00")

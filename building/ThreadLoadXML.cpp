@@ -200,11 +200,11 @@ void TLoadXML::LoadDocument() {
             for (const QString& line : object.notes)
                 Line(line);
             if (object.failure) {
-                Line(SkippedLine(object.values.CadastralNo, QStringLiteral("ошибка при добавлении")));
+                Line(SkippedLine(object.values->CadastralNo, QStringLiteral("ошибка при добавлении")));
                 continue;
             }
             // The object before goes back to the reading thread with `object`, to be freed there.
-            SwapBuildingData(data, object.values);
+            SwapBuildingData(data, *object.values);
             if (!ReadAddress(object, data, settlements)) continue;
             for (const QString& line : object.costNotes)
                 Line(line);

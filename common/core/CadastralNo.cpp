@@ -1,7 +1,5 @@
 #include "common/core/CadastralNo.h"
 
-#include <cstdio>
-
 namespace {
 
 // Largest value of each number of a cadastral number.
@@ -20,16 +18,42 @@ std::optional<int> readNumber(QStringView part, int max) {
     return static_cast<int>(value);
 }
 
+// Exactly N numbers parted by colons; read in place, as imports read millions of them.
 template <std::size_t N> std::optional<std::array<int, N>> readNumbers(QStringView text) {
-    const QList<QStringView> parts = text.split(u':');
-    if (parts.size() != static_cast<qsizetype>(N)) return std::nullopt;
     std::array<int, N> numbers{};
+    qsizetype start = 0;
     for (std::size_t i = 0; i < N; ++i) {
-        const auto n = readNumber(parts[static_cast<qsizetype>(i)], kMaxValue[i]);
+        const qsizetype colon = text.indexOf(u':', start);
+        const bool last = i + 1 == N;
+        // Too few parts, or too many.
+        if (last != (colon < 0)) return std::nullopt;
+        const qsizetype end = last ? text.size() : colon;
+        const auto n = readNumber(text.sliced(start, end - start), kMaxValue[i]);
         if (!n) return std::nullopt;
         numbers[i] = *n;
+        start = end + 1;
     }
     return numbers;
+}
+
+// Appends value as printf's "%0<width>d" writes it.
+char* appendPadded(char* out, int value, int width) {
+    unsigned magnitude = value < 0 ? 0u - unsigned(value) : unsigned(value);
+    if (value < 0) {
+        *out++ = '-';
+        --width;
+    }
+    char digits[12];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude > 0);
+    for (int i = count; i < width; ++i)
+        *out++ = '0';
+    while (count > 0)
+        *out++ = digits[--count];
+    return out;
 }
 
 } // namespace
@@ -45,10 +69,16 @@ QString FormatCadastralNo(const CadastralNumber& number) {
 }
 
 QByteArray NormalCadastralNoText(const CadastralNumber& number) {
+    // "%02d:%02d:%07d:%04d" of the parts.
     char text[48];
-    const int size = std::snprintf(text, sizeof text, "%02d:%02d:%07d:%04d", number.district, number.area,
-                                   number.block, number.plot);
-    return QByteArray(text, size);
+    char* out = appendPadded(text, number.district, 2);
+    *out++ = ':';
+    out = appendPadded(out, number.area, 2);
+    *out++ = ':';
+    out = appendPadded(out, number.block, 7);
+    *out++ = ':';
+    out = appendPadded(out, number.plot, 4);
+    return QByteArray(text, out - text);
 }
 
 quint64 CadastralNoKey(const CadastralNumber& number) {
