@@ -21,6 +21,7 @@
 #include "building/formVRI.h"
 #include "common/db/DataSet.h"
 #include "common/dialogs/Accounts.h"
+#include "common/dialogs/DatabaseSession.h"
 #include "common/dialogs/formABOUT.h"
 #include "common/dialogs/formDeletePoselsQuestion.h"
 #include "common/dialogs/formFillRates.h"
@@ -98,7 +99,7 @@ bool CreateBuildingProgram(const QString& programFolder) {
     frmLoadXML = new TfrmLoadXML(WndMain);
     frmSaveXML = new TfrmSaveXML({dm->adtProjectData, &dm->ADOKadastrConnection, &Tdm::DatabasePath,
                                   CostResultSource{CostResultSource::Table::Buildings}, &SaveBuildingDictionary,
-                                  true},
+                                  true, [] { return !RestrictedMode; }},
                                  WndMain);
     new TfrmDictionary(WndMain); // docks itself into its sheet and sets frmDictionary
     frmBuildings->Imports.LoadXML = &ShowObjectsXMLImport;

@@ -90,6 +90,7 @@ void TfrmPodgrups::IdleUpdate() {
     // A restricted user sees the sub-groups and picks one, but changes none.
     const bool write = connected() && mayWrite();
     tbAdd->setEnabled(write);
+    tbEdit->setEnabled(write);
     tbDelete->setEnabled(write && dm->adtPodgrups->active() && dm->adtPodgrups->recordCount() > 0);
     if (!Grid) return;
     Grid->SetRestricted(!write);

@@ -23,6 +23,7 @@
 #include "common/ui/ErrorMessage.h"
 #include "common/ui/formProgress.h"
 #include "common/dialogs/Accounts.h"
+#include "common/dialogs/DatabaseSession.h"
 #include "land/DataMode.h"
 #include "land/ExcelKinds.h"
 #include "land/WndMain.h"
@@ -84,7 +85,8 @@ bool CreateLandProgram(const QString& programFolder) {
     frmLoadQuestion = new TfrmLoadQuestion(WndMain);
     frmLoadOKS = new TfrmLoadOKS(WndMain);
     frmSaveXML = new TfrmSaveXML({dm->adtProjectData, &dm->ADOKadastrConnection, &Tdm::DatabasePath,
-                                  CostResultSource{CostResultSource::Table::Parcels}, &SaveLandDictionary},
+                                  CostResultSource{CostResultSource::Table::Parcels}, &SaveLandDictionary, false,
+                                  [] { return !RestrictedMode; }},
                                  WndMain);
     frmTableView = new TfrmTableView(WndMain);
     frmLogin = new TfrmLogin(WndMain);

@@ -64,7 +64,6 @@ TfrmFilter::TfrmFilter(QWidget* parent) : QDialog(parent) {
 
 void TfrmFilter::SetGrid(TVantDBGrid* grid, const QHash<QString, QString>& columnSql) {
     m_columnSql = columnSql;
-    if (grid == frFilter0->Grid) return;
     for (TfrFilter* frame : Frames)
         frame->BindGrid(grid);
     UpdateOkButton();

@@ -23,9 +23,10 @@ public:
 
     explicit TfrmFilter(QWidget* parent = nullptr);
 
-    // Binds every frame to the grid when it is not the one bound before. columnSql gives, for
-    // the fields whose names the tab's query does not offer as they are, the SQL expression
-    // (of the tab's own) that the condition tests; the other fields are tested by their names.
+    // Binds every frame to the columns the grid shows now (the conditions stay with the same
+    // grid, on the columns it still shows). columnSql gives, for the fields whose names the tab's
+    // query does not offer as they are, the SQL expression (of the tab's own) that the condition
+    // tests; the other fields are tested by their names.
     void SetGrid(TVantDBGrid* grid, const QHash<QString, QString>& columnSql = {});
     // Columns from the one bound to this field on are not offered (the building program).
     void SetStopFieldName(const QString& fieldName);

@@ -126,8 +126,6 @@ void TfrFilter::MakeLast() {
 }
 
 void TfrFilter::BindGrid(TVantDBGrid* grid) {
-    if (grid == Grid) return;
-    Grid = grid;
     QStringList captions;
     QStringList names;
     if (grid) {
@@ -144,11 +142,19 @@ void TfrFilter::BindGrid(TVantDBGrid* grid) {
             names << field->fieldName();
         }
     }
+    bool unchanged = grid == Grid && cbFields->count() == names.size();
+    for (int i = 0; unchanged && i < names.size(); ++i)
+        unchanged = cbFields->itemText(i) == captions[i] && cbFields->itemData(i).toString() == names[i];
+    if (unchanged) return;
+    // The same grid with other columns shown (a tab's mode shows or hides its computed columns)
+    // keeps the chosen column while it is still offered.
+    const QString chosen = grid == Grid && cbFields->currentIndex() >= 0 ? cbFields->currentData().toString() : QString();
+    Grid = grid;
     const QSignalBlocker blocker(cbFields);
     cbFields->clear();
     for (int i = 0; i < captions.size(); ++i)
         cbFields->addItem(captions[i], names[i]);
-    cbFields->setCurrentIndex(-1);
+    cbFields->setCurrentIndex(chosen.isEmpty() ? -1 : names.indexOf(chosen));
 }
 
 db::TField* TfrFilter::Field() const {

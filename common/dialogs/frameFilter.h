@@ -45,8 +45,8 @@ public:
     // Called after a column or operator is chosen and after "Далее:" is clicked.
     std::function<void()> OnChoice;
 
-    // Offers the grid's columns (none is chosen afterwards); nothing happens for the grid already
-    // bound.
+    // Offers the columns the grid shows now. Another grid leaves no column chosen; the grid
+    // already bound keeps the chosen column while it is still offered.
     void BindGrid(TVantDBGrid* grid);
     void FillOperators();
     // The chosen field, nullptr when none.

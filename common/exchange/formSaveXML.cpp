@@ -177,6 +177,7 @@ QToolButton* TfrmSaveXML::MakeDatePicker(TDBEdit* edit) {
     // Closing up with a day stores it, cut to the whole day.
     connect(calendar, &QCalendarWidget::clicked, this, [this, edit, menu](QDate date) {
         menu->close();
+        if (!mayWrite()) return;
         try {
             if (!m_setup.projectData->isEditing()) m_setup.projectData->edit();
             edit->Field()->setValue(std::floor(DaysFromDate(date)));
@@ -193,8 +194,11 @@ void TfrmSaveXML::showEvent(QShowEvent* event) {
 }
 
 void TfrmSaveXML::FormShow() {
-    for (TDBEdit* edit : m_edits)
+    const bool write = mayWrite();
+    for (TDBEdit* edit : m_edits) {
         edit->Refresh();
+        edit->setReadOnly(!write);
+    }
     // More than one cadastral region in the table: the regions may go to separate files.
     bool severalRegions = false;
     if (m_setup.connection && m_setup.connection->isOpen()) {
@@ -250,7 +254,7 @@ bool TfrmSaveXML::eventFilter(QObject* watched, QEvent* event) {
 // Delete over the whole text of a date empties the date.
 void TfrmSaveXML::ClearDate(TDBEdit* edit) {
     db::TDataSet* data = m_setup.projectData;
-    if (!PostProjectData()) return;
+    if (!mayWrite() || !PostProjectData()) return;
     try {
         data->edit();
         edit->Field()->clear();
@@ -270,8 +274,10 @@ void TfrmSaveXML::rbBreakClick() {
     StoreOption(QStringLiteral("BreakKvartal"), rbBreak->isChecked());
 }
 
+// Without the right to write, the option holds for the exports of this showing only.
 void TfrmSaveXML::StoreOption(const QString& column, const QVariant& value) {
     db::TDataSet* data = m_setup.projectData;
+    if (!mayWrite()) return;
     try {
         if (!data->isEditing()) data->edit();
         data->fieldByName(column)->setValue(value);
@@ -282,16 +288,23 @@ void TfrmSaveXML::StoreOption(const QString& column, const QVariant& value) {
 
 void TfrmSaveXML::cbSaveDataXMLClick() {
     const bool byDates = cbSaveDataXML->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{DBEdit2, DateTimePicker2, DBEdit3, DBEdit4, DBEdit5, DateTimePicker5})
+    for (QWidget* w : std::initializer_list<QWidget*>{DBEdit2, DBEdit3, DBEdit4, DBEdit5})
         w->setEnabled(!byDates);
+    for (QWidget* w : std::initializer_list<QWidget*>{DateTimePicker2, DateTimePicker5})
+        w->setEnabled(!byDates && mayWrite());
     for (QWidget* w : std::initializer_list<QWidget*>{lbStart, dtpStart, lbEnd, dtpEnd})
         w->setEnabled(byDates);
 }
 
+bool TfrmSaveXML::mayWrite() const {
+    return !m_setup.mayWrite || m_setup.mayWrite();
+}
+
 // Writes what the edits hold and posts a pending edit of the settings row; a refusal is shown.
+// Without the right to write nothing is posted: the export takes the row as it is stored.
 bool TfrmSaveXML::PostProjectData() {
     db::TDataSet* data = m_setup.projectData;
-    if (!data || !data->active()) return true;
+    if (!data || !data->active() || !mayWrite()) return true;
     try {
         for (TDBEdit* edit : m_edits)
             edit->UpdateRecord();
@@ -369,12 +382,14 @@ XMLExportProject TfrmSaveXML::ProjectSnapshot(double today) const {
     return project;
 }
 
-// The caller's mode stays for the next click: the choice of blocks may change meanwhile.
+// The caller's mode stays for the next click: the choice of blocks may change meanwhile. The
+// choice shown is the stored one unless the user turned it (stored with it when the user may
+// write).
 int TfrmSaveXML::ChosenExportMode() const {
     if (ExportMode == 2) return 2;
     if (!m_setup.blockBreakChoice) return 1;
     if (ExportMode >= 0) return ExportMode;
-    return StoredFlag(QStringLiteral("BreakKvartal")) ? 1 : 0;
+    return rbBreak->isChecked() ? 1 : 0;
 }
 
 void TfrmSaveXML::bbExportClick() {

@@ -36,6 +36,10 @@ struct SaveXMLSetup {
     // "Без разбивки по кадастровым кварталам" is offered and kept in BreakKvartal, and gives the
     // export mode 1 or 0; the by-dates check box stays as it was left between showings.
     bool blockBreakChoice = false;
+    // False while the logged-in user may not change the project (the restricted user): the
+    // dialog's data is then shown read-only and nothing of it is stored, while the export itself
+    // runs with what is stored. Unset: the dialog writes.
+    std::function<bool()> mayWrite = {};
 };
 
 // The dialog "Выгрузка УПКСЗ и КСЗ в XML": it edits the cost-document, sender and recipient data
@@ -60,7 +64,7 @@ public:
     int ExportDictionary(int categoryID);
 
     // 1 cost results, 2 cost dictionary; the caller sets it (the plots and objects tabs pass -1:
-    // 1, or with the choice of blocks 1 or 0 as BreakKvartal says).
+    // 1, or with the choice of blocks 1 or 0 as the choice shown, BreakKvartal's, says).
     int ExportMode = 1;
     bool ByDates = false;
     int CategoryID = 0;
@@ -116,6 +120,7 @@ protected:
 private:
     void FormShow();
     bool PostProjectData();
+    bool mayWrite() const;
     bool CheckRequired();
     XMLExportProject ProjectSnapshot(double today) const;
     void StartWorker(int mode, const QString& chosenPath, const XMLPartNames& names, const XMLExportProject& project);

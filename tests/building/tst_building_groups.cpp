@@ -158,9 +158,12 @@ private Q_SLOTS:
 
     // A restricted user changes no sub-group: no delete, no post.
     void restrictedUserWritesNoSubgroup() {
+        frmPodgrups->IdleUpdate();
+        QVERIFY(frmPodgrups->tbEdit->isEnabled());
         RestrictedMode = true;
         frmPodgrups->IdleUpdate();
         QVERIFY(!frmPodgrups->tbAdd->isEnabled());
+        QVERIFY(!frmPodgrups->tbEdit->isEnabled());
         QVERIFY(!frmPodgrups->tbDelete->isEnabled());
         ScriptedMessageBoxes boxes;
         frmPodgrups->tbDeleteClick(frmPodgrups->tbDelete);

@@ -3,16 +3,20 @@
 #include "building/BuildingsQuery.h"
 #include "building/SaveDictionary.h"
 #include "common/core/DateFormat.h"
+#include "common/dialogs/frameFilter.h"
 #include "common/exchange/formSaveXML.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/frameKLADR.h"
 #include "common/ui/CadastralMap.h"
+#include "common/ui/DBEdit.h"
 #include "common/ui/FileChooser.h"
 #include "common/xml/XMLDocument.h"
 
+#include "tests/fixtures/TableRows.h"
 #include "tests/ui/ProgramDrivers.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -52,6 +56,32 @@ class TestBuildingObjects : public QObject {
     }
     void selectColumn(const char* field) { tab()->Grid->SetCol(column(field)); }
     void goToObject(qint64 id) { QVERIFY(f.objects().locateKey(id)); }
+
+    // The program's export dialog, saving into an empty folder `folder`; it goes with the guard.
+    [[nodiscard]] auto exportDialog(const QString& folder) {
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        frmSaveXML = new TfrmSaveXML({dm->adtProjectData, &dm->ADOKadastrConnection, &Tdm::DatabasePath,
+                                      CostResultSource{CostResultSource::Table::Buildings}, &SaveBuildingDictionary,
+                                      true, [] { return !RestrictedMode; }},
+                                     WndMain);
+        frmSaveXML->Today = [] { return DaysFromDate(QDate(2024, 4, 1)); };
+        SetFileChooserHandler([folder](const FileDialogRequest& request) {
+            return QStringList{QDir(folder).filePath(QFileInfo(request.startPath).fileName())};
+        });
+        return qScopeGuard([] {
+            SetFileChooserHandler({});
+            delete frmSaveXML;
+            frmSaveXML = nullptr;
+        });
+    }
+    // The names of the buttons of the export dialog's choices, each "x" checked, "o" not, "-" hidden.
+    static QString exportChoices() {
+        const auto state = [](const QAbstractButton* b) {
+            return QString::fromLatin1(b->isVisible() ? b->isChecked() ? "x" : "o" : "-");
+        };
+        return state(frmSaveXML->rbBreak) + state(frmSaveXML->rbNoBreak) + state(frmSaveXML->cbDivXMLReg);
+    }
 
 private Q_SLOTS:
     void init() { f.start(); }
@@ -139,6 +169,57 @@ private Q_SLOTS:
         QVERIFY(tab()->FilterText.isEmpty());
         QVERIFY(f.objects().active());
         QCOMPARE(f.ids().size(), 7);
+    }
+
+    // The filter offers the columns the grid shows when it opens, whichever mode the tab had when
+    // it was first opened: the computed ones in browse mode only. A condition on one stands.
+    void filterOffersTheColumnsOfTheModeShown() {
+        const QStringList computed{"Sbor", "NewSbor", "ChangeRub", "ChangeCost"};
+        QStringList offered;
+        int chosen = -2;
+        // Opens the filter, notes what it offers, and answers with `answer` (Cancel when empty).
+        const auto openFilter = [&](std::function<void(TfrFilter*)> answer) {
+            QTimer::singleShot(0, frmFilter, [&, answer] {
+                TfrFilter* frame = frmFilter->frFilter0;
+                offered.clear();
+                for (int i = 0; i < frame->cbFields->count(); ++i)
+                    offered << frame->cbFields->itemData(i).toString();
+                chosen = frame->cbFields->currentIndex();
+                if (answer)
+                    answer(frame);
+                else
+                    frmFilter->reject();
+            });
+            tab()->mFilterClick();
+        };
+        const auto offeredComputed = [&] {
+            QStringList shown;
+            for (const QString& name : computed)
+                if (offered.contains(name)) shown << name;
+            return shown;
+        };
+        openFilter({}); // edit mode
+        QVERIFY(offered.contains(QStringLiteral("Cost")));
+        QCOMPARE(offeredComputed(), QStringList());
+        browseMode();
+        openFilter([](TfrFilter* frame) {
+            const int sbor = frame->cbFields->findData(QStringLiteral("Sbor"));
+            if (sbor < 0) return frmFilter->reject();
+            frame->cbFields->setCurrentIndex(sbor);
+            Q_EMIT frame->cbFields->activated(sbor);
+            frame->cbOp->setCurrentIndex(frame->cbOp->findText(QStringLiteral("больше")));
+            Q_EMIT frame->cbOp->activated(frame->cbOp->currentIndex());
+            frame->cbData->setEditText(QStringLiteral("2000"));
+            frmFilter->BitBtn1->click();
+        });
+        QCOMPARE(offeredComputed(), computed);
+        QCOMPARE(f.ids(), (QList<qint64>{1}));
+        // Back in edit mode the computed column is no longer offered, nor chosen.
+        tab()->tbEdit->setChecked(true);
+        tab()->tbEditClick();
+        openFilter({});
+        QCOMPARE(offeredComputed(), QStringList());
+        QCOMPARE(chosen, -1);
     }
 
     void sortBySborSurvivesARequeryAndATerritoryChange() {
@@ -490,27 +571,11 @@ private Q_SLOTS:
         dm->adtProjectData->requery();
         tab()->ReloadData(false);
         const QString folder = f.dir.filePath(QStringLiteral("xml"));
-        QVERIFY(QDir(folder).removeRecursively() && QDir().mkpath(folder));
-        frmSaveXML = new TfrmSaveXML({dm->adtProjectData, &dm->ADOKadastrConnection, &Tdm::DatabasePath,
-                                      CostResultSource{CostResultSource::Table::Buildings}, &SaveBuildingDictionary,
-                                      true},
-                                     WndMain);
-        frmSaveXML->Today = [] { return DaysFromDate(QDate(2024, 4, 1)); };
-        const auto dropDialog = qScopeGuard([] {
-            SetFileChooserHandler({});
-            delete frmSaveXML;
-            frmSaveXML = nullptr;
-        });
-        SetFileChooserHandler([&folder](const FileDialogRequest& request) {
-            return QStringList{QDir(folder).filePath(QFileInfo(request.startPath).fileName())};
-        });
+        const auto dropDialog = exportDialog(folder);
         // The dialog shows the stored choices; the user turns them the way the row asks.
         QString shown;
         QTimer::singleShot(0, frmSaveXML, [&] {
-            const auto state = [](const QAbstractButton* b) {
-                return QString::fromLatin1(b->isVisible() ? b->isChecked() ? "x" : "o" : "-");
-            };
-            shown = state(frmSaveXML->rbBreak) + state(frmSaveXML->rbNoBreak) + state(frmSaveXML->cbDivXMLReg);
+            shown = exportChoices();
             (byBlocks ? frmSaveXML->rbBreak : frmSaveXML->rbNoBreak)->click();
             frmSaveXML->cbDivXMLReg->click();
             frmSaveXML->bbExportClick();
@@ -543,6 +608,59 @@ private Q_SLOTS:
             written << outline.join(u' ');
         }
         QCOMPARE(written, files);
+    }
+
+    // A restricted user exports what is stored: the dialog's edits are read-only, Delete empties
+    // no date, the choices turned hold for that export only, and the project row keeps every
+    // value, also once the dialog has closed.
+    void restrictedUserExportsWithoutChangingTheProjectData() {
+        db::Connection project(f.path);
+        project.exec(QStringLiteral(
+            "UPDATE ProjectData SET Date = 45292, SenderName = 'Отдел', RecipientKod = '123456789012',"
+            " BreakKvartal = 1, DivideXMLReg = 0;"
+            "INSERT INTO Buildings (CadastralNo, CadastralNo2, CadastralBlock, NewSCCost, NewCost)"
+            " VALUES ('77:01:0000001:0001', '77:01:0000001:1', '77:01:0000001', 1000, 100000);"));
+        dm->adtProjectData->requery();
+        tab()->ReloadData(false);
+        const QString projectRow = QStringLiteral("SELECT * FROM ProjectData");
+        const QStringList stored = TableRows(project, projectRow);
+        const QString folder = f.dir.filePath(QStringLiteral("restricted"));
+        const auto dropDialog = exportDialog(folder);
+        RestrictedMode = true;
+        QStringList writable;
+        bool pickerEnabled = true;
+        QTimer::singleShot(0, frmSaveXML, [&] {
+            for (TDBEdit* edit : frmSaveXML->findChildren<TDBEdit*>())
+                if (!edit->isReadOnly()) writable << edit->FieldName();
+            pickerEnabled = frmSaveXML->DateTimePicker2->isEnabled() || frmSaveXML->DateTimePicker5->isEnabled();
+            QTest::keyClicks(frmSaveXML->DBEdit7, QStringLiteral(" Ltd"));
+            frmSaveXML->DBEdit2->selectAll();
+            QTest::keyClick(frmSaveXML->DBEdit2, Qt::Key_Delete);
+            frmSaveXML->rbNoBreak->click();
+            frmSaveXML->cbDivXMLReg->click();
+            frmSaveXML->bbExportClick();
+            if (!frmSaveXML->Worker) frmSaveXML->reject(); // refused: the dialog stays open
+        });
+        tab()->tbSaveXMLClick();
+        QCOMPARE(writable, QStringList());
+        QVERIFY(!pickerEnabled);
+        QVERIFY(frmSaveXML->Worker);
+        QTRY_VERIFY_WITH_TIMEOUT(frmSaveXML->Worker->isFinished(), 20000);
+        QCOMPARE(frmSaveXML->Worker->ExportMode, 0); // without blocks, as turned
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
+                 (QStringList{"COST_Отдел_123456789012_76_01042024_0001.xml",
+                              "COST_Отдел_123456789012_77_01042024_0001.xml"}));
+        QCOMPARE(TableRows(project, projectRow), stored);
+        QVERIFY(!dm->adtProjectData->isEditing());
+        // The next showing offers the stored choices again.
+        QString shown;
+        QTimer::singleShot(0, frmSaveXML, [&] {
+            shown = exportChoices();
+            frmSaveXML->reject();
+        });
+        tab()->tbSaveXMLClick();
+        QCOMPARE(shown, QStringLiteral("xoo"));
+        QCOMPARE(TableRows(project, projectRow), stored);
     }
 
     void settlementPickerSetsTheCodeAndARestrictedUserPicksNothing() {

@@ -233,6 +233,25 @@ private Q_SLOTS:
         QCOMPARE(filter->frFilter0->cbFields->count(), 0);
         filter->SetGrid(nullptr);
     }
+
+    // The same grid showing other columns (a tab's mode hides some): the lists follow, a chosen
+    // column still shown stays chosen, a hidden one is chosen no more.
+    void columnsFollowWhatTheGridShows() {
+        setCondition(0, {kArea, QStringLiteral("больше"), QStringLiteral("150"), QStringLiteral("И")});
+        setCondition(1, {kFloors, QStringLiteral("больше"), QStringLiteral("1")});
+        TVantField& floors = f->grid->Column(PlotsFixture::cFloors).Field;
+        floors.SetVisible(false);
+        filter->SetGrid(f->grid.get(), columnSql);
+        for (TfrFilter* frame : {filter->Frames[0], filter->Frames[1]})
+            QCOMPARE(itemTexts(frame->cbFields), QStringList({kName, kArea, kPayer, kDate}));
+        QCOMPARE(filter->Frames[0]->cbFields->currentText(), kArea);
+        QCOMPARE(filter->Frames[1]->cbFields->currentIndex(), -1);
+        QVERIFY(!filter->BitBtn1->isEnabled());
+        floors.SetVisible(true);
+        filter->SetGrid(f->grid.get(), columnSql);
+        QCOMPARE(itemTexts(filter->Frames[1]->cbFields), QStringList({kName, kArea, kFloors, kPayer, kDate}));
+        QCOMPARE(filter->Frames[0]->cbOp->currentText(), QStringLiteral("больше"));
+    }
 };
 
 QTEST_MAIN(TestFilter)

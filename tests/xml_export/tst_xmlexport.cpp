@@ -3,6 +3,7 @@
 // which is also parsed back). XMLEXPORT_UPDATE_GOLDEN=1 writes the golden files anew.
 
 #include "common/core/DateFormat.h"
+#include "common/dialogs/DatabaseSession.h"
 #include "common/db/Connection.h"
 #include "common/db/DataSet.h"
 #include "common/db/Field.h"
@@ -17,11 +18,14 @@
 #include "common/xml/XMLPartFiles.h"
 #include "land/DataMode.h"
 #include "land/SaveDictionary.h"
+#include "tests/fixtures/TableRows.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -247,6 +251,39 @@ private Q_SLOTS:
         QVERIFY(edit->text().isEmpty());
         db::Connection connection(ProjectPath());
         QVERIFY(connection.scalar(QStringLiteral("SELECT \"Date\" FROM ProjectData")).isNull());
+    }
+
+    // A user who may not change the project exports what is stored: the edits are read-only,
+    // Delete empties no date, the choice of a series per region holds for that export only, and
+    // the project row keeps every value, also once the dialog is hidden.
+    void aRestrictedUserExportsWithoutChangingTheProjectData() {
+        m_dialog = std::make_unique<TfrmSaveXML>(SaveXMLSetup{m_dm->adtProjectData, &m_dm->ADOKadastrConnection,
+                                                              &Tdm::DatabasePath, CostResultSource{},
+                                                              &SaveLandDictionary, false, [] { return !RestrictedMode; }});
+        m_dialog->Today = [] { return DaysFromDate(kToday); };
+        m_dialog->ExportMode = -1;
+        const bool wasRestricted = RestrictedMode;
+        const auto restore = qScopeGuard([wasRestricted] { RestrictedMode = wasRestricted; });
+        RestrictedMode = true;
+        db::Connection connection(ProjectPath());
+        const QString projectRow = QStringLiteral("SELECT * FROM ProjectData");
+        const QStringList stored = TableRows(connection, projectRow);
+        m_dialog->show();
+        for (TDBEdit* edit : m_dialog->findChildren<TDBEdit*>())
+            QVERIFY2(edit->isReadOnly(), qPrintable(edit->FieldName()));
+        QVERIFY(!m_dialog->DateTimePicker2->isEnabled() && !m_dialog->DateTimePicker5->isEnabled());
+        QTest::keyClicks(m_dialog->DBEdit7, QStringLiteral(" Ltd"));
+        m_dialog->DBEdit2->selectAll();
+        QTest::keyClick(m_dialog->DBEdit2, Qt::Key_Delete);
+        QCOMPARE(m_dialog->DBEdit2->text(), QStringLiteral("01.01.2024"));
+        m_dialog->cbDivXMLReg->click();
+        Export();
+        CompareWithGolden(QStringLiteral("by_regions"));
+        m_dialog->hide();
+        QCOMPARE(TableRows(connection, projectRow), stored);
+        QVERIFY(!m_dm->adtProjectData->isEditing());
+        m_dialog->show();
+        QVERIFY(!m_dialog->cbDivXMLReg->isChecked());
     }
 
     void aFailedWriteSaysWhatFailed() {
