@@ -4,7 +4,6 @@
 #include "building/ExcelKinds.h"
 #include "common/db/Connection.h"
 #include "common/db/Municipalities.h"
-#include "common/db/Statement.h"
 #include "common/dialogs/DatabaseSession.h"
 #include "common/exchange/formLoadExcel.h"
 #include "common/exchange/formRelationExcel.h"
@@ -12,6 +11,7 @@
 #include "common/ui/formProgress.h"
 #include "tests/building/BuildingFixture.h"
 #include "tests/excel_import/WorkbookWriter.h"
+#include "tests/fixtures/TableRows.h"
 
 #include <QDir>
 #include <QLocale>
@@ -67,17 +67,7 @@ class TestBuildingExcel : public QObject {
     QVariant Scalar(const QString& sql, const QVariantList& params = {}) { return project.scalar(sql, params); }
 
     // The rows of a query as texts joined by "|" (NULL as "-").
-    QStringList Rows(const QString& sql) {
-        QStringList rows;
-        db::Statement st(project, sql);
-        while (st.step()) {
-            QStringList cells;
-            for (int i = 0; i < st.columnCount(); ++i)
-                cells << (st.isNull(i) ? QStringLiteral("-") : st.columnValue(i).toString());
-            rows << cells.join(u'|');
-        }
-        return rows;
-    }
+    QStringList Rows(const QString& sql) { return TableRows(project, sql); }
 
     // Loads the workbooks as one batch of the dialog, as after an accepted mapping; the protocol.
     // preview: the workbook the dialog shows (a damaged one would be refused with a message box).

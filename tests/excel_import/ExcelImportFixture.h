@@ -4,7 +4,6 @@
 // libxlsxwriter, and a land project of region 76 with the sample classifier, driven through the
 // real import dialog and worker.
 #include "common/db/Connection.h"
-#include "common/db/Statement.h"
 #include "common/exchange/formLoadExcel.h"
 #include "common/exchange/formRelationExcel.h"
 #include "common/kladr/DataModeKLADR.h"
@@ -13,6 +12,7 @@
 #include "land/DataMode.h"
 #include "land/ExcelKinds.h"
 #include "tests/excel_import/WorkbookWriter.h"
+#include "tests/fixtures/TableRows.h"
 
 #include <QDate>
 #include <QDir>
@@ -174,15 +174,5 @@ public:
     QVariant Scalar(const QString& sql, const QVariantList& params = {}) { return project.scalar(sql, params); }
 
     // The rows of a query as texts joined by "|" (NULL as "-"), one a row.
-    QStringList Rows(const QString& sql) {
-        QStringList rows;
-        db::Statement st(project, sql);
-        while (st.step()) {
-            QStringList cells;
-            for (int i = 0; i < st.columnCount(); ++i)
-                cells << (st.isNull(i) ? QStringLiteral("-") : st.columnValue(i).toString());
-            rows << cells.join(u'|');
-        }
-        return rows;
-    }
+    QStringList Rows(const QString& sql) { return TableRows(project, sql); }
 };
