@@ -30,7 +30,8 @@ InstanceLock::~InstanceLock() {
 }
 
 QString InstanceLock::LockFilePath(const QString& databasePath) {
-    return QFileInfo(databasePath).absoluteFilePath() + kLockSuffix;
+    // Beside the file itself: a link to it, or a linked folder on the way, must find the same lock.
+    return ResolvedFilePath(databasePath) + kLockSuffix;
 }
 
 bool InstanceLock::holds(const QString& databasePath) const {

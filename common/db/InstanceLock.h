@@ -9,7 +9,7 @@ class QLockFile;
 namespace db {
 
 // Keeps a database file to one running instance of the programs: a lock file beside it
-// (kLockSuffix after the database's own name) that records the process, computer and program
+// (kLockSuffix after the database's own name, links followed) that records the process, computer and program
 // holding it. Another instance, of either program, is refused; a lock left behind by a process
 // that no longer runs (after a crash) is taken over. Connections of the holding process (its
 // workers) are not affected: the lock is the program's, not a connection's.

@@ -212,6 +212,26 @@ private Q_SLOTS:
         lock.acquire(m_database);
         QVERIFY(lock.holds(m_database));
     }
+
+    // A link to the file, or a linked folder on the way to it, names the same database: a second
+    // instance that opens it under that name is refused too.
+    void secondInstanceIsRefusedUnderEveryNameOfTheFile() {
+        const QString linkedFile = path(QStringLiteral("link%1.mds").arg(m_case));
+        const QString linkedFolder = path(QStringLiteral("folder%1").arg(m_case));
+        QVERIFY(QFile::link(m_database, linkedFile));
+        QVERIFY(QFile::link(m_dir.path(), linkedFolder));
+        const QString throughFolder = linkedFolder + u'/' + QFileInfo(m_database).fileName();
+        InstanceLock lock;
+        lock.acquire(m_database);
+        for (const QString& name : {linkedFile, throughFolder}) {
+            SecondInstance second(name);
+            QCOMPARE(second.answer(), QStringLiteral("refused %1").arg(SQLITE_BUSY));
+        }
+        lock.release();
+        SecondInstance holder(linkedFile);
+        QCOMPARE(holder.answer(), QStringLiteral("locked"));
+        QVERIFY_THROWS_EXCEPTION(SqlError, lock.acquire(m_database));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDatabaseFiles)
