@@ -185,12 +185,16 @@ void ListForRatingStream::Compact(qsizetype keepFrom) {
 }
 
 void ListForRatingStream::Fail(qsizetype at, pugi::xml_parse_status status) const {
-    FailAtTextOffset(m_bufStart + std::clamp<qsizetype>(at, 0, m_buf.size()), status);
+    Fail(at, XMLParseStatusText(status));
 }
 
-void ListForRatingStream::FailAtTextOffset(qint64 offset, pugi::xml_parse_status status) const {
+void ListForRatingStream::Fail(qsizetype at, const QString& reason) const {
+    FailAtTextOffset(m_bufStart + std::clamp<qsizetype>(at, 0, m_buf.size()), reason);
+}
+
+void ListForRatingStream::FailAtTextOffset(qint64 offset, const QString& reason) const {
     const XMLTextPosition at = PositionOf(offset);
-    throw EXMLDocError(XMLParseErrorMessage(at.line, at.column, status));
+    throw EXMLDocError(XMLParseErrorMessage(at.line, at.column, reason));
 }
 
 // The line and column of a fault are only needed then: they are counted on the
@@ -490,11 +494,10 @@ ListForRatingObject ListForRatingStream::ParseItem(qsizetype itemEnd) {
         doc->buffer.reserve(text.size() + declarations.size());
         doc->buffer.append(text.first(insertAt)).append(declarations).append(text.sliced(insertAt));
     }
-    const pugi::xml_parse_result result = doc->Parse();
-    if (!result) {
-        qsizetype offset = qsizetype(result.offset);
+    if (const XMLParseFault fault = doc->Parse()) {
+        qsizetype offset = fault.offset;
         if (offset > insertAt) offset = std::max(insertAt, offset - declarations.size());
-        Fail(m_itemStart + offset, result.status);
+        Fail(m_itemStart + offset, fault.reason);
     }
     m_itemStart = -1;
     return {QLatin1StringView(list.listTag), TXMLNode::DocumentElement(std::move(doc), *list.itemType)};
@@ -525,13 +528,12 @@ void ListForRatingStream::FinishHead() {
 
     auto doc = std::make_shared<XMLDocumentData>();
     doc->buffer = m_headText;
-    const pugi::xml_parse_result result = doc->Parse();
-    if (!result) {
-        const qsizetype offset = std::clamp<qsizetype>(qsizetype(result.offset), 0, m_headText.size());
+    if (const XMLParseFault fault = doc->Parse()) {
+        const qsizetype offset = std::clamp<qsizetype>(fault.offset, 0, m_headText.size());
         auto segment = std::upper_bound(m_headSegments.begin(), m_headSegments.end(), offset,
                                         [](qsizetype at, const HeadSegment& s) { return at < s.headOffset; });
         const HeadSegment& within = *std::prev(segment);
-        FailAtTextOffset(within.textOffset + (offset - within.headOffset), result.status);
+        FailAtTextOffset(within.textOffset + (offset - within.headOffset), fault.reason);
     }
     m_head = TXMLNode::DocumentElement(std::move(doc)).Bind<TXMLListForRating>();
     m_headText = QByteArray();

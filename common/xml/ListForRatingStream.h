@@ -120,7 +120,8 @@ private:
     void FinishHead();
 
     [[noreturn]] void Fail(qsizetype at, pugi::xml_parse_status status) const;
-    [[noreturn]] void FailAtTextOffset(qint64 offset, pugi::xml_parse_status status) const;
+    [[noreturn]] void Fail(qsizetype at, const QString& reason) const;
+    [[noreturn]] void FailAtTextOffset(qint64 offset, const QString& reason) const;
     XMLTextPosition PositionOf(qint64 offset) const;
 
     QFile m_file;

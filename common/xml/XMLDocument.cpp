@@ -6,6 +6,8 @@
 #include <QByteArrayView>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -29,33 +31,87 @@ constexpr StatusText kStatusTexts[] = {
     {pugi::status_no_document_element, "нет корневого элемента"},
 };
 
-QString statusText(pugi::xml_parse_status status) {
-    for (const StatusText& known : kStatusTexts)
-        if (known.status == status) return QString::fromUtf8(known.text);
-    return QStringLiteral("ошибка разбора");
-}
-
 // In-place parsing rewrites the text, so the position of a fault is counted
 // on a fresh copy of it.
-QString parseErrorMessage(const pugi::xml_parse_result& result, const QByteArray& text) {
+QString parseErrorMessage(const XMLParseFault& fault, const QByteArray& text) {
     XMLTextPosition position;
-    position.Advance(
-        QByteArrayView(text).first(std::clamp<qsizetype>(qsizetype(result.offset), 0, text.size())));
-    return XMLParseErrorMessage(position.line, position.column, result.status);
+    position.Advance(QByteArrayView(text).first(std::clamp<qsizetype>(fault.offset, 0, text.size())));
+    return XMLParseErrorMessage(position.line, position.column, fault.reason);
 }
 
 template <class Reread> std::shared_ptr<XMLDocumentData> parse(QByteArray utf8, Reread reread) {
     auto doc = std::make_shared<XMLDocumentData>();
     doc->buffer = std::move(utf8);
-    const pugi::xml_parse_result result = doc->Parse();
-    if (!result) throw EXMLDocError(parseErrorMessage(result, reread()));
+    if (const XMLParseFault fault = doc->Parse()) throw EXMLDocError(parseErrorMessage(fault, reread()));
     return doc;
+}
+
+// Whether XML allows the character of this code point.
+bool isXMLCharacter(char32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// The code point of the numeric character reference ("&#65;", "&#x41;") at the start of `text`,
+// capped one beyond U+10FFFF; nothing when no complete reference starts there (the parser leaves
+// such text as it is).
+std::optional<char32_t> referencedCodePoint(QByteArrayView text) {
+    if (!text.startsWith("&#")) return std::nullopt;
+    const bool hex = text.size() > 2 && text[2] == 'x';
+    const int base = hex ? 16 : 10;
+    constexpr char32_t kBeyond = 0x110000;
+    char32_t value = 0;
+    qsizetype i = hex ? 3 : 2;
+    const qsizetype first = i;
+    for (; i < text.size() && text[i] != ';'; ++i) {
+        const char c = text[i];
+        int digit = -1;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        if (digit < 0) return std::nullopt;
+        value = std::min<char32_t>(value * char32_t(base) + char32_t(digit), kBeyond);
+    }
+    if (i == first || i >= text.size()) return std::nullopt;
+    return value;
+}
+
+// Whether `at` lies in a comment, a CDATA section or a processing instruction of `text`, where a
+// reference is not expanded.
+bool insideUnparsedText(QByteArrayView text, qsizetype at) {
+    static constexpr std::pair<const char*, const char*> kSections[] = {
+        {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
+    const QByteArrayView before = text.first(at);
+    for (const auto& [open, close] : kSections) {
+        const qsizetype start = before.lastIndexOf(open);
+        if (start >= 0 && before.sliced(start).indexOf(close) < 0) return true;
+    }
+    return false;
 }
 
 } // namespace
 
+qsizetype XMLInvalidCharacterReference(QByteArrayView text) {
+    const char* const data = text.data();
+    const char* const end = data + text.size();
+    // Every object of a list passes here: a plain search for '&', which most never hold.
+    for (const char* amp = data; (amp = static_cast<const char*>(std::memchr(amp, '&', size_t(end - amp))));
+         ++amp) {
+        const qsizetype at = amp - data;
+        const std::optional<char32_t> c = referencedCodePoint(text.sliced(at));
+        if (c && !isXMLCharacter(*c) && !insideUnparsedText(text, at)) return at;
+    }
+    return -1;
+}
+
+QString XMLParseStatusText(pugi::xml_parse_status status) {
+    for (const StatusText& known : kStatusTexts)
+        if (known.status == status) return QString::fromUtf8(known.text);
+    return QStringLiteral("ошибка разбора");
+}
+
 QString XMLParseErrorMessage(qint64 line, qint64 column, pugi::xml_parse_status status) {
-    return XMLParseErrorMessage(line, column, statusText(status));
+    return XMLParseErrorMessage(line, column, XMLParseStatusText(status));
 }
 
 QString XMLParseErrorMessage(qint64 line, qint64 column, const QString& reason) {
@@ -85,9 +141,13 @@ const char* XMLRequireElementText(pugi::xml_node element) {
                            .arg(QString::fromUtf8(element.name())));
 }
 
-pugi::xml_parse_result XMLDocumentData::Parse() {
-    return document.load_buffer_inplace(buffer.data(), size_t(buffer.size()), kXMLParseOptions,
-                                        pugi::encoding_utf8);
+XMLParseFault XMLDocumentData::Parse() {
+    if (const qsizetype at = XMLInvalidCharacterReference(buffer); at >= 0)
+        return {at, QStringLiteral("ссылка на символ, недопустимый в XML")};
+    const pugi::xml_parse_result result = document.load_buffer_inplace(
+        buffer.data(), size_t(buffer.size()), kXMLParseOptions, pugi::encoding_utf8);
+    if (result) return {};
+    return {qsizetype(result.offset), XMLParseStatusText(result.status)};
 }
 
 std::shared_ptr<const std::vector<pugi::xml_node>> XMLDocumentData::Children(pugi::xml_node parent,

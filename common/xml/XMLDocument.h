@@ -11,6 +11,14 @@
 #include <unordered_map>
 #include <vector>
 
+// Where a document's text fails to parse, as an offset into the text as it was before parsing,
+// and why; no fault when the offset is negative.
+struct XMLParseFault {
+    qsizetype offset = -1;
+    QString reason;
+    explicit operator bool() const { return offset >= 0; }
+};
+
 // A parsed XML document held in memory. The text is transcoded to UTF-8 once
 // and parsed in place, so the document costs about its file size plus the
 // node tree. Handles (XMLBinding.h) share it; it is freed with the last one.
@@ -20,8 +28,9 @@ public:
     QByteArray buffer;
     pugi::xml_document document;
 
-    // Parses `buffer` in place, the way every document is parsed (kXMLParseOptions, UTF-8).
-    pugi::xml_parse_result Parse();
+    // Parses `buffer` in place, the way every document is parsed (kXMLParseOptions, UTF-8), after
+    // looking for character references to characters that XML does not allow.
+    XMLParseFault Parse();
 
     // The child elements of `parent` with the local name `itemTag` (all child
     // elements when it is null), gathered once and kept until the document's
@@ -104,8 +113,16 @@ struct XMLTextPosition {
     void Advance(QByteArrayView passed);
 };
 
-// The message of a parse failure at a line and a column: the parser's status, or a reason of
-// our own.
+// The offset of the first character reference in `text` to a character that XML does not allow
+// (U+0000 and the other control characters but tab, line feed and carriage return, a surrogate,
+// U+FFFE, U+FFFF, anything beyond U+10FFFF), or -1; references in comments, CDATA sections and
+// processing instructions are only text. The parser would write such a character into the text as
+// bytes that are no UTF-8, or end the text at it.
+qsizetype XMLInvalidCharacterReference(QByteArrayView text);
+
+// The words for a parser's status, and the message of a parse failure at a line and a column: the
+// parser's status, or a reason of our own.
+QString XMLParseStatusText(pugi::xml_parse_status status);
 QString XMLParseErrorMessage(qint64 line, qint64 column, pugi::xml_parse_status status);
 QString XMLParseErrorMessage(qint64 line, qint64 column, const QString& reason);
 

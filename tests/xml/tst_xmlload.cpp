@@ -195,6 +195,18 @@ void TestXMLLoad::unsupportedEncodingOrInvalidTextFails_data() {
     QTest::newRow("byte shift_jis cannot read")
         << QByteArray("<?xml version='1.0' encoding='Shift_JIS'?>\n<a>\x82\xA0\xFF</a>")
         << invalid.arg(2).arg(5).arg("Shift_JIS");
+    // A reference is no way around it: the parser would write a surrogate as bytes that are no
+    // UTF-8 and cut the text at a null character. Where references are only text, they stay.
+    const QString reference =
+        QStringLiteral("Ошибка в XML-документе (строка %1, позиция %2): ссылка на символ, недопустимый в XML");
+    QTest::newRow("reference to a surrogate")
+        << QByteArray("<a>\n<b>С&#x41;&#xD800;</b></a>") << reference.arg(2).arg(11);
+    QTest::newRow("reference to a null character") << QByteArray("<a b='x&#0;y'/>") << reference.arg(1).arg(8);
+    QTest::newRow("reference to a control character") << QByteArray("<a>&#31;</a>") << reference.arg(1).arg(4);
+    QTest::newRow("reference beyond U+10FFFF, the parser's number wrapping to 'A'")
+        << QByteArray("<a>&#x100000041;</a>") << reference.arg(1).arg(4);
+    QTest::newRow("references in a comment, CDATA and an instruction are text")
+        << QByteArray("<a><!-- &#0; --><![CDATA[&#xD800;]]><?p &#1;?>&#x9;&#65;&#x10FFFF;</a>") << QString();
 }
 
 void TestXMLLoad::unsupportedEncodingOrInvalidTextFails() {

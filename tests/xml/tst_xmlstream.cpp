@@ -334,6 +334,15 @@ void TestXMLStream::malformedFileFailsAsTheWholeDocumentDoes_data() {
     QTest::newRow("byte shift_jis cannot read") << QByteArray(
         "<?xml version='1.0' encoding='Shift_JIS'?>\n<ListForRating><Objects><Parcels>"
         "<Parcel>\x82\xA0</Parcel>\n<Parcel>\x82\xA0\xFF</Parcel></Parcels></Objects></ListForRating>");
+    // A reference to a character that XML does not allow, in an object, an attribute and the head.
+    QTest::newRow("reference to a surrogate in an object")
+        << head + "<Parcel><Name>&#x41;</Name></Parcel>\n<Parcel><Name>С&#xD800;д</Name></Parcel></Parcels>"
+                  "</Objects></ListForRating>";
+    QTest::newRow("reference to a null character in an attribute")
+        << head + "<Parcel A='&#0;'/></Parcels></Objects></ListForRating>";
+    QTest::newRow("reference to a control character in the head")
+        << QByteArray("<ListForRating xmlns:a='urn:a'><ListInfo><Region>5&#1;</Region></ListInfo><Objects>"
+                      "<Parcels><Parcel/></Parcels></Objects></ListForRating>");
 }
 
 void TestXMLStream::malformedFileFailsAsTheWholeDocumentDoes() {
