@@ -131,9 +131,11 @@ void TLoadXML::LoadDocument() {
         Line(RefusalLine(ErrorLine(e)));
         return;
     }
-    // Each object's document is freed in the reading thread that made it, once it is read.
+    // Each object's document is freed in the reading thread that made it, once it is read. Some
+    // 2 000 objects read ahead (a few megabytes) keep the writer going while the reading thread
+    // waits for the processor on a busy machine.
     ListForRatingReadAhead<TObjectReading> objects(
-        std::move(stream), 8, [](ListForRatingObject& object, TObjectReading& reading) {
+        std::move(stream), 32, [](ListForRatingObject& object, TObjectReading& reading) {
             if (const int kind = ObjectKindOfList(object.List)) reading = ReadListObject(kind, object.Item);
             object.Item = TXMLNode();
         });
