@@ -43,7 +43,7 @@ public:
 
     // The picker borrows the panel (picking) or gives it back: the caption and the rate columns
     // hide while it picks, and a pending edit is posted first, since the picker only chooses.
-    virtual void SetPickerMode(bool picking);
+    void SetPickerMode(bool picking) override;
 
     // Shows or hides a control of the tool bar (a tool bar shows its widgets through actions).
     void SetToolVisible(QWidget* control, bool visible);

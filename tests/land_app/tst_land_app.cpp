@@ -853,7 +853,7 @@ private Q_SLOTS:
         QCOMPARE(released, QStringList());
 
         // The database and its journal chosen by mistake: never read as a list, never written over.
-        SetFileChooserHandler([this](const FileDialogRequest&) { return QStringList{dm->DatabasePath()}; });
+        SetFileChooserHandler([](const FileDialogRequest&) { return QStringList{dm->DatabasePath()}; });
         frmLoadXML->bbSaveProtocolClick();
         QCOMPARE(boxes_->shown().size(), 1);
         QVERIFY2(boxes_->texts()[0].contains(QStringLiteral("открыт в программе как база данных")),
