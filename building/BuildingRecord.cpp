@@ -8,6 +8,7 @@
 #include <QStringEncoder>
 #include <QStringList>
 
+#include <bit>
 #include <cmath>
 #include <optional>
 #include <type_traits>
@@ -135,21 +136,62 @@ private:
     char* m_out = nullptr;
 };
 
+// A value a statement holds for a parameter; a number by its bits, so that only the very same
+// number counts as the same.
+struct BoundValue {
+    enum class Type : quint8 { Unknown, Null, Integer, Real, Text };
+    Type type = Type::Unknown;
+    quint64 bits = 0;
+    bool operator==(const BoundValue&) const = default;
+};
+
+} // namespace
+
+// SQLite keeps the values of a statement from run to run: a run binds only those that changed
+// since the statement's last run (a text, bound in place from the running record, every time).
+struct TBuildingStatement {
+    TBuildingStatement(db::Connection& connection, const QString& sql)
+        : statement(connection, sql), bound(std::size_t(statement.parameterCount()) + 1) {}
+
+    db::Statement statement;
+    std::vector<BoundValue> bound; // by parameter number
+};
+
+namespace {
+
 // Binds the value a column stores, NULL where the record holds nothing: a text cut to its column,
 // a whole number, a number, a date as whole days, Payer as 0 or 1. A text is bound in place from
-// texts: every run of a statement binds all its values anew.
-void bindColumn(db::Statement& statement, int index, const DB_DATA& data, const Column& column,
+// texts; any other value only when the statement does not hold it already.
+void bindColumn(TBuildingStatement& target, int index, const DB_DATA& data, const Column& column,
                 TextsInUtf8& texts) {
-    if (!isSet(data, column)) return statement.bindNull(index);
-    switch (column.kind) {
-    case Kind::Text:
-        return statement.bindInPlace(index,
-                                     texts.Add(cut(data.*std::get<QString DB_DATA::*>(column.member), column.width)));
-    case Kind::Integer: return statement.bind(index, data.*std::get<int DB_DATA::*>(column.member));
-    case Kind::Real: return statement.bind(index, data.*std::get<double DB_DATA::*>(column.member));
-    case Kind::Date: return statement.bind(index, std::floor(data.*std::get<double DB_DATA::*>(column.member)));
-    case Kind::Payer: return statement.bind(index, data.Payer.toBool() ? 1 : 0);
+    using Type = BoundValue::Type;
+    db::Statement& statement = target.statement;
+    BoundValue& bound = target.bound[std::size_t(index)];
+    BoundValue value{Type::Null};
+    if (isSet(data, column)) {
+        switch (column.kind) {
+        case Kind::Text:
+            bound = {Type::Text};
+            return statement.bindInPlace(
+                index, texts.Add(cut(data.*std::get<QString DB_DATA::*>(column.member), column.width)));
+        case Kind::Integer: value = {Type::Integer, quint64(data.*std::get<int DB_DATA::*>(column.member))}; break;
+        case Kind::Real:
+            value = {Type::Real, std::bit_cast<quint64>(data.*std::get<double DB_DATA::*>(column.member))};
+            break;
+        case Kind::Date:
+            value = {Type::Real, std::bit_cast<quint64>(std::floor(data.*std::get<double DB_DATA::*>(column.member)))};
+            break;
+        case Kind::Payer: value = {Type::Integer, data.Payer.toBool() ? 1u : 0u}; break;
+        }
     }
+    if (bound == value) return;
+    bound = BoundValue(); // unknown until the bind has succeeded
+    switch (value.type) {
+    case Type::Integer: statement.bind(index, qint64(value.bits)); break;
+    case Type::Real: statement.bind(index, std::bit_cast<double>(value.bits)); break;
+    default: statement.bindNull(index); break;
+    }
+    bound = value;
 }
 
 // A column's name in a statement: "Note" is a keyword to some engines, so all are quoted.
@@ -281,24 +323,25 @@ bool InsertBuilding(DB_DATA& data) {
                             QStringLiteral(") VALUES (") +
                             QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + u')';
         try {
-            data.InsertStatement = std::make_shared<db::Statement>(*data.Connection, sql);
+            data.InsertStatement = std::make_shared<TBuildingStatement>(*data.Connection, sql);
         } catch (const std::exception& e) {
             data.LastError = ErrorLine(e);
             return false;
         }
     }
     // A statement that ran takes new values only after a reset.
-    data.InsertStatement->reset();
+    TBuildingStatement& insert = *data.InsertStatement;
+    insert.statement.reset();
     try {
         TextsInUtf8 texts(data.BoundTexts);
         int parameter = 1;
         for (const Column& column : kColumns)
-            if (column.written) bindColumn(*data.InsertStatement, parameter++, data, column, texts);
+            if (column.written) bindColumn(insert, parameter++, data, column, texts);
     } catch (const std::exception& e) {
         data.LastError = ErrorLine(e);
         return false;
     }
-    if (!run(data, *data.InsertStatement)) return false;
+    if (!run(data, insert.statement)) return false;
     ++InsertedRecordCount;
     return true;
 }
@@ -311,26 +354,27 @@ bool UpdateBuilding(DB_DATA& data) {
         if (isUpdated(kColumns[i]) && isSet(data, kColumns[i])) setColumns |= quint64(1) << i;
     if (setColumns == 0) return true;
     ForgetStatementsOfOtherConnection(data);
-    std::shared_ptr<db::Statement>& statement = data.UpdateStatements[setColumns];
+    std::shared_ptr<TBuildingStatement>& statement = data.UpdateStatements[setColumns];
     try {
         if (!statement) {
             QStringList items;
             for (std::size_t i = 0; i < std::size(kColumns); ++i)
                 if (setColumns & (quint64(1) << i)) items << quoted(kColumns[i]) + QStringLiteral(" = ?");
-            statement = std::make_shared<db::Statement>(*data.Connection, QStringLiteral("UPDATE Buildings SET ") +
-                                                                              items.join(QStringLiteral(", ")) +
-                                                                              QStringLiteral(" WHERE ID = ?"));
+            statement = std::make_shared<TBuildingStatement>(*data.Connection, QStringLiteral("UPDATE Buildings SET ") +
+                                                                                    items.join(QStringLiteral(", ")) +
+                                                                                    QStringLiteral(" WHERE ID = ?"));
         }
-        statement->reset();
+        statement->statement.reset();
         TextsInUtf8 texts(data.BoundTexts);
         int parameter = 1;
         for (std::size_t i = 0; i < std::size(kColumns); ++i)
             if (setColumns & (quint64(1) << i)) bindColumn(*statement, parameter++, data, kColumns[i], texts);
-        statement->bind(parameter, data.ID);
+        statement->statement.bind(parameter, data.ID);
+        statement->bound[std::size_t(parameter)] = BoundValue();
     } catch (const std::exception& e) {
         data.UpdateStatements.erase(setColumns);
         data.LastError = ErrorLine(e);
         return false;
     }
-    return run(data, *statement);
+    return run(data, statement->statement);
 }

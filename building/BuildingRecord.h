@@ -8,8 +8,10 @@
 
 namespace db {
 class Connection;
-class Statement;
 } // namespace db
+
+// A statement of the record with the values it holds (BuildingRecord.cpp).
+struct TBuildingStatement;
 
 // The values of one object of the Buildings table as an import reads them, with what the running
 // import needs to write it. The importer keeps one record for its whole run: ClearBuildingData
@@ -78,8 +80,8 @@ struct DB_DATA {
 
     // The insert statement and the update statements by the columns they set, prepared once on
     // StatementConnection.
-    std::shared_ptr<db::Statement> InsertStatement;
-    std::unordered_map<quint64, std::shared_ptr<db::Statement>> UpdateStatements;
+    std::shared_ptr<TBuildingStatement> InsertStatement;
+    std::unordered_map<quint64, std::shared_ptr<TBuildingStatement>> UpdateStatements;
     db::Connection* StatementConnection = nullptr;
     // The texts the last statement was given, in UTF-8: made once, large enough for every column
     // at its width, so that a run of millions of records neither allocates for its texts nor

@@ -132,16 +132,54 @@ private Q_SLOTS:
         if (!stored.isNull()) QCOMPARE(read.toString(), stored.toString());
     }
 
-    // An import keeps one record for its run: each object after the first is inserted too.
+    // An import keeps one record for its run: each object after the first is inserted too, with
+    // its own values whatever the object before held (a value set, unset, the same again).
     void oneRecordInsertsRowAfterRow() {
+        struct Object {
+            const char* number;
+            double area;      // -1: unset
+            const char* name; // empty: unset
+            int group;        // -1: unset
+            QVariant payer;
+            double exported; // 0: unset
+        };
+        const Object objects[] = {
+            {"50:01:0000001:0001", 10.5, "Дом", 2, false, 45000.25},
+            {"50:01:0000001:0002", -1, "", -1, QVariant(), 0},
+            {"50:01:0000001:0003", 10.5, "Дом", 2, false, 45000.25},
+            {"50:01:0000001:0004", -0.0, "Склад", 3, true, 3},
+        };
         DB_DATA data = Record();
-        for (const char* number : {"50:01:0000001:0001", "50:01:0000001:0002", "50:01:0000001:0003"}) {
+        QList<qint64> ids;
+        for (const Object& object : objects) {
             ClearBuildingData(data);
-            data.CadastralNo = QString::fromLatin1(number);
+            data.CadastralNo = QString::fromLatin1(object.number);
+            data.Area = object.area;
+            data.BuildingName = QString::fromUtf8(object.name);
+            data.VRIsNo = object.group;
+            data.Payer = object.payer;
+            data.DateSaveXML = object.exported;
             QVERIFY2(InsertBuilding(data), qPrintable(data.LastError));
+            ids << m_db.lastInsertId();
         }
-        QCOMPARE(InsertedRecordCount, 3);
-        QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(DISTINCT CadastralNo) FROM Buildings")).toInt(), 3);
+        QCOMPARE(InsertedRecordCount, 4);
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(DISTINCT CadastralNo) FROM Buildings")).toInt(), 4);
+        const QStringList columns{"CadastralNo", "Area", "BuildingName", "VRIsNo", "Payer", "DateSaveXML"};
+        const QList<QVariantList> expected{
+            {"50:01:0000001:0001", 10.5, "Дом", 2, 0, 45000.0},
+            {"50:01:0000001:0002", 0.0, QVariant(), QVariant(), 1, QVariant()},
+            {"50:01:0000001:0003", 10.5, "Дом", 2, 0, 45000.0},
+            {"50:01:0000001:0004", 0.0, "Склад", 3, 1, 3.0},
+        };
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            const QVariantMap row = Row(ids[i], columns);
+            for (qsizetype c = 0; c < columns.size(); ++c) {
+                const QVariant want = expected[i][c];
+                const QVariant read = row.value(columns[c]);
+                QVERIFY2(read.isNull() == want.isNull() && (want.isNull() || read.toString() == want.toString()),
+                         qPrintable(QStringLiteral("row %1 %2: %3").arg(i + 1).arg(columns[c], read.toString())));
+            }
+        }
     }
 
     // A record with only its number set: NULL texts, kind, group and sub-group and dates, 0 for
