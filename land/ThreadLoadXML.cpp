@@ -121,10 +121,11 @@ void TLoadXML::LoadDocument() {
         BatchLoaded += loaded;
         if (wrote) BatchWritten = true; // the run's tabs reload
     };
-    ListForRatingObject object;
-    TPlotReading plot;
     try {
-        while (plots.NextObject(object, plot)) {
+        // Each plot is used where it waits and freed by the reading thread.
+        while (const auto next = plots.Next()) {
+            const ListForRatingObject& object = next->object;
+            TPlotReading& plot = next->made;
             if (object.List != QLatin1StringView("Parcels")) continue;
             // The bar moves with the file also while plots are skipped or, after a cancel, only
             // counted.

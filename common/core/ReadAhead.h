@@ -48,12 +48,21 @@ public:
     // The next item; false at the end. Throws what the producer threw. What `item` held before
     // is freed in the producer's thread.
     bool Next(T& item) {
+        T* next = Next();
+        if (!next) return false;
+        using std::swap;
+        swap(item, *next);
+        return true;
+    }
+    // The next item where it waits, for the caller to use or take from without moving it whole;
+    // valid until the next call, and freed in the producer's thread after it. Null at the end.
+    T* Next() {
         if (m_next == m_taken.size()) {
             std::unique_lock lock(m_mutex);
             m_changed.wait(lock, [this] { return !m_ready.empty() || m_ended; });
             if (m_ready.empty()) {
                 if (m_failure) std::rethrow_exception(std::exchange(m_failure, nullptr));
-                return false;
+                return nullptr;
             }
             if (!m_taken.empty()) m_spent.push_back(std::move(m_taken));
             m_taken = std::move(m_ready.front());
@@ -62,9 +71,7 @@ public:
             lock.unlock();
             m_changed.notify_all();
         }
-        using std::swap;
-        swap(item, m_taken[m_next++]);
-        return true;
+        return &m_taken[m_next++];
     }
 
 private:

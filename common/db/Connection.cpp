@@ -36,6 +36,16 @@ void UnregisterOpenFile(const QString& file) {
     if (it != OpenFiles().end() && --*it <= 0) OpenFiles().erase(it);
 }
 
+// Set up the engine once, before its first connection (it accepts no settings after that): no
+// count of its memory in use, which takes a lock shared by every connection on each allocation.
+void ConfigureEngine() {
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)configured;
+}
+
 } // namespace
 
 bool IsOpenDatabaseFile(const QString& path) {
@@ -86,6 +96,7 @@ void Connection::open(const QString& path, OpenMode mode, const QString& require
         flags = SQLITE_OPEN_READONLY;
         break;
     }
+    ConfigureEngine();
     sqlite3* handle = nullptr;
     const int rc = sqlite3_open_v2(QFileInfo(path).absoluteFilePath().toUtf8().constData(), &handle,
                                    flags | SQLITE_OPEN_NOMUTEX, nullptr);

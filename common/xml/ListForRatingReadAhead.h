@@ -40,11 +40,20 @@ public:
     // stream threw, or what `prepare` threw.
     bool NextObject(ListForRatingObject& object, Made& made) {
         // What object and made held goes back to the reading thread, to be freed there.
-        if (!m_ahead.Next(m_current)) return false;
-        std::swap(object, m_current.object);
-        std::swap(made, m_current.made);
+        Item* next = m_ahead.Next();
+        if (!next) return false;
+        std::swap(object, next->object);
+        std::swap(made, next->made);
         return true;
     }
+    // The next object and what was made of it where they wait, for the caller to use and take
+    // from without moving them whole; valid until the next call, and freed in the reading thread
+    // after it. Null at the end; throws as NextObject.
+    struct Item {
+        ListForRatingObject object;
+        Made made;
+    };
+    Item* Next() { return m_ahead.Next(); }
     bool NextObject(ListForRatingObject& object) {
         Made made;
         return NextObject(object, made);
@@ -64,11 +73,6 @@ public:
     static constexpr std::size_t kBatch = 64;
 
 private:
-    struct Item {
-        ListForRatingObject object;
-        Made made;
-    };
-
     // In the reading thread.
     bool Read(Item& item) {
         if (!m_stream->NextObject(item.object)) return false;
@@ -86,6 +90,5 @@ private:
     std::atomic<double> m_readShare{0};
     std::atomic<qint64> m_objectsRead{0};
     std::atomic<bool> m_preparing{true};
-    Item m_current; // the caller's previous object, on its way back to the reading thread
     ReadAhead<Item> m_ahead; // last: its thread starts once everything above is made
 };
