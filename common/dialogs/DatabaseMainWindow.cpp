@@ -1,5 +1,6 @@
 #include "common/dialogs/DatabaseMainWindow.h"
 
+#include "common/db/Connection.h"
 #include "common/db/DataSet.h"
 #include "common/db/Field.h"
 #include "common/db/InstanceLock.h"
@@ -519,6 +520,11 @@ QString TDatabaseMainWindow::NewDatabaseUnavailableText() const {
     if (const QString regions = dmk->RegionsUnavailableText(); !regions.isEmpty()) return regions;
     if (!QFileInfo(TemplateFile).isFile())
         return QStringLiteral("Отсутствует файл шаблона %1: новую базу данных создать нельзя.\n%2")
+            .arg(QFileInfo(TemplateFile).fileName(), NativePath(TemplateFile));
+    // Copying it would open and close a file a connection holds, which drops the connection's locks.
+    if (db::IsOpenDatabaseFile(TemplateFile))
+        return QStringLiteral("Файл шаблона %1 открыт в программе как база данных: новую базу данных "
+                              "создать нельзя.\n%2")
             .arg(QFileInfo(TemplateFile).fileName(), NativePath(TemplateFile));
     return QString();
 }

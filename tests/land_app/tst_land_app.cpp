@@ -522,6 +522,32 @@ private Q_SLOTS:
         QVERIFY(WndMain->RecentFiles.isEmpty());
     }
 
+    // The template opened as the project database is never copied while it is open: the copy would
+    // open and close it, and closing a descriptor of it drops the connection's locks.
+    void newDatabaseNeverCopiesTheTemplateOpenAsTheDatabase() {
+        if (!ProcLocksReadable()) QSKIP("the kernel lists no locks (/proc/locks) here");
+        STEP(StartProgram());
+        const QString path = DataPath(QStringLiteral("Base.mdb"));
+        QVERIFY(QFile::copy(QStringLiteral(LAND_TEMPLATE_DB), path));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        WndMain->TemplateFile = path;
+        chooserAnswers_ << path;
+        WndMain->tbOpenClick();
+        LoginWith({{QStringLiteral("chief"), QString()}});
+        QVERIFY(dm->IsConnected());
+        const QStringList held = HeldPosixLocks();
+        QVERIFY2(!held.isEmpty(), "the open database holds no lock to watch");
+
+        ModalDriver<TfrmNewDB> driver([](TfrmNewDB* dialog, int) { dialog->reject(); });
+        WndMain->tbNewBaseClick();
+        QCOMPARE(driver.calls, 0);
+        QCOMPARE(boxes_->shown().size(), 1);
+        QVERIFY2(boxes_->texts()[0].startsWith(
+                     QStringLiteral("Файл шаблона Base.mdb открыт в программе как база данных")),
+                 qPrintable(boxes_->texts()[0]));
+        QCOMPARE(HeldPosixLocks(), held);
+    }
+
     void newDatabaseDialogChecksItsFields() {
         TfrmNewDB dialog(QStringLiteral(".mds"));
         dialog.FillRegions({{QStringLiteral("Ярославская обл"), QStringLiteral("7600000000000"), QString()},
