@@ -104,7 +104,10 @@ void TLoadXML::LoadDocument() {
                                  FindUnspecifiedPosel(connection, region));
     TPlotLoader loader(connection, reader, *ExistingParcels, settlements,
                        [this](const QString& line) { Line(line); });
-    TLargeLoad largeLoad(connection, QStringLiteral("Parcels"));
+    // A list in the order of its numbers keeps the indexes: measured at a million plots, building
+    // them anew after the load took longer than appending each plot's entries, and its larger
+    // page cache more than twice the memory.
+    TLargeLoad largeLoad(connection, QStringLiteral("Parcels"), TLargeLoad::Indexes::KeptWhenOrdered);
 
     // The bar follows the file read so far (in kilobytes); the plots of the file are known only
     // at its end.

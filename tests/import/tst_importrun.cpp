@@ -362,8 +362,8 @@ private Q_SLOTS:
 
     // A list that turns out malformed part-way, or holds text its encoding has no character for,
     // leaves nothing of itself: no plot, no settlement, no placeholder. The table keeps its
-    // indexes, also after a large list (in any order of its numbers, they are set aside while it
-    // is written and built at the end).
+    // indexes, also after a large list (in the order of its numbers, the indexes are written as
+    // the plots are; in another order, they are set aside and built at the end).
     void faultPartWayLeavesNothing_data() {
         QTest::addColumn<bool>("descending");
         QTest::addColumn<int>("plots");
