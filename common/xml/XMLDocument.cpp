@@ -76,30 +76,53 @@ std::optional<char32_t> referencedCodePoint(QByteArrayView text) {
     return value;
 }
 
-// Whether `at` lies in a comment, a CDATA section or a processing instruction of `text`, where a
-// reference is not expanded.
-bool insideUnparsedText(QByteArrayView text, qsizetype at) {
-    static constexpr std::pair<const char*, const char*> kSections[] = {
-        {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
-    const QByteArrayView before = text.first(at);
-    for (const auto& [open, close] : kSections) {
-        const qsizetype start = before.lastIndexOf(open);
-        if (start >= 0 && before.sliced(start).indexOf(close) < 0) return true;
+// The comments, CDATA sections and processing instructions of a text, where a reference is not
+// expanded, found going forward once: asked about positions in increasing order, it searches each
+// part of the text at most once, however many references it holds.
+class UnparsedSections {
+public:
+    explicit UnparsedSections(QByteArrayView text) : m_text(text) {}
+
+    bool Contain(qsizetype at) {
+        static constexpr std::pair<QByteArrayView, QByteArrayView> kSections[] = {
+            {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
+        while (m_searched <= at) {
+            const qsizetype open = m_text.indexOf('<', m_searched);
+            if (open < 0 || open >= at) {
+                m_searched = open < 0 ? m_text.size() : open;
+                return false;
+            }
+            m_searched = open + 1;
+            for (const auto& [start, end] : kSections) {
+                if (!m_text.sliced(open).startsWith(start)) continue;
+                const qsizetype close = m_text.indexOf(end, open + start.size());
+                m_start = open;
+                m_searched = m_end = close < 0 ? m_text.size() : close + end.size();
+                break;
+            }
+        }
+        return m_start < at && at < m_end;
     }
-    return false;
-}
+
+private:
+    QByteArrayView m_text;
+    qsizetype m_searched = 0; // no section starts before it that is not known
+    qsizetype m_start = 0;    // the last section found
+    qsizetype m_end = 0;
+};
 
 } // namespace
 
 qsizetype XMLInvalidCharacterReference(QByteArrayView text) {
     const char* const data = text.data();
     const char* const end = data + text.size();
+    UnparsedSections unparsed(text);
     // Every object of a list passes here: a plain search for '&', which most never hold.
     for (const char* amp = data; (amp = static_cast<const char*>(std::memchr(amp, '&', size_t(end - amp))));
          ++amp) {
         const qsizetype at = amp - data;
         const std::optional<char32_t> c = referencedCodePoint(text.sliced(at));
-        if (c && !isXMLCharacter(*c) && !insideUnparsedText(text, at)) return at;
+        if (c && !isXMLCharacter(*c) && !unparsed.Contain(at)) return at;
     }
     return -1;
 }
@@ -108,10 +131,6 @@ QString XMLParseStatusText(pugi::xml_parse_status status) {
     for (const StatusText& known : kStatusTexts)
         if (known.status == status) return QString::fromUtf8(known.text);
     return QStringLiteral("ошибка разбора");
-}
-
-QString XMLParseErrorMessage(qint64 line, qint64 column, pugi::xml_parse_status status) {
-    return XMLParseErrorMessage(line, column, XMLParseStatusText(status));
 }
 
 QString XMLParseErrorMessage(qint64 line, qint64 column, const QString& reason) {

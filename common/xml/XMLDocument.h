@@ -121,9 +121,8 @@ struct XMLTextPosition {
 qsizetype XMLInvalidCharacterReference(QByteArrayView text);
 
 // The words for a parser's status, and the message of a parse failure at a line and a column: the
-// parser's status, or a reason of our own.
+// parser's status in those words, or a reason of our own.
 QString XMLParseStatusText(pugi::xml_parse_status status);
-QString XMLParseErrorMessage(qint64 line, qint64 column, pugi::xml_parse_status status);
 QString XMLParseErrorMessage(qint64 line, qint64 column, const QString& reason);
 
 // Reads and parses an XML file: the encoding comes from a byte order mark or
