@@ -1,11 +1,11 @@
 #include "building/BuildingRecord.h"
 
+#include "common/core/Utf8.h"
 #include "common/db/Connection.h"
 #include "common/db/Statement.h"
 #include "common/ui/ErrorMessage.h"
 
 #include <QDate>
-#include <QStringEncoder>
 #include <QStringList>
 
 #include <bit>
@@ -115,10 +115,9 @@ class TextsInUtf8 {
 public:
     explicit TextsInUtf8(QByteArray& buffer) {
         static const qsizetype size = [] {
-            const QStringEncoder encoder(QStringEncoder::Utf8);
             qsizetype bytes = 0;
             for (const Column& column : kColumns)
-                if (column.kind == Kind::Text && column.written) bytes += encoder.requiredSpace(column.width);
+                if (column.kind == Kind::Text && column.written) bytes += Utf8Capacity(column.width);
             return bytes;
         }();
         if (buffer.size() < size) buffer.resize(size);
@@ -127,12 +126,11 @@ public:
 
     QByteArrayView Add(QStringView text) {
         char* const begin = m_out;
-        m_out = m_encoder.appendToBuffer(m_out, text);
+        m_out = AppendUtf8(m_out, text);
         return QByteArrayView(begin, m_out - begin);
     }
 
 private:
-    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
     char* m_out = nullptr;
 };
 

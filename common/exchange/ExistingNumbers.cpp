@@ -2,7 +2,9 @@
 
 #include "common/db/Statement.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -38,19 +40,70 @@ TExistingNumbers TExistingNumbers::ReadByDay(db::Connection& connection, const Q
     return ListRows(connection, table, dayOf);
 }
 
+namespace {
+
+// Spreads the bits of a key over the whole word, so that numbers that differ in their last digits
+// (the plots of one block) fall far apart.
+std::size_t Spread(quint64 number, int day) {
+    quint64 x = number ^ (quint64(quint32(day)) << 47) ^ (quint64(quint32(day)) >> 17);
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9ULL;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebULL;
+    x ^= x >> 31;
+    return std::size_t(x);
+}
+
+constexpr std::size_t kFirstSlots = 1024;
+
+} // namespace
+
+std::size_t TExistingNumbers::Place(quint64 number, int day) const {
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t at = Spread(number, day) & mask;
+    while (m_slots[at].used && (m_slots[at].number != number || m_slots[at].day != day))
+        at = (at + 1) & mask;
+    return at;
+}
+
+void TExistingNumbers::Grow() {
+    std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(std::max(kFirstSlots, m_slots.size() * 2)));
+    for (const Slot& slot : old)
+        if (slot.used) m_slots[Place(slot.number, slot.day)] = slot;
+}
+
 std::optional<qint64> TExistingNumbers::Find(const CadastralNumber& number, int day) const {
-    const auto found = m_ids.constFind(Key(CadastralNoKey(number), day));
-    if (found == m_ids.constEnd()) return std::nullopt;
-    return *found;
+    if (m_count == 0) return std::nullopt;
+    const Slot& slot = m_slots[Place(CadastralNoKey(number), day)];
+    if (!slot.used) return std::nullopt;
+    return slot.id;
 }
 
 bool TExistingNumbers::Add(const CadastralNumber& number, int day, qint64 id) {
-    const Key key(CadastralNoKey(number), day);
-    if (m_ids.contains(key)) return false;
-    m_ids.insert(key, id);
+    if ((m_count + 1) * 2 > m_slots.size()) Grow();
+    const quint64 key = CadastralNoKey(number);
+    Slot& slot = m_slots[Place(key, day)];
+    if (slot.used) return false;
+    slot = {key, id, day, true};
+    ++m_count;
     return true;
 }
 
 void TExistingNumbers::Remove(const CadastralNumber& number, int day) {
-    m_ids.remove(Key(CadastralNoKey(number), day));
+    if (m_count == 0) return;
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t hole = Place(CadastralNoKey(number), day);
+    if (!m_slots[hole].used) return;
+    // The entries after the hole that could not take their own slot move back into it, so that
+    // every entry stays reachable from its own slot without a gap.
+    for (std::size_t next = (hole + 1) & mask; m_slots[next].used; next = (next + 1) & mask) {
+        const std::size_t home = Spread(m_slots[next].number, m_slots[next].day) & mask;
+        // Whether home lies cyclically in (hole, next]: then the entry stays where it is.
+        const bool staysAfterHole = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+        if (staysAfterHole) continue;
+        m_slots[hole] = m_slots[next];
+        hole = next;
+    }
+    m_slots[hole] = Slot();
+    --m_count;
 }

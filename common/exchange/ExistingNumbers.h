@@ -2,12 +2,11 @@
 
 #include "common/core/CadastralNo.h"
 
-#include <QHash>
-#include <QPair>
 #include <QString>
 
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace db {
 class Connection;
@@ -22,6 +21,10 @@ class Connection;
 // A valuation list updates the rows not exported (Read, keyed by the number alone); a workbook
 // matches its rows on the number and the day of DateSaveXML (ReadByDay, day 0 for a row without
 // a date).
+//
+// An import of a region looks up and adds a million numbers, nearly all of them new: the entries
+// lie in one open-addressed table, so that a number not listed costs one probe of memory and
+// listing it next touches the same place again.
 class TExistingNumbers {
 public:
     // A row counts as exported when its DateSaveXML is set and, truncated to whole days, not
@@ -39,9 +42,20 @@ public:
     bool Add(const CadastralNumber& number, qint64 id) { return Add(number, 0, id); }
     bool Add(const CadastralNumber& number, int day, qint64 id);
     void Remove(const CadastralNumber& number, int day = 0);
-    int Count() const { return int(m_ids.size()); }
+    int Count() const { return int(m_count); }
 
 private:
-    using Key = QPair<quint64, int>;
-    QHash<Key, qint64> m_ids;
+    struct Slot {
+        quint64 number = 0;
+        qint64 id = 0;
+        qint32 day = 0;
+        bool used = false;
+    };
+
+    // The slot of the key, or the free slot where it would go.
+    std::size_t Place(quint64 number, int day) const;
+    void Grow();
+
+    std::vector<Slot> m_slots; // a power of two of them, at most half used; empty until the first Add
+    std::size_t m_count = 0;
 };

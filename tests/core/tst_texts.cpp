@@ -2,6 +2,9 @@
 #include "common/core/Plural.h"
 #include "common/core/Scramble.h"
 
+#include "common/core/Utf8.h"
+
+#include <QStringEncoder>
 #include <QtTest>
 
 class TestTexts : public QObject {
@@ -66,6 +69,33 @@ private Q_SLOTS:
             QVERIFY(scrambled[i].unicode() != 0 || text[i].unicode() == 0);
         }
         QCOMPARE(ScrambleText(scrambled), text);
+    }
+
+    // The UTF-8 handed to SQLite is the UTF-8 Qt writes, within the room reserved for it.
+    void utf8_data() {
+        QTest::addColumn<QString>("text");
+        const auto units = [](std::initializer_list<char16_t> list) {
+            return QString(reinterpret_cast<const QChar*>(list.begin()), qsizetype(list.size()));
+        };
+        QTest::newRow("empty") << QString();
+        QTest::newRow("ascii") << QStringLiteral("07:01:0000001:12, ул. 5");
+        QTest::newRow("cyrillic") << QStringLiteral("Нежилое здание, кирпичные стены");
+        QTest::newRow("three bytes") << QStringLiteral("€ 中文 \u0800\uFFFF");
+        QTest::newRow("pair") << units({u'a', 0xD83D, 0xDE00, u'b', 0xDBFF, 0xDFFF});
+        QTest::newRow("lone high") << units({u'a', 0xD800, u'b'});
+        QTest::newRow("high at end") << units({u'a', 0xD800});
+        QTest::newRow("lone low") << units({0xDC00, u'c'});
+        QTest::newRow("two highs") << units({0xD800, 0xD800, 0xDC00});
+        QTest::newRow("borders") << units({0x7F, 0x80, 0x7FF, 0x800, 0xD7FF, 0xE000});
+    }
+    void utf8() {
+        QFETCH(QString, text);
+        QStringEncoder qt(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+        QByteArray expected(qt.requiredSpace(text.size()), '\0');
+        expected.resize(qt.appendToBuffer(expected.data(), text) - expected.data());
+        QByteArray written(Utf8Capacity(text.size()), '\0');
+        written.resize(AppendUtf8(written.data(), text) - written.data());
+        QCOMPARE(written.toHex(' '), expected.toHex(' '));
     }
 };
 
