@@ -4,8 +4,12 @@
 #include "common/xml/XMLEncoding.h"
 #include "common/xml/XMLError.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -18,6 +22,23 @@ bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// A table of the bytes of `bytes`, for scans that stop at any of them at one look per byte.
+using ByteSet = std::array<bool, 256>;
+constexpr ByteSet byteSet(std::string_view bytes) {
+    ByteSet set{};
+    for (const char c : bytes)
+        set[static_cast<unsigned char>(c)] = true;
+    return set;
+}
+// The bytes that end a tag's name, and those a start tag is scanned to (its end, a quote, or a
+// '<' that makes it malformed).
+constexpr ByteSet kNameEnd = byteSet(" \t\r\n/>");
+constexpr ByteSet kStartTagStop = byteSet("><\"'");
+
+bool in(const ByteSet& set, char c) {
+    return set[static_cast<unsigned char>(c)];
+}
+
 QByteArrayView localName(QByteArrayView name) {
     const qsizetype colon = name.lastIndexOf(':');
     return colon < 0 ? name : name.sliced(colon + 1);
@@ -28,7 +49,7 @@ QByteArrayView tagNameAt(QByteArrayView text, qsizetype at) {
     qsizetype begin = at + 1;
     if (begin < text.size() && text[begin] == '/') ++begin;
     qsizetype end = begin;
-    while (end < text.size() && !isSpace(text[end]) && text[end] != '/' && text[end] != '>')
+    while (end < text.size() && !in(kNameEnd, text[end]))
         ++end;
     return text.sliced(begin, end - begin);
 }
@@ -293,21 +314,19 @@ ListForRatingStream::Scan ListForRatingStream::ScanToken(qsizetype at, Token& to
     }
     if (isSpace(data[at + 1]) || data[at + 1] == '>' || data[at + 1] == '<') return Scan::Malformed;
     // A start tag: '>' ends it unless it stands in a quoted attribute value.
-    for (qsizetype i = at + 1; i < size;) {
+    for (qsizetype i = at + 1;;) {
+        while (i < size && !in(kStartTagStop, data[i]))
+            ++i;
+        if (i == size) return incomplete;
         const char c = data[i];
         if (c == '>') {
             token = {data[i - 1] == '/' ? TokenKind::EmptyTag : TokenKind::StartTag, at, i + 1};
             return Scan::Token;
         }
         if (c == '<') return Scan::Malformed;
-        if (c == '"' || c == '\'') {
-            i = quoteEnd(i);
-            if (i < 0) return incomplete;
-            continue;
-        }
-        ++i;
+        i = quoteEnd(i);
+        if (i < 0) return incomplete;
     }
-    return incomplete;
 }
 
 // Reports a fault found from `from` on as the parser of the whole document
@@ -459,7 +478,7 @@ qsizetype ListForRatingStream::ScanItemEnd() {
         qsizetype at;
         qsizetype size;
     };
-    std::vector<Name> open{{1, tagNameAt(m_buf, m_itemStart).size()}};
+    QVarLengthArray<Name, 32> open{{1, tagNameAt(m_buf, m_itemStart).size()}};
     for (;;) {
         Token token;
         const Scan scan = m_pos < m_buf.size() ? ScanToken(m_pos, token) : Scan::More;
@@ -470,8 +489,13 @@ qsizetype ListForRatingStream::ScanItemEnd() {
             const QByteArrayView name = tagNameAt(m_buf, token.begin);
             open.push_back({name.data() - m_buf.constData() - m_itemStart, name.size()});
         } else if (token.kind == TokenKind::EndTag) {
+            // The end tag closes the element on top when its name is that element's whole name:
+            // the same bytes, then a byte that ends a name (the tag's '>' at the latest).
             const Name& top = open.back();
-            if (tagNameAt(m_buf, token.begin) != QByteArrayView(m_buf).sliced(m_itemStart + top.at, top.size))
+            const char* const name = m_buf.constData() + token.begin + 2;
+            if (token.end - token.begin - 2 <= top.size ||
+                std::memcmp(name, m_buf.constData() + m_itemStart + top.at, size_t(top.size)) != 0 ||
+                !in(kNameEnd, name[top.size]))
                 return token.end;
             open.pop_back();
             if (open.empty()) return token.end;

@@ -88,6 +88,8 @@ QByteArray withMarkup() {
     text.replace(QStringLiteral("<Name>третий</Name>"),
                  QStringLiteral("<Name><![CDATA[a <b> & </Parcel>]]></Name><?pi </Parcel>?>"));
     text.replace(QStringLiteral("ByDoc=\"ИЖС\""), QStringLiteral("ByDoc=\"a > b </Parcel> '\""));
+    // Blanks after an end tag's name, inside an object.
+    text.replace(QStringLiteral("</Name>"), QStringLiteral("</Name \n>"));
     text.replace(
         QStringLiteral("</Objects>"),
         QStringLiteral("<Garages><Garage/></Garages><Parcels><Parcel CadastralNumber=\"x\"/></Parcels>"
@@ -304,6 +306,11 @@ void TestXMLStream::malformedFileFailsAsTheWholeDocumentDoes_data() {
     const QByteArray head = "<ListForRating>\n<ListInfo><Region>52</Region></ListInfo>\n<Objects><Parcels>\n";
     QTest::newRow("mismatch in an object")
         << head + "<Parcel><Name>Сад</Nmae></Parcel></Parcels></Objects></ListForRating>";
+    // End tags whose names begin as the open element's does.
+    QTest::newRow("end tag shorter than the name")
+        << head + "<Parcel><Name>Сад</Nam></Parcel></Parcels></Objects></ListForRating>";
+    QTest::newRow("end tag longer than the name")
+        << head + "<Parcel><Name>Сад</Names ></Parcel></Parcels></Objects></ListForRating>";
     QTest::newRow("bad attribute in an object") << head + "<Parcel A=1/></Parcels></Objects></ListForRating>";
     QTest::newRow("bad markup in an object")
         << head + "<Parcel><!x></Parcel></Parcels></Objects></ListForRating>";
