@@ -39,12 +39,36 @@ constexpr int kFlatFloorsWidth = 40;
 // Parent numbers kept at most.
 constexpr int kParentNumbers = 4;
 
+// The children of an object that its values come from, found in one pass over its children; for
+// a flat or a parking place the same of the building it lies in ("ParentOKS") give its
+// construction details.
+enum Part : std::size_t {
+    kCadastralBlock,
+    kParentCadastralNumbers,
+    kName,
+    kAssignationBuilding,
+    kAssignationName,
+    kElementsConstruct,
+    kExploitationChar,
+    kFloors,
+    kCadastralNumberOKS,
+    kParentOKS,
+    kKeyParameters,
+    kArea,
+    kPositionInObject,
+    kLocation,
+    kCadastralCost,
+    kDegreeReadiness,
+    kPartCount
+};
+constexpr std::array<const char*, kPartCount> kPartTags{
+    "CadastralBlock", "ParentCadastralNumbers", "Name", "AssignationBuilding", "AssignationName",
+    "ElementsConstruct", "ExploitationChar", "Floors", "CadastralNumberOKS", "ParentOKS", "KeyParameters",
+    "Area", "PositionInObject", "Location", "CadastralCost", "DegreeReadiness"};
+using Parts = std::array<XMLElement, kPartCount>;
+
 QString TextOf(const XMLElement& element) {
     return element ? element.RequireText().ToString() : QString();
-}
-
-QString ChildText(const XMLElement& parent, const char* tag) {
-    return parent ? TextOf(parent.Child(tag)) : QString();
 }
 
 QString AttributeText(const XMLElement& element, const char* name) {
@@ -63,10 +87,10 @@ void DropLastSeparator(QString& text) {
     if (text.endsWith(QStringLiteral(", "))) text.chop(2);
 }
 
-// The element that holds a kind's construction details: the object itself, or for a flat and a
-// parking place the building it lies in.
-XMLElement DetailsOf(int kind, const XMLElement& object) {
-    if (IsKind(kind, {ObjectKind::Flat, ObjectKind::CarParkingSpace})) return object.Child("ParentOKS");
+// The parts that hold a kind's construction details: the object's own, or for a flat and a
+// parking place those of the building it lies in (none when it names none).
+Parts DetailsOf(int kind, const Parts& object) {
+    if (IsKind(kind, {ObjectKind::Flat, ObjectKind::CarParkingSpace})) return object[kParentOKS].Children(kPartTags);
     return object;
 }
 
@@ -74,14 +98,14 @@ QString ObjectLine(const DB_DATA& values, const QString& text) {
     return QStringLiteral("Объект ") + values.CadastralNo + text;
 }
 
-void ReadCadastralBlock(const XMLElement& object, DB_DATA& values) {
-    const QString block = ChildText(object, "CadastralBlock");
+void ReadCadastralBlock(const Parts& object, DB_DATA& values) {
+    const QString block = TextOf(object[kCadastralBlock]);
     if (ParseCadastralBlock(block)) values.CadastralBlock = block;
 }
 
-void ReadParentNumbers(int kind, const XMLElement& object, DB_DATA& values) {
+void ReadParentNumbers(int kind, const Parts& object, DB_DATA& values) {
     if (!IsKind(kind, {ObjectKind::Building, ObjectKind::Construction, ObjectKind::Uncompleted})) return;
-    const XMLElement parents = object.Child("ParentCadastralNumbers");
+    const XMLElement& parents = object[kParentCadastralNumbers];
     if (!parents) return;
     int taken = 0;
     for (XMLElement item = parents.FirstChild(); item && taken < kParentNumbers; item = item.NextSibling()) {
@@ -93,26 +117,25 @@ void ReadParentNumbers(int kind, const XMLElement& object, DB_DATA& values) {
     DropLastSeparator(values.ParentCadastralNo);
 }
 
-void ReadName(int kind, const XMLElement& object, DB_DATA& values) {
-    if (IsKind(kind, {ObjectKind::Building, ObjectKind::Construction}))
-        values.BuildingName = ChildText(object, "Name");
+void ReadName(int kind, const Parts& object, DB_DATA& values) {
+    if (IsKind(kind, {ObjectKind::Building, ObjectKind::Construction})) values.BuildingName = TextOf(object[kName]);
 }
 
-void ReadAssignation(int kind, const XMLElement& object, DB_DATA& values) {
+void ReadAssignation(int kind, const Parts& object, DB_DATA& values) {
     if (kind == int(ObjectKind::Building)) {
-        const XMLElement assignation = object.Child("AssignationBuilding");
+        const XMLElement& assignation = object[kAssignationBuilding];
         const XMLTextView code = assignation ? assignation.RequireText() : XMLTextView();
         const char* text = FindCodeTextUtf8(BuildingAssignations(), code.Utf8());
         values.Assignation = text ? QString::fromUtf8(text) : code.ToString();
     } else if (IsKind(kind, {ObjectKind::Construction, ObjectKind::Uncompleted})) {
-        values.Assignation = ChildText(object, "AssignationName");
+        values.Assignation = TextOf(object[kAssignationName]);
     }
 }
 
 // A code outside the table keeps its place as the code itself, and the protocol says so.
-void ReadWalls(int kind, const XMLElement& details, TObjectReading& reading) {
-    if (!IsKind(kind, {ObjectKind::Building, ObjectKind::Flat, ObjectKind::CarParkingSpace}) || !details) return;
-    const XMLElement materials = details.Child("ElementsConstruct");
+void ReadWalls(int kind, const Parts& details, TObjectReading& reading) {
+    if (!IsKind(kind, {ObjectKind::Building, ObjectKind::Flat, ObjectKind::CarParkingSpace})) return;
+    const XMLElement& materials = details[kElementsConstruct];
     if (!materials) return;
     QString& wall = reading.values->Wall;
     for (XMLElement item = materials.FirstChild(); item; item = item.NextSibling()) {
@@ -128,31 +151,31 @@ void ReadWalls(int kind, const XMLElement& details, TObjectReading& reading) {
     DropLastSeparator(wall);
 }
 
-void ReadYears(int kind, const XMLElement& details, DB_DATA& values) {
-    if (kind == int(ObjectKind::Uncompleted) || !details) return;
-    const XMLElement years = details.Child("ExploitationChar");
+void ReadYears(int kind, const Parts& details, DB_DATA& values) {
+    if (kind == int(ObjectKind::Uncompleted)) return;
+    const XMLElement& years = details[kExploitationChar];
     if (!years) return;
     if (const auto built = years.Attribute("YearBuilt")) values.YearBuilt = WholeNumber(*built);
     if (const auto used = years.Attribute("YearUsed")) values.YearUsed = WholeNumber(*used);
 }
 
-void ReadFloors(int kind, const XMLElement& details, DB_DATA& values) {
-    if (kind == int(ObjectKind::Uncompleted) || !details) return;
-    const XMLElement floors = details.Child("Floors");
+void ReadFloors(int kind, const Parts& details, DB_DATA& values) {
+    if (kind == int(ObjectKind::Uncompleted)) return;
+    const XMLElement& floors = details[kFloors];
     if (!floors) return;
     if (const auto above = floors.Attribute("Floors")) values.Floors = above->ToString();
     if (const auto below = floors.Attribute("UndergroundFloors")) values.UndergroundFloors = below->ToString();
 }
 
-void ReadCadastralNoOKS(int kind, const XMLElement& details, DB_DATA& values) {
-    if (!IsKind(kind, {ObjectKind::Flat, ObjectKind::CarParkingSpace}) || !details) return;
-    const QString number = ChildText(details, "CadastralNumberOKS");
+void ReadCadastralNoOKS(int kind, const Parts& details, DB_DATA& values) {
+    if (!IsKind(kind, {ObjectKind::Flat, ObjectKind::CarParkingSpace})) return;
+    const QString number = TextOf(details[kCadastralNumberOKS]);
     if (ParseCadastralNo(number)) values.CadastralNoOKS = number;
 }
 
-void ReadKeyParameters(int kind, const XMLElement& object, DB_DATA& values) {
+void ReadKeyParameters(int kind, const Parts& object, DB_DATA& values) {
     if (!IsKind(kind, {ObjectKind::Construction, ObjectKind::Uncompleted})) return;
-    const XMLElement parameters = object.Child("KeyParameters");
+    const XMLElement& parameters = object[kKeyParameters];
     if (!parameters) return;
     QString& text = values.KeyParameters;
     for (XMLElement item = parameters.FirstChild(); item; item = item.NextSibling()) {
@@ -170,17 +193,17 @@ void ReadKeyParameters(int kind, const XMLElement& object, DB_DATA& values) {
 }
 
 // A missing area is no area: the member stays unset, so that a re-import keeps the stored one.
-void ReadArea(int kind, const XMLElement& object, TObjectReading& reading) {
+void ReadArea(int kind, const Parts& object, TObjectReading& reading) {
     if (!IsKind(kind, {ObjectKind::Building, ObjectKind::Flat, ObjectKind::CarParkingSpace})) return;
-    const XMLElement area = object.Child("Area");
+    const XMLElement& area = object[kArea];
     const std::optional<double> value = area ? ParseListNumber(area.RequireText().Utf8()) : std::nullopt;
     if (value) reading.values->Area = *value;
     if (!value || *value <= 0) reading.notes << ObjectLine(*reading.values, QStringLiteral(": не указана площадь"));
 }
 
-void ReadFlatFloors(int kind, const XMLElement& object, DB_DATA& values) {
+void ReadFlatFloors(int kind, const Parts& object, DB_DATA& values) {
     if (kind != int(ObjectKind::Flat)) return;
-    const XMLElement position = object.Child("PositionInObject");
+    const XMLElement& position = object[kPositionInObject];
     const XMLElement levels = position ? position.Child("Levels") : XMLElement();
     if (!levels) return;
     QString& text = values.FlatFloors;
@@ -204,8 +227,8 @@ QString AddressPart(const XMLElement& element, const char* nameAttribute, QByteA
     return XMLTextView(QByteArrayView(joined.data(), joined.size())).Trimmed().ToString();
 }
 
-void ReadAddress(const XMLElement& object, TObjectReading& reading) {
-    const XMLElement location = object.Child("Location");
+void ReadAddress(const Parts& object, TObjectReading& reading) {
+    const XMLElement& location = object[kLocation];
     if (!location) return;
     reading.hasLocation = true;
     DB_DATA& values = *reading.values;
@@ -233,8 +256,8 @@ void ReadAddress(const XMLElement& object, TObjectReading& reading) {
 
 // A cost the list does not give whole (no value, no unit) is no cost: the member stays unset, so
 // that a re-import keeps the stored one.
-void ReadCost(const XMLElement& object, TObjectReading& reading) {
-    const XMLElement cost = object.Child("CadastralCost");
+void ReadCost(const Parts& object, TObjectReading& reading) {
+    const XMLElement& cost = object[kCadastralCost];
     DB_DATA& values = *reading.values;
     if (!cost) return;
     const auto value = cost.Attribute("Value");
@@ -252,10 +275,10 @@ void ReadCost(const XMLElement& object, TObjectReading& reading) {
     if (values.Area > 0.0001) values.SCCost = values.Cost / values.Area;
 }
 
-void ReadDegreeReadiness(int kind, const XMLElement& object, DB_DATA& values) {
+void ReadDegreeReadiness(int kind, const Parts& object, DB_DATA& values) {
     if (kind != int(ObjectKind::Uncompleted)) return;
     try {
-        const XMLElement degree = object.Child("DegreeReadiness");
+        const XMLElement& degree = object[kDegreeReadiness];
         if (degree) values.DegreeReadiness = WholeNumber(degree.RequireText());
     } catch (const EXMLDocError&) {
         values.DegreeReadiness = -1; // no whole number: no readiness
@@ -270,20 +293,21 @@ int ObjectKindOfList(QLatin1StringView list) {
     return 0;
 }
 
-TObjectReading ReadListObject(int kind, const TXMLNode& element) {
+TObjectReading ReadListObject(int kind, const TXMLNode& node) {
     TObjectReading reading;
     reading.kind = kind;
     reading.values = std::make_unique<DB_DATA>();
     DB_DATA& values = *reading.values;
     ClearBuildingData(values);
-    const XMLElement object = XMLElement::Of(element);
-    reading.written = AttributeText(object, "CadastralNumber");
+    const XMLElement element = XMLElement::Of(node);
+    reading.written = AttributeText(element, "CadastralNumber");
     reading.number = ParseCadastralNo(reading.written);
     if (!reading.number) return reading;
     values.CadastralNo = FormatCadastralNo(*reading.number);
     values.CadastralNo2 = reading.written;
     try {
-        const XMLElement details = DetailsOf(kind, object);
+        const Parts object = element.Children(kPartTags);
+        const Parts details = DetailsOf(kind, object);
         ReadCadastralBlock(object, values);
         ReadParentNumbers(kind, object, values);
         ReadName(kind, object, values);

@@ -59,16 +59,30 @@ inline const char* XMLLocalName(const char* name) {
     return colon ? colon + 1 : name;
 }
 
+// True when the local name of `name` is `tag`. Most names have no prefix, and a lookup compares
+// many names that differ from their first bytes: the name is compared as it stands, and a prefix
+// is looked for only past the first difference (a colon before it would stand in the tag as well,
+// which a local name never holds).
 inline bool XMLNameMatches(const char* name, const char* tag) {
-    return std::strcmp(XMLLocalName(name), tag) == 0;
+    std::size_t i = 0;
+    bool prefixed = false;
+    for (; name[i] != 0 && name[i] == tag[i]; ++i)
+        prefixed |= name[i] == ':';
+    if (name[i] == tag[i]) return !prefixed;
+    const char* colon = std::strrchr(name + i, ':');
+    return colon && std::strcmp(colon + 1, tag) == 0;
+}
+
+// A namespace declaration ("xmlns" or "xmlns:prefix"), which is no attribute.
+inline bool XMLIsNamespaceDeclaration(const char* name) {
+    return name[0] == 'x' && std::strncmp(name, "xmlns", 5) == 0 && (name[5] == 0 || name[5] == ':');
 }
 
 // An attribute by its name or local name; namespace declarations are none.
 inline pugi::xml_attribute XMLFindAttribute(pugi::xml_node element, const char* tag) {
     for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
         const char* name = a.name();
-        if (std::strncmp(name, "xmlns", 5) == 0 && (name[5] == 0 || name[5] == ':')) continue;
-        if (XMLNameMatches(name, tag)) return a;
+        if (!XMLIsNamespaceDeclaration(name) && XMLNameMatches(name, tag)) return a;
     }
     return {};
 }

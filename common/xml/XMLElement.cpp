@@ -82,9 +82,11 @@ XMLElement XMLElement::Child(const char* tag) const {
 void XMLElement::FindChildren(const char* const* tags, XMLElement* found, std::size_t count) const {
     for (pugi::xml_node child = pugi::xml_node(m_node).first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element) continue;
+        // The local name is found once for the child, and a tag that does not begin as it does
+        // is passed at one look.
         const char* name = XMLLocalName(child.name());
         for (std::size_t i = 0; i < count; ++i)
-            if (std::strcmp(name, tags[i]) == 0) {
+            if (name[0] == tags[i][0] && std::strcmp(name, tags[i]) == 0) {
                 if (!found[i]) found[i] = XMLElement(child.internal_object());
                 break;
             }

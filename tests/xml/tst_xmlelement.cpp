@@ -40,6 +40,38 @@ private Q_SLOTS:
         }
     }
 
+    void namesMatchByTheirLocalName_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("tag");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("same") << QByteArray("Area") << QByteArray("Area") << true;
+        QTest::newRow("prefixed") << QByteArray("p:Area") << QByteArray("Area") << true;
+        QTest::newRow("prefix as the tag begins") << QByteArray("A:Area") << QByteArray("Area") << true;
+        QTest::newRow("prefix the tag itself") << QByteArray("Area:Area") << QByteArray("Area") << true;
+        QTest::newRow("two prefixes") << QByteArray("a:b:Area") << QByteArray("Area") << true;
+        QTest::newRow("prefix only") << QByteArray("Area:x") << QByteArray("Area") << false;
+        QTest::newRow("shorter") << QByteArray("Are") << QByteArray("Area") << false;
+        QTest::newRow("longer") << QByteArray("Areas") << QByteArray("Area") << false;
+        QTest::newRow("prefixed longer") << QByteArray("p:Areas") << QByteArray("Area") << false;
+        QTest::newRow("prefixed shorter") << QByteArray("p:Are") << QByteArray("Area") << false;
+        QTest::newRow("empty local name") << QByteArray("p:") << QByteArray("Area") << false;
+        QTest::newRow("case") << QByteArray("area") << QByteArray("Area") << false;
+        QTest::newRow("a prefixed tag is no local name") << QByteArray("p:Area") << QByteArray("p:Area") << false;
+    }
+    void namesMatchByTheirLocalName() {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, tag);
+        QFETCH(bool, matches);
+        QCOMPARE(XMLNameMatches(name.constData(), tag.constData()), matches);
+        // A child and an attribute are found by the same rule.
+        const auto document = LoadXMLDocumentFromData("<r xmlns:p='urn:p' xmlns:a='urn:a' xmlns:b='urn:b' xmlns:A='urn:A' "
+                                                       "xmlns:Area='urn:Area'><" + name + " " + name + "='1'/></r>");
+        const XMLElement root = XMLElement::Of(TXMLNode::DocumentElement(document));
+        QCOMPARE(!root.Child(tag.constData()).IsNull(), matches);
+        QCOMPARE(!root.Children(std::array{"Other", tag.constData()})[1].IsNull(), matches);
+        QCOMPARE(root.FirstChild().Attribute(tag.constData()).has_value(), matches);
+    }
+
     void elementsByLocalName() {
         const auto document = LoadXMLDocumentFromData(
             "<p:Parcel xmlns:p=\"urn:x\" p:CadastralNumber=\"1:2:3:4\" Other=\"\"><p:Name> Сад </p:Name>"
