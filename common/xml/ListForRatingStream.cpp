@@ -167,7 +167,7 @@ bool ListForRatingStream::NextObject(ListForRatingObject& object) {
     try {
         while (!m_done)
             if (Walk() == Step::Item) {
-                object = ParseItem(ScanItemEnd());
+                object = ReadItem();
                 return true;
             }
     } catch (...) {
@@ -503,28 +503,77 @@ qsizetype ListForRatingStream::ScanItemEnd() {
     }
 }
 
-ListForRatingObject ListForRatingStream::ParseItem(qsizetype itemEnd) {
+ListForRatingObject ListForRatingStream::ReadItem() {
+    // Most objects end at the first end tag of their name: the object up to there is taken when it
+    // parses whole. Where that end tag stands in a comment, a section or a value, or closes an
+    // object of the same name inside, or the object is faulty, the text cut there does not parse,
+    // and the object's end is found by its structure (which reports a fault at its place).
+    if (!m_itemSelfClosed)
+        if (const qsizetype end = FirstEndTagOfItem(); end > 0)
+            if (ItemDocument parsed = ParseItemText(end); !parsed.fault) {
+                m_pos = end;
+                return TakeItem(std::move(parsed.document));
+            }
+    return ParseItem(ScanItemEnd());
+}
+
+// The end of the first end tag in the buffer with the name of the object that starts at
+// m_itemStart, or -1 when the buffer holds none.
+qsizetype ListForRatingStream::FirstEndTagOfItem() const {
+    const QByteArrayView text(m_buf);
+    const QByteArrayView name = tagNameAt(text, m_itemStart);
+    QVarLengthArray<char, 64> endTag;
+    endTag.append("</", 2);
+    endTag.append(name.data(), name.size());
+    const QByteArrayView pattern(endTag.data(), endTag.size());
+    for (qsizetype from = m_pos;;) {
+        const qsizetype found = text.indexOf(pattern, from);
+        if (found < 0) return -1;
+        const qsizetype after = found + pattern.size();
+        if (after == text.size()) return -1;
+        if (in(kNameEnd, text[after])) {
+            const void* close = std::memchr(text.data() + after, '>', size_t(text.size() - after));
+            return close ? static_cast<const char*>(close) - text.data() + 1 : -1;
+        }
+        from = after;
+    }
+}
+
+ListForRatingStream::ItemDocument ListForRatingStream::ParseItemText(qsizetype itemEnd) const {
     const Open& list = m_open.back();
     const QByteArrayView text = QByteArrayView(m_buf).sliced(m_itemStart, itemEnd - m_itemStart);
     // The namespace declarations of the ancestors go along, so that the
     // object reads as a document of its own.
     const QByteArray declarations = list.namespaces.MissingFrom(text);
-    const qsizetype insertAt = 1 + tagNameAt(text, 0).size();
-
-    auto doc = std::make_shared<XMLDocumentData>();
+    ItemDocument item;
+    item.insertAt = 1 + tagNameAt(text, 0).size();
+    item.inserted = declarations.size();
+    item.document = std::make_shared<XMLDocumentData>();
+    QByteArray& buffer = item.document->buffer;
     if (declarations.isEmpty()) {
-        doc->buffer = text.toByteArray();
+        buffer = text.toByteArray();
     } else {
-        doc->buffer.reserve(text.size() + declarations.size());
-        doc->buffer.append(text.first(insertAt)).append(declarations).append(text.sliced(insertAt));
+        buffer.reserve(text.size() + declarations.size());
+        buffer.append(text.first(item.insertAt)).append(declarations).append(text.sliced(item.insertAt));
     }
-    if (const XMLParseFault fault = doc->Parse()) {
-        qsizetype offset = fault.offset;
-        if (offset > insertAt) offset = std::max(insertAt, offset - declarations.size());
-        Fail(m_itemStart + offset, fault.reason);
+    item.fault = item.document->Parse();
+    return item;
+}
+
+ListForRatingObject ListForRatingStream::ParseItem(qsizetype itemEnd) {
+    ItemDocument parsed = ParseItemText(itemEnd);
+    if (parsed.fault) {
+        qsizetype offset = parsed.fault.offset;
+        if (offset > parsed.insertAt) offset = std::max(parsed.insertAt, offset - parsed.inserted);
+        Fail(m_itemStart + offset, parsed.fault.reason);
     }
+    return TakeItem(std::move(parsed.document));
+}
+
+ListForRatingObject ListForRatingStream::TakeItem(std::shared_ptr<XMLDocumentData> document) {
+    const Open& list = m_open.back();
     m_itemStart = -1;
-    return {QLatin1StringView(list.listTag), TXMLNode::DocumentElement(std::move(doc), *list.itemType)};
+    return {QLatin1StringView(list.listTag), TXMLNode::DocumentElement(std::move(document), *list.itemType)};
 }
 
 // ---- The head ----

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/xml/ListForRating.h"
+#include "common/xml/XMLDocument.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -113,8 +114,20 @@ private:
     Step OnElementLevel(const Token& token);
     void PushStart(const Token& token, Role role);
     void PopEnd(const Token& token);
+    // An object's text parsed as a document of its own, with the namespace declarations of its
+    // ancestors inserted into its start tag (`inserted` bytes at `insertAt`).
+    struct ItemDocument {
+        std::shared_ptr<XMLDocumentData> document;
+        XMLParseFault fault;
+        qsizetype insertAt = 0;
+        qsizetype inserted = 0;
+    };
+    ListForRatingObject ReadItem();
+    qsizetype FirstEndTagOfItem() const;
     qsizetype ScanItemEnd();
+    ItemDocument ParseItemText(qsizetype itemEnd) const;
     ListForRatingObject ParseItem(qsizetype itemEnd);
+    ListForRatingObject TakeItem(std::shared_ptr<XMLDocumentData> document);
     void CopyToHead(qsizetype begin, qsizetype end);
     void AddToHead(const QByteArray& text);
     void FinishHead();

@@ -88,6 +88,11 @@ QByteArray withMarkup() {
     text.replace(QStringLiteral("<Name>третий</Name>"),
                  QStringLiteral("<Name><![CDATA[a <b> & </Parcel>]]></Name><?pi </Parcel>?>"));
     text.replace(QStringLiteral("ByDoc=\"ИЖС\""), QStringLiteral("ByDoc=\"a > b </Parcel> '\""));
+    // An end tag of an object's name in a comment, closing an element of that name inside, and one
+    // that only begins with the name.
+    text.replace(QStringLiteral("<Category>003001000000</Category>"),
+                 QStringLiteral("<Category>003001000000</Category><!-- </Parcel> --><Remark><Parcel>inner</Parcel>"
+                                "<ParcelPart>1</ParcelPart></Remark>"));
     // Blanks after an end tag's name, inside an object.
     text.replace(QStringLiteral("</Name>"), QStringLiteral("</Name \n>"));
     text.replace(
