@@ -11,7 +11,8 @@
 #include <bit>
 #include <cmath>
 #include <optional>
-#include <type_traits>
+#include <span>
+#include <utility>
 #include <variant>
 
 int InsertedRecordCount = 0;
@@ -20,7 +21,8 @@ namespace {
 
 enum class Kind { Text, Integer, Real, Date, Payer };
 
-using Member = std::variant<QString DB_DATA::*, int DB_DATA::*, double DB_DATA::*, QVariant DB_DATA::*>;
+using Member = std::variant<QString TBuildingValues::*, int TBuildingValues::*, double TBuildingValues::*,
+                            QVariant TBuildingValues::*>;
 
 struct Column {
     const char* name;
@@ -32,60 +34,60 @@ struct Column {
 
 // Every member of the object's part by its column name, in the order the insert writes them.
 const Column kColumns[] = {
-    {"CadastralNo", Kind::Text, &DB_DATA::CadastralNo, 20},
-    {"CadastralNo2", Kind::Text, &DB_DATA::CadastralNo2, 20},
-    {"CadastralBlock", Kind::Text, &DB_DATA::CadastralBlock, 15},
-    {"ObjectTypeID", Kind::Integer, &DB_DATA::ObjectTypeID},
-    {"VRIsNo", Kind::Integer, &DB_DATA::VRIsNo},
-    {"PodgrNo", Kind::Integer, &DB_DATA::PodgrNo},
-    {"Area", Kind::Real, &DB_DATA::Area},
-    {"BuildingName", Kind::Text, &DB_DATA::BuildingName, 160},
-    {"Assignation", Kind::Text, &DB_DATA::Assignation, 160},
-    {"CadastralNoOKS", Kind::Text, &DB_DATA::CadastralNoOKS, 20},
-    {"YearBuilt", Kind::Integer, &DB_DATA::YearBuilt},
-    {"YearUsed", Kind::Integer, &DB_DATA::YearUsed},
-    {"Floors", Kind::Text, &DB_DATA::Floors, 50},
-    {"UndergroundFloors", Kind::Text, &DB_DATA::UndergroundFloors, 50},
-    {"ParentCadastralNo", Kind::Text, &DB_DATA::ParentCadastralNo, 65},
-    {"OKATO", Kind::Text, &DB_DATA::OKATO, 12},
-    {"KLADR", Kind::Text, &DB_DATA::KLADR, 14},
-    {"PostalCode", Kind::Text, &DB_DATA::PostalCode, 6},
-    {"District", Kind::Text, &DB_DATA::District, 100},
-    {"City", Kind::Text, &DB_DATA::City, 100},
-    {"Locality", Kind::Text, &DB_DATA::Locality, 100},
-    {"Street", Kind::Text, &DB_DATA::Street, 100},
-    {"Dom", Kind::Text, &DB_DATA::Dom, 30},
-    {"AddressNote", Kind::Text, &DB_DATA::AddressNote, 160},
-    {"FlatFloors", Kind::Text, &DB_DATA::FlatFloors, 20},
-    {"KeyParameters", Kind::Text, &DB_DATA::KeyParameters, 150},
-    {"Wall", Kind::Text, &DB_DATA::Wall, 150},
-    {"DegreeReadiness", Kind::Integer, &DB_DATA::DegreeReadiness},
-    {"SCCost", Kind::Real, &DB_DATA::SCCost},
-    {"Cost", Kind::Real, &DB_DATA::Cost},
-    {"NewSCCost", Kind::Real, &DB_DATA::NewSCCost},
-    {"NewCost", Kind::Real, &DB_DATA::NewCost},
-    {"Rate", Kind::Real, &DB_DATA::Rate},
-    {"NewRate", Kind::Real, &DB_DATA::NewRate},
-    {"Payer", Kind::Payer, &DB_DATA::Payer},
-    {"Deduction", Kind::Real, &DB_DATA::Deduction},
-    {"Note", Kind::Text, &DB_DATA::Note, 160},
-    {"Note2", Kind::Text, &DB_DATA::Note2, 160},
-    {"DateSaveXML", Kind::Date, &DB_DATA::DateSaveXML},
-    {"DocNoXML", Kind::Text, &DB_DATA::DocNoXML, 40},
-    {"DocNameXML", Kind::Text, &DB_DATA::DocNameXML, 255},
-    {"DocDateXML", Kind::Date, &DB_DATA::DocDateXML},
-    {"MOsID", Kind::Integer, &DB_DATA::MOsID, 0, false},
-    {"MOsName", Kind::Text, &DB_DATA::MOsName, 0, false},
+    {"CadastralNo", Kind::Text, &TBuildingValues::CadastralNo, 20},
+    {"CadastralNo2", Kind::Text, &TBuildingValues::CadastralNo2, 20},
+    {"CadastralBlock", Kind::Text, &TBuildingValues::CadastralBlock, 15},
+    {"ObjectTypeID", Kind::Integer, &TBuildingValues::ObjectTypeID},
+    {"VRIsNo", Kind::Integer, &TBuildingValues::VRIsNo},
+    {"PodgrNo", Kind::Integer, &TBuildingValues::PodgrNo},
+    {"Area", Kind::Real, &TBuildingValues::Area},
+    {"BuildingName", Kind::Text, &TBuildingValues::BuildingName, 160},
+    {"Assignation", Kind::Text, &TBuildingValues::Assignation, 160},
+    {"CadastralNoOKS", Kind::Text, &TBuildingValues::CadastralNoOKS, 20},
+    {"YearBuilt", Kind::Integer, &TBuildingValues::YearBuilt},
+    {"YearUsed", Kind::Integer, &TBuildingValues::YearUsed},
+    {"Floors", Kind::Text, &TBuildingValues::Floors, 50},
+    {"UndergroundFloors", Kind::Text, &TBuildingValues::UndergroundFloors, 50},
+    {"ParentCadastralNo", Kind::Text, &TBuildingValues::ParentCadastralNo, 65},
+    {"OKATO", Kind::Text, &TBuildingValues::OKATO, 12},
+    {"KLADR", Kind::Text, &TBuildingValues::KLADR, 14},
+    {"PostalCode", Kind::Text, &TBuildingValues::PostalCode, 6},
+    {"District", Kind::Text, &TBuildingValues::District, 100},
+    {"City", Kind::Text, &TBuildingValues::City, 100},
+    {"Locality", Kind::Text, &TBuildingValues::Locality, 100},
+    {"Street", Kind::Text, &TBuildingValues::Street, 100},
+    {"Dom", Kind::Text, &TBuildingValues::Dom, 30},
+    {"AddressNote", Kind::Text, &TBuildingValues::AddressNote, 160},
+    {"FlatFloors", Kind::Text, &TBuildingValues::FlatFloors, 20},
+    {"KeyParameters", Kind::Text, &TBuildingValues::KeyParameters, 150},
+    {"Wall", Kind::Text, &TBuildingValues::Wall, 150},
+    {"DegreeReadiness", Kind::Integer, &TBuildingValues::DegreeReadiness},
+    {"SCCost", Kind::Real, &TBuildingValues::SCCost},
+    {"Cost", Kind::Real, &TBuildingValues::Cost},
+    {"NewSCCost", Kind::Real, &TBuildingValues::NewSCCost},
+    {"NewCost", Kind::Real, &TBuildingValues::NewCost},
+    {"Rate", Kind::Real, &TBuildingValues::Rate},
+    {"NewRate", Kind::Real, &TBuildingValues::NewRate},
+    {"Payer", Kind::Payer, &TBuildingValues::Payer},
+    {"Deduction", Kind::Real, &TBuildingValues::Deduction},
+    {"Note", Kind::Text, &TBuildingValues::Note, 160},
+    {"Note2", Kind::Text, &TBuildingValues::Note2, 160},
+    {"DateSaveXML", Kind::Date, &TBuildingValues::DateSaveXML},
+    {"DocNoXML", Kind::Text, &TBuildingValues::DocNoXML, 40},
+    {"DocNameXML", Kind::Text, &TBuildingValues::DocNameXML, 255},
+    {"DocDateXML", Kind::Date, &TBuildingValues::DocDateXML},
+    {"MOsID", Kind::Integer, &TBuildingValues::MOsID, 0, false},
+    {"MOsName", Kind::Text, &TBuildingValues::MOsName, 0, false},
 };
 
 // An update names the columns it sets by their bits.
 static_assert(std::size(kColumns) <= 64);
 
 // The numbers an insert stores as 0 when they were not read.
-const std::variant<int DB_DATA::*, double DB_DATA::*> kZeroWhenUnset[] = {
-    &DB_DATA::Area, &DB_DATA::YearBuilt, &DB_DATA::YearUsed, &DB_DATA::DegreeReadiness,
-    &DB_DATA::SCCost, &DB_DATA::Cost, &DB_DATA::NewSCCost, &DB_DATA::NewCost,
-    &DB_DATA::Rate, &DB_DATA::NewRate, &DB_DATA::Deduction};
+const std::variant<int TBuildingValues::*, double TBuildingValues::*> kZeroWhenUnset[] = {
+    &TBuildingValues::Area, &TBuildingValues::YearBuilt, &TBuildingValues::YearUsed, &TBuildingValues::DegreeReadiness,
+    &TBuildingValues::SCCost, &TBuildingValues::Cost, &TBuildingValues::NewSCCost, &TBuildingValues::NewCost,
+    &TBuildingValues::Rate, &TBuildingValues::NewRate, &TBuildingValues::Deduction};
 
 // The first width characters, a surrogate pair kept whole.
 QStringView cut(const QString& text, int width) {
@@ -97,30 +99,30 @@ QStringView cut(const QString& text, int width) {
 
 // Whether the record holds a value for the column: a text that is not empty, a number that is not
 // negative, a date of at least 3 days, a Payer that is not null.
-bool isSet(const DB_DATA& data, const Column& column) {
+bool isSet(const TBuildingValues& data, const Column& column) {
     switch (column.kind) {
-    case Kind::Text: return !(data.*std::get<QString DB_DATA::*>(column.member)).isEmpty();
-    case Kind::Integer: return data.*std::get<int DB_DATA::*>(column.member) >= 0;
-    case Kind::Real: return data.*std::get<double DB_DATA::*>(column.member) >= 0;
-    case Kind::Date: return data.*std::get<double DB_DATA::*>(column.member) >= 3.0;
-    case Kind::Payer: return !(data.*std::get<QVariant DB_DATA::*>(column.member)).isNull();
+    case Kind::Text: return !(data.*std::get<QString TBuildingValues::*>(column.member)).isEmpty();
+    case Kind::Integer: return data.*std::get<int TBuildingValues::*>(column.member) >= 0;
+    case Kind::Real: return data.*std::get<double TBuildingValues::*>(column.member) >= 0;
+    case Kind::Date: return data.*std::get<double TBuildingValues::*>(column.member) >= 3.0;
+    case Kind::Payer: return !(data.*std::get<QVariant TBuildingValues::*>(column.member)).isNull();
     }
     return false;
 }
 
 // Writes the texts of one run of a statement one after the other into the record's buffer, in
-// UTF-8. The buffer holds every written column at its width, so it never moves while the texts
-// bound from it wait for their statement.
+// UTF-8. The buffer holds every written column of the statement's rows at its width, so it never
+// moves while the texts bound from it wait for their statement.
 class TextsInUtf8 {
 public:
-    explicit TextsInUtf8(QByteArray& buffer) {
-        static const qsizetype size = [] {
+    TextsInUtf8(QByteArray& buffer, qsizetype rows) {
+        static const qsizetype rowSize = [] {
             qsizetype bytes = 0;
             for (const Column& column : kColumns)
                 if (column.kind == Kind::Text && column.written) bytes += Utf8Capacity(column.width);
             return bytes;
         }();
-        if (buffer.size() < size) buffer.resize(size);
+        if (buffer.size() < rowSize * rows) buffer.resize(rowSize * rows);
         m_out = buffer.data();
     }
 
@@ -160,7 +162,7 @@ namespace {
 // Binds the value a column stores, NULL where the record holds nothing: a text cut to its column,
 // a whole number, a number, a date as whole days, Payer as 0 or 1. A text is bound in place from
 // texts; any other value only when the statement does not hold it already.
-void bindColumn(TBuildingStatement& target, int index, const DB_DATA& data, const Column& column,
+void bindColumn(TBuildingStatement& target, int index, const TBuildingValues& data, const Column& column,
                 TextsInUtf8& texts) {
     using Type = BoundValue::Type;
     db::Statement& statement = target.statement;
@@ -171,13 +173,13 @@ void bindColumn(TBuildingStatement& target, int index, const DB_DATA& data, cons
         case Kind::Text:
             bound = {Type::Text};
             return statement.bindInPlace(
-                index, texts.Add(cut(data.*std::get<QString DB_DATA::*>(column.member), column.width)));
-        case Kind::Integer: value = {Type::Integer, quint64(data.*std::get<int DB_DATA::*>(column.member))}; break;
+                index, texts.Add(cut(data.*std::get<QString TBuildingValues::*>(column.member), column.width)));
+        case Kind::Integer: value = {Type::Integer, quint64(data.*std::get<int TBuildingValues::*>(column.member))}; break;
         case Kind::Real:
-            value = {Type::Real, std::bit_cast<quint64>(data.*std::get<double DB_DATA::*>(column.member))};
+            value = {Type::Real, std::bit_cast<quint64>(data.*std::get<double TBuildingValues::*>(column.member))};
             break;
         case Kind::Date:
-            value = {Type::Real, std::bit_cast<quint64>(std::floor(data.*std::get<double DB_DATA::*>(column.member)))};
+            value = {Type::Real, std::bit_cast<quint64>(std::floor(data.*std::get<double TBuildingValues::*>(column.member)))};
             break;
         case Kind::Payer: value = {Type::Integer, data.Payer.toBool() ? 1u : 0u}; break;
         }
@@ -244,35 +246,40 @@ bool isUpdated(const Column& column) {
 // The record's statements are prepared on its connection; another connection prepares its own.
 void ForgetStatementsOfOtherConnection(DB_DATA& data) {
     if (data.StatementConnection == data.Connection) return;
-    data.InsertStatement.reset();
+    data.InsertStatements.clear();
     data.UpdateStatements.clear();
     data.StatementConnection = data.Connection;
+}
+
+// What an insert stores for a value not read: 0 for the numbers of kZeroWhenUnset, true for Payer.
+void CompleteForInsert(TBuildingValues& row) {
+    for (const auto& number : kZeroWhenUnset)
+        std::visit(
+            [&row](auto member) {
+                if (row.*member < 0) row.*member = 0;
+            },
+            number);
+    if (row.Payer.isNull()) row.Payer = true;
+}
+
+// The insert of `rows` rows at once: every written column, a row's values after the other's.
+QString InsertSql(std::size_t rows) {
+    QStringList names;
+    for (const Column& column : kColumns)
+        if (column.written) names << quoted(column);
+    const QString row = u'(' + QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + u')';
+    return QStringLiteral("INSERT INTO Buildings (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ") +
+           QStringList(qsizetype(rows), row).join(QStringLiteral(", "));
 }
 
 } // namespace
 
 void ClearBuildingData(DB_DATA& data) {
-    for (const Column& column : kColumns) {
-        std::visit(
-            [&data, &column](auto member) {
-                using Value = std::remove_reference_t<decltype(data.*member)>;
-                if constexpr (std::is_same_v<Value, QString>) (data.*member).clear();
-                else if constexpr (std::is_same_v<Value, QVariant>) data.*member = QVariant();
-                else if constexpr (std::is_same_v<Value, int>) data.*member = -1;
-                else data.*member = column.kind == Kind::Date ? 0.0 : -1.0;
-            },
-            column.member);
-    }
+    static_cast<TBuildingValues&>(data) = TBuildingValues();
 }
 
 void SwapBuildingData(DB_DATA& data, DB_DATA& other) {
-    for (const Column& column : kColumns)
-        std::visit(
-            [&data, &other](auto member) {
-                using std::swap;
-                swap(data.*member, other.*member);
-            },
-            column.member);
+    std::swap(static_cast<TBuildingValues&>(data), static_cast<TBuildingValues&>(other));
 }
 
 bool SetBuildingField(DB_DATA& data, const QString& name, const QVariant& value) {
@@ -281,21 +288,21 @@ bool SetBuildingField(DB_DATA& data, const QString& name, const QVariant& value)
     if (!column || name == QLatin1String("PodgrNo")) return true;
     bool ok = true;
     switch (column->kind) {
-    case Kind::Text: data.*std::get<QString DB_DATA::*>(column->member) = value.toString(); break;
+    case Kind::Text: data.*std::get<QString TBuildingValues::*>(column->member) = value.toString(); break;
     case Kind::Integer: {
         const int number = value.toInt(&ok);
-        if (ok) data.*std::get<int DB_DATA::*>(column->member) = number;
+        if (ok) data.*std::get<int TBuildingValues::*>(column->member) = number;
         break;
     }
     case Kind::Real: {
         const double number = value.toDouble(&ok);
-        if (ok) data.*std::get<double DB_DATA::*>(column->member) = number;
+        if (ok) data.*std::get<double TBuildingValues::*>(column->member) = number;
         break;
     }
     case Kind::Date: {
         const std::optional<double> days = daysOf(value);
         ok = days.has_value();
-        if (ok) data.*std::get<double DB_DATA::*>(column->member) = *days;
+        if (ok) data.*std::get<double TBuildingValues::*>(column->member) = *days;
         break;
     }
     case Kind::Payer: data.Payer = value; break;
@@ -304,43 +311,31 @@ bool SetBuildingField(DB_DATA& data, const QString& name, const QVariant& value)
 }
 
 bool InsertBuilding(DB_DATA& data) {
-    for (const auto& number : kZeroWhenUnset)
-        std::visit(
-            [&data](auto member) {
-                if (data.*member < 0) data.*member = 0;
-            },
-            number);
-    if (data.Payer.isNull()) data.Payer = true;
+    TBuildingValues* const row = &data;
+    return InsertBuildings(data, std::span(&row, 1));
+}
 
+bool InsertBuildings(DB_DATA& data, std::span<TBuildingValues* const> rows) {
+    for (TBuildingValues* row : rows)
+        CompleteForInsert(*row);
     ForgetStatementsOfOtherConnection(data);
-    if (!data.InsertStatement) {
-        QStringList names;
-        for (const Column& column : kColumns)
-            if (column.written) names << quoted(column);
-        const QString sql = QStringLiteral("INSERT INTO Buildings (") + names.join(QStringLiteral(", ")) +
-                            QStringLiteral(") VALUES (") +
-                            QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + u')';
-        try {
-            data.InsertStatement = std::make_shared<TBuildingStatement>(*data.Connection, sql);
-        } catch (const std::exception& e) {
-            data.LastError = ErrorLine(e);
-            return false;
-        }
-    }
-    // A statement that ran takes new values only after a reset.
-    TBuildingStatement& insert = *data.InsertStatement;
-    insert.statement.reset();
+    std::shared_ptr<TBuildingStatement>& statement = data.InsertStatements[rows.size()];
     try {
-        TextsInUtf8 texts(data.BoundTexts);
+        if (!statement) statement = std::make_shared<TBuildingStatement>(*data.Connection, InsertSql(rows.size()));
+        // A statement that ran takes new values only after a reset.
+        statement->statement.reset();
+        TextsInUtf8 texts(data.BoundTexts, qsizetype(rows.size()));
         int parameter = 1;
-        for (const Column& column : kColumns)
-            if (column.written) bindColumn(insert, parameter++, data, column, texts);
+        for (const TBuildingValues* row : rows)
+            for (const Column& column : kColumns)
+                if (column.written) bindColumn(*statement, parameter++, *row, column, texts);
     } catch (const std::exception& e) {
+        data.InsertStatements.erase(rows.size());
         data.LastError = ErrorLine(e);
         return false;
     }
-    if (!run(data, insert.statement)) return false;
-    ++InsertedRecordCount;
+    if (!run(data, statement->statement)) return false;
+    InsertedRecordCount += int(rows.size());
     return true;
 }
 
@@ -363,7 +358,7 @@ bool UpdateBuilding(DB_DATA& data) {
                                                                                     QStringLiteral(" WHERE ID = ?"));
         }
         statement->statement.reset();
-        TextsInUtf8 texts(data.BoundTexts);
+        TextsInUtf8 texts(data.BoundTexts, 1);
         int parameter = 1;
         for (std::size_t i = 0; i < std::size(kColumns); ++i)
             if (setColumns & (quint64(1) << i)) bindColumn(*statement, parameter++, data, kColumns[i], texts);

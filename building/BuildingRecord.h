@@ -4,6 +4,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <span>
 #include <unordered_map>
 
 namespace db {
@@ -13,26 +14,11 @@ class Connection;
 // A statement of the record with the values it holds (BuildingRecord.cpp).
 struct TBuildingStatement;
 
-// The values of one object of the Buildings table as an import reads them, with what the running
-// import needs to write it. The importer keeps one record for its whole run: ClearBuildingData
-// before each object, SetBuildingField for each value read, then InsertBuilding or
-// UpdateBuilding.
-//
-// A member of the object part counts as set when it holds a text that is not empty, a number
-// that is not negative, a date of at least 3 days (days since 1899-12-30), or a Payer that is
-// not null. An update writes the set members only.
-struct DB_DATA {
-    // --- the import's part: set once by the importer, kept by ClearBuildingData ---
-    db::Connection* Connection = nullptr; // the importer's own connection to the project database
-    int DefaultVRIsNo = 0;                // functional group given to a new row that has none
-    int DefaultPodgrNo = -1;              // sub-group given to a row whose sub-group is refused
-    int UnspecifiedMOID = -1;             // ID of the municipality "<Не указано>" once known
-    QString DefaultKLADR;                 // code of the region's placeholder settlement once known
-    int ID = 0;                           // Buildings.ID of the row UpdateBuilding writes
-    // Why the last InsertBuilding or UpdateBuilding failed (a line for the import's protocol).
-    QString LastError;
-
-    // --- the object's part ---
+// The values of one object of the Buildings table as an import reads them: the object's part of
+// the record below. A member counts as set when it holds a text that is not empty, a number that
+// is not negative, a date of at least 3 days (days since 1899-12-30), or a Payer that is not
+// null; each starts not set. An update writes the set members only.
+struct TBuildingValues {
     QString CadastralNo; // normalised "%02d:%02d:%07d:%04d", the duplicate key
     QString CadastralNo2;
     QString CadastralBlock;
@@ -77,10 +63,25 @@ struct DB_DATA {
     QString DocNoXML;
     QString DocNameXML;
     double DocDateXML = 0;
+};
 
-    // The insert statement and the update statements by the columns they set, prepared once on
-    // StatementConnection.
-    std::shared_ptr<TBuildingStatement> InsertStatement;
+// One object's values with what the running import needs to write them. The importer keeps one
+// record for its whole run: ClearBuildingData before each object, SetBuildingField for each value
+// read, then InsertBuilding or UpdateBuilding.
+struct DB_DATA : TBuildingValues {
+    // --- the import's part: set once by the importer, kept by ClearBuildingData ---
+    db::Connection* Connection = nullptr; // the importer's own connection to the project database
+    int DefaultVRIsNo = 0;                // functional group given to a new row that has none
+    int DefaultPodgrNo = -1;              // sub-group given to a row whose sub-group is refused
+    int UnspecifiedMOID = -1;             // ID of the municipality "<Не указано>" once known
+    QString DefaultKLADR;                 // code of the region's placeholder settlement once known
+    int ID = 0;                           // Buildings.ID of the row UpdateBuilding writes
+    // Why the last InsertBuilding or UpdateBuilding failed (a line for the import's protocol).
+    QString LastError;
+
+    // The insert statements by the rows they insert and the update statements by the columns they
+    // set, prepared once on StatementConnection.
+    std::unordered_map<std::size_t, std::shared_ptr<TBuildingStatement>> InsertStatements;
     std::unordered_map<quint64, std::shared_ptr<TBuildingStatement>> UpdateStatements;
     db::Connection* StatementConnection = nullptr;
     // The texts the last statement was given, in UTF-8: made once, large enough for every column
@@ -114,6 +115,14 @@ bool SetBuildingField(DB_DATA& data, const QString& name, const QVariant& value)
 // days are stored as NULL. True when the row was written (InsertedRecordCount grows by 1); false
 // with LastError set when the database refused it.
 bool InsertBuilding(DB_DATA& data);
+
+// Inserts the rows as InsertBuilding inserts each (every row completed first), with one statement:
+// all of them are written, or none. The rows take IDs one after the other in their order (the
+// table's IDs grow by one per row), the last one the connection's last insert ID. True when they
+// were written (InsertedRecordCount grows by their number); false with LastError set when the
+// database refused the statement. A large import writes its new objects a few at a time: one
+// statement for several rows costs SQLite much less than a statement per row.
+bool InsertBuildings(DB_DATA& data, std::span<TBuildingValues* const> rows);
 
 // Writes the set members, cut as the insert cuts them, into the row data.ID; the cadastral
 // numbers are never changed and nothing is written as NULL. The record stays as it is. True when

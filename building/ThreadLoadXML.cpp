@@ -4,6 +4,7 @@
 #include "building/DataMode.h"
 #include "building/Function.h"
 #include "building/ObjectReading.h"
+#include "common/core/CadastralNo.h"
 #include "common/db/Connection.h"
 #include "common/db/Statement.h"
 #include "common/db/Transaction.h"
@@ -15,7 +16,10 @@
 #include "common/xml/ListForRatingReadAhead.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <stdexcept>
+#include <utility>
 
 std::atomic<int> FileObjectCount{0};
 std::atomic<int> FileLoadedCount{0};
@@ -38,7 +42,34 @@ QString SkippedLine(const QString& number, const QString& why) {
     return QStringLiteral("!!! Объект ") + number + QStringLiteral(" пропущен: ") + why;
 }
 
+// New objects inserted by one statement: one statement for several rows costs SQLite much less
+// than a statement per row (the table's cursors and its AUTOINCREMENT counter are opened once).
+constexpr std::size_t kInsertBatch = 16;
+
 } // namespace
+
+// The new objects of a file waiting to be inserted a batch at a time, and the protocol lines
+// reported since the first of them came: a line about an object the database refused follows
+// that object's own lines, as it would if the object had been written alone. Each object's
+// values stay in a slot until a later object takes the slot; they then go back to the reading
+// thread with that object, to be freed where they were made.
+struct TInsertBatch {
+    struct Object {
+        std::unique_ptr<DB_DATA> values;
+        CadastralNumber number;
+        qsizetype linesEnd = 0; // the held lines up to the object's own last one
+    };
+    std::array<Object, kInsertBatch> objects;
+    std::size_t count = 0; // objects waiting, from the first slot on
+    QStringList heldLines;
+
+    bool Holds(const CadastralNumber& number) const {
+        const quint64 key = CadastralNoKey(number);
+        for (std::size_t i = 0; i < count; ++i)
+            if (CadastralNoKey(objects[i].number) == key) return true;
+        return false;
+    }
+};
 
 TLoadXML::TLoadXML(Pass pass, QObject* owner) : TLoadListWorker(pass, owner) {}
 
@@ -54,8 +85,21 @@ void TLoadXML::Execute() {
     LoadDocument();
 }
 
-bool TLoadXML::UsePlaceholder(const TObjectReading& object, DB_DATA& data, bool lineAboutCode) {
-    const QString& number = data.CadastralNo;
+void TLoadXML::Line(const QString& text) {
+    if (m_batch && m_batch->count > 0) m_batch->heldLines << text;
+    else ReportProtocolLine(text);
+}
+
+void TLoadXML::ReleaseHeldLines() {
+    if (!m_batch) return;
+    for (const QString& line : std::exchange(m_batch->heldLines, {}))
+        ReportProtocolLine(line);
+    m_batch->count = 0;
+}
+
+bool TLoadXML::UsePlaceholder(const TObjectReading& object, DB_DATA& data, TBuildingValues& values,
+                              bool lineAboutCode) {
+    const QString& number = values.CadastralNo;
     try {
         if (data.DefaultKLADR.isEmpty())
             data.DefaultKLADR = GetUnspecifiedPosel(*data.Connection, data.UnspecifiedMOID, RegionCode);
@@ -74,44 +118,98 @@ bool TLoadXML::UsePlaceholder(const TObjectReading& object, DB_DATA& data, bool 
             Line(QStringLiteral("Объект ") + number + QStringLiteral(" -> неверный KLADR населенного пункта (") +
                  object.code + u')');
     }
-    data.KLADR = data.DefaultKLADR;
+    values.KLADR = data.DefaultKLADR;
     return true;
 }
 
-bool TLoadXML::ReadAddress(const TObjectReading& object, DB_DATA& data, TSettlementFinder& settlements) {
-    const QString& number = data.CadastralNo;
+bool TLoadXML::ReadAddress(const TObjectReading& object, DB_DATA& data, TBuildingValues& values,
+                           TSettlementFinder& settlements) {
+    const QString& number = values.CadastralNo;
     if (!object.hasLocation) {
         Line(QStringLiteral("Объект ") + number + QStringLiteral(" ошибка -> отсутствует адрес"));
-        return UsePlaceholder(object, data, false);
+        return UsePlaceholder(object, data, values, false);
     }
     const QString& code = object.code;
-    if (code.size() != kKLADRLength) return UsePlaceholder(object, data, true);
+    if (code.size() != kKLADRLength) return UsePlaceholder(object, data, values, true);
     if (settlements.Find(code)) {
-        data.KLADR = code;
+        values.KLADR = code;
         return true;
     }
     try {
         if (const auto settlement = settlements.FindOrCreate(code)) {
-            data.KLADR = settlement->code;
+            values.KLADR = settlement->code;
             return true;
         }
     } catch (const std::exception&) {
         if (!data.Connection->inTransaction()) throw;
         Line(SkippedLine(number, QStringLiteral("ошибка при добавлении населенного пункта")));
     }
-    return UsePlaceholder(object, data, true);
+    return UsePlaceholder(object, data, values, true);
 }
 
-bool TLoadXML::StoreObject(DB_DATA& data, const CadastralNumber& number) {
+bool TLoadXML::StoreObject(DB_DATA& data, TObjectReading& object, int& stored) {
+    const CadastralNumber& number = *object.number;
+    // An object found twice in the batch updates the row of the first.
+    if (m_batch->Holds(number)) stored += InsertBatch(data);
     if (const auto id = ExistingBuildings->Find(number)) {
+        // The object before goes back to the reading thread with `object`, to be freed there.
+        SwapBuildingData(data, *object.values);
         data.ID = int(*id);
-        return UpdateBuilding(data);
+        if (!UpdateBuilding(data)) return false;
+        ++stored;
+        return true;
     }
-    data.VRIsNo = data.DefaultVRIsNo;
-    data.Payer = true;
-    if (!InsertBuilding(data)) return false;
-    ExistingBuildings->Add(number, data.Connection->lastInsertId());
+    object.values->VRIsNo = data.DefaultVRIsNo;
+    object.values->Payer = true;
+    TInsertBatch::Object& slot = m_batch->objects[m_batch->count];
+    slot.values.swap(object.values);
+    slot.number = number;
+    slot.linesEnd = m_batch->heldLines.size();
+    if (++m_batch->count == kInsertBatch) stored += InsertBatch(data);
     return true;
+}
+
+int TLoadXML::InsertBatch(DB_DATA& data) {
+    TInsertBatch& batch = *m_batch;
+    const std::size_t count = batch.count;
+    if (count == 0) return 0;
+    std::array<TBuildingValues*, kInsertBatch> rows{};
+    std::array<bool, kInsertBatch> refused{};
+    for (std::size_t i = 0; i < count; ++i)
+        rows[i] = batch.objects[i].values.get();
+    const auto lost = [&] {
+        if (!data.Connection->inTransaction()) throw std::runtime_error(data.LastError.toStdString());
+    };
+    if (InsertBuildings(data, std::span(rows.data(), count))) {
+        const qint64 first = data.Connection->lastInsertId() - qint64(count) + 1;
+        for (std::size_t i = 0; i < count; ++i)
+            ExistingBuildings->Add(batch.objects[i].number, first + qint64(i));
+    } else {
+        lost();
+        // The statement wrote none of them: each is written alone, so that only the refused
+        // ones are left out.
+        for (std::size_t i = 0; i < count; ++i) {
+            if (InsertBuildings(data, std::span(&rows[i], 1))) {
+                ExistingBuildings->Add(batch.objects[i].number, data.Connection->lastInsertId());
+            } else {
+                lost();
+                refused[i] = true;
+            }
+        }
+    }
+    int written = 0;
+    qsizetype line = 0;
+    const QStringList held = std::exchange(batch.heldLines, {});
+    batch.count = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        for (; line < batch.objects[i].linesEnd; ++line)
+            ReportProtocolLine(held[line]);
+        if (refused[i]) ReportProtocolLine(SkippedLine(rows[i]->CadastralNo, QStringLiteral("ошибка при добавлении")));
+        else ++written;
+    }
+    for (; line < held.size(); ++line)
+        ReportProtocolLine(held[line]);
+    return written;
 }
 
 void TLoadXML::LoadDocument() {
@@ -166,7 +264,15 @@ void TLoadXML::LoadDocument() {
             std::make_unique<TExistingNumbers>(TExistingNumbers::Read(connection, QStringLiteral("Buildings")));
     // The objects' indexes take a list's entries at the end of their runs while it comes in order.
     TLargeLoad largeLoad(connection, QStringLiteral("Buildings"), TLargeLoad::Indexes::KeptWhenOrdered);
+    TInsertBatch batch;
+    m_batch = &batch;
+    struct ForgetBatch {
+        TInsertBatch*& batch;
+        ~ForgetBatch() { batch = nullptr; }
+    } forgetBatch{m_batch};
+    int stored = 0;
     const auto commit = [&] {
+        stored += InsertBatch(data);
         largeLoad.Finish();
         transaction.commit();
     };
@@ -177,7 +283,6 @@ void TLoadXML::LoadDocument() {
     ReportRange(0, std::max(1, kilobytes(objects.FileSize())));
 
     int taken = 0;
-    int stored = 0;
     bool cancelled = false;
     ListForRatingObject item;
     TObjectReading object;
@@ -205,19 +310,15 @@ void TLoadXML::LoadDocument() {
                 Line(SkippedLine(object.values->CadastralNo, QStringLiteral("ошибка при добавлении")));
                 continue;
             }
-            // The object before goes back to the reading thread with `object`, to be freed there.
-            SwapBuildingData(data, *object.values);
-            if (!ReadAddress(object, data, settlements)) continue;
+            if (!ReadAddress(object, data, *object.values, settlements)) continue;
             for (const QString& line : object.costNotes)
                 Line(line);
-            if (!StoreObject(data, *object.number)) {
+            if (!StoreObject(data, object, stored)) {
                 // A failure that took the transaction with it (a full disk, an I/O error) ends the
                 // file.
                 if (!connection.inTransaction()) throw std::runtime_error(data.LastError.toStdString());
                 Line(SkippedLine(data.CadastralNo, QStringLiteral("ошибка при добавлении")));
-                continue;
             }
-            ++stored;
         }
         if (taken == 0) {
             transaction.rollback();
@@ -232,6 +333,7 @@ void TLoadXML::LoadDocument() {
             InsertedRecordCount = insertedBefore;
             existingList.stale = true;
         }
+        ReleaseHeldLines();
         Line(RefusalLine(ErrorLine(e)));
         if (cancelled) FileLoadedCount += stored;
         return;

@@ -9,7 +9,9 @@
 
 struct CadastralNumber;
 struct DB_DATA;
+struct TBuildingValues;
 struct TObjectReading;
+struct TInsertBatch;
 class TExistingNumbers;
 class TSettlementFinder;
 
@@ -44,13 +46,23 @@ protected:
 
 private:
     void LoadDocument();
-    // The object's settlement: false when it cannot have one (the object is refused).
-    bool ReadAddress(const TObjectReading& object, DB_DATA& data, TSettlementFinder& settlements);
-    bool UsePlaceholder(const TObjectReading& object, DB_DATA& data, bool lineAboutCode);
-    // Inserts the object or updates the row an earlier import wrote; false when the database
-    // refused it.
-    bool StoreObject(DB_DATA& data, const CadastralNumber& number);
-    void Line(const QString& text) { ReportProtocolLine(text); }
+    // The object's settlement into values.KLADR (data: the import's part of the record): false
+    // when it cannot have one (the object is refused).
+    bool ReadAddress(const TObjectReading& object, DB_DATA& data, TBuildingValues& values,
+                     TSettlementFinder& settlements);
+    bool UsePlaceholder(const TObjectReading& object, DB_DATA& data, TBuildingValues& values, bool lineAboutCode);
+    // Updates the row an earlier import wrote for the object, or puts the object in the batch of
+    // new ones (inserting the batch once it is full); false when the database refused an update.
+    // stored grows by the objects written.
+    bool StoreObject(DB_DATA& data, TObjectReading& object, int& stored);
+    // Inserts the objects of the batch; gives those written. An object the database refused gets
+    // its protocol line after its own lines; a failure that took the transaction with it throws.
+    int InsertBatch(DB_DATA& data);
+    // The lines held for the batch, reported as they are (the batch is dropped with its file).
+    void ReleaseHeldLines();
+    void Line(const QString& text);
+
+    TInsertBatch* m_batch = nullptr; // the running file's batch of new objects
 };
 
 // The counts of the file being loaded: zeroed by the dialog before each file. FileObjectCount:

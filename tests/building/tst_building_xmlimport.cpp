@@ -375,6 +375,38 @@ private Q_SLOTS:
         if (objects) QCOMPARE(Object(QStringLiteral("76:01:0101001:0001")).value("KLADR").toString(), stored);
     }
 
+    // New objects are written several to a statement: an object the database refuses is left out
+    // alone, with its line after its own lines and before the next object's; an object found again
+    // in the same list updates the row of the first, whether that one is written yet or not.
+    void objectsWrittenTogetherKeepTheirRowsAndLines() {
+        project_.exec(QStringLiteral("CREATE TRIGGER t BEFORE INSERT ON Buildings WHEN NEW.CadastralNo = "
+                                     "'76:02:0000001:0020' BEGIN SELECT RAISE(ABORT, 'no'); END"));
+        const auto building = [](int number, const QByteArray& area) {
+            return "<Building CadastralNumber=\"76:02:1:" + QByteArray::number(number) + "\">" + area +
+                   "<Location><KLADR>7600000100000</KLADR></Location></Building>";
+        };
+        QByteArray objects = "<Buildings>";
+        for (int i = 1; i <= 40; ++i)
+            objects += building(i, i == 21 ? QByteArray() : "<Area>" + QByteArray::number(i) + "</Area>");
+        objects += building(35, "<Area>350</Area>") + building(5, "<Area>500</Area>") + "</Buildings>";
+        const QStringList protocol = RunList(ListText(objects));
+        QCOMPARE(protocol, QStringList({
+                               "*** Загрузка файла №1: list.xml",
+                               "!!! Объект 76:02:0000001:0020 пропущен: ошибка при добавлении",
+                               "Объект 76:02:0000001:0021: не указана площадь",
+                               "*** Всего загружено из файла 41 объектов из 42 ***",
+                               "",
+                           }));
+        QCOMPARE(Count(QStringLiteral("Buildings")), 39);
+        QCOMPARE(InsertedRecordCount, 39);
+        for (int i = 1; i <= 40; ++i) {
+            const QString number = QStringLiteral("76:02:0000001:%1").arg(i, 4, 10, QLatin1Char('0'));
+            const double area = i == 35 ? 350 : i == 5 ? 500 : i == 21 ? 0 : i;
+            if (i == 20) QVERIFY(Object(number).isEmpty());
+            else QCOMPARE(Object(number).value("Area").toDouble(), area);
+        }
+    }
+
     // A document refused by its checks, or one that fails part-way, leaves nothing of itself; its
     // protocol says why with a "!!! " line and the file counts 0 objects of 0.
     void refusedDocumentLeavesNothing_data() {
