@@ -229,14 +229,17 @@ void TLoadXML::LoadDocument() {
         Line(RefusalLine(ErrorLine(e)));
         return;
     }
-    // Each object's document is freed in the reading thread that made it, once it is read. Some
-    // 2 000 objects read ahead (a few megabytes) keep the writer going while the reading thread
-    // waits for the processor on a busy machine.
-    ListForRatingReadAhead<TObjectReading> objects(
-        std::move(stream), 32, [](ListForRatingObject& object, TObjectReading& reading) {
+    // Reading an object's values costs about twice its parsing: the two have a thread each, and
+    // each object's document is freed in the parsing thread that made it. Some 2 000 objects read
+    // ahead (a few megabytes) keep the writer going while the reading threads wait for the
+    // processor on a busy machine.
+    using ReadAhead = ListForRatingReadAhead<TObjectReading>;
+    ReadAhead objects(
+        std::move(stream), 32,
+        [](ListForRatingObject& object, TObjectReading& reading) {
             if (const int kind = ObjectKindOfList(object.List)) reading = ReadListObject(kind, object.Item);
-            object.Item = TXMLNode();
-        });
+        },
+        ReadAhead::Stages::Two);
 
     const int insertedBefore = InsertedRecordCount;
     db::Transaction transaction(connection);

@@ -20,18 +20,29 @@
 // `Made` that comes with it. A `prepare` that has taken all the caller needs of the object may
 // clear its element, so that the object's document is freed in the reading thread that made it
 // (freeing it in the caller's thread costs both threads the allocator's contention).
+//
+// Where preparing costs as much as parsing, it can have a thread of its own (Stages::Two): it
+// takes each object where it waits in the parsing thread's batches and prepares it from a handle
+// of its own, so that the object's document is still freed by the thread that parsed it. The
+// caller then gets each object's list and what was made of it, without its element.
 template <class Made = std::monostate>
 class ListForRatingReadAhead {
 public:
     using Prepare = std::function<void(ListForRatingObject&, Made&)>;
+    enum class Stages { One, Two };
 
     // Takes a stream whose head has been read (its constructor reads it) and starts reading.
     explicit ListForRatingReadAhead(std::unique_ptr<ListForRatingStream> stream, int depth = 8,
-                                    Prepare prepare = {})
+                                    Prepare prepare = {}, Stages stages = Stages::One)
         : m_stream(std::move(stream)), m_prepare(std::move(prepare)), m_fileSize(m_stream->FileSize()),
           m_bytesRead(m_stream->BytesRead()), m_readShare(m_stream->ReadShare()),
-          m_ahead([this](Item& item) { return Read(item); }, kBatch, std::size_t(std::max(depth, 1))) {}
-    // Stops the reading thread (after the object it is parsing) and waits for it.
+          m_parsed(stages == Stages::Two ? std::make_unique<ReadAhead<ListForRatingObject>>(
+                                               [this](ListForRatingObject& object) { return Parse(object); },
+                                               kBatch, kParsedDepth)
+                                         : nullptr),
+          m_ahead([this](Item& item) { return m_parsed ? Prepared(item) : Read(item); }, kBatch,
+                  std::size_t(std::max(depth, 1))) {}
+    // Stops the reading threads (after the object each is making) and waits for them.
     ~ListForRatingReadAhead() = default;
     ListForRatingReadAhead(const ListForRatingReadAhead&) = delete;
     ListForRatingReadAhead& operator=(const ListForRatingReadAhead&) = delete;
@@ -73,13 +84,31 @@ public:
     static constexpr std::size_t kBatch = 64;
 
 private:
-    // In the reading thread.
-    bool Read(Item& item) {
-        if (!m_stream->NextObject(item.object)) return false;
+    // Batches of parsed objects waiting for the preparing thread (a few megabytes of documents).
+    static constexpr std::size_t kParsedDepth = 4;
+
+    // In the reading (parsing) thread.
+    bool Parse(ListForRatingObject& object) {
+        if (!m_stream->NextObject(object)) return false;
         ++m_objectsRead;
         m_bytesRead = m_stream->BytesRead();
         m_readShare = m_stream->ReadShare();
+        return true;
+    }
+    bool Read(Item& item) {
+        if (!Parse(item.object)) return false;
         if (m_prepare && m_preparing) m_prepare(item.object, item.made);
+        return true;
+    }
+    // In the preparing thread: the parsed object stays where it waits, to be freed by its thread.
+    bool Prepared(Item& item) {
+        const ListForRatingObject* parsed = m_parsed->Next();
+        if (!parsed) return false;
+        item.object.List = parsed->List;
+        if (m_prepare && m_preparing) {
+            ListForRatingObject object = *parsed;
+            m_prepare(object, item.made);
+        }
         return true;
     }
 
@@ -90,5 +119,8 @@ private:
     std::atomic<double> m_readShare{0};
     std::atomic<qint64> m_objectsRead{0};
     std::atomic<bool> m_preparing{true};
+    // The parsing thread when the objects are prepared in a thread of their own; made before the
+    // preparing thread, which takes from it, and stopped after it.
+    std::unique_ptr<ReadAhead<ListForRatingObject>> m_parsed;
     ReadAhead<Item> m_ahead; // last: its thread starts once everything above is made
 };

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -181,6 +182,21 @@ QString readAheadFailure(const QString& path, qint64 chunkSize) {
     });
 }
 
+// What a reader ahead that prepares the objects in a thread of its own yields, up to a failure:
+// each object's list with what preparing made of its element (its dump); the element itself is
+// not handed over.
+using PreparingAhead = ListForRatingReadAhead<QStringList>;
+void readPrepared(const QString& path, qint64 chunkSize, Objects& objects) {
+    PreparingAhead ahead(
+        std::make_unique<ListForRatingStream>(path, chunkSize), 1,
+        [](ListForRatingObject& object, QStringList& made) { made = dump(object.Item); },
+        PreparingAhead::Stages::Two);
+    while (const auto next = ahead.Next()) {
+        if (!next->object.Item.IsNull()) throw std::logic_error("an element handed over");
+        objects.emplace_back(next->object.List, next->made);
+    }
+}
+
 const qint64 kChunkSizes[] = {1, 7, 4096, ListForRatingStream::kDefaultChunkSize};
 
 // A list of `plots` plots numbered from 0, one a line.
@@ -260,6 +276,9 @@ void TestXMLStream::yieldsWhatTheWholeDocumentHolds() {
     ListForRatingReadAhead ahead(std::make_unique<ListForRatingStream>(path, chunkSize), 1);
     QCOMPARE(streamedObjects(ahead), expected);
     QCOMPARE(ahead.ObjectsRead(), qint64(expected.size()));
+    Objects prepared;
+    readPrepared(path, chunkSize, prepared);
+    QCOMPARE(prepared, expected);
     // The typed interface of an object works on its own document.
     ListForRatingStream again(path, chunkSize);
     ListForRatingObject object;
@@ -365,6 +384,16 @@ void TestXMLStream::malformedFileFailsAsTheWholeDocumentDoes() {
     for (const qint64 chunkSize : {qint64(1), qint64(5), ListForRatingStream::kDefaultChunkSize}) {
         QCOMPARE(streamFailure(path, chunkSize), expected);
         QCOMPARE(readAheadFailure(path, chunkSize), expected);
+        // Prepared in a thread of their own, the objects before the fault come first.
+        Objects streamed;
+        Objects prepared;
+        failureOf([&] {
+            ListForRatingStream stream(path, chunkSize);
+            for (ListForRatingObject object; stream.NextObject(object);)
+                streamed.emplace_back(object.List, dump(object.Item));
+        });
+        QCOMPARE(failureOf([&] { readPrepared(path, chunkSize, prepared); }), expected);
+        QCOMPARE(prepared, streamed);
     }
 
     const QString missing = m_dir.filePath(QStringLiteral("no-such-list.xml"));
