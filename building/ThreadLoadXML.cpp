@@ -306,7 +306,9 @@ void TLoadXML::LoadDocument() {
                 Line(SkippedLine(object.written, QStringLiteral("неверный кадастровый номер")));
                 continue;
             }
-            largeLoad.Note(*object.number, objects.ObjectsRead(), objects.ReadShare());
+            // Room for the list's numbers once its size is known, rather than copies of the table as it grows.
+            if (largeLoad.Note(*object.number, objects.ObjectsRead(), objects.ReadShare()))
+                ExistingBuildings->Reserve(ExistingBuildings->Count() + largeLoad.ExpectedObjects());
             for (const QString& line : object.notes)
                 Line(line);
             if (object.failure) {

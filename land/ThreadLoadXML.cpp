@@ -147,7 +147,9 @@ void TLoadXML::LoadDocument() {
                      QStringLiteral(" пропущен: неверный кадастровый номер"));
                 continue;
             }
-            largeLoad.Note(*plot.number, plots.ObjectsRead(), plots.ReadShare());
+            // Room for the list's numbers once its size is known, rather than copies of the table as it grows.
+            if (largeLoad.Note(*plot.number, plots.ObjectsRead(), plots.ReadShare()))
+                ExistingParcels->Reserve(ExistingParcels->Count() + largeLoad.ExpectedObjects());
             try {
                 if (loader.LoadPlot(plot) == TPlotLoader::Outcome::Posted) ++loaded;
             } catch (const std::exception& e) {

@@ -54,7 +54,8 @@ std::size_t Spread(quint64 number, int day) {
     return std::size_t(x);
 }
 
-constexpr std::size_t kFirstSlots = 1024;
+// Numbers a table is made ready for at most: twice a region's objects.
+constexpr qint64 kMostReserved = 2 * 1000 * 1000;
 
 } // namespace
 
@@ -66,10 +67,18 @@ std::size_t TExistingNumbers::Place(quint64 number, int day) const {
     return at;
 }
 
-void TExistingNumbers::Grow() {
-    std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(std::max(kFirstSlots, m_slots.size() * 2)));
+void TExistingNumbers::Rehash(std::size_t size) {
+    std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(size));
     for (const Slot& slot : old)
         if (slot.used) m_slots[Place(slot.number, slot.day)] = slot;
+}
+
+void TExistingNumbers::Reserve(qint64 count) {
+    count = std::min(std::max(count, qint64(m_count)), kMostReserved);
+    std::size_t size = std::max(kFirstSlots, m_slots.size());
+    while (size < std::size_t(count) * 2)
+        size *= 2;
+    if (size > m_slots.size()) Rehash(size);
 }
 
 std::optional<qint64> TExistingNumbers::Find(const CadastralNumber& number, int day) const {

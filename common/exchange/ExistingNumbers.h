@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -42,6 +43,9 @@ public:
     bool Add(const CadastralNumber& number, qint64 id) { return Add(number, 0, id); }
     bool Add(const CadastralNumber& number, int day, qint64 id);
     void Remove(const CadastralNumber& number, int day = 0);
+    // Makes room for `count` numbers in all, so that a large import does not copy the table as
+    // it grows (an estimate beyond any region's size is taken as that size).
+    void Reserve(qint64 count);
     int Count() const { return int(m_count); }
 
 private:
@@ -54,7 +58,10 @@ private:
 
     // The slot of the key, or the free slot where it would go.
     std::size_t Place(quint64 number, int day) const;
-    void Grow();
+    void Grow() { Rehash(std::max(kFirstSlots, m_slots.size() * 2)); }
+    void Rehash(std::size_t size);
+
+    static constexpr std::size_t kFirstSlots = 1024;
 
     std::vector<Slot> m_slots; // a power of two of them, at most half used; empty until the first Add
     std::size_t m_count = 0;

@@ -22,14 +22,16 @@ TLargeLoad::TLargeLoad(db::Connection& connection, const QString& table, Indexes
     m_tableRows = connection.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong();
 }
 
-void TLargeLoad::Note(const CadastralNumber& number, qint64 objectsRead, double readShare) {
+bool TLargeLoad::Note(const CadastralNumber& number, qint64 objectsRead, double readShare) {
     const quint64 key = CadastralNoKey(number);
     if (key < m_last) ++m_descents;
     m_last = key;
     ++m_seen;
+    bool estimatedNow = false;
     if (!m_estimated && m_seen >= kEstimateAfter) {
-        m_estimated = true;
+        m_estimated = estimatedNow = true;
         const double expected = double(objectsRead) / std::max(readShare, 1e-9);
+        m_expected = qint64(std::min(expected, 1e12));
         m_large = expected >= kLargeLoadObjects && expected >= double(m_tableRows);
         if (m_large) m_connection.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kKeptIndexesCacheKiB));
     }
@@ -37,4 +39,5 @@ void TLargeLoad::Note(const CadastralNumber& number, qint64 objectsRead, double 
         m_connection.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kDeferredIndexesCacheKiB));
         m_indexes.Drop();
     }
+    return estimatedNow;
 }

@@ -31,13 +31,16 @@ public:
     TLargeLoad(db::Connection& connection, const QString& table, Indexes indexes = Indexes::Deferred);
 
     // Each object with a number, as it is written; objectsRead and readShare: the objects the
-    // list's reader has read so far and the share of the file they took.
-    void Note(const CadastralNumber& number, qint64 objectsRead, double readShare);
+    // list's reader has read so far and the share of the file they took. True for the object
+    // with which the list's size was estimated (ExpectedObjects).
+    bool Note(const CadastralNumber& number, qint64 objectsRead, double readShare);
     // Builds the indexes set aside again; the load may go on writing after it.
     void Finish() { m_indexes.Rebuild(); }
 
     // Whether the load was found large.
     bool IsLarge() const { return m_large; }
+    // The objects the whole list is expected to hold, once estimated; 0 before.
+    qint64 ExpectedObjects() const { return m_expected; }
 
 private:
     bool Ordered() const { return m_descents * 100 <= m_seen; }
@@ -47,6 +50,7 @@ private:
     const Indexes m_rule;
     qint64 m_tableRows = 0;
     bool m_estimated = false;
+    qint64 m_expected = 0;
     bool m_large = false;
     // The order of the numbers so far: at most one in a hundred going below the one before it
     // still counts as ordered.

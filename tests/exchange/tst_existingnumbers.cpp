@@ -63,8 +63,11 @@ private Q_SLOTS:
     // A region's worth of numbers in the order a list gives them: all found, none invented.
     void holdsARegion() {
         TExistingNumbers numbers;
-        for (int i = 0; i < 300000; ++i)
+        for (int i = 0; i < 300000; ++i) {
+            // Made ready for the rest once part of it is listed: the entries so far stay.
+            if (i == 1000) numbers.Reserve(300000);
             QVERIFY(numbers.Add(Number(i / 1000 + 1, i % 1000 + 1), i + 1));
+        }
         QCOMPARE(numbers.Count(), 300000);
         for (int i = 0; i < 300000; i += 997)
             QCOMPARE(numbers.Find(Number(i / 1000 + 1, i % 1000 + 1)), std::optional<qint64>(i + 1));

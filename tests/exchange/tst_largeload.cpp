@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
+
 Q_DECLARE_METATYPE(TLargeLoad::Indexes)
 
 class TestLargeLoad : public QObject {
@@ -76,15 +78,20 @@ private Q_SLOTS:
         db::Transaction transaction(m_db);
         TLargeLoad load(m_db, QStringLiteral("Plots"), rule);
         constexpr int kNoted = 2000;
+        int estimates = 0;
         const auto note = [&](int i) {
             const CadastralNumber number{76, 9, 9, descending ? kNoted - i : i};
-            load.Note(number, i, readShare * i / 1000);
+            if (load.Note(number, i, readShare * i / 1000)) ++estimates;
         };
         for (int i = 1; i < 1000; ++i)
             note(i);
         QCOMPARE(Indexes(), before); // not estimated yet
+        QCOMPARE(load.ExpectedObjects(), 0);
         for (int i = 1000; i <= kNoted; ++i)
             note(i);
+        // The size is estimated once, from the share of the file the first thousand objects took.
+        QCOMPARE(estimates, 1);
+        QCOMPARE(load.ExpectedObjects(), qint64(std::llround(1000 / readShare)));
         QCOMPARE(load.IsLarge(), large);
         if (setAside) {
             // The unique indexes still check every row written.
