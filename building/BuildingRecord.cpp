@@ -1,5 +1,6 @@
 #include "building/BuildingRecord.h"
 
+#include "common/core/Prefetch.h"
 #include "common/core/Utf8.h"
 #include "common/db/Connection.h"
 #include "common/db/Statement.h"
@@ -308,6 +309,12 @@ bool SetBuildingField(DB_DATA& data, const QString& name, const QVariant& value)
     case Kind::Payer: data.Payer = value; break;
     }
     return ok;
+}
+
+void PrefetchBuildingTexts(const TBuildingValues& values) {
+    for (const Column& column : kColumns)
+        if (column.kind == Kind::Text && column.written)
+            PrefetchForReading((values.*std::get<QString TBuildingValues::*>(column.member)).constData());
 }
 
 bool InsertBuilding(DB_DATA& data) {

@@ -116,6 +116,11 @@ bool SetBuildingField(DB_DATA& data, const QString& name, const QVariant& value)
 // with LastError set when the database refused it.
 bool InsertBuilding(DB_DATA& data);
 
+// Starts bringing the texts of values into the processor's cache, for values read in another
+// thread that are written a little later: an insert reads every text, and waiting for each one
+// from the other thread's cache then costs more than writing it.
+void PrefetchBuildingTexts(const TBuildingValues& values);
+
 // Inserts the rows as InsertBuilding inserts each (every row completed first), with one statement:
 // all of them are written, or none. The rows take IDs one after the other in their order (the
 // table's IDs grow by one per row), the last one the connection's last insert ID. True when they

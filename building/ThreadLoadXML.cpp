@@ -163,6 +163,8 @@ bool TLoadXML::StoreObject(DB_DATA& data, TObjectReading& object, int& stored) {
     object.values->Payer = true;
     TInsertBatch::Object& slot = m_batch->objects[m_batch->count];
     slot.values.swap(object.values);
+    // Its texts are read when the batch is written, by then from this thread's cache.
+    PrefetchBuildingTexts(*slot.values);
     slot.number = number;
     slot.linesEnd = m_batch->heldLines.size();
     if (++m_batch->count == kInsertBatch) stored += InsertBatch(data);
