@@ -87,6 +87,30 @@ void DropLastSeparator(QString& text) {
     if (text.endsWith(QStringLiteral(", "))) text.chop(2);
 }
 
+// A text joined of parts, each followed by ", ", in UTF-8 as the document and the tables hold them,
+// and made a text once; its size counted in UTF-16 units, as the width of a column counts.
+class JoinedText {
+public:
+    static qsizetype Units(QByteArrayView utf8) { return XMLTextView(utf8).Units(); }
+    qsizetype Units() const { return m_units; }
+    void Append(std::initializer_list<QByteArrayView> pieces) {
+        for (const QByteArrayView piece : pieces) {
+            m_utf8.append(piece.data(), piece.size());
+            m_units += Units(piece);
+        }
+    }
+    // The text without the ", " behind its last part.
+    QString Text() const {
+        QByteArrayView text(m_utf8.data(), m_utf8.size());
+        if (text.endsWith(", ")) text.chop(2);
+        return text.isEmpty() ? QString() : QString::fromUtf8(text);
+    }
+
+private:
+    QVarLengthArray<char, 256> m_utf8;
+    qsizetype m_units = 0;
+};
+
 // The parts that hold a kind's construction details: the object's own, or for a flat and a
 // parking place those of the building it lies in (none when it names none).
 Parts DetailsOf(int kind, const Parts& object) {
@@ -137,7 +161,7 @@ void ReadWalls(int kind, const Parts& details, TObjectReading& reading) {
     if (!IsKind(kind, {ObjectKind::Building, ObjectKind::Flat, ObjectKind::CarParkingSpace})) return;
     const XMLElement& materials = details[kElementsConstruct];
     if (!materials) return;
-    QString& wall = reading.values->Wall;
+    JoinedText wall;
     for (XMLElement item = materials.FirstChild(); item; item = item.NextSibling()) {
         const auto code = item.Attribute("Wall");
         if (!code) continue;
@@ -145,26 +169,28 @@ void ReadWalls(int kind, const Parts& details, TObjectReading& reading) {
         if (!known)
             reading.notes << ObjectLine(*reading.values, QStringLiteral(": неизвестный код материала стен (") +
                                                             code->ToString() + u')');
-        const QString name = known ? QString::fromUtf8(known) : code->ToString();
-        if (wall.size() + name.size() + 2 < kWallWidth) wall += name + QStringLiteral(", ");
+        const QByteArrayView name = known ? QByteArrayView(known) : code->Utf8();
+        if (wall.Units() + JoinedText::Units(name) + 2 < kWallWidth) wall.Append({name, ", "});
     }
-    DropLastSeparator(wall);
+    reading.values->Wall = wall.Text();
 }
 
 void ReadYears(int kind, const Parts& details, DB_DATA& values) {
     if (kind == int(ObjectKind::Uncompleted)) return;
     const XMLElement& years = details[kExploitationChar];
     if (!years) return;
-    if (const auto built = years.Attribute("YearBuilt")) values.YearBuilt = WholeNumber(*built);
-    if (const auto used = years.Attribute("YearUsed")) values.YearUsed = WholeNumber(*used);
+    const auto [built, used] = years.Attributes(std::array{"YearBuilt", "YearUsed"});
+    if (built) values.YearBuilt = WholeNumber(*built);
+    if (used) values.YearUsed = WholeNumber(*used);
 }
 
 void ReadFloors(int kind, const Parts& details, DB_DATA& values) {
     if (kind == int(ObjectKind::Uncompleted)) return;
     const XMLElement& floors = details[kFloors];
     if (!floors) return;
-    if (const auto above = floors.Attribute("Floors")) values.Floors = above->ToString();
-    if (const auto below = floors.Attribute("UndergroundFloors")) values.UndergroundFloors = below->ToString();
+    const auto [above, below] = floors.Attributes(std::array{"Floors", "UndergroundFloors"});
+    if (above) values.Floors = above->ToString();
+    if (below) values.UndergroundFloors = below->ToString();
 }
 
 void ReadCadastralNoOKS(int kind, const Parts& details, DB_DATA& values) {
@@ -177,19 +203,19 @@ void ReadKeyParameters(int kind, const Parts& object, DB_DATA& values) {
     if (!IsKind(kind, {ObjectKind::Construction, ObjectKind::Uncompleted})) return;
     const XMLElement& parameters = object[kKeyParameters];
     if (!parameters) return;
-    QString& text = values.KeyParameters;
+    JoinedText text;
     for (XMLElement item = parameters.FirstChild(); item; item = item.NextSibling()) {
-        const auto type = item.Attribute("Type");
-        const auto value = item.Attribute("Value");
+        const auto [type, value] = item.Attributes(std::array{"Type", "Value"});
         if (!type || !value) continue;
         const KeyParameterKind* known = FindKeyParameterKind(type->Utf8());
-        const QString label = known ? QString::fromUtf8(known->name) : type->ToString();
-        const QString unit = known ? QString::fromUtf8(known->unit) : QString();
-        const QString number = value->ToString();
-        if (text.size() + label.size() + number.size() + unit.size() + 4 < kKeyParametersWidth)
-            text += label + QStringLiteral(" = ") + number + unit + QStringLiteral(", ");
+        const QByteArrayView label = known ? QByteArrayView(known->name) : type->Utf8();
+        const QByteArrayView unit = known ? QByteArrayView(known->unit) : QByteArrayView();
+        const QByteArrayView number = value->Utf8();
+        if (text.Units() + JoinedText::Units(label) + JoinedText::Units(number) + JoinedText::Units(unit) + 4 <
+            kKeyParametersWidth)
+            text.Append({label, " = ", number, unit, ", "});
     }
-    DropLastSeparator(text);
+    values.KeyParameters = text.Text();
 }
 
 // A missing area is no area: the member stays unset, so that a re-import keeps the stored one.
@@ -206,20 +232,20 @@ void ReadFlatFloors(int kind, const Parts& object, DB_DATA& values) {
     const XMLElement& position = object[kPositionInObject];
     const XMLElement levels = position ? position.Child("Levels") : XMLElement();
     if (!levels) return;
-    QString& text = values.FlatFloors;
+    JoinedText text;
     for (XMLElement level = levels.FirstChild(); level; level = level.NextSibling()) {
-        const QString number = AttributeText(level, "Number");
-        if (text.size() + number.size() + 2 < kFlatFloorsWidth) text += number + QStringLiteral(", ");
+        const auto number = level.Attribute("Number");
+        const QByteArrayView digits = number ? number->Utf8() : QByteArrayView();
+        if (text.Units() + JoinedText::Units(digits) + 2 < kFlatFloorsWidth) text.Append({digits, ", "});
     }
-    DropLastSeparator(text);
+    values.FlatFloors = text.Text();
 }
 
 // "Type" and the name attribute joined by the separator, trimmed; empty unless both are there.
 // Joined in UTF-8 as the document holds them, and made a text once.
 QString AddressPart(const XMLElement& element, const char* nameAttribute, QByteArrayView separator) {
     if (!element) return {};
-    const auto type = element.Attribute("Type");
-    const auto name = element.Attribute(nameAttribute);
+    const auto [type, name] = element.Attributes(std::array{"Type", nameAttribute});
     if (!type || !name) return {};
     QVarLengthArray<char, 256> joined;
     for (const QByteArrayView part : {type->Utf8(), separator, name->Utf8()})
@@ -260,8 +286,7 @@ void ReadCost(const Parts& object, TObjectReading& reading) {
     const XMLElement& cost = object[kCadastralCost];
     DB_DATA& values = *reading.values;
     if (!cost) return;
-    const auto value = cost.Attribute("Value");
-    const auto unit = cost.Attribute("Unit");
+    const auto [value, unit] = cost.Attributes(std::array{"Value", "Unit"});
     const std::optional<double> number = value ? ParseListNumber(value->Utf8()) : std::nullopt;
     if (!number) {
         reading.costNotes << ObjectLine(values, QStringLiteral(": не указана стоимость"));

@@ -25,6 +25,15 @@ char32_t CodePoint(const uchar* at, int length) {
     return code;
 }
 
+// The index in `names` of the local name `local`, or `count` when it is none of them; a name that
+// does not begin as `local` does is passed at one look.
+std::size_t IndexOfName(const char* local, const char* const* names, std::size_t count) {
+    std::size_t i = 0;
+    while (i < count && (local[0] != names[i][0] || std::strcmp(local, names[i]) != 0))
+        ++i;
+    return i;
+}
+
 XMLTextView TextOf(const char* text) {
     return XMLTextView(QByteArrayView(text, qsizetype(std::strlen(text))));
 }
@@ -48,6 +57,16 @@ XMLTextView XMLTextView::Trimmed() const {
         end = start;
     }
     return XMLTextView(m_utf8.sliced(begin, end - begin));
+}
+
+qsizetype XMLTextView::Units() const {
+    // A character takes one unit, a character beyond U+FFFF (a lead byte from 0xF0) two.
+    qsizetype units = 0;
+    for (const char c : m_utf8) {
+        const auto byte = uchar(c);
+        units += ((byte & 0xC0) != 0x80) + (byte >= 0xF0);
+    }
+    return units;
 }
 
 bool XMLTextView::LongerThan(qsizetype units) const {
@@ -82,14 +101,18 @@ XMLElement XMLElement::Child(const char* tag) const {
 void XMLElement::FindChildren(const char* const* tags, XMLElement* found, std::size_t count) const {
     for (pugi::xml_node child = pugi::xml_node(m_node).first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element) continue;
-        // The local name is found once for the child, and a tag that does not begin as it does
-        // is passed at one look.
-        const char* name = XMLLocalName(child.name());
-        for (std::size_t i = 0; i < count; ++i)
-            if (name[0] == tags[i][0] && std::strcmp(name, tags[i]) == 0) {
-                if (!found[i]) found[i] = XMLElement(child.internal_object());
-                break;
-            }
+        const std::size_t i = IndexOfName(XMLLocalName(child.name()), tags, count);
+        if (i < count && !found[i]) found[i] = XMLElement(child.internal_object());
+    }
+}
+
+void XMLElement::FindAttributes(const char* const* names, std::optional<XMLTextView>* found,
+                                std::size_t count) const {
+    for (pugi::xml_attribute a = pugi::xml_node(m_node).first_attribute(); a; a = a.next_attribute()) {
+        const char* name = a.name();
+        if (XMLIsNamespaceDeclaration(name)) continue;
+        const std::size_t i = IndexOfName(XMLLocalName(name), names, count);
+        if (i < count && !found[i]) found[i] = TextOf(a.value());
     }
 }
 

@@ -26,6 +26,8 @@ public:
 
     // The text without the blanks at its ends, as QString::trimmed drops them.
     XMLTextView Trimmed() const;
+    // The text's length in UTF-16 units (what a text column counts).
+    qsizetype Units() const;
     // True when the text has more than `units` UTF-16 units (what a text column counts); reads no
     // further than needed to tell.
     bool LongerThan(qsizetype units) const;
@@ -67,6 +69,13 @@ public:
 
     // An attribute's value by its local name (namespace declarations are none); none when absent.
     std::optional<XMLTextView> Attribute(const char* name) const;
+    // The value of each attribute of `names`, found in one pass over the attributes.
+    template <std::size_t N>
+    std::array<std::optional<XMLTextView>, N> Attributes(const std::array<const char*, N>& names) const {
+        std::array<std::optional<XMLTextView>, N> found;
+        FindAttributes(names.data(), found.data(), N);
+        return found;
+    }
     // The element's text: its own text or its single text or CDATA child, empty for an empty
     // element; none when it holds anything else.
     std::optional<XMLTextView> Text() const;
@@ -76,6 +85,7 @@ public:
 private:
     explicit XMLElement(pugi::xml_node_struct* node) : m_node(node) {}
     void FindChildren(const char* const* tags, XMLElement* found, std::size_t count) const;
+    void FindAttributes(const char* const* names, std::optional<XMLTextView>* found, std::size_t count) const;
 
     pugi::xml_node_struct* m_node = nullptr;
 };

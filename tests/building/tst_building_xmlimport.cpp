@@ -3,6 +3,7 @@
 // address classifier; each run's whole protocol is compared as text and the written rows are read
 // back.
 #include "building/BuildingRecord.h"
+#include "building/ObjectReading.h"
 #include "building/ThreadLoadXML.h"
 #include "building/formLoadXML.h"
 #include "common/db/Connection.h"
@@ -10,6 +11,8 @@
 #include "common/dialogs/DatabaseModule.h"
 #include "common/kladr/DataModeKLADR.h"
 #include "common/kladr/formTreeKLADR.h"
+#include "common/xml/XMLBinding.h"
+#include "common/xml/XMLDocument.h"
 #include "common/ui/formProgress.h"
 #include "tests/fixtures/ImportRunFixture.h"
 
@@ -516,6 +519,55 @@ private Q_SLOTS:
     }
 
     // The time labels follow the clock the dialog is given.
+    // Walls, key parameters and a flat's floors are joined while the text stays under its
+    // column's width, counted in characters (a character beyond U+FFFF counts two) and not bytes.
+    void joinedTextsStopBeforeTheirWidth_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QByteArray>("object");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("expected");
+        QByteArray walls;
+        QStringList wallNames;
+        for (int i = 0; i < 20; ++i) {
+            const QString name = i % 2 ? QStringLiteral("😀ЖЖЖЖЖЖЖЖ") : QStringLiteral("ЖЖЖЖЖЖЖЖЖЖ"); // 10 each
+            walls += "<Material Wall=\"" + name.toUtf8() + "\"/>";
+            if (i < 12) wallNames << name; // 12 * (10 + 2) reaches 144; one more would reach 156
+        }
+        QTest::newRow("walls") << int(ObjectKind::Building)
+                               << "<ElementsConstruct>" + walls + "</ElementsConstruct>" << QStringLiteral("Wall")
+                               << wallNames.join(QStringLiteral(", "));
+        QByteArray parameters;
+        for (int i = 0; i < 20; ++i)
+            parameters += "<KeyParameter Type=\"Тип\" Value=\"12,5\"/>";
+        // "Тип = 12,5" is 10 characters; a part is taken while the text, the type, the value
+        // and 4 stay under 150: 12 of them.
+        QTest::newRow("key parameters") << int(ObjectKind::Construction)
+                                        << "<KeyParameters>" + parameters + "</KeyParameters>"
+                                        << QStringLiteral("KeyParameters")
+                                        << QStringList(12, QStringLiteral("Тип = 12,5")).join(QStringLiteral(", "));
+        QByteArray levels;
+        for (int i = 0; i < 20; ++i)
+            levels += "<Level Number=\"Ж1\"/>";
+        QTest::newRow("flat floors") << int(ObjectKind::Flat)
+                                     << "<PositionInObject><Levels>" + levels + "</Levels></PositionInObject>"
+                                     << QStringLiteral("FlatFloors")
+                                     << QStringList(9, QStringLiteral("Ж1")).join(QStringLiteral(", "));
+    }
+    void joinedTextsStopBeforeTheirWidth() {
+        QFETCH(int, kind);
+        QFETCH(QByteArray, object);
+        QFETCH(QString, column);
+        QFETCH(QString, expected);
+        const TXMLNode element = TXMLNode::DocumentElement(
+            LoadXMLDocumentFromData("<Object CadastralNumber=\"76:01:0101001:1\">" + object + "</Object>"));
+        const TObjectReading reading = ReadListObject(kind, element);
+        QVERIFY(!reading.failure);
+        const QString DB_DATA::*member = column == QLatin1String("Wall")            ? &DB_DATA::Wall
+                                         : column == QLatin1String("KeyParameters") ? &DB_DATA::KeyParameters
+                                                                                    : &DB_DATA::FlatFloors;
+        QCOMPARE((*reading.values).*member, expected);
+    }
+
     void timeGoneAndLeft() {
         qint64 now = 1000;
         frmLoadXML->Now = [&now] { return now; };

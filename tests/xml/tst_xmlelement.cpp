@@ -31,6 +31,7 @@ private Q_SLOTS:
         const QByteArray utf8 = text.toUtf8();
         const XMLTextView view(utf8);
         QCOMPARE(view.Trimmed().ToString(), text.trimmed());
+        QCOMPARE(view.Units(), text.size());
         for (const qsizetype width : {qsizetype(0), qsizetype(1), qsizetype(255)}) {
             QCOMPARE(view.LongerThan(width), text.size() > width);
             // A character beyond U+FFFF is never split: it goes whole or not at all.
@@ -83,6 +84,11 @@ private Q_SLOTS:
         QVERIFY(plot.Attribute("Other")->IsEmpty());
         QVERIFY(!plot.Attribute("xmlns").has_value());
         QVERIFY(!plot.Attribute("Missing").has_value());
+        const auto [number, other, xmlns, missing] =
+            plot.Attributes(std::array{"CadastralNumber", "Other", "xmlns", "Missing"});
+        QCOMPARE(number->ToString(), QStringLiteral("1:2:3:4"));
+        QVERIFY(other->IsEmpty());
+        QVERIFY(!xmlns.has_value() && !missing.has_value());
 
         const auto children = plot.Children(std::array{"Name", "Area", "Block", "Missing"});
         QCOMPARE(children[0].Text()->ToString(), QStringLiteral(" Сад ")); // the first of its name
