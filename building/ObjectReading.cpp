@@ -321,9 +321,9 @@ int ObjectKindOfList(QLatin1StringView list) {
 TObjectReading ReadListObject(int kind, const TXMLNode& node) {
     TObjectReading reading;
     reading.kind = kind;
+    // A new record holds every value not set.
     reading.values = std::make_unique<DB_DATA>();
     DB_DATA& values = *reading.values;
-    ClearBuildingData(values);
     const XMLElement element = XMLElement::Of(node);
     reading.written = AttributeText(element, "CadastralNumber");
     reading.number = ParseCadastralNo(reading.written);

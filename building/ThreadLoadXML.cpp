@@ -46,6 +46,12 @@ QString SkippedLine(const QString& number, const QString& why) {
 // than a statement per row (the table's cursors and its AUTOINCREMENT counter are opened once).
 constexpr std::size_t kInsertBatch = 16;
 
+// After a write the database refused: a failure that took the transaction with it (a full disk,
+// an I/O error) ends the file.
+void EndFileIfTransactionLost(const DB_DATA& data) {
+    if (!data.Connection->inTransaction()) throw std::runtime_error(data.LastError.toStdString());
+}
+
 } // namespace
 
 // The new objects of a file waiting to be inserted a batch at a time, and the protocol lines
@@ -179,22 +185,19 @@ int TLoadXML::InsertBatch(DB_DATA& data) {
     std::array<bool, kInsertBatch> refused{};
     for (std::size_t i = 0; i < count; ++i)
         rows[i] = batch.objects[i].values.get();
-    const auto lost = [&] {
-        if (!data.Connection->inTransaction()) throw std::runtime_error(data.LastError.toStdString());
-    };
     if (InsertBuildings(data, std::span(rows.data(), count))) {
         const qint64 first = data.Connection->lastInsertId() - qint64(count) + 1;
         for (std::size_t i = 0; i < count; ++i)
             ExistingBuildings->Add(batch.objects[i].number, first + qint64(i));
     } else {
-        lost();
+        EndFileIfTransactionLost(data);
         // The statement wrote none of them: each is written alone, so that only the refused
         // ones are left out.
         for (std::size_t i = 0; i < count; ++i) {
             if (InsertBuildings(data, std::span(&rows[i], 1))) {
                 ExistingBuildings->Add(batch.objects[i].number, data.Connection->lastInsertId());
             } else {
-                lost();
+                EndFileIfTransactionLost(data);
                 refused[i] = true;
             }
         }
@@ -321,9 +324,7 @@ void TLoadXML::LoadDocument() {
             for (const QString& line : object.costNotes)
                 Line(line);
             if (!StoreObject(data, object, stored)) {
-                // A failure that took the transaction with it (a full disk, an I/O error) ends the
-                // file.
-                if (!connection.inTransaction()) throw std::runtime_error(data.LastError.toStdString());
+                EndFileIfTransactionLost(data);
                 Line(SkippedLine(data.CadastralNo, QStringLiteral("ошибка при добавлении")));
             }
         }
