@@ -240,12 +240,10 @@ void TfrmBuildings::ApplyProjectData(const QString& kladr, int) {
 void TfrmBuildings::FormShow() {
     if (NeedsReload && connected()) {
         for (db::TDataSet* lookup : {dm->adtMOs, dm->adtPosels, dm->adtObjectTypes}) {
-            try {
+            RunShowingError([&] {
                 lookup->close();
                 lookup->open();
-            } catch (const db::SqlError& e) {
-                ShowError(e);
-            }
+            });
         }
         ReloadData(true);
     }
@@ -334,11 +332,7 @@ void TfrmBuildings::tbAddClick() {
     tbEdit->setChecked(true);
     ApplyColumnVisibility();
     if (!SetGridEditMode(Grid, true)) return;
-    try {
-        ds->append();
-    } catch (const db::SqlError& e) {
-        ShowError(e);
-    }
+    RunShowingError([&] { ds->append(); });
 }
 
 void TfrmBuildings::tbEditClick() {
@@ -363,12 +357,7 @@ void TfrmBuildings::tbDeleteClick(QObject* sender) {
         AppMessageBox(QStringLiteral("Вы действительно хотите удалить выделенную запись?"), AppMsg::Question) ==
             AppMsg::No)
         return;
-    try {
-        ds->deleteRecord();
-    } catch (const db::SqlError& e) {
-        ShowError(e);
-        return;
-    }
+    if (!RunShowingError([&] { ds->deleteRecord(); })) return;
     if (Grid && Grid->isVisible()) Grid->setFocus();
     MarkTablesChanged(Grid);
 }
@@ -426,16 +415,14 @@ bool TfrmBuildings::EditCurrentRow() {
 
 void TfrmBuildings::GridEditButtonClick(TVantDBGrid* grid) {
     const QString name = grid->GetSelectedField().FieldName;
-    try {
+    RunShowingError([&] {
         if (name == QLatin1String("AddrPosel"))
             PickSettlement();
         else if (name == QLatin1String("VRIsNo"))
             PickGroup();
         else if (name == QLatin1String("PodgrName"))
             PickSubgroup();
-    } catch (const db::SqlError& e) {
-        ShowError(e);
-    }
+    });
 }
 
 void TfrmBuildings::PickSettlement() {
@@ -579,11 +566,7 @@ void TfrmBuildings::tbDeductionClick() {
     if (frmDeduction->exec() != QDialog::Accepted) return;
     {
         WaitCursor wait;
-        try {
-            frmDeduction->Apply(dm->ADOKadastrConnection);
-        } catch (const db::SqlError& e) {
-            ShowError(e);
-        }
+        RunShowingError([&] { frmDeduction->Apply(dm->ADOKadastrConnection); });
     }
     MarkTablesChanged();
     FormShow();

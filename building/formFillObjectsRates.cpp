@@ -73,7 +73,7 @@ void TfrmFillObjectsRates::FormShow() {
                 : QStringLiteral("SELECT DISTINCT MOs.ID, MOs.Name FROM MOs JOIN Posels ON Posels.MOsID = MOs.ID "
                                  "WHERE ") +
                       under.sql + QStringLiteral(" ORDER BY MOs.Name");
-        try {
+        RunShowingError([&] {
             if (Connection && Connection->isOpen()) {
                 db::Statement query(*Connection, sql);
                 query.bindAll(under.params);
@@ -84,9 +84,7 @@ void TfrmFillObjectsRates::FormShow() {
                     item->setData(Qt::UserRole, query.columnInt(0));
                 }
             }
-        } catch (const db::SqlError& e) {
-            ShowError(e);
-        }
+        });
     }
     rbFillAllMO->setEnabled(true);
     rbFillSelectMO->setEnabled(cbMOs->count() > 0);

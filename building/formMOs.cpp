@@ -205,32 +205,30 @@ void TfrmMOs::ReloadData(bool keepPosition) {
     if (!connected()) return;
     WaitCursor wait;
     db::TDataSet* ds = mos();
-    try {
-        // The placeholder municipality goes, with its rate rows, once no settlement refers to it:
-        // housekeeping that a user who may not write does not do.
-        if (mayWrite()) {
-            const int placeholder = FindUnspecifiedMO(connection());
-            if (placeholder >= 0 &&
-                connection()
-                    .scalar(QStringLiteral("SELECT 1 FROM Posels WHERE MOsID = ? LIMIT 1"), {placeholder})
-                    .isNull())
-                connection().execute(QStringLiteral("DELETE FROM MOs WHERE ID = ?"), {placeholder});
-        }
-        ObjectSumsOptions options;
-        options.kladr = frmKLADR->GetKLADR();
-        options.lenSCCost = ProjectDecimals(dm, "LenSCCost", 4);
-        options.lenCost = ProjectDecimals(dm, "LenCost", 4);
-        options.lenSbor = ProjectDecimals(dm, "LenSbor", 0);
-        const SqlText query = BuildMOsQuery(!IsEditMode(), options);
-        const QVariant id = keepPosition && ds->active() ? ds->currentKey() : QVariant();
-        ds->close();
-        ds->setCommandText(query.sql, query.params);
-        ds->open();
-        if (!id.isNull()) ds->locateKey(id.toLongLong());
-    } catch (const db::SqlError& e) {
-        ShowError(e);
+    if (!RunShowingError([&] {
+            // The placeholder municipality goes, with its rate rows, once no settlement refers to it:
+            // housekeeping that a user who may not write does not do.
+            if (mayWrite()) {
+                const int placeholder = FindUnspecifiedMO(connection());
+                if (placeholder >= 0 &&
+                    connection()
+                        .scalar(QStringLiteral("SELECT 1 FROM Posels WHERE MOsID = ? LIMIT 1"), {placeholder})
+                        .isNull())
+                    connection().execute(QStringLiteral("DELETE FROM MOs WHERE ID = ?"), {placeholder});
+            }
+            ObjectSumsOptions options;
+            options.kladr = frmKLADR->GetKLADR();
+            options.lenSCCost = ProjectDecimals(dm, "LenSCCost", 4);
+            options.lenCost = ProjectDecimals(dm, "LenCost", 4);
+            options.lenSbor = ProjectDecimals(dm, "LenSbor", 0);
+            const SqlText query = BuildMOsQuery(!IsEditMode(), options);
+            const QVariant id = keepPosition && ds->active() ? ds->currentKey() : QVariant();
+            ds->close();
+            ds->setCommandText(query.sql, query.params);
+            ds->open();
+            if (!id.isNull()) ds->locateKey(id.toLongLong());
+        }))
         return;
-    }
     if (!IsEditMode()) UpdateTotals();
     NeedsReload = false;
 }
@@ -281,12 +279,7 @@ void TfrmMOs::tbDeleteClick(QObject*) {
     const QVariant id = ds->currentKey();
     if (id.isNull()) return;
     Dependents d;
-    try {
-        d = countDependents({id.toLongLong()}, QString());
-    } catch (const db::SqlError& e) {
-        ShowError(e);
-        return;
-    }
+    if (!RunShowingError([&] { d = countDependents({id.toLongLong()}, QString()); })) return;
     if (AppMessageBox(deleteOneQuestion(d), AppMsg::Question) == AppMsg::No) return;
     const bool deleted = DeleteMO(id.toLongLong());
     if (deleted && ds->locateKey(id.toLongLong())) ds->deleteRecord();
@@ -300,28 +293,24 @@ void TfrmMOs::tbDeleteClick(QObject*) {
 
 bool TfrmMOs::DeleteMO(qint64 id) {
     if (!DeleteMOPosels(id)) return false;
-    try {
-        // Its rate rows go with it (a rule of the database).
-        connection().execute(QStringLiteral("DELETE FROM MOs WHERE ID = ?"), {id});
-    } catch (const db::SqlError& e) {
-        ShowError(e);
+    if (!RunShowingError([&] {
+            // Its rate rows go with it (a rule of the database).
+            connection().execute(QStringLiteral("DELETE FROM MOs WHERE ID = ?"), {id});
+        }))
         return false;
-    }
     return true;
 }
 
 bool TfrmMOs::DeleteMOPosels(qint64 id) {
     if (!connected() || !mayWrite()) return false;
     QStringList codes;
-    try {
-        db::Statement select(connection(), QStringLiteral("SELECT KLADR FROM Posels WHERE MOsID = ?"));
-        select.bind(1, id);
-        while (select.step())
-            codes << select.columnText(0);
-    } catch (const db::SqlError& e) {
-        ShowError(e);
+    if (!RunShowingError([&] {
+            db::Statement select(connection(), QStringLiteral("SELECT KLADR FROM Posels WHERE MOsID = ?"));
+            select.bind(1, id);
+            while (select.step())
+                codes << select.columnText(0);
+        }))
         return false;
-    }
     if (!frmProgress) return false;
     BusyScope busy(window());
     frmProgress->setWindowTitle(QStringLiteral("Удаление поселков муниципального образования"));

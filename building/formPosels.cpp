@@ -203,31 +203,29 @@ void TfrmPosels::ReloadData(bool keepPosition) {
     if (!connected()) return;
     WaitCursor wait;
     db::TDataSet* ds = posels();
-    try {
-        // The region's placeholder settlement goes once no object refers to it: housekeeping that
-        // a user who may not write does not do.
-        if (mayWrite()) {
-            const QString placeholder = FindUnspecifiedPosel(connection(), dm->RegionCode());
-            if (!placeholder.isEmpty() && ObjectCount(placeholder) == 0)
-                connection().execute(QStringLiteral("DELETE FROM Posels WHERE KLADR = ?"), {placeholder});
-        }
-        ObjectSumsOptions options;
-        options.kladr = frmKLADR->GetKLADR();
-        options.lenSCCost = ProjectDecimals(dm, "LenSCCost", 4);
-        options.lenCost = ProjectDecimals(dm, "LenCost", 4);
-        options.lenSbor = ProjectDecimals(dm, "LenSbor", 0);
-        const SqlText query = BuildPoselsQuery(!IsEditMode(), options);
-        const QVariant code = keepPosition && ds->active() && ds->recNo() > 0
-                                  ? ds->fieldByName(QStringLiteral("KLADR"))->value()
-                                  : QVariant();
-        ds->close();
-        ds->setCommandText(query.sql, query.params);
-        ds->open();
-        if (!code.isNull()) ds->locate(QStringLiteral("KLADR"), {code});
-    } catch (const db::SqlError& e) {
-        ShowError(e);
+    if (!RunShowingError([&] {
+            // The region's placeholder settlement goes once no object refers to it: housekeeping that
+            // a user who may not write does not do.
+            if (mayWrite()) {
+                const QString placeholder = FindUnspecifiedPosel(connection(), dm->RegionCode());
+                if (!placeholder.isEmpty() && ObjectCount(placeholder) == 0)
+                    connection().execute(QStringLiteral("DELETE FROM Posels WHERE KLADR = ?"), {placeholder});
+            }
+            ObjectSumsOptions options;
+            options.kladr = frmKLADR->GetKLADR();
+            options.lenSCCost = ProjectDecimals(dm, "LenSCCost", 4);
+            options.lenCost = ProjectDecimals(dm, "LenCost", 4);
+            options.lenSbor = ProjectDecimals(dm, "LenSbor", 0);
+            const SqlText query = BuildPoselsQuery(!IsEditMode(), options);
+            const QVariant code = keepPosition && ds->active() && ds->recNo() > 0
+                                      ? ds->fieldByName(QStringLiteral("KLADR"))->value()
+                                      : QVariant();
+            ds->close();
+            ds->setCommandText(query.sql, query.params);
+            ds->open();
+            if (!code.isNull()) ds->locate(QStringLiteral("KLADR"), {code});
+        }))
         return;
-    }
     if (!IsEditMode()) UpdateTotals();
     NeedsReload = false;
 }

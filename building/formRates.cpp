@@ -114,11 +114,7 @@ void TfrmRates::LoadTable() {
 
 void TfrmRates::SetProjectKLADR(const QString& kladr) {
     frmKLADR->SetKLADR(kladr);
-    try {
-        frmMO->SetKLADR(kladr);
-    } catch (const db::SqlError& e) {
-        ShowError(e);
-    }
+    RunShowingError([&] { frmMO->SetKLADR(kladr); });
 }
 
 void TfrmRates::ApplyProjectData(const QString& kladr, int) {
@@ -129,11 +125,7 @@ void TfrmRates::FormShow() {
     if (NeedsReload) ReloadData();
     ApplyColumnVisibility();
     const int chosen = frmMO->GetMOID();
-    try {
-        frmMO->FillList();
-    } catch (const db::SqlError& e) {
-        ShowError(e);
-    }
+    RunShowingError([&] { frmMO->FillList(); });
     // A municipality that is gone leaves the choice: show what is chosen now.
     if (frmMO->GetMOID() != chosen) ReloadData();
     if (Grid) Grid->setFocus();
@@ -188,16 +180,14 @@ void TfrmRates::ReloadData() {
     options.lenSCCost = ProjectDecimals(dm, "LenSCCost", 4);
     options.lenCost = ProjectDecimals(dm, "LenCost", 4);
     options.lenSbor = ProjectDecimals(dm, "LenSbor", 0);
-    try {
-        options.ratesMoId = RatesMunicipality();
-        const SqlText query = BuildRatesQuery(options);
-        ds->close();
-        ds->setCommandText(query.sql, query.params);
-        ds->open();
-    } catch (const db::SqlError& e) {
-        ShowError(e);
+    if (!RunShowingError([&] {
+            options.ratesMoId = RatesMunicipality();
+            const SqlText query = BuildRatesQuery(options);
+            ds->close();
+            ds->setCommandText(query.sql, query.params);
+            ds->open();
+        }))
         return;
-    }
     if (IsEditMode())
         SetRateButtons(options.moId > 0);
     else
@@ -227,11 +217,7 @@ void TfrmRates::UpdateTotals() {
 
 void TfrmRates::TerritoryChanged(const QString& code) {
     // A region or a district lists its municipalities; a city or a locality none.
-    try {
-        frmMO->SetKLADR(code.mid(5, 6) == QStringLiteral("000000") ? code : QString());
-    } catch (const db::SqlError& e) {
-        ShowError(e);
-    }
+    RunShowingError([&] { frmMO->SetKLADR(code.mid(5, 6) == QStringLiteral("000000") ? code : QString()); });
     ReloadData();
 }
 
@@ -240,14 +226,12 @@ void TfrmRates::MOChanged(int moId) {
     if (moId <= 0 || !dm->adsRates->active() || dm->adsRates->recordCount() > 0) return;
     // A municipality without rate rows gets them, one per group, at the groups' maximum rates.
     if (!mayWrite()) return;
-    try {
-        db::Transaction transaction(dm->ADOKadastrConnection);
-        CopyRatesToMO(moId, dm->ADOKadastrConnection);
-        transaction.commit();
-    } catch (const db::SqlError& e) {
-        ShowError(e);
+    if (!RunShowingError([&] {
+            db::Transaction transaction(dm->ADOKadastrConnection);
+            CopyRatesToMO(moId, dm->ADOKadastrConnection);
+            transaction.commit();
+        }))
         return;
-    }
     ReloadData();
 }
 
@@ -297,14 +281,13 @@ void TfrmRates::tbFillObjectsClick() {
     if (frmFillObjectsRates->exec() != QDialog::Accepted) return;
     QList<int> ids;
     if (frmFillObjectsRates->rbFillAllMO->isChecked()) {
-        try {
-            db::Statement all(dm->ADOKadastrConnection, QStringLiteral("SELECT ID, Name FROM MOs ORDER BY Name"));
-            while (all.step())
-                ids << all.columnInt(0);
-        } catch (const db::SqlError& e) {
-            ShowError(e);
+        if (!RunShowingError([&] {
+                db::Statement all(dm->ADOKadastrConnection,
+                                  QStringLiteral("SELECT ID, Name FROM MOs ORDER BY Name"));
+                while (all.step())
+                    ids << all.columnInt(0);
+            }))
             return;
-        }
     } else {
         ids = frmFillObjectsRates->CheckedMOs();
     }

@@ -140,12 +140,10 @@ void TTaxTab::ReloadData(bool keepPosition) {
     if (!connected()) return;
     WaitCursor wait;
     db::TDataSet* ds = DataSet();
-    try {
+    RunShowingError([&] {
         // Housekeeping writes: never for a user who may not write, nor on a read-only file.
         if (!RestrictedMode && !ReadOnlyDatabase) RemoveUnusedPlaceholder();
-    } catch (const db::SqlError& e) {
-        ShowError(e);
-    }
+    });
     TaxQueryOptions options;
     options.viewMode = !IsEditMode();
     options.lenSCCost = ProjectDecimals("LenSCCost", 4);
@@ -158,15 +156,13 @@ void TTaxTab::ReloadData(bool keepPosition) {
     options.kladr = frmKLADR->GetKLADR();
 
     const QVariant id = ds->active() && keepPosition ? ds->currentKey() : QVariant();
-    try {
-        const SqlText query = BuildQuery(options);
-        ds->close();
-        ds->setCommandText(query.sql, query.params);
-        ds->open();
-    } catch (const db::SqlError& e) {
-        ShowError(e);
+    if (!RunShowingError([&] {
+            const SqlText query = BuildQuery(options);
+            ds->close();
+            ds->setCommandText(query.sql, query.params);
+            ds->open();
+        }))
         return;
-    }
     if (!id.isNull()) ds->locateKey(id.toLongLong());
     QueryOpened();
     if (!IsEditMode()) UpdateTotals();

@@ -174,12 +174,10 @@ void TfrmMOs::tbDeleteAllClick() {
         return;
     {
         WaitCursor wait;
-        try {
+        RunShowingError([&] {
             // The municipalities the tab lists, all or none.
             DeleteMOs(ListedIds());
-        } catch (const db::SqlError& e) {
-            ShowError(e);
-        }
+        });
     }
     ReloadData(true);
     if (Grid && Grid->isVisible()) Grid->setFocus();

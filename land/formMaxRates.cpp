@@ -58,11 +58,9 @@ void TfrmMaxRates::SelectRates(db::TDataSet* ds) {
 
 void TfrmMaxRates::EditModeEntered() {
     db::TDataSet* ds = dm->adsMaxRates;
-    try {
+    RunShowingError([&] {
         if (ds->active() && ds->recNo() > 0) ds->edit();
-    } catch (const db::SqlError& e) {
-        ShowError(e);
-    }
+    });
 }
 
 void TfrmMaxRates::SetPickerMode(bool picking) {

@@ -440,19 +440,17 @@ void TfrmParcels::WmTabEdit() {
 
 void TfrmParcels::tbAddClick() {
     if (!connected() || RestrictedMode || !PostGridEdit(Grid)) return;
-    try {
-        // A placeholder left behind by an earlier add (the program closed in between) goes first.
-        const QVariant stale =
-            dm->ADOKadastrConnection.scalar(QStringLiteral("SELECT ID FROM Parcels WHERE CadastralNo = ? LIMIT 1"),
-                                            {QStringLiteral("1")});
-        if (!stale.isNull()) {
-            dm->ADOKadastrConnection.execute(QStringLiteral("DELETE FROM Parcels WHERE ID = ?"), {stale});
-            ReopenDataSet(parcels());
-        }
-    } catch (const db::SqlError& e) {
-        ShowError(e);
+    if (!RunShowingError([&] {
+            // A placeholder left behind by an earlier add (the program closed in between) goes first.
+            const QVariant stale = dm->ADOKadastrConnection.scalar(
+                QStringLiteral("SELECT ID FROM Parcels WHERE CadastralNo = ? LIMIT 1"),
+                {QStringLiteral("1")});
+            if (!stale.isNull()) {
+                dm->ADOKadastrConnection.execute(QStringLiteral("DELETE FROM Parcels WHERE ID = ?"), {stale});
+                ReopenDataSet(parcels());
+            }
+        }))
         return;
-    }
     if (!IsEditMode()) {
         tbEdit->setChecked(true);
         tbEditClick();
@@ -601,16 +599,14 @@ void TfrmParcels::GridFillPickList(TVantDBGrid* grid) {
     // The land users of the plot's settlement, keyed by their ID; picking one writes ZorID.
     TVantPickList& list = column->EnsurePickList();
     list.Clear();
-    try {
+    RunShowingError([&] {
         db::Statement st(dm->ADOKadastrConnection,
                          QStringLiteral("SELECT ID, Name FROM Zors WHERE KLADR = ? ORDER BY Name COLLATE ") +
                              QString::fromLatin1(db::kRuNoCase));
         st.bind(1, parcels()->fieldByName(QStringLiteral("KLADR"))->asString());
         while (st.step())
             list.Add(st.columnText(1), st.columnInt(0));
-    } catch (const db::SqlError& e) {
-        ShowError(e);
-    }
+    });
 }
 
 void TfrmParcels::GridDblClick(TVantDBGrid*) {
@@ -743,15 +739,15 @@ void TfrmParcels::MarkDuplicates(bool mark) {
     QStringList groups;
     {
         WaitCursor wait;
-        try {
-            db::Statement st(connection, QStringLiteral("SELECT CadastralNo FROM Parcels WHERE CadastralNo IS NOT NULL"
-                                                        " GROUP BY CadastralNo HAVING COUNT(*) > 1 ORDER BY CadastralNo"));
-            while (st.step())
-                groups << st.columnText(0);
-        } catch (const db::SqlError& e) {
-            ShowError(e);
+        if (!RunShowingError([&] {
+                db::Statement st(
+                    connection,
+                    QStringLiteral("SELECT CadastralNo FROM Parcels WHERE CadastralNo IS NOT NULL"
+                                   " GROUP BY CadastralNo HAVING COUNT(*) > 1 ORDER BY CadastralNo"));
+                while (st.step())
+                    groups << st.columnText(0);
+            }))
             return;
-        }
     }
     if (frmProgress) {
         frmProgress->setWindowTitle(mark ? QStringLiteral("Пометка дубликатов: ")

@@ -103,21 +103,13 @@ void TfrmRates::FormShow() {
     // A municipality that is gone (or no longer under the address) leaves the choice first, so
     // the reload shows what is chosen.
     const int chosen = frmMO->GetMOID();
-    try {
-        frmMO->FillList();
-    } catch (const db::SqlError& e) {
-        ShowError(e);
-    }
+    RunShowingError([&] { frmMO->FillList(); });
     if (frmMO->GetMOID() != chosen) NeedsReload = true;
     TTaxTab::FormShow();
 }
 
 void TfrmRates::SetMOKLADR(const QString& code) {
-    try {
-        frmMO->SetKLADR(isRegionOrDistrict(code) ? code : QString());
-    } catch (const db::SqlError& e) {
-        ShowError(e);
-    }
+    RunShowingError([&] { frmMO->SetKLADR(isRegionOrDistrict(code) ? code : QString()); });
 }
 
 void TfrmRates::SetProjectKLADR(const QString& kladr) {

@@ -197,12 +197,8 @@ void TfrmRegPochvy::tbDeleteClick(QObject* sender) {
     const QVariant id = ds->currentKey();
     if (sender) {
         int uses = 0;
-        try {
-            uses = LandUserSoilsOfRegionalSoil(dm->ADOKadastrConnection, id);
-        } catch (const db::SqlError& e) {
-            ShowError(e);
+        if (!RunShowingError([&] { uses = LandUserSoilsOfRegionalSoil(dm->ADOKadastrConnection, id); }))
             return;
-        }
         // The land users' soils of this soil go with it: the question says how many.
         const QString question =
             uses > 0 ? QString::asprintf("При удалении почвенной разновидности будут удалены %d почвенных "

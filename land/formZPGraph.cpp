@@ -120,11 +120,9 @@ void TfrmZPGraph::LoadChart() {
 
     std::vector<SoilChartPoint> points;
     if (dm && dm->IsConnected() && tab) {
-        try {
+        RunShowingError([&] {
             points = SoilChartPoints(dm->ADOKadastrConnection, k, tab->ChosenZorID(), tab->frmKLADR->GetKLADR());
-        } catch (const db::SqlError& e) {
-            ShowError(e);
-        }
+        });
     }
     double highest = 0;
     m_labels.clear();

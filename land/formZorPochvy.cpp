@@ -292,14 +292,12 @@ void TfrmZorPochvy::tbDeleteClick(QObject* sender) {
         ds->cancel();
         if (placeholder) return;
     }
-    try {
-        dm->ADOKadastrConnection.execute(QStringLiteral("DELETE FROM ZorPochvy WHERE ID = ?"), {id});
-        ds->close();
-        ds->open();
-    } catch (const db::SqlError& e) {
-        ShowError(e);
+    if (!RunShowingError([&] {
+            dm->ADOKadastrConnection.execute(QStringLiteral("DELETE FROM ZorPochvy WHERE ID = ?"), {id});
+            ds->close();
+            ds->open();
+        }))
         return;
-    }
     if (Grid && Grid->isVisible()) Grid->setFocus();
     dm->PostAborted.clear(ds);
 }
@@ -316,12 +314,10 @@ void TfrmZorPochvy::GridFillPickList(TVantDBGrid* grid) {
                              : landUserSoils()->fieldByName(QStringLiteral("KLADR"))->asString();
     TVantPickList& list = column->EnsurePickList();
     list.Clear();
-    try {
+    RunShowingError([&] {
         for (const LandUserName& user : LandUsersUnder(dm->ADOKadastrConnection, code))
             list.Add(user.name, user.id);
-    } catch (const db::SqlError& e) {
-        ShowError(e);
-    }
+    });
 }
 
 void TfrmZorPochvy::tbFindClick() {

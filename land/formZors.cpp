@@ -121,14 +121,13 @@ void TfrmZors::ReloadData() {
     QVariantList params;
     AddKLADRCondition(QStringLiteral("KLADR"), frmKLADR->GetKLADR(), where, params);
     const QVariant id = ds->active() ? ds->currentKey() : QVariant();
-    try {
-        ds->close();
-        ds->setCommandText(QStringLiteral("SELECT * FROM Zors WHERE ") + where.join(QStringLiteral(" AND ")), params);
-        ds->open();
-    } catch (const db::SqlError& e) {
-        ShowError(e);
+    if (!RunShowingError([&] {
+            ds->close();
+            ds->setCommandText(
+                QStringLiteral("SELECT * FROM Zors WHERE ") + where.join(QStringLiteral(" AND ")), params);
+            ds->open();
+        }))
         return;
-    }
     if (!id.isNull()) ds->locateKey(id.toLongLong());
 }
 
@@ -170,13 +169,11 @@ void TfrmZors::tbDeleteZorClick() {
     db::Connection& connection = dm->ADOKadastrConnection;
     int plots = 0;
     int soils = 0;
-    try {
-        plots = LinkedPlotCount(connection, id);
-        soils = LandUserSoilCount(connection, id);
-    } catch (const db::SqlError& e) {
-        ShowError(e);
+    if (!RunShowingError([&] {
+            plots = LinkedPlotCount(connection, id);
+            soils = LandUserSoilCount(connection, id);
+        }))
         return;
-    }
     const QString question = plots + soils > 0
                                  ? QString::asprintf("При удалении указанного землепользования будут удалены\r\n%d "
                                                      "участков по 1 ВР и %d почвенных разностей.\r\n\r\nПродолжить "
@@ -185,13 +182,11 @@ void TfrmZors::tbDeleteZorClick() {
                                  : QStringLiteral("Вы действительно хотите удалить выделенную запись?");
     if (AppMessageBox(question, AppMsg::Question) == AppMsg::No) return;
     ds->cancel();
-    try {
-        DeleteLandUser(connection, id);
-        ReopenDataSet(ds);
-    } catch (const db::SqlError& e) {
-        ShowError(e);
+    if (!RunShowingError([&] {
+            DeleteLandUser(connection, id);
+            ReopenDataSet(ds);
+        }))
         return;
-    }
     // The plots of the land user lost their link.
     if (plots > 0) MarkTablesChanged();
     if (Grid && Grid->isVisible()) Grid->setFocus();
@@ -203,13 +198,11 @@ void TfrmZors::tbDelBreakLinksClick() {
                       AppMsg::Question) == AppMsg::No)
         return;
     int deleted = 0;
-    try {
-        WaitCursor wait;
-        deleted = DeleteUnlinkedLandUsers(dm->ADOKadastrConnection, frmKLADR->GetKLADR());
-    } catch (const db::SqlError& e) {
-        ShowError(e);
+    if (!RunShowingError([&] {
+            WaitCursor wait;
+            deleted = DeleteUnlinkedLandUsers(dm->ADOKadastrConnection, frmKLADR->GetKLADR());
+        }))
         return;
-    }
     ReloadData();
     AppMessageBox(QStringLiteral("Удалено ") + QString::number(deleted) + QStringLiteral(" записей."),
                   AppMsg::Information);

@@ -46,23 +46,22 @@ bool FillRatesToMOs(db::Connection& connection, db::TDataSet* ds, const char* gr
     const int newRate = ds->fieldByName(QStringLiteral("NewRate"))->index();
     const int groupField = ds->fieldByName(group)->index();
     db::ControlsDisabled off(ds);
-    try {
-        db::Transaction transaction(connection);
-        db::Statement update(connection, sql);
-        for (int row = 0; row < ds->recordCount(); ++row) {
-            QVariantList values{rateValue(ds->fieldValueAt(row, rate)), rateValue(ds->fieldValueAt(row, newRate)),
-                                ds->fieldValueAt(row, groupField)};
-            if (!wholeRegion)
-                for (int id : moIds)
-                    values << id;
-            update.reset();
-            update.bindAll(values);
-            update.exec();
-        }
-        transaction.commit();
-    } catch (const db::SqlError& e) {
-        ShowError(e);
+    if (!RunShowingError([&] {
+            db::Transaction transaction(connection);
+            db::Statement update(connection, sql);
+            for (int row = 0; row < ds->recordCount(); ++row) {
+                QVariantList values{rateValue(ds->fieldValueAt(row, rate)),
+                                    rateValue(ds->fieldValueAt(row, newRate)),
+                                    ds->fieldValueAt(row, groupField)};
+                if (!wholeRegion)
+                    for (int id : moIds)
+                        values << id;
+                update.reset();
+                update.bindAll(values);
+                update.exec();
+            }
+            transaction.commit();
+        }))
         return false;
-    }
     return true;
 }

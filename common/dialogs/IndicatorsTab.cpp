@@ -64,14 +64,12 @@ void TIndicatorsTab::ReloadData(bool keepPosition) {
     QVariantList params;
     const QString sql = OnShownRows(QStringLiteral(" SELECT * FROM Dictionary"), ShownRows(params));
     const QVariant id = ds->active() && keepPosition ? ds->currentKey() : QVariant();
-    try {
-        ds->close();
-        ds->setCommandText(sql, params);
-        ds->open();
-    } catch (const db::SqlError& e) {
-        ShowError(e);
+    if (!RunShowingError([&] {
+            ds->close();
+            ds->setCommandText(sql, params);
+            ds->open();
+        }))
         return;
-    }
     if (!id.isNull()) ds->locateKey(id.toLongLong());
 }
 
@@ -82,12 +80,7 @@ void TIndicatorsTab::tbDeleteClick(QObject*) {
         return;
     QVariantList params;
     const QString sql = OnShownRows(QStringLiteral("DELETE FROM Dictionary"), ShownRows(params));
-    try {
-        Connection()->execute(sql, params);
-    } catch (const db::SqlError& e) {
-        ShowError(e);
-        return;
-    }
+    if (!RunShowingError([&] { Connection()->execute(sql, params); })) return;
     ReloadData(false);
 }
 

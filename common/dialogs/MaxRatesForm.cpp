@@ -76,13 +76,11 @@ void TMaxRatesForm::ReloadData() {
     db::TDataSet* ds = MaxRatesDataSet();
     if (!ds) return;
     WaitCursor wait;
-    try {
+    RunShowingError([&] {
         ds->close();
         SelectRates(ds);
         ds->open();
-    } catch (const db::SqlError& e) {
-        ShowError(e);
-    }
+    });
     NeedsReload = false;
 }
 

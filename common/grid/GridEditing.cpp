@@ -98,13 +98,11 @@ void NumberGridColumns(TVantDBGrid* grid, int headerRow) {
 
 void ReopenAtLastGridPosition(db::TDataSet* dataSet, TVantDBGrid* grid) {
     if (!dataSet) return;
-    try {
-        dataSet->close();
-        dataSet->open();
-    } catch (const db::SqlError& e) {
-        ShowError(e);
+    if (!RunShowingError([&] {
+            dataSet->close();
+            dataSet->open();
+        }))
         return;
-    }
     if (!grid || grid->LastRecNo <= 0 || grid->LastRecNo > dataSet->recordCount()) return;
     if (grid->LastCol >= grid->GetFixedCols() && grid->LastCol < grid->GetColCount()) grid->SetCol(grid->LastCol);
     dataSet->setRecNo(grid->LastRecNo);

@@ -113,13 +113,11 @@ void TVantDBGrid::FillPickList() {
     if (!column || column->PickListSQL.isEmpty() || !ds || !ds->connection()) return;
     TVantPickList& list = column->EnsurePickList();
     list.Clear();
-    try {
+    RunShowingError([&] {
         db::Statement st(*ds->connection(), column->PickListSQL);
         while (st.step())
             list.Add(st.columnText(1), st.columnInt(0));
-    } catch (const db::SqlError& e) {
-        ShowError(e);
-    }
+    });
 }
 
 void TVantDBGrid::EditButtonClick() {
@@ -222,24 +220,22 @@ void TVantDBGrid::PickListText(const QString& text, int item) {
         column->Field.GetReadOnly())
         return;
     QScopedValueRollback guard(m_updatingData, true);
-    try {
-        if (ds && !ds->isEditing()) ds->edit();
-        EditText = text;
-        column->Field.SetText(text);
-        const int key = column->PickList->Items[size_t(item)].Key;
-        if (!column->KeyFieldName.isEmpty() && ds) {
-            if (db::TField* keyField = ds->findField(column->KeyFieldName)) {
-                if (key)
-                    keyField->setAsInteger(key);
-                else
-                    keyField->clear();
+    if (!RunShowingError([&] {
+            if (ds && !ds->isEditing()) ds->edit();
+            EditText = text;
+            column->Field.SetText(text);
+            const int key = column->PickList->Items[size_t(item)].Key;
+            if (!column->KeyFieldName.isEmpty() && ds) {
+                if (db::TField* keyField = ds->findField(column->KeyFieldName)) {
+                    if (key)
+                        keyField->setAsInteger(key);
+                    else
+                        keyField->clear();
+                }
+                syncSharedKeyColumns(*column, key);
             }
-            syncSharedKeyColumns(*column, key);
-        }
-    } catch (const db::SqlError& e) {
-        ShowError(e);
+        }))
         return;
-    }
     m_editor->SetText(text);
 }
 
@@ -251,13 +247,11 @@ void TVantDBGrid::PickLookupKey(const QVariant& key) {
     if (!ownKey || ownKey->readOnly()) return;
     {
         QScopedValueRollback guard(m_updatingData, true);
-        try {
-            if (!ds->isEditing()) ds->edit();
-            ownKey->setValue(key);
-        } catch (const db::SqlError& e) {
-            ShowError(e);
+        if (!RunShowingError([&] {
+                if (!ds->isEditing()) ds->edit();
+                ownKey->setValue(key);
+            }))
             return;
-        }
     }
     m_editor->UpdateContents();
 }

@@ -107,11 +107,7 @@ bool TVantDBGrid::priorRow() {
 // database failure is shown.
 void TVantDBGrid::moveRecord(int distance) {
     db::TDataSet* ds = GetDataSource();
-    try {
-        ds->moveBy(distance);
-    } catch (const db::SqlError& e) {
-        ShowError(e);
-    }
+    RunShowingError([&] { ds->moveBy(distance); });
     syncRecordIndex();
     updateActiveRow();
 }
@@ -190,11 +186,7 @@ void TVantDBGrid::deleteCurrentRecord() {
     if (m_restricted || !OptionsCopy.testFlag(goEditing) || ds->isEmpty() || !ds->canModify()) return;
     if (AppMessageBox(QStringLiteral("Удалить текущую запись?"), AppMsg::Question) != AppMsg::Yes) return;
     HideEditor();
-    try {
-        ds->deleteRecord();
-    } catch (const db::SqlError& e) {
-        ShowError(e);
-    }
+    RunShowingError([&] { ds->deleteRecord(); });
 }
 
 bool TVantDBGrid::KeyDown(int key, Qt::KeyboardModifiers shift) {
@@ -297,11 +289,7 @@ bool TVantDBGrid::KeyDown(int key, Qt::KeyboardModifiers shift) {
         return true;
     case Qt::Key_Insert:
         if (!ctrl && !m_restricted && ds->canModify() && OptionsCopy.testFlag(goEditing) && UpdateData()) {
-            try {
-                ds->insert();
-            } catch (const db::SqlError& e) {
-                ShowError(e);
-            }
+            RunShowingError([&] { ds->insert(); });
         }
         return true;
     case Qt::Key_Delete:

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "common/db/SqlError.h"
+
 #include <QString>
 
 #include <exception>
+#include <utility>
 
 // The one way a failure reaches the user. A database error is told by the cause the user can act
 // on (the file is busy, the disk is full, the file or its folder is read-only, the file is not a
@@ -25,3 +28,15 @@ QString SqlCauseText(int code);
 // Shows ErrorText as an error box (AppMessageBox, flags 16).
 void ShowError(const std::exception& e);
 void ShowError(const std::exception_ptr& error);
+
+// Runs one step of a user command; a database error it raises is shown through ShowError and
+// ends the step. True when the step ran through, so that the caller goes on only then.
+template <typename Step> bool RunShowingError(Step&& step) {
+    try {
+        std::forward<Step>(step)();
+        return true;
+    } catch (const db::SqlError& e) {
+        ShowError(e);
+        return false;
+    }
+}
