@@ -154,7 +154,7 @@ void Connection::exec(const QString& sql) {
     if (rc != SQLITE_OK) {
         const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(error);
-        throw SqlError(rc, message, sql);
+        throw SqlError(rc, message);
     }
 }
 

@@ -2,8 +2,8 @@
 
 namespace db {
 
-SqlError::SqlError(int code, const QString& message, const QString& sql)
-    : std::runtime_error(message.toStdString()), m_code(code), m_message(message), m_sql(sql) {}
+SqlError::SqlError(int code, const QString& message)
+    : std::runtime_error(message.toStdString()), m_code(code), m_message(message) {}
 
 void Abort() {
     throw AbortError();

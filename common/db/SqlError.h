@@ -9,17 +9,14 @@ namespace db {
 // result code, 0 when the failure is the layer's own) so that callers can show it as it is.
 class SqlError : public std::runtime_error {
 public:
-    SqlError(int code, const QString& message, const QString& sql = {});
+    SqlError(int code, const QString& message);
 
     int code() const { return m_code; }
     QString message() const { return m_message; }
-    // The statement that failed, when there was one (for logs; never shown with values in it).
-    QString sql() const { return m_sql; }
 
 private:
     int m_code;
     QString m_message;
-    QString m_sql;
 };
 
 // The silent abort of a dataset hook: a before-post, before-cancel or before-delete handler

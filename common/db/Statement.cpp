@@ -9,13 +9,13 @@
 namespace db {
 
 Statement::Statement(Connection& connection, const QString& sql) : m_db(connection.handle()) {
-    if (!m_db) throw SqlError(SQLITE_MISUSE, QStringLiteral("Нет соединения с базой данных"), sql);
+    if (!m_db) throw SqlError(SQLITE_MISUSE, QStringLiteral("Нет соединения с базой данных"));
     const QByteArray text = sql.toUtf8();
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
                                       &m_stmt, &tail);
-    if (rc != SQLITE_OK) throw SqlError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)), sql);
-    if (!m_stmt) throw SqlError(SQLITE_MISUSE, QStringLiteral("Пустой SQL-запрос"), sql);
+    if (rc != SQLITE_OK) throw SqlError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
+    if (!m_stmt) throw SqlError(SQLITE_MISUSE, QStringLiteral("Пустой SQL-запрос"));
 }
 
 Statement::~Statement() {
@@ -35,7 +35,7 @@ Statement& Statement::operator=(Statement&& other) noexcept {
 }
 
 void Statement::check(int rc) const {
-    if (rc != SQLITE_OK) throw SqlError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)), sql());
+    if (rc != SQLITE_OK) throw SqlError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
 }
 
 void Statement::bind(int index, const QVariant& value) {
@@ -68,7 +68,7 @@ void Statement::bind(int index, const QVariant& value) {
     case QMetaType::QDate:
     case QMetaType::QDateTime:
     case QMetaType::QTime:
-        throw SqlError(SQLITE_MISMATCH, QStringLiteral("Дата передается в базу числом дней"), sql());
+        throw SqlError(SQLITE_MISMATCH, QStringLiteral("Дата передается в базу числом дней"));
     default:
         return bind(index, value.toString());
     }
@@ -111,7 +111,7 @@ void Statement::bindNull(int index) {
 
 void Statement::bind(const QString& name, const QVariant& value) {
     const int index = parameterIndex(name);
-    if (index <= 0) throw SqlError(SQLITE_RANGE, QStringLiteral("Нет параметра %1").arg(name), sql());
+    if (index <= 0) throw SqlError(SQLITE_RANGE, QStringLiteral("Нет параметра %1").arg(name));
     bind(index, value);
 }
 
@@ -134,7 +134,7 @@ bool Statement::step() {
     if (rc == SQLITE_DONE) return false;
     const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
     sqlite3_reset(m_stmt);
-    throw SqlError(rc, message, sql());
+    throw SqlError(rc, message);
 }
 
 int Statement::exec() {
