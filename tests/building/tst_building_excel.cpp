@@ -304,7 +304,7 @@ private slots:
                  expected);
     }
 
-    // Failures of the database: each gives its line and what the Part's table says happens.
+    // Failures of the database: each gives its protocol line, and the import goes on or stops as it must.
     void objectsDatabaseRefusals_data() {
         QTest::addColumn<QString>("sabotage");
         QTest::addColumn<QStringList>("lines"); // the protocol after the heading; "*" ends a line's known start
