@@ -854,7 +854,7 @@ private Q_SLOTS:
 
     void programsFileDialogsLeaveTheDatabaseLocked() {
         if (!ProcLocksReadable()) QSKIP("the kernel lists no locks (/proc/locks) here");
-        StartProgram();
+        STEP(StartProgram());
         CreateDatabase(QStringLiteral("Замки"), QStringLiteral("a"), QString());
         LoginWith({{QStringLiteral("a"), QString()}});
         const QStringList held = HeldPosixLocks();
@@ -895,7 +895,7 @@ private Q_SLOTS:
     }
 
     void fileTheUserMayNotWriteOpensReadOnlyAndRestricted() {
-        StartProgram();
+        STEP(StartProgram());
         CreateDatabase(QStringLiteral("Чтение"), QStringLiteral("a"), QString());
         LoginWith({{QStringLiteral("a"), QString()}});
         const QString path = dm->DatabasePath();
@@ -937,7 +937,7 @@ private Q_SLOTS:
     void openingRefusesAndLeavesTheFileAsItWas() {
         QFETCH(QString, setup);
         QFETCH(QString, cause);
-        StartProgram();
+        STEP(StartProgram());
         const QString path = DataPath(QStringLiteral("Отказ.mds"));
         if (setup == QLatin1String("empty") || setup == QLatin1String("other")) {
             QFile file(path);
@@ -974,7 +974,7 @@ private Q_SLOTS:
     }
 
     void compactionAndSaveAsKeepThePermissions() {
-        StartProgram();
+        STEP(StartProgram());
         CreateDatabase(QStringLiteral("Права"), QStringLiteral("a"), QStringLiteral("secret"));
         LoginWith({{QStringLiteral("a"), QStringLiteral("secret")}});
         const QString path = dm->DatabasePath();

@@ -106,7 +106,8 @@ void TestProgress::laterShowingsAreNotClosedByAnOldWatch() {
     QCOMPARE(ExecGuarded(dialog), int(QDialog::Accepted));
 
     dialog.show(); // e.g. a loop of the GUI thread moving the bar itself
-    QTest::qWait(50);
+    thread.wait();
+    QCoreApplication::sendPostedEvents(); // whatever the ended thread still had queued
     QVERIFY(dialog.isVisible());
     dialog.hide();
 }
