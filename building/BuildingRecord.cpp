@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <bit>
+#include <cstring>
 #include <cmath>
 #include <optional>
 #include <span>
@@ -346,6 +347,43 @@ bool InsertBuildings(DB_DATA& data, std::span<TBuildingValues* const> rows) {
     return true;
 }
 
+namespace {
+
+// The place of a column in kColumns.
+std::size_t columnIndex(const char* name) {
+    for (std::size_t i = 0; i < std::size(kColumns); ++i)
+        if (std::strcmp(kColumns[i].name, name) == 0) return i;
+    return std::size(kColumns);
+}
+
+// The SET list of an update of the set columns, their values in parameters ?1, ?2... in the order
+// of the table. A specific cost that the record does not set follows a cost or an area it does:
+// it is the cost per area of the values the row holds after the update, where the area counts.
+QString UpdateSetList(quint64 setColumns) {
+    static const std::size_t area = columnIndex("Area");
+    QStringList items;
+    std::vector<QString> valueOf(std::size(kColumns));
+    int parameter = 0;
+    for (std::size_t i = 0; i < std::size(kColumns); ++i) {
+        if (!(setColumns & (quint64(1) << i))) continue;
+        valueOf[i] = QStringLiteral("?") + QString::number(++parameter);
+        items << quoted(kColumns[i]) + QStringLiteral(" = ") + valueOf[i];
+    }
+    for (const auto& [specific, cost] : {std::pair{"SCCost", "Cost"}, std::pair{"NewSCCost", "NewCost"}}) {
+        const std::size_t s = columnIndex(specific);
+        const std::size_t c = columnIndex(cost);
+        const auto given = [&](std::size_t i) { return bool(setColumns & (quint64(1) << i)); };
+        if (given(s) || (!given(c) && !given(area))) continue;
+        const QString a = given(area) ? valueOf[area] : quoted(kColumns[area]);
+        const QString v = given(c) ? valueOf[c] : quoted(kColumns[c]);
+        items << quoted(kColumns[s]) + QStringLiteral(" = CASE WHEN %1 > 0.0001 AND %2 IS NOT NULL THEN %2 / %1 ELSE %3 END")
+                                           .arg(a, v, quoted(kColumns[s]));
+    }
+    return items.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ID = ?") + QString::number(parameter + 1);
+}
+
+} // namespace
+
 bool UpdateBuilding(DB_DATA& data) {
     // The set columns, as bits in the order of the table; an update statement serves every record
     // that sets the same columns.
@@ -356,14 +394,9 @@ bool UpdateBuilding(DB_DATA& data) {
     ForgetStatementsOfOtherConnection(data);
     std::shared_ptr<TBuildingStatement>& statement = data.UpdateStatements[setColumns];
     try {
-        if (!statement) {
-            QStringList items;
-            for (std::size_t i = 0; i < std::size(kColumns); ++i)
-                if (setColumns & (quint64(1) << i)) items << quoted(kColumns[i]) + QStringLiteral(" = ?");
-            statement = std::make_shared<TBuildingStatement>(*data.Connection, QStringLiteral("UPDATE Buildings SET ") +
-                                                                                    items.join(QStringLiteral(", ")) +
-                                                                                    QStringLiteral(" WHERE ID = ?"));
-        }
+        if (!statement)
+            statement = std::make_shared<TBuildingStatement>(
+                *data.Connection, QStringLiteral("UPDATE Buildings SET ") + UpdateSetList(setColumns));
         statement->statement.reset();
         TextsInUtf8 texts(data.BoundTexts, 1);
         int parameter = 1;

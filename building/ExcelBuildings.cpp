@@ -17,6 +17,7 @@
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -368,8 +369,13 @@ void BuildingsSheetRun::NoteWritten(qint64 id, bool inserted, bool undatedTarget
 bool BuildingsSheetRun::WriteRow() {
     if (m_areaMissing || (m_data.Area >= 0 && m_data.Area <= kMinArea))
         m_worker.RowWarning(QStringLiteral("отсутствует площадь"));
-    if (m_data.SCCost <= 0 && m_data.Area > kMinArea) m_data.SCCost = m_data.Cost / m_data.Area;
-    if (m_data.NewSCCost <= 0 && m_data.Area > kMinArea) m_data.NewSCCost = m_data.NewCost / m_data.Area;
+    for (auto [specific, cost] : {std::pair{&DB_DATA::SCCost, &DB_DATA::Cost}, {&DB_DATA::NewSCCost, &DB_DATA::NewCost}}) {
+        double& sc = m_data.*specific;
+        if (sc <= 0 && m_data.Area > kMinArea) sc = m_data.*cost / m_data.Area;
+        // A specific cost of 0 asks to be derived: a cost without an area in the row leaves it to
+        // the update, which divides by the stored area (a new row stores 0 all the same).
+        if (sc == 0 && m_data.Area < 0 && m_data.*cost >= 0) sc = -1;
+    }
     bool undated = false;
     const qint64 target = FindTarget(undated);
     if (target == 0) {

@@ -251,6 +251,35 @@ private slots:
         if (updated == -1) QCOMPARE(rows.last(), QStringLiteral("10|0|1|0"));
     }
 
+    // An update's specific costs are the costs per area of what the row holds after it: a cost
+    // without an area is divided by the stored area, an area without a cost divides the stored
+    // cost; a specific cost the sheet gives stays, one of 0 asks to be derived.
+    void objectsSpecificCostFollowsCostAndArea_data() {
+        // The sheet's cost, area and specific cost, -1 for an empty cell.
+        QTest::addColumn<double>("cost");
+        QTest::addColumn<double>("area");
+        QTest::addColumn<double>("specific");
+        QTest::addColumn<QString>("stored"); // Area|Cost|SCCost|NewSCCost
+        QTest::newRow("cost without an area") << 2000.0 << -1.0 << -1.0 << QStringLiteral("12.5|2000|160|40");
+        QTest::newRow("area without a cost") << -1.0 << 25.0 << -1.0 << QStringLiteral("25|1000|40|20");
+        QTest::newRow("specific cost 0") << 2000.0 << -1.0 << 0.0 << QStringLiteral("12.5|2000|160|40");
+        QTest::newRow("specific cost given") << 2000.0 << -1.0 << 99.0 << QStringLiteral("12.5|2000|99|40");
+    }
+    void objectsSpecificCostFollowsCostAndArea() {
+        QFETCH(double, cost);
+        QFETCH(double, area);
+        QFETCH(double, specific);
+        QFETCH(QString, stored);
+        project.execute(QStringLiteral("INSERT INTO Buildings (CadastralNo, CadastralNo2, Area, Cost, SCCost, NewCost, "
+                                       "NewSCCost) VALUES ('07:01:0000001:0001', 'x', 12.5, 1000, 80, 500, 40)"));
+        const auto cell = [](double value) { return value < 0 ? E : N(value); };
+        QVERIFY(WriteWorkbook(Book(QStringLiteral("costs.xlsx")),
+                              {{T("Номер"), T("КС"), T("Площадь"), T("УПКС")},
+                               {T("07:01:0000001:1"), cell(cost), cell(area), cell(specific)}}));
+        Load(1, {Book(QStringLiteral("costs.xlsx"))}, Mapping({"CadastralNo2", "Cost", "Area", "SCCost"}));
+        QCOMPARE(Rows(QStringLiteral("SELECT Area, Cost, SCCost, NewSCCost FROM Buildings")), QStringList{stored});
+    }
+
     // Two rows of one sheet with one number and date: the second updates the row the first wrote.
     void objectsSecondRowUpdatesTheFirst() {
         QVERIFY(WriteWorkbook(Book(QStringLiteral("twice.xlsx")), {{T("Номер"), T("Дата"), T("КС")},
