@@ -132,7 +132,8 @@ void ReadParentNumbers(int kind, const Parts& object, DB_DATA& values) {
     const XMLElement& parents = object[kParentCadastralNumbers];
     if (!parents) return;
     int taken = 0;
-    for (XMLElement item = parents.FirstChild(); item && taken < kParentNumbers; item = item.NextSibling()) {
+    for (XMLElement item = parents.FirstChild("CadastralNumber"); item && taken < kParentNumbers;
+         item = item.NextSibling("CadastralNumber")) {
         const QString number = TextOf(item);
         if (!ParseCadastralNo(number)) continue;
         values.ParentCadastralNo += number + QStringLiteral(", ");
@@ -162,7 +163,7 @@ void ReadWalls(int kind, const Parts& details, TObjectReading& reading) {
     const XMLElement& materials = details[kElementsConstruct];
     if (!materials) return;
     JoinedText wall;
-    for (XMLElement item = materials.FirstChild(); item; item = item.NextSibling()) {
+    for (XMLElement item = materials.FirstChild("Material"); item; item = item.NextSibling("Material")) {
         const auto code = item.Attribute("Wall");
         if (!code) continue;
         const char* known = FindCodeTextUtf8(WallMaterials(), code->Utf8());
@@ -204,7 +205,7 @@ void ReadKeyParameters(int kind, const Parts& object, DB_DATA& values) {
     const XMLElement& parameters = object[kKeyParameters];
     if (!parameters) return;
     JoinedText text;
-    for (XMLElement item = parameters.FirstChild(); item; item = item.NextSibling()) {
+    for (XMLElement item = parameters.FirstChild("KeyParameter"); item; item = item.NextSibling("KeyParameter")) {
         const auto [type, value] = item.Attributes(std::array{"Type", "Value"});
         if (!type || !value) continue;
         const KeyParameterKind* known = FindKeyParameterKind(type->Utf8());
@@ -233,7 +234,7 @@ void ReadFlatFloors(int kind, const Parts& object, DB_DATA& values) {
     const XMLElement levels = position ? position.Child("Levels") : XMLElement();
     if (!levels) return;
     JoinedText text;
-    for (XMLElement level = levels.FirstChild(); level; level = level.NextSibling()) {
+    for (XMLElement level = levels.FirstChild("Level"); level; level = level.NextSibling("Level")) {
         const auto number = level.Attribute("Number");
         const QByteArrayView digits = number ? number->Utf8() : QByteArrayView();
         if (text.Units() + JoinedText::Units(digits) + 2 < kFlatFloorsWidth) text.Append({digits, ", "});

@@ -130,6 +130,17 @@ XMLElement XMLElement::NextSibling() const {
     return XMLElement(sibling.internal_object());
 }
 
+XMLElement XMLElement::FirstChild(const char* tag) const {
+    return Child(tag);
+}
+
+XMLElement XMLElement::NextSibling(const char* tag) const {
+    pugi::xml_node sibling = pugi::xml_node(m_node).next_sibling();
+    while (sibling && !(sibling.type() == pugi::node_element && XMLNameMatches(sibling.name(), tag)))
+        sibling = sibling.next_sibling();
+    return XMLElement(sibling.internal_object());
+}
+
 std::optional<XMLTextView> XMLElement::Attribute(const char* name) const {
     const pugi::xml_attribute attribute = XMLFindAttribute(pugi::xml_node(m_node), name);
     if (!attribute) return std::nullopt;

@@ -66,6 +66,10 @@ public:
     // The child elements in document order, whatever their names.
     XMLElement FirstChild() const;
     XMLElement NextSibling() const;
+    // The items of a list element: its child elements of this local name in document order, other
+    // elements passed over.
+    XMLElement FirstChild(const char* tag) const;
+    XMLElement NextSibling(const char* tag) const;
 
     // An attribute's value by its local name (namespace declarations are none); none when absent.
     std::optional<XMLTextView> Attribute(const char* name) const;

@@ -15,6 +15,7 @@
 #include "common/xml/XMLDocument.h"
 #include "common/ui/formProgress.h"
 #include "tests/fixtures/ImportRunFixture.h"
+#include "tests/fixtures/TableRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -242,6 +243,30 @@ private Q_SLOTS:
                         {building})
                      .toDouble(),
                  20.0); // 1000 roubles over 50 square metres
+    }
+
+    // A re-imported cost or area moves the specific cost, which is the cost per area of what the
+    // row holds after the update: the stored area divides a new cost, a new area the stored cost.
+    void reimportedCostOrAreaMovesTheSpecificCost_data() {
+        QTest::addColumn<QByteArray>("elements");
+        QTest::addColumn<QString>("stored"); // Area|Cost|SCCost
+        QTest::newRow("cost without an area") << QByteArray("<CadastralCost Value=\"2000\" Unit=\"383\"/>")
+                                              << QStringLiteral("12.5|2000|160");
+        QTest::newRow("area without a cost") << QByteArray("<Area>25</Area>") << QStringLiteral("25|1000|40");
+        QTest::newRow("both") << QByteArray("<Area>50</Area><CadastralCost Value=\"2000\" Unit=\"383\"/>")
+                              << QStringLiteral("50|2000|40");
+        QTest::newRow("an area that does not count") << QByteArray("<Area>0</Area>") << QStringLiteral("0|1000|80");
+    }
+    void reimportedCostOrAreaMovesTheSpecificCost() {
+        QFETCH(QByteArray, elements);
+        QFETCH(QString, stored);
+        const QByteArray location = "<Location><KLADR>7600000100000</KLADR></Location>";
+        RunList(ListText(Building("76:01:0101001:1", "<Area>12,5</Area><CadastralCost Value=\"1000\" Unit=\"383\"/>" +
+                                                         location)));
+        QCOMPARE(TableRows(project_, QStringLiteral("SELECT Area, Cost, SCCost FROM Buildings")),
+                 QStringList{QStringLiteral("12.5|1000|80")});
+        RunList(ListText(Building("76:01:0101001:1", elements + location)));
+        QCOMPARE(TableRows(project_, QStringLiteral("SELECT Area, Cost, SCCost FROM Buildings")), QStringList{stored});
     }
 
     void settlementCode_data() {
@@ -516,6 +541,46 @@ private Q_SLOTS:
         QCOMPARE(Count(QStringLiteral("Buildings")), loaded + 1);
         QCOMPARE(InsertedRecordCount, loaded + 1);
         QVERIFY(frmLoadXML->Loaded);
+    }
+
+    // The items of walls, key parameters, a flat's floors and parent numbers are the elements of
+    // their own name (by local name, a prefix allowed); any other element in the list is passed
+    // over, attributes and text alike.
+    void listItemsAreOnlyElementsOfTheirName_data() {
+        QTest::addColumn<QByteArray>("objects");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("expected");
+        const auto object = [](const char* list, const char* kind, const QByteArray& inner) {
+            return "<" + QByteArray(list) + "><" + kind + " CadastralNumber=\"76:01:0101001:1\">" + inner +
+                   "<Location><KLADR>7600000100000</KLADR></Location></" + kind + "></" + list + ">";
+        };
+        QTest::newRow("walls") << object("Buildings", "Building",
+                                         "<Area>1</Area><ElementsConstruct><Material Wall=\"061001001001\"/>"
+                                         "<Roof Wall=\"061001002001\"/><m:Material xmlns:m=\"urn:m\" "
+                                         "Wall=\"061001009000\"/></ElementsConstruct>")
+                               << QStringLiteral("Wall") << QStringLiteral("Кирпичные, Металлические");
+        QTest::newRow("key parameters")
+            << object("Constructions", "Construction",
+                      "<KeyParameters><KeyParameter Type=\"04\" Value=\"12.5\"/><Note Type=\"01\" Value=\"3\"/>"
+                      "</KeyParameters>")
+            << QStringLiteral("KeyParameters") << QStringLiteral("Высота = 12.5 м");
+        QTest::newRow("flat floors") << object("Flats", "Flat",
+                                               "<Area>1</Area><PositionInObject><Levels><Level Number=\"2\"/>"
+                                               "<Plan Number=\"3\"/><Level Number=\"4\"/></Levels></PositionInObject>")
+                                     << QStringLiteral("FlatFloors") << QStringLiteral("2, 4");
+        QTest::newRow("parent numbers")
+            << object("Buildings", "Building",
+                      "<Area>1</Area><ParentCadastralNumbers><Note>76:01:0101001:7</Note><CadastralNumber>"
+                      "76:01:0101001:5</CadastralNumber><Other>76:01:0101001:6</Other></ParentCadastralNumbers>")
+            << QStringLiteral("ParentCadastralNo") << QStringLiteral("76:01:0101001:5");
+    }
+    void listItemsAreOnlyElementsOfTheirName() {
+        QFETCH(QByteArray, objects);
+        QFETCH(QString, column);
+        QFETCH(QString, expected);
+        const QStringList protocol = RunList(ListText(objects));
+        QCOMPARE(protocol.value(protocol.size() - 2), QStringLiteral("*** Всего загружено из файла 1 объектов из 1 ***"));
+        QCOMPARE(Object(QStringLiteral("76:01:0101001:0001")).value(column).toString(), expected);
     }
 
     // The time labels follow the clock the dialog is given.
