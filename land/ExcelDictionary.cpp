@@ -6,6 +6,7 @@
 #include "common/ui/ErrorMessage.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <array>
 #include <exception>
@@ -37,12 +38,25 @@ bool IsUpperLevel(const QString& code) {
             part(9, 11) == QStringLiteral("000"));
 }
 
+// The fields of the value groups: "Min", "Max" or "Av" and the group's number.
+const QRegularExpression& GroupField() {
+    static const QRegularExpression field(QStringLiteral("^(Min|Max|Av)(\\d+)$"));
+    return field;
+}
+
 class DictionarySheetRun {
 public:
     explicit DictionarySheetRun(TLoadExcelData& worker)
         : m_worker(worker), m_db(worker.Connection()),
           m_find(m_db, QStringLiteral("SELECT ID FROM Dictionary WHERE CategoryID = ? AND KLADR IS ? AND "
-                                      "Name IS ? ORDER BY ID LIMIT 1")) {}
+                                      "Name IS ? ORDER BY ID LIMIT 1")) {
+        for (const RELATION& relation : *m_worker.Relations) {
+            const auto match = GroupField().match(relation.FieldName);
+            if (!match.hasMatch()) continue;
+            const int n = match.captured(2).toInt();
+            if (n >= 1 && n <= kGroups) m_mappedValues.insert(relation.FieldName);
+        }
+    }
 
     void Run() {
         m_worker.SetCountNoun(QStringLiteral(" объектов"));
@@ -54,7 +68,7 @@ public:
 private:
     // False when the row is refused (its line written).
     bool ReadRow(DictionaryRow& row) {
-        static const QRegularExpression kGroupField(QStringLiteral("^(Min|Max|Av)(\\d+)$"));
+        const QRegularExpression& groupField = GroupField();
         for (const RELATION& relation : *m_worker.Relations) {
             const QString& field = relation.FieldName;
             const int column = relation.ExcelColumn;
@@ -78,7 +92,7 @@ private:
                     m_worker.CellLine(column, QStringLiteral("содержит неверный КЛАДР (") + code + u')', true);
                     return false;
                 }
-            } else if (const auto match = kGroupField.match(field); match.hasMatch()) {
+            } else if (const auto match = groupField.match(field); match.hasMatch()) {
                 const int n = match.captured(2).toInt();
                 if (n < 1 || n > kGroups) continue;
                 const CellValue<double> value = ReadCellNumber(cell);
@@ -117,13 +131,20 @@ private:
             columns << QStringLiteral("Name");
             values << name;
         }
+        // The mapped value columns whose cells give no value: a row loaded before is emptied there,
+        // so that it becomes what the sheet says.
+        QStringList emptied;
         const bool averageOnly = m_worker.CategoryID == kAverageOnlyCategory;
         for (int n = 1; n <= kGroups; ++n) {
             const std::size_t i = std::size_t(n - 1);
             const auto add = [&](const char* prefix, double value) {
-                if (value <= kLeastValue) return;
-                columns << QLatin1StringView(prefix) + QString::number(n);
-                values << value;
+                const QString column = QLatin1StringView(prefix) + QString::number(n);
+                if (value > kLeastValue) {
+                    columns << column;
+                    values << value;
+                } else if (m_mappedValues.contains(column)) {
+                    emptied << column;
+                }
             };
             if (!averageOnly) add("Min", row.min[i]);
             add("Av", row.av[i]);
@@ -146,6 +167,10 @@ private:
                                  QStringList(columns.size(), QStringLiteral("?")).join(u',') + u')',
                              values);
             } else {
+                for (const QString& column : emptied) {
+                    columns << column;
+                    values << QVariant();
+                }
                 values << id;
                 m_db.execute(QStringLiteral("UPDATE Dictionary SET ") + columns.join(QStringLiteral(" = ?, ")) +
                                  QStringLiteral(" = ? WHERE ID = ?"),
@@ -165,6 +190,7 @@ private:
     TLoadExcelData& m_worker;
     db::Connection& m_db;
     db::Statement m_find;
+    QSet<QString> m_mappedValues; // the value columns the mapping names
     int m_loaded = 0;
 };
 

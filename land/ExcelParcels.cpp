@@ -174,6 +174,7 @@ struct RowState {
     double newScCost = -1;
     double area = -1;
     bool kladrMapped = false;
+    bool kladrEmpty = false; // the mapped KLADR cell is empty
     bool segmentMapped = false;
     bool categoryMapped = false;
     bool areaMapped = false;
@@ -353,7 +354,13 @@ bool ParcelsSheetRun::ReadColumn(RowState& row, const ColumnRule& rule) {
     switch (rule.rule) {
     case Rule::Kladr: {
         row.kladrMapped = true;
-        const QString code = PadKLADRCode(TrimmedCellText(cell));
+        const QString text = TrimmedCellText(cell);
+        // An empty cell is no code, not a wrong one: it says nothing of the settlement.
+        if (text.isEmpty()) {
+            row.kladrEmpty = true;
+            return true;
+        }
+        const QString code = PadKLADRCode(text);
         if (code.size() == 13)
             row.settlementCode = code;
         else
@@ -488,10 +495,12 @@ bool ParcelsSheetRun::PlaceholderSettlement(TExcelRowWrite& write, std::optional
 
 bool ParcelsSheetRun::GiveSettlement(RowState& row, TExcelRowWrite& write, std::optional<qint64>& poselsId) {
     if (row.settlementCode.isEmpty()) {
+        // An updated plot keeps its settlement when the sheet says nothing of it: no KLADR column,
+        // or an empty cell in it, as an empty cell of any other column leaves its stored value.
+        const bool saysNothing = !row.kladrMapped || row.kladrEmpty;
+        if (!m_storedPosel.isNull() && saysNothing) return true;
         if (row.kladrMapped) m_worker.RowWarning(QStringLiteral("отсутствует КЛАДР населенного пункта"));
-        // An updated plot keeps its settlement when the sheet says nothing of it.
-        if (m_storedPosel.isNull() || row.kladrMapped) return PlaceholderSettlement(write, poselsId);
-        return true;
+        return PlaceholderSettlement(write, poselsId);
     }
     const QString& code = row.settlementCode;
     if (const auto found = m_posels.constFind(code); found != m_posels.constEnd()) {

@@ -269,7 +269,8 @@ CellValue<double> ReadCellDate(const excel::SheetCell& cell) {
         return {};
     case excel::CellKind::Number:
     case excel::CellKind::Date:
-        if (cell.number >= 1 && cell.number < kPastLastDay) return {State::Value, cell.number};
+        // A date is a day: the time of day a cell may carry is dropped, as a text's is.
+        if (cell.number >= 1 && cell.number < kPastLastDay) return {State::Value, std::floor(cell.number)};
         return {State::Bad, 0};
     case excel::CellKind::Text: {
         const QString text = TrimmedCellText(cell);

@@ -192,8 +192,8 @@ template <typename T> struct CellValue {
 CellValue<double> ReadCellNumber(const excel::SheetCell& cell);
 // A whole number within the 32-bit range.
 CellValue<qint64> ReadCellInteger(const excel::SheetCell& cell);
-// A date as a day number since 1899-12-30: a date or number cell by its serial (up to
-// 31.12.9999), a text as "d.m.yyyy" of a day the calendar has (a time of day after it is dropped).
+// A date as a whole day number since 1899-12-30: a date or number cell by its serial (up to
+// 31.12.9999), a text as "d.m.yyyy" of a day the calendar has; a time of day is dropped.
 CellValue<double> ReadCellDate(const excel::SheetCell& cell);
 // The cell's text without leading and trailing blanks and control characters.
 QString TrimmedCellText(const excel::SheetCell& cell);

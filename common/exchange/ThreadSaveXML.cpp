@@ -5,6 +5,7 @@
 #include "common/ui/ErrorMessage.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -17,17 +18,18 @@ QString TableName(CostResultSource::Table table) {
 }
 
 // The query of the cost results, from our own fragments: the rows of the range by dates, in the
-// order of their dates, blocks (plots only) and numbers.
+// order of their days, blocks (plots only) and numbers. A date is compared as its day: a stored
+// date with a time of day belongs to its day's range and group.
 QString CostResultQuery(CostResultSource::Table table, bool byDates, bool countOnly) {
     const QString name = TableName(table);
     QString sql = countOnly ? QStringLiteral("SELECT COUNT(*) FROM ") + name
                             : QStringLiteral("SELECT CadastralNo, CadastralNo2, CadastralBlock, DateSaveXML, DocNoXML, "
                                              "DocNameXML, DocDateXML, NewSCCost, NewCost FROM ") +
                                   name;
-    if (byDates) sql += QStringLiteral(" WHERE DateSaveXML >= ? AND DateSaveXML <= ?");
+    if (byDates) sql += QStringLiteral(" WHERE DateSaveXML >= ?1 AND DateSaveXML < ?2 + 1");
     if (countOnly) return sql;
     QStringList order;
-    if (byDates) order << QStringLiteral("DateSaveXML");
+    if (byDates) order << QStringLiteral("CAST(DateSaveXML AS INTEGER)");
     if (table == CostResultSource::Table::Parcels) order << QStringLiteral("CadastralBlock");
     order << QStringLiteral("CadastralNo");
     return sql + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
@@ -36,6 +38,12 @@ QString CostResultQuery(CostResultSource::Table table, bool byDates, bool countO
 std::optional<double> OptionalDouble(const db::Statement& row, int column) {
     if (row.isNull(column)) return std::nullopt;
     return row.columnDouble(column);
+}
+
+// A date column as its day.
+std::optional<double> OptionalDay(const db::Statement& row, int column) {
+    const std::optional<double> date = OptionalDouble(row, column);
+    return date ? std::optional<double>(std::floor(*date)) : std::nullopt;
 }
 
 } // namespace
@@ -103,10 +111,10 @@ void TSaveXML::SaveCostResults(XMLPartFiles& files) {
         row.CadastralNo = rows.columnText(0);
         row.CadastralNo2 = rows.columnText(1);
         row.CadastralBlock = rows.columnText(2);
-        row.DateSaveXML = OptionalDouble(rows, 3);
+        row.DateSaveXML = OptionalDay(rows, 3);
         row.DocNoXML = rows.columnText(4);
         row.DocNameXML = rows.columnText(5);
-        row.DocDateXML = OptionalDouble(rows, 6);
+        row.DocDateXML = OptionalDay(rows, 6);
         row.NewSCCost = rows.columnDouble(7);
         row.NewCost = rows.columnDouble(8);
         if (!writer.Add(row)) Skipped << (row.CadastralNo2.isEmpty() ? row.CadastralNo : row.CadastralNo2);

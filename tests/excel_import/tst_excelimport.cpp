@@ -156,6 +156,50 @@ private Q_SLOTS:
                                   QStringLiteral("|7|c")}));
     }
 
+    // An empty KLADR cell says nothing of the settlement, as an empty cell of any column says
+    // nothing of its value: a stored plot keeps its settlement without a line; a new plot goes to
+    // the region's placeholder settlement, with the line that its code is missing.
+    void emptyKladrCellKeepsTheStoredSettlement() {
+        const RelationArray mapping = Map({{1, "CadastralNo2"}, {2, "KLADR"}, {3, "Area"}});
+        const QString first = f.Book(QStringLiteral("with_kladr.xlsx"));
+        QVERIFY(WriteWorkbook(first, {{T("Номер"), T("КЛАДР"), T("Площадь")},
+                                      {T("76:16:1:1"), T("7600000100000"), 1.0},
+                                      {T("76:16:1:3"), T("7600000100000"), 1.0}}));
+        f.Load(1, first, mapping);
+        const QString second = f.Book(QStringLiteral("without_kladr.xlsx"));
+        QVERIFY(WriteWorkbook(second, {{T("Номер"), T("КЛАДР"), T("Площадь")},
+                                       {T("76:16:1:1"), E, 5.0},
+                                       {T("76:16:1:2"), T(" "), 6.0},
+                                       {T("76:16:1:3"), T("123"), 7.0}}));
+        QCOMPARE(f.Load(1, second, mapping), Lines({
+                                                 "*** Загрузка файла: without_kladr.xlsx",
+                                                 "Строка 3: отсутствует КЛАДР населенного пункта",
+                                                 "Строка 4, cтолбец \"КЛАДР\": содержит неверный КЛАДР",
+                                                 "Строка 4: отсутствует КЛАДР населенного пункта",
+                                                 "Загружено 3 участков",
+                                             }));
+        QCOMPARE(f.Rows(QStringLiteral("SELECT CadastralNo, Posels.KLADR, Area FROM Parcels LEFT JOIN Posels ON "
+                                       "Posels.ID = PoselsID ORDER BY CadastralNo")),
+                 QStringList({QStringLiteral("76:16:0000001:0001|7600000100000|5"),
+                              QStringLiteral("76:16:0000001:0002|7600000000011|6"),
+                              QStringLiteral("76:16:0000001:0003|7600000000011|7")}));
+    }
+
+    // A date cell with a time of day gives its day, in the key and in every date column: a row of
+    // the same day at another hour updates the plot.
+    void dateCellsWithATimeOfDayStoreTheDay() {
+        const RelationArray mapping =
+            Map({{1, "CadastralNo2"}, {2, "DateSaveXML"}, {3, "DocDateXML"}, {4, "Area"}});
+        const QString book = f.Book(QStringLiteral("times.xlsx"));
+        QVERIFY(WriteWorkbook(book, {{T("Номер"), T("Дата"), T("Дата документа"), T("Площадь")},
+                                     {T("76:16:1:1"), QDateTime(QDate(2023, 3, 18), QTime(14, 30)),
+                                      QDateTime(QDate(2023, 3, 20), QTime(9, 15)), 5.0},
+                                     {T("76:16:1:1"), QDateTime(QDate(2023, 3, 18), QTime(8, 0)), E, 7.0}}));
+        QCOMPARE(f.Load(1, book, mapping), Lines({"*** Загрузка файла: times.xlsx", "Загружено 2 участков"}));
+        QCOMPARE(f.Rows(QStringLiteral("SELECT DateSaveXML, DocDateXML, Area FROM Parcels")),
+                 QStringList{Days(2023, 3, 18) + u'|' + Days(2023, 3, 20) + QStringLiteral("|7")});
+    }
+
     // A row the database refuses says why and leaves nothing of itself, not even the settlement it
     // made; the rows before and after it are written.
     void refusedRowSaysWhyAndLeavesNothing() {
@@ -316,6 +360,23 @@ private Q_SLOTS:
         QCOMPARE(f.Rows(sql), rows);
         QCOMPARE(f.Load(3, book, mapping), expected);
         QCOMPARE(f.Rows(sql), rows);
+    }
+
+    // A second load makes the indicators row what the sheet says: a value given as 0 or left
+    // empty in a mapped column empties the stored one; a column the mapping leaves out keeps its.
+    void indicatorsReloadTakesTheSheetsValues() {
+        f.Category = 2;
+        const QString first = f.Book(QStringLiteral("first.xlsx"));
+        QVERIFY(WriteWorkbook(first, {{T("КЛАДР"), T("Мин"), T("Ср"), T("Макс"), T("Ср 2")},
+                                      {T("7601300000000"), 1.0, 2.0, 3.0, 4.0}}));
+        f.Load(3, first, Map({{1, "KLADR"}, {2, "Min1"}, {3, "Av1"}, {4, "Max1"}, {5, "Av2"}}));
+        const QString second = f.Book(QStringLiteral("second.xlsx"));
+        QVERIFY(WriteWorkbook(second, {{T("КЛАДР"), T("Мин"), T("Ср"), T("Макс")},
+                                       {T("7601300000000"), 0.0, E, 5.0}}));
+        QCOMPARE(f.Load(3, second, Map({{1, "KLADR"}, {2, "Min1"}, {3, "Av1"}, {4, "Max1"}})),
+                 Lines({"*** Загрузка файла: second.xlsx", "Загружено 1 объектов"}));
+        QCOMPARE(f.Rows(QStringLiteral("SELECT KLADR, Min1, Av1, Max1, Av2 FROM Dictionary")),
+                 QStringList{QStringLiteral("7601300000000|-|-|5|4")});
     }
 
     // The regional soils replace the table once, after the user agreed, with the land users' soils

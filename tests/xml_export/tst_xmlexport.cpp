@@ -161,6 +161,19 @@ private Q_SLOTS:
         CompareWithGolden(QStringLiteral("by_dates"));
     }
 
+    // A stored date with a time of day (as older imports kept it) belongs to its day: in the
+    // range that ends on that day, and in the one group and file of that day.
+    void costResultsByDatesCompareDays() {
+        Sql(QStringLiteral("UPDATE Parcels SET DateSaveXML = DateSaveXML + 0.6, DocDateXML = DocDateXML + 0.25 "
+                           "WHERE CadastralNo IN ('76:02:0201001:0001', '50:01:0010101:0007', "
+                           "'76:01:0101001:0002', '76:01:0101002:0005')"));
+        m_dialog->cbSaveDataXML->setChecked(true);
+        m_dialog->dtpStart->setDate(QDate(2024, 3, 1));
+        m_dialog->dtpEnd->setDate(QDate(2024, 3, 5));
+        Export();
+        CompareWithGolden(QStringLiteral("by_dates"));
+    }
+
     void costResultsInSmallParts() {
         m_dialog->Limits = {1, 1000, 1300};
         // A name of the user's own is used as typed.
