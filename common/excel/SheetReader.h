@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,12 @@ struct SheetRow {
     std::vector<SheetCell> cells; // from column A; cells missing in the file are Empty
 };
 
+// How a reader learns the size of a sheet that declares none.
+enum class SheetSizing {
+    Count,        // by a first pass over the whole sheet
+    DeclaredOnly, // not at all: the size is unknown (-1) unless the workbook declares it
+};
+
 class SheetReader {
 public:
     virtual ~SheetReader() = default;
@@ -43,11 +50,12 @@ public:
     // Throws ReadError for a lock file ("~$name.xlsx"), a file that cannot be opened (held by
     // another program, no right to read), a format that is not a workbook we read (an older .xls,
     // a password-protected workbook, any other file) and damaged content.
-    static std::unique_ptr<SheetReader> Open(const QString& path);
+    static std::unique_ptr<SheetReader> Open(const QString& path, SheetSizing sizing = SheetSizing::Count);
 
     // The used range from A1 to the last used cell, as the workbook declares it (or, when it
     // declares nothing, as found by a first pass over the sheet): rows and columns from the first
-    // ones, so a sheet used up to C10 has 10 rows and 3 columns. An empty sheet has 0 and 0.
+    // ones, so a sheet used up to C10 has 10 rows and 3 columns. An empty sheet has 0 and 0; a
+    // sheet opened with SheetSizing::DeclaredOnly that declares no size has -1 and -1.
     virtual int RowCount() const = 0;
     virtual int ColumnCount() const = 0;
 
@@ -56,5 +64,17 @@ public:
     // ReadError on damaged content: the rows given before stay valid.
     virtual bool NextRow(SheetRow& row) = 0;
 };
+
+// The first rows of sheet 1, for a preview: the rows above row `maxRows` (counted from 1) that
+// hold a cell, read without a pass over the whole sheet.
+struct SheetHead {
+    std::vector<SheetRow> rows;
+    int rowCount = 0;    // the rows to show: the sheet's used rows, at most maxRows
+    int columnCount = 0; // the columns to show
+};
+
+// Reads the head of the workbook's sheet 1; `cancelled` is asked between rows (the rows read so
+// far are kept). Throws ReadError as SheetReader::Open and NextRow do.
+SheetHead ReadSheetHead(const QString& path, int maxRows, const std::function<bool()>& cancelled);
 
 } // namespace excel

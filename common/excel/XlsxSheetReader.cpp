@@ -459,7 +459,8 @@ private:
     TextGatherer m_inline;
 };
 
-XlsxSheetReader::XlsxSheetReader(const QString& path) : m_package(path), m_workbook(std::make_unique<XlsxWorkbook>()) {
+XlsxSheetReader::XlsxSheetReader(const QString& path, SheetSizing sizing)
+    : m_package(path), m_workbook(std::make_unique<XlsxWorkbook>()) {
     // The package's root relationships name the workbook part.
     QString workbookPart;
     for (const auto& [id, rel] : ReadRels(m_package, QString())) {
@@ -499,6 +500,10 @@ XlsxSheetReader::XlsxSheetReader(const QString& path) : m_package(path), m_workb
     if (m_parser->hasDimension) {
         m_rows = m_parser->lastRow + 1;
         m_columns = m_parser->lastColumn + 1;
+        return;
+    }
+    if (sizing == SheetSizing::DeclaredOnly) {
+        m_rows = m_columns = -1;
         return;
     }
     // No size declared: one pass over the rows to find it, then back to the start.

@@ -14,7 +14,7 @@ struct XlsxWorkbook;
 // when it opens, then the sheet's XML is parsed one row at a time.
 class XlsxSheetReader final : public SheetReader {
 public:
-    explicit XlsxSheetReader(const QString& path);
+    explicit XlsxSheetReader(const QString& path, SheetSizing sizing = SheetSizing::Count);
     ~XlsxSheetReader() override;
 
     int RowCount() const override { return m_rows; }

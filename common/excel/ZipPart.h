@@ -5,9 +5,11 @@
 
 #include <cstdint>
 
-// The parts of a zip package (an .xlsx), read as streams. The sizes a package declares are not
-// trusted: a part is cut off with a ReadError once it has inflated to more than its cap, so a
-// zip bomb costs at most the cap in time and nothing in memory.
+// The parts of a zip package (an .xlsx), read as streams. A part that declares more than its cap,
+// or (past a few megabytes) more than a hundred times the bytes it takes in the file, is refused
+// with a ReadError before it is inflated; a part is never inflated past the size it declares (it
+// then fails its checksum), and is cut off once it has inflated to more than its cap, so a zip
+// bomb costs neither time nor memory.
 namespace excel {
 
 class ZipPackage {

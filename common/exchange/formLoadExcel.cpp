@@ -9,6 +9,7 @@
 #include "common/ui/FileChooser.h"
 #include "common/ui/ProtocolFile.h"
 #include "common/ui/formProgress.h"
+#include "common/ui/Worker.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -25,6 +26,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <memory>
+
 TfrmLoadExcel* frmLoadExcel = nullptr;
 TfrmLoadQuestion* frmLoadQuestion = nullptr;
 
@@ -34,6 +37,30 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 520;
 constexpr int kCloseResult = 11;
 constexpr int kMaxRow = 99; // the row edits take two digits
+
+// Reads the preview's rows in a thread of its own, so that the window stays alive while a workbook
+// on a slow disk or a large first row is read.
+class TPreviewReader : public Worker {
+public:
+    TPreviewReader(Pass pass, const QString& path) : Worker(pass), m_path(path) {}
+
+    excel::SheetHead Head;
+    QString Failure; // why the workbook cannot be read; empty when it was
+    bool WasCancelled = false;
+
+protected:
+    void Execute() override {
+        try {
+            Head = excel::ReadSheetHead(m_path, TfrmLoadExcel::kPreviewRows, [this] { return Cancelled(); });
+            WasCancelled = Cancelled();
+        } catch (const excel::ReadError& e) {
+            Failure = e.message();
+        }
+    }
+
+private:
+    QString m_path;
+};
 
 } // namespace
 
@@ -181,23 +208,28 @@ bool TfrmLoadExcel::OpenPreview(const QString& path) {
                       AppMsg::Error);
         return false;
     }
-    std::vector<excel::SheetRow> rows;
-    int columns = 0;
-    int lastRow = 0;
-    try {
-        const auto reader = excel::SheetReader::Open(path);
-        columns = reader->ColumnCount();
-        lastRow = std::min(reader->RowCount(), kPreviewRows);
-        excel::SheetRow row;
-        while (reader->NextRow(row) && row.index < lastRow) {
-            columns = std::max(columns, int(row.cells.size()));
-            rows.push_back(std::move(row));
-        }
-    } catch (const excel::ReadError& e) {
-        AppMessageBox(QStringLiteral("Ошибка открытия файла \"") + path + QStringLiteral("\"\r\n") + e.message(),
+    const std::unique_ptr<TPreviewReader> reader(NewWorker<TPreviewReader>(path));
+    if (frmProgress) {
+        frmProgress->setWindowTitle(QStringLiteral("Чтение файла: ") + ImportFileName(path));
+        frmProgress->pb->setRange(0, 0);
+        frmProgress->Label->setText(QStringLiteral("Чтение первых строк файла..."));
+        reader->SetProgressDialog(frmProgress);
+        reader->start();
+        frmProgress->exec();
+    } else {
+        reader->start();
+    }
+    reader->wait();
+    QCoreApplication::sendPostedEvents(reader.get());
+    if (!reader->Failure.isEmpty()) {
+        AppMessageBox(QStringLiteral("Ошибка открытия файла \"") + path + QStringLiteral("\"\r\n") + reader->Failure,
                       AppMsg::Error);
         return false;
     }
+    if (reader->WasCancelled) return false;
+    const std::vector<excel::SheetRow>& rows = reader->Head.rows;
+    const int columns = reader->Head.columnCount;
+    const int lastRow = reader->Head.rowCount;
     Grid->SetColCount(columns + 1);
     Grid->Column(0).Field.SetKind(VantKind::RowNumber);
     Grid->Column(0).Field.SetAlignment(2);

@@ -507,6 +507,24 @@ private Q_SLOTS:
                 return std::exchange(opened, true) ? elements : "<s>" + elements;
             };
         };
+        // Letters that do not repeat in a pattern, so that a part of them is not refused for how
+        // well it compresses.
+        auto letters = [](int size) {
+            QByteArray text(size, Qt::Uninitialized);
+            quint32 state = 1;
+            for (char& c : text) {
+                state = state * 1664525u + 1013904223u;
+                c = char('A' + (state >> 24) % 26);
+            }
+            return text;
+        };
+        // A workbook whose styles part is `size` bytes of an endless element.
+        auto stylesOfSize = [&](qint64 size) {
+            return std::vector<PackagePart>{
+                WorkbookParts(SheetXml(""), QByteArray(), "<styleSheet>")[0], WorkbookParts(SheetXml(""))[1],
+                {"xl/_rels/workbook.xml.rels", WorkbookParts(SheetXml(""), QByteArray(), "x")[2].content},
+                WorkbookParts(SheetXml(""))[3], {"xl/styles.xml", QByteArray(), size, endless()}};
+        };
         struct Case {
             const char* name;
             std::vector<PackagePart> parts;
@@ -532,13 +550,10 @@ private Q_SLOTS:
             {"unknown cell type", sheet(R"(<row r="1"><c r="A1" t="x"><v>1</v></c></row>)"), "неизвестный тип ячейки"},
             {"cell text too long", sheet("<row><c t=\"str\"><v>" + QByteArray(2 << 20, 'x') + "</v></c></row>"),
              "слишком длинное значение"},
-            {"one endless token", sheet("<row><c r=\"" + QByteArray(17 << 20, 'A') + "\"/></row>"), "слишком длинный элемент"},
-            {"zip bomb in the styles",
-             {WorkbookParts(SheetXml(""), QByteArray(), "<styleSheet>")[0], WorkbookParts(SheetXml(""))[1],
-              {"xl/_rels/workbook.xml.rels", WorkbookParts(SheetXml(""), QByteArray(), "x")[2].content},
-              WorkbookParts(SheetXml(""))[3],
-              {"xl/styles.xml", QByteArray(), qint64(65) << 20, endless()}},
-             "распаковывается больше чем в 64 МБ"},
+            {"one endless token", sheet("<row><c r=\"" + letters(17 << 20) + "\"/></row>"), "слишком длинный элемент"},
+            {"zip bomb in the styles", stylesOfSize(qint64(65) << 20), "распаковывается больше чем в 64 МБ"},
+            {"zip bomb below the cap", stylesOfSize(qint64(8) << 20),
+             "часть \"xl/styles.xml\" распаковывается более чем в 100 раз больше своего сжатого размера"},
             {"chart as the first sheet",
              withPart(sheet(""), "xl/_rels/workbook.xml.rels",
                       "<Relationships><Relationship Id=\"rId1\" Type=\"" + ws + "chartsheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"),

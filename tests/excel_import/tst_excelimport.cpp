@@ -7,6 +7,7 @@
 #include "common/core/DateFormat.h"
 #include "common/db/DataSet.h"
 #include "common/db/Field.h"
+#include "common/grid/VantDBGrid.h"
 #include "common/ui/AppMessageBox.h"
 #include "land/ExcelParcels.h"
 #include "land/formLoadOKS.h"
@@ -248,6 +249,73 @@ private Q_SLOTS:
                      lines[1].endsWith(QStringLiteral(" Записаны строки по 151-ю, остальные данные файла не записаны.")),
                  qPrintable(lines[1]));
         QCOMPARE(f.Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), kGoodRows);
+    }
+
+    // A zip bomb (a sheet that inflates to a thousand times its size) is refused before anything
+    // is inflated: by the preview with a message, by the load with one line naming the file; the
+    // batch goes on with the next workbook.
+    void zipBombIsRefusedWithOneLine() {
+        const QString good = f.Book(QStringLiteral("good.xlsx"));
+        QVERIFY(WriteWorkbook(good, {{T("Номер")}, {T("76:16:1:1")}}));
+        const QString bomb = f.Book(QStringLiteral("bomb.xlsx"));
+        std::vector<PackagePart> parts = WorkbookParts(SheetXml(""));
+        // The sheet's head, then the same row over and over.
+        const QByteArray head = SheetXml("").chopped(int(qstrlen("</sheetData></worksheet>")));
+        const QByteArray rows = QByteArray(R"(<row><c t="inlineStr"><is><t>x</t></is></c></row>)").repeated(1 << 14);
+        parts.back() = {"xl/worksheets/sheet1.xml", {}, qint64(16) << 20,
+                        [&, started = false]() mutable { return std::exchange(started, true) ? rows : head + rows; }};
+        QVERIFY(WritePackage(bomb, parts));
+        const QString refusal =
+            QStringLiteral("Книга Excel отвергнута: часть \"xl/worksheets/sheet1.xml\" распаковывается более чем в 100 "
+                           "раз больше своего сжатого размера");
+        {
+            ScriptedMessageBoxes boxes;
+            QVERIFY(!frmLoadExcel->OpenPreview(bomb));
+            QCOMPARE(boxes.texts().size(), 1);
+            QVERIFY2(boxes.texts()[0].contains(refusal), qPrintable(boxes.texts()[0]));
+        }
+        QVERIFY(frmLoadExcel->OpenPreview(good));
+        frmLoadExcel->ImportKind = 1;
+        frmRelationExcel->Relations = Map({{1, "CadastralNo2"}});
+        frmLoadExcel->StartWorker(bomb, &frmRelationExcel->Relations, true);
+        frmLoadExcel->StartWorker(good, &frmRelationExcel->Relations, false);
+        const QStringList lines = frmLoadExcel->ProtocolLines();
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines[0], QStringLiteral("*** Загрузка файла: bomb.xlsx"));
+        QVERIFY2(lines[1].startsWith(QStringLiteral("!!! Ошибка при открытии файла \"") + bomb + QStringLiteral("\": ") +
+                                     refusal),
+                 qPrintable(lines[1]));
+        QCOMPARE(lines.mid(2), Lines({"*** Загрузка файла: good.xlsx", "Загружено 1 участков"}));
+        QCOMPARE(f.Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), 1);
+    }
+
+    // The preview reads the first rows of the sheet under the progress dialog, in a thread of its
+    // own, and no further: a sheet that declares no size is not read to its end first, so damage
+    // far below the rows shown is met only by the load.
+    void previewReadsOnlyTheFirstRowsOffTheWindowsThread() {
+        QByteArray sheet;
+        for (int row = 1; row <= 150; ++row)
+            sheet += QStringLiteral(R"(<row r="%1"><c r="A%1" t="inlineStr"><is><t>76:16:1:%1</t></is></c></row>)")
+                         .arg(row)
+                         .toUtf8();
+        sheet += R"(<row r="151"><c r="A151"><v>1</v></row>)"; // malformed
+        const QString book = f.Book(QStringLiteral("long.xlsx"));
+        QVERIFY(WritePackage(book, WorkbookParts(SheetXml(sheet))));
+        struct ShownTitles : QObject {
+            QStringList titles;
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (event->type() == QEvent::Show) titles << static_cast<QWidget*>(watched)->windowTitle();
+                return false;
+            }
+        } shown;
+        frmProgress->installEventFilter(&shown);
+        ScriptedMessageBoxes boxes;
+        const bool opened = frmLoadExcel->OpenPreview(book);
+        frmProgress->removeEventFilter(&shown);
+        QVERIFY2(opened, qPrintable(boxes.texts().join(u'\n')));
+        QCOMPARE(shown.titles, QStringList{QStringLiteral("Чтение файла: long.xlsx")});
+        QCOMPARE(frmLoadExcel->Grid->GetRowCount(), TfrmLoadExcel::kPreviewRows + 1);
+        QCOMPARE(frmLoadExcel->Grid->Cells(1, 100), QStringLiteral("76:16:1:100"));
     }
 
     // A file that is no workbook gives one line and writes nothing.
