@@ -253,7 +253,12 @@ void BuildingsSheetRun::StoreValue(int column, const QString& field, const excel
 }
 
 void BuildingsSheetRun::ReadKLADR(int column, const excel::SheetCell& cell) {
-    const QString code = PadKLADRCode(TrimmedCellText(cell));
+    const QString text = TrimmedCellText(cell);
+    // An empty cell says nothing of the settlement, as an empty cell of any other column says
+    // nothing of its value: a stored object keeps its own.
+    bool undated = false;
+    if (text.isEmpty() && FindTarget(undated) != 0) return;
+    const QString code = PadKLADRCode(text);
     if (code.size() == 13) {
         m_data.KLADR = code;
         return;

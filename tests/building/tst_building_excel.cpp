@@ -280,6 +280,24 @@ private slots:
         QCOMPARE(Rows(QStringLiteral("SELECT Area, Cost, SCCost, NewSCCost FROM Buildings")), QStringList{stored});
     }
 
+    // An empty KLADR cell leaves a stored object's settlement and gives no line; a new object
+    // without a code goes to the placeholder with the line about its code.
+    void objectsEmptyKladrKeepsTheStoredSettlement() {
+        project.execute(QStringLiteral("INSERT INTO Posels (MOsID, KLADR) VALUES (?, '0700000000011')"), {nalchikMO});
+        project.execute(QStringLiteral("INSERT INTO Buildings (CadastralNo, CadastralNo2, KLADR) VALUES "
+                                       "('07:01:0000001:0001', 'x', ?)"),
+                        {kNalchik});
+        QVERIFY(WriteWorkbook(Book(QStringLiteral("kladr.xlsx")), {{T("Номер"), T("КЛАДР"), T("КС")},
+                                                                    {T("07:01:0000001:1"), E, N(100)},
+                                                                    {T("07:01:0000001:2"), T(" "), N(200)}}));
+        QCOMPARE(Load(1, {Book(QStringLiteral("kladr.xlsx"))}, Mapping({"CadastralNo2", "KLADR", "Cost"})),
+                 QStringList({"*** Загрузка файла: kladr.xlsx", "Строка 3, cтолбец \"КЛАДР\": содержит неверный КЛАДР",
+                              "Загружено 2 объектов"}));
+        QCOMPARE(Rows(QStringLiteral("SELECT CadastralNo, KLADR, Cost FROM Buildings ORDER BY CadastralNo")),
+                 QStringList({QStringLiteral("07:01:0000001:0001|") + kNalchik + QStringLiteral("|100"),
+                              QStringLiteral("07:01:0000001:0002|0700000000011|200")}));
+    }
+
     // Two rows of one sheet with one number and date: the second updates the row the first wrote.
     void objectsSecondRowUpdatesTheFirst() {
         QVERIFY(WriteWorkbook(Book(QStringLiteral("twice.xlsx")), {{T("Номер"), T("Дата"), T("КС")},
