@@ -133,8 +133,9 @@ void Tdm::adsMOsBeforePost(db::TDataSet& ds) {
             // A new municipality comes with its rates, or not at all.
             field(ds, "ID")->setValue(db::CreateMunicipality(ADOKadastrConnection, name->asString(), CopyRatesToMO));
         } else {
-            ADOKadastrConnection.execute(QStringLiteral("UPDATE MOs SET Name = ? WHERE ID = ?"),
-                                         {name->asString(), field(ds, "ID")->value()});
+            if (ADOKadastrConnection.execute(QStringLiteral("UPDATE MOs SET Name = ? WHERE ID = ?"),
+                                             {name->asString(), field(ds, "ID")->value()}) == 0)
+                ds.failRowGone();
         }
     } catch (const std::exception& e) {
         ShowError(e);
@@ -161,14 +162,16 @@ void Tdm::adsPoselsBeforePost(db::TDataSet& ds) {
             ADOKadastrConnection.execute(QStringLiteral("INSERT INTO Posels (MOsID, KLADR) VALUES (?, ?)"),
                                          {municipality->value(), code->asString()});
         } else if (previous.toString() == code->asString()) {
-            ADOKadastrConnection.execute(QStringLiteral("UPDATE Posels SET MOsID = ? WHERE KLADR = ?"),
-                                         {municipality->value(), code->asString()});
+            if (ADOKadastrConnection.execute(QStringLiteral("UPDATE Posels SET MOsID = ? WHERE KLADR = ?"),
+                                             {municipality->value(), code->asString()}) == 0)
+                ds.failRowGone();
         } else {
             // The settlement and its objects move to the new code together: a settlement whose
             // objects stayed behind would lose them from every sum.
             db::Savepoint savepoint(ADOKadastrConnection);
-            ADOKadastrConnection.execute(QStringLiteral("UPDATE Posels SET MOsID = ?, KLADR = ? WHERE KLADR = ?"),
-                                         {municipality->value(), code->asString(), previous});
+            if (ADOKadastrConnection.execute(QStringLiteral("UPDATE Posels SET MOsID = ?, KLADR = ? WHERE KLADR = ?"),
+                                             {municipality->value(), code->asString(), previous}) == 0)
+                ds.failRowGone();
             ADOKadastrConnection.execute(QStringLiteral("UPDATE Buildings SET KLADR = ? WHERE KLADR = ?"),
                                          {code->asString(), previous});
             savepoint.release();
@@ -191,10 +194,11 @@ void Tdm::adsRatesBeforePost(db::TDataSet& ds) {
             RejectField(grid, why, QString::fromLatin1(name));
     MarkTablesChanged(grid);
     try {
-        ADOKadastrConnection.execute(
-            QStringLiteral("UPDATE Rates SET Rate = ?, NewRate = ? WHERE VRIsNo = ? AND MOsID = ?"),
-            {SQLText(field(ds, "Rate")->asString()), SQLText(field(ds, "NewRate")->asString()),
-             field(ds, "VRIsNo")->value(), field(ds, "MOsID")->value()});
+        if (ADOKadastrConnection.execute(
+                QStringLiteral("UPDATE Rates SET Rate = ?, NewRate = ? WHERE VRIsNo = ? AND MOsID = ?"),
+                {SQLText(field(ds, "Rate")->asString()), SQLText(field(ds, "NewRate")->asString()),
+                 field(ds, "VRIsNo")->value(), field(ds, "MOsID")->value()}) == 0)
+            ds.failRowGone();
     } catch (const std::exception& e) {
         ShowError(e);
         RejectField(nullptr, {}, {});

@@ -113,11 +113,7 @@ bool CreateBuildingProgram(const QString& programFolder) {
         if (!frmVRI || frmVRI->exec() != QDialog::Accepted || dm->adsMaxRates->recordCount() == 0) return std::nullopt;
         return dm->adsMaxRates->fieldByName(QStringLiteral("No"))->asInteger();
     };
-    frmBuildings->Pickers.Subgroup = []() -> std::optional<int> {
-        if (!frmPodgrups2 || frmPodgrups2->exec() != QDialog::Accepted || dm->adtPodgrups->recordCount() == 0)
-            return std::nullopt;
-        return dm->adtPodgrups->fieldByName(QStringLiteral("PodgrNo"))->asInteger();
-    };
+    frmBuildings->Pickers.Subgroup = &ChooseSubgroup;
     return true;
 }
 

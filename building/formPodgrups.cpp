@@ -201,7 +201,22 @@ bool TfrmPodgrups2::FormCloseQuery() {
 
 void TfrmPodgrups2::done(int result) {
     if (!FormCloseQuery()) return;
+    // The choice is the row current now: closing gives the tab back with its whole table.
+    const db::TDataSet* ds = dm ? dm->adtPodgrups : nullptr;
+    PickedNo.reset();
+    if (result == QDialog::Accepted && ds && ds->active() && ds->recNo() > 0)
+        PickedNo = ds->fieldByName(QStringLiteral("PodgrNo"))->asInteger();
     TBorrowingDialog::done(result);
+}
+
+std::optional<int> TfrmPodgrups2::Pick() {
+    PickedNo.reset();
+    if (exec() != QDialog::Accepted) return std::nullopt;
+    return PickedNo;
+}
+
+std::optional<int> ChooseSubgroup() {
+    return frmPodgrups2 ? frmPodgrups2->Pick() : std::nullopt;
 }
 
 void TfrmPodgrups2::closeEvent(QCloseEvent* event) {

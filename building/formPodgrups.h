@@ -3,6 +3,8 @@
 #include "common/dialogs/BorrowingDialog.h"
 #include "common/dialogs/TabForm.h"
 
+#include <optional>
+
 class QAction;
 class QToolBar;
 class QToolButton;
@@ -46,8 +48,9 @@ private:
     bool mayWrite() const;
 };
 
-// "Подгруппы по МУ" as a picker: the caller filters adtPodgrups to the object's group, shows it
-// and, accepted, reads PodgrNo of the current row. The tab's edit mode comes back when it hides.
+// "Подгруппы по МУ" as a picker: the caller filters adtPodgrups to the object's group and shows
+// it; accepted, PickedNo holds the PodgrNo of the row current when the choice was made (read
+// before the picker widens the table again). The tab's edit mode comes back when it hides.
 class TfrmPodgrups2 : public TBorrowingDialog {
     Q_OBJECT
 public:
@@ -55,6 +58,11 @@ public:
     ~TfrmPodgrups2() override;
 
     bool SavedEditMode = false;
+    std::optional<int> PickedNo;
+
+    // Shows the picker; the sub-group chosen, or nothing when it was closed without a choice or
+    // offered none.
+    std::optional<int> Pick();
 
     // A pending row is posted before the picker closes; a refused post keeps it open.
     bool FormCloseQuery();
@@ -69,3 +77,6 @@ protected:
 
 extern TfrmPodgrups* frmPodgrups;
 extern TfrmPodgrups2* frmPodgrups2;
+
+// The objects tab's sub-group picker: frmPodgrups2's choice, or nothing without the picker.
+std::optional<int> ChooseSubgroup();

@@ -160,6 +160,7 @@ struct TDataSet::Impl {
     int keyFieldIndex = -1;
     int pos = -1;       // current record (0-based), -1 when none
     int insertPos = -1; // view row of a record being inserted
+    bool rowGone = false; // a post found the edited row deleted from its table
     Row editBuffer;
     Row originalRow;
     qint64 nextLocalKey = -1; // keys of rows posted locally in keyed mode
@@ -395,6 +396,10 @@ void TDataSet::loadRecords() {
     while (st.step()) {
         Row row = rowFromStatement(st);
         const qint64 k = d->keyed ? row.at(d->keyFieldIndex).toLongLong() : key++;
+        // Rows are held by key: a second row under one key would take the first one's place.
+        if (d->keyed && d->pinned.contains(k))
+            fail(QStringLiteral("Ключевое поле \"%1\" повторяется в строках запроса (значение %2)")
+                     .arg(m_keyField, QString::number(k)));
         d->pinned.insert(k, std::move(row));
         d->keys.push_back(k);
     }
@@ -961,6 +966,7 @@ void TDataSet::edit() {
     if (d->pos < 0) fail(QStringLiteral("Нет текущей записи"));
     d->originalRow = recordRow(d->pos);
     d->editBuffer = d->originalRow;
+    d->rowGone = false;
     m_modified = false;
     setState(State::Edit);
 }
@@ -1005,10 +1011,15 @@ TDataSet::Outcome TDataSet::cancel() {
     m_modified = false;
     m_state = State::Browse;
     emitStateChanged();
-    if (wasInsert)
+    if (d->rowGone) {
+        // The row the edit was for is deleted: the rows are read again, without it.
+        d->rowGone = false;
+        requery();
+    } else if (wasInsert) {
         emitChanged();
-    else
+    } else {
         emitRowChanged(d->pos);
+    }
     return Outcome::Done;
 }
 
@@ -1048,6 +1059,13 @@ TDataSet::Outcome TDataSet::post() {
     return Outcome::Done;
 }
 
+void TDataSet::failRowGone() {
+    if (m_state != State::Edit) fail(QStringLiteral("Нет изменяемой записи"));
+    d->rowGone = true;
+    fail(QStringLiteral("Изменения не сохранены: этой записи уже нет в базе данных (ее удалил другой "
+                        "пользователь или другая программа). Отмените правку (Esc), чтобы обновить таблицу."));
+}
+
 void TDataSet::writeEdits() {
     if (m_state != State::Edit) fail(QStringLiteral("Нет изменяемой записи"));
     writeUpdate();
@@ -1073,11 +1091,12 @@ qint64 TDataSet::writeUpdate() {
     }
     if (!sets.isEmpty()) {
         params << key;
-        m_connection->execute(QStringLiteral("UPDATE ") + quoteIdentifier(m_baseTable) +
-                                  QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
-                                  QStringLiteral(" WHERE ") + quoteIdentifier(m_baseKeyColumn) +
-                                  QStringLiteral(" = ?"),
-                              params);
+        const int changed = m_connection->execute(QStringLiteral("UPDATE ") + quoteIdentifier(m_baseTable) +
+                                                      QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
+                                                      QStringLiteral(" WHERE ") + quoteIdentifier(m_baseKeyColumn) +
+                                                      QStringLiteral(" = ?"),
+                                                  params);
+        if (changed == 0) failRowGone();
     }
     if (!reloadRow(key)) keepLocally(key);
     return key;
@@ -1213,8 +1232,25 @@ void TDataSet::setFilter(const QString& condition, const QVariantList& params) {
     m_filterParams = params;
     if (!active()) return;
     if (isEditing()) cancel();
+    // The current row stays current when the new filter keeps it (a picker that narrows a table
+    // and widens it again leaves the picked row current); otherwise the first row is.
+    const QVariant key = d->keyed ? currentKey() : QVariant();
+    const Row row = !d->keyed && d->pos >= 0 ? recordRow(d->pos) : Row();
     loadRecords();
     positionAtFirst();
+    int found = -1;
+    if (key.isValid() && !key.isNull()) {
+        const auto it = std::find(d->keys.begin(), d->keys.end(), key.toLongLong());
+        if (it != d->keys.end()) found = int(it - d->keys.begin());
+    } else if (!row.isEmpty()) {
+        // Held by position: the first row with the same values is the same row.
+        for (size_t i = 0; i < d->keys.size() && found < 0; ++i)
+            if (d->pinned.value(d->keys[i]) == row) found = int(i);
+    }
+    if (found >= 0) {
+        d->pos = found;
+        m_bof = found == 0;
+    }
     emitChanged();
 }
 

@@ -23,8 +23,9 @@ class Statement;
 // (1-based), edit/insert/post/cancel/delete and sort/filter.
 //
 // Two ways to hold rows:
-//  - with a key field (setKeyField: a unique integer column of the query, normally "ID"): the
-//    dataset keeps only the ordered list of keys and fetches rows in cached pages by key.
+//  - with a key field (setKeyField: an integer column unique in the query, normally "ID"; a query
+//    that can repeat it is read without one, keyed by position): the dataset keeps only the
+//    ordered list of keys and fetches rows in cached pages by key.
 //    Record count, record number, locate and sort work on the key list, so a query of
 //    1 000 000 rows opens in about a second and moves anywhere at once;
 //  - read whole: without a key field, or with setFetchAll(true) (small result sets). Sorting
@@ -33,8 +34,9 @@ class Statement;
 // Writing: setBaseTable() names the ONE table a post writes to, with its key column; mapColumn()
 // maps each field that is written to a column of that table (fields without a mapping are never
 // written). A post writes only the mapped columns whose value changed, through bound parameters,
-// and re-reads only that row. Without a base table a post keeps the values in the dataset only
-// (the form writes the row itself with its own SQL).
+// and re-reads only that row; an UPDATE that finds no row (deleted meanwhile) fails the post with a
+// message and keeps the edit, and cancelling that edit reads the rows again. Without a base table
+// a post keeps the values in the dataset only (the form writes the row itself with its own SQL).
 //
 // Hooks: BeforePost, BeforeCancel and BeforeDelete may stop the operation silently with
 // db::Abort(); the operation then returns Outcome::Aborted and nothing is written. A database
@@ -161,6 +163,10 @@ public:
     // post would, and re-reads that row; the record stays in edit state. For a before-post hook
     // that writes the row itself and then cancels. Throws SqlError.
     void writeEdits();
+    // The row being edited is gone from its table (another user or program deleted it), so
+    // nothing was saved: throws SqlError saying so; the edit stays, and cancelling it reads the
+    // rows again. For a before-post hook whose own UPDATE found no row.
+    [[noreturn]] void failRowGone();
     // True when a field was set since edit()/insert().
     bool modified() const { return m_modified; }
 
@@ -175,7 +181,8 @@ public:
     void setIndexFieldNames(const QString& fieldAndOrder);
     QString indexFieldNames() const;
     // A condition of our own on the query's columns, with '?' parameters ("" = no filter);
-    // applied at the next open/requery, or at once when the dataset is open.
+    // applied at the next open/requery, or at once when the dataset is open: the current record
+    // stays current when the filter keeps it, otherwise the first one is.
     void setFilter(const QString& condition, const QVariantList& params = {});
     QString filter() const { return m_filter; }
 

@@ -423,6 +423,25 @@ private Q_SLOTS:
         QCOMPARE(Scalar(QStringLiteral("SELECT group_concat(Name) FROM MOs")).toString(), names);
     }
 
+    // A name typed for a municipality another user has deleted is not saved: the post says why
+    // and keeps the name typed; cancelling the edit lists the municipalities without it.
+    void renamingAMunicipalityDeletedMeanwhileSaysItIsGone() {
+        db::TDataSet* ds = m_dm->adsMOs;
+        QVERIFY(ds->locate(QStringLiteral("ID"), {m_c}));
+        m_db.execute(QStringLiteral("DELETE FROM MOs WHERE ID = ?"), {m_c});
+        ds->edit();
+        ds->fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("Переименовано"));
+        QVERIFY(!PostGridEdit(m_mos->Grid));
+        QCOMPARE(m_boxes->texts().size(), 1);
+        QVERIFY2(m_boxes->texts().first().contains(QStringLiteral("этой записи уже нет в базе данных")),
+                 qPrintable(m_boxes->texts().first()));
+        QCOMPARE(ds->state(), db::TDataSet::State::Edit);
+        QCOMPARE(ds->fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("Переименовано"));
+        ds->cancel();
+        QCOMPARE(Listed(), (QList<int>{m_a, m_b}));
+        QCOMPARE(Count("MOs", QStringLiteral("Name = 'Переименовано'")), 0);
+    }
+
     // A new municipality is typed into an appended row; the post writes it with its rate rows.
     void addedMunicipalityGetsItsRates() {
         Browse();

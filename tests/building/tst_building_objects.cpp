@@ -2,6 +2,7 @@
 
 #include "building/BuildingsQuery.h"
 #include "building/SaveDictionary.h"
+#include "building/formPodgrups.h"
 #include "common/core/DateFormat.h"
 #include "common/dialogs/frameFilter.h"
 #include "common/exchange/formSaveXML.h"
@@ -499,35 +500,45 @@ private Q_SLOTS:
         QCOMPARE(f.scalar("SELECT VRIsNo FROM Buildings WHERE ID = 3").toInt(), group);
     }
 
-    void subgroupPickerOffersTheObjectsGroupOnly_data() {
+    // The objects tab's sub-group picker as the program wires it: it offers the sub-groups of the
+    // object's group, and the one chosen in it is the one the object gets, though closing the
+    // picker widens the table again.
+    void subgroupPickerOffersTheObjectsGroupAndGivesTheChosenOne_data() {
         QTest::addColumn<qint64>("id");
         QTest::addColumn<QList<int>>("offered");
-        QTest::newRow("group 2") << qint64(1) << QList<int>{201, 202, 299};
-        QTest::newRow("no group") << qint64(7) << QList<int>{};
+        QTest::addColumn<QVariant>("chosen"); // what the user picks, and the object then holds
+        QTest::newRow("group 2: the middle one of three") << qint64(1) << QList<int>{201, 202, 299} << QVariant(202);
+        QTest::newRow("no group: nothing to choose") << qint64(7) << QList<int>{} << QVariant();
     }
-    void subgroupPickerOffersTheObjectsGroupOnly() {
+    void subgroupPickerOffersTheObjectsGroupAndGivesTheChosenOne() {
+        QFETCH(qint64, id);
+        QFETCH(QVariant, chosen);
         {
             db::Connection c(f.path);
             c.exec(QStringLiteral("UPDATE Buildings SET VRIsNo = NULL WHERE ID = 7"));
         }
+        new TfrmPodgrups(WndMain);
+        new TfrmPodgrups2(WndMain);
+        frmPodgrups->LoadTable();
+        tab()->Pickers.Subgroup = &ChooseSubgroup;
         tab()->ReloadData(false);
         QList<int> offered;
-        tab()->Pickers.Subgroup = [&offered]() -> std::optional<int> {
+        QTimer::singleShot(0, frmPodgrups2, [&] {
             db::TDataSet* rows = dm->adtPodgrups;
-            for (rows->first(); !rows->eof() && rows->recNo() > 0; rows->next()) {
-                offered << rows->fieldByName("PodgrNo")->asInteger();
-                if (rows->recNo() == rows->recordCount()) break;
-            }
-            if (offered.isEmpty()) return std::nullopt;
-            return offered.last();
-        };
-        QFETCH(qint64, id);
+            for (int row = 0; row < rows->recordCount(); ++row)
+                offered << rows->fieldValueAt(row, rows->fieldByName("PodgrNo")->index()).toInt();
+            if (!chosen.isNull()) QVERIFY(rows->locate("PodgrNo", {chosen}));
+            QTest::mouseClick(frmPodgrups->tbEnter, Qt::LeftButton);
+        });
         goToObject(id);
         selectColumn("PodgrName");
         tab()->GridEditButtonClick(tab()->Grid);
+        QVERIFY(!frmPodgrups2->isVisible());
         QCOMPARE(offered, Fetched<QList<int>>("offered"));
         QCOMPARE(dm->adtPodgrups->recordCount(), 6); // the picker's narrowing is gone afterwards
-        if (!offered.isEmpty()) QCOMPARE(f.objects().fieldByName("PodgrNo")->asInteger(), 299);
+        QCOMPARE(f.objects().fieldByName("PodgrNo")->value(), chosen);
+        f.objects().post();
+        QCOMPARE(f.scalar(QStringLiteral("SELECT PodgrNo FROM Buildings WHERE ID = %1").arg(id)), chosen);
     }
 
     // --- XML export ----------------------------------------------------------------------------

@@ -72,6 +72,18 @@ class TestDataSet : public QObject {
         return out;
     }
 
+    // Each way of holding rows: by key in pages, by key read whole, by position.
+    void holdings() {
+        QTest::addColumn<int>("holding");
+        QTest::newRow("keys and pages") << 0;
+        QTest::newRow("keys, rows read whole") << 1;
+        QTest::newRow("by position") << 2;
+    }
+    void setUpHolding(TDataSet& ds, int holding) {
+        setUpPlots(ds, holding == 0);
+        if (holding == 2) ds.setKeyField(QString());
+    }
+
     QStringList updatedColumns() {
         Statement st(m_db, QStringLiteral("SELECT Col FROM UpdateLog ORDER BY rowid"));
         QStringList out;
@@ -141,6 +153,72 @@ private Q_SLOTS:
             SqlError, ds.fieldByName(QStringLiteral("PoselName"))->setAsString(QStringLiteral("x")));
         QCOMPARE(ds.post(), TDataSet::Outcome::Done);
         QVERIFY(updatedColumns().isEmpty());
+    }
+
+    // A row another connection deleted is not saved: the post fails with the reason and keeps the
+    // edit; cancelling it reads the rows again, without the deleted one.
+    void postOfADeletedRowFailsAndKeepsTheEdit_data() {
+        QTest::addColumn<bool>("keyed");
+        QTest::newRow("keys and pages") << true;
+        QTest::newRow("rows read whole") << false;
+    }
+    void postOfADeletedRowFailsAndKeepsTheEdit() {
+        QFETCH(bool, keyed);
+        TDataSet ds;
+        setUpPlots(ds, keyed);
+        ds.open();
+        QVERIFY(ds.locate(QStringLiteral("CadastralNo"), {QStringLiteral("09:01:0000001:0001")}));
+        m_db.execute(QStringLiteral("DELETE FROM Parcels WHERE CadastralNo = '09:01:0000001:0001'"));
+        ds.edit();
+        ds.fieldByName(QStringLiteral("Note"))->setAsString(QStringLiteral("новая"));
+        QString message;
+        try {
+            ds.post();
+        } catch (const SqlError& e) {
+            message = e.message();
+        }
+        QVERIFY2(message.contains(QStringLiteral("этой записи уже нет в базе данных")), qPrintable(message));
+        QCOMPARE(ds.state(), TDataSet::State::Edit);
+        QCOMPARE(ds.fieldByName(QStringLiteral("Note"))->asString(), QStringLiteral("новая"));
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), 5);
+        QCOMPARE(ds.cancel(), TDataSet::Outcome::Done);
+        QCOMPARE(ds.recordCount(), 5);
+        QVERIFY(!column(ds, QStringLiteral("CadastralNo")).contains(QStringLiteral("09:01:0000001:0001")));
+        QVERIFY(!column(ds, QStringLiteral("Note")).contains(QStringLiteral("новая")));
+    }
+
+    // A filter that keeps the current record leaves it current (a picker narrows a table, the user
+    // picks, the table is widened again); one that drops it goes to the first record.
+    void filterKeepsTheCurrentRecordWhereItStays_data() { holdings(); }
+    void filterKeepsTheCurrentRecordWhereItStays() {
+        QFETCH(int, holding);
+        TDataSet ds;
+        setUpHolding(ds, holding);
+        ds.open();
+        ds.setFilter(QStringLiteral("Area >= ?"), {300});
+        QCOMPARE(ds.recordCount(), 4);
+        QVERIFY(ds.locate(QStringLiteral("CadastralNo"), {QStringLiteral("09:01:0000001:0004")}));
+        QCOMPARE(ds.recNo(), 4);
+        ds.setFilter(QString());
+        QCOMPARE(ds.recordCount(), 6);
+        QCOMPARE(ds.fieldByName(QStringLiteral("CadastralNo"))->asString(), QStringLiteral("09:01:0000001:0004"));
+        QCOMPARE(ds.recNo(), 6);
+        ds.setFilter(QStringLiteral("Area >= ?"), {1000});
+        QCOMPARE(ds.recNo(), 1);
+        QCOMPARE(ds.fieldByName(QStringLiteral("CadastralNo"))->asString(), QStringLiteral("09:01:0000001:0001"));
+    }
+
+    // A query that repeats its key column cannot be held by that key (a row would hide another):
+    // it is refused; held by position every row is there.
+    void aQueryThatRepeatsItsKeyIsHeldByPosition() {
+        TDataSet ds;
+        setUpPlots(ds, false);
+        ds.setCommandText(QString::fromUtf8(kPlotsQuery) + QStringLiteral(" CROSS JOIN Posels AS twice"));
+        QVERIFY_THROWS_EXCEPTION(SqlError, ds.open());
+        QVERIFY(!ds.active());
+        ds.setKeyField(QString());
+        ds.open();
+        QCOMPARE(ds.recordCount(), 12);
     }
 
     void abortingHooksChangeNothing() {
