@@ -37,12 +37,13 @@ const QString kFrom = QStringLiteral(
 
 // View mode. Numbered parameters: ?1 LenSCCost, ?2 LenCost, ?3 LenRate, ?4 LenSbor, ?5 and ?6
 // the excluded name prefixes, ?7 and ?8 whether each is excluded. A plot of segment 16 counts
-// with specific costs of 0 and costs of 1. 1E-6 marks a value that must not show.
+// with specific costs of 0 and costs of 1, as on the other tabs. 1E-6 marks a value that must not
+// show.
 QString viewColumns() {
-    const QString scCost = QStringLiteral("IIF(VRIs.\"No\" = 16, 0., ROUND(Parcels.SCCost, ?1))");
-    const QString newSCCost = QStringLiteral("IIF(VRIs.\"No\" = 16, 0., ROUND(Parcels.NewSCCost, ?1))");
-    const QString cost = QStringLiteral("IIF(VRIs.\"No\" = 16, 1., ROUND(Parcels.Cost, ?2))");
-    const QString newCost = QStringLiteral("IIF(VRIs.\"No\" = 16, 1., ROUND(Parcels.NewCost, ?2))");
+    const QString scCost = CountedPlotValueSql(QStringLiteral("ROUND(Parcels.SCCost, ?1)"), QStringLiteral("0."));
+    const QString newSCCost = CountedPlotValueSql(QStringLiteral("ROUND(Parcels.NewSCCost, ?1)"), QStringLiteral("0."));
+    const QString cost = CountedPlotValueSql(QStringLiteral("ROUND(Parcels.Cost, ?2)"), QStringLiteral("1."));
+    const QString newCost = CountedPlotValueSql(QStringLiteral("ROUND(Parcels.NewCost, ?2)"), QStringLiteral("1."));
     const QString rate = QStringLiteral("ROUND(Rates.Rate, ?3)");
     const QString newRate = QStringLiteral("ROUND(Rates.NewRate, ?3)");
     const QString sbor = LevySql(cost, rate, QStringLiteral("1E-6"));

@@ -11,11 +11,14 @@ const db::TaxSumsSource& plotTaxSums() {
         "PoselsID INTEGER, VRIsID INTEGER",
         "CountParcels",
         {"LenSCCost", "LenCost", "LenRate", "LenSbor", "EdZemPattern", "ObosUchPattern", "NoEdZem", "NoObosUch"},
-        // Whether a plot pays is the plots tab's own rule, with the exclusions' patterns and
-        // switches as ?5 to ?8.
-        QStringLiteral("SELECT PoselsID, VRIsID, IIF(") + TaxedPlotSql() +
-            QStringLiteral(", 1, 0), Area, SCCost, NewSCCost, Cost, NewCost FROM Parcels"
-                           " WHERE PoselsID IS NOT NULL AND VRIsID IS NOT NULL"),
+        // Whether a plot pays, and the costs it counts with, are the plots tab's own rules, with
+        // the exclusions' patterns and switches as ?5 to ?8.
+        QStringLiteral("SELECT PoselsID, VRIsID, IIF(") + TaxedPlotSql() + QStringLiteral(", 1, 0), Area, ") +
+            CountedPlotValueSql(QStringLiteral("Parcels.SCCost"), QStringLiteral("0.")) + QStringLiteral(", ") +
+            CountedPlotValueSql(QStringLiteral("Parcels.NewSCCost"), QStringLiteral("0.")) + QStringLiteral(", ") +
+            CountedPlotValueSql(QStringLiteral("Parcels.Cost"), QStringLiteral("1.")) + QStringLiteral(", ") +
+            CountedPlotValueSql(QStringLiteral("Parcels.NewCost"), QStringLiteral("1.")) +
+            QStringLiteral(" FROM Parcels WHERE PoselsID IS NOT NULL AND VRIsID IS NOT NULL"),
         // Every settlement and use kind that has a rate row of the settlement's municipality, at
         // the rates rounded once.
         QStringLiteral("SELECT Posels.ID, Rates.VRIsID, ROUND(Rates.Rate, ?3), ROUND(Rates.NewRate, ?3)"

@@ -84,6 +84,10 @@ QString LevySql(const QString& cost, const QString& rate, const QString& otherwi
     return QStringLiteral("IIF(%1, ROUND(%2 * %3 / 100., ?4), %4)").arg(TaxedPlotSql(), cost, rate, otherwise);
 }
 
+QString CountedPlotValueSql(const QString& value, const QString& nominal) {
+    return QStringLiteral("IIF(Parcels.VRIsID IN (SELECT ID FROM VRIs WHERE \"No\" = 16), %1, %2)").arg(nominal, value);
+}
+
 SqlText BuildMOsQuery(const TaxQueryOptions& o) {
     SqlText q;
     if (!o.viewMode) {

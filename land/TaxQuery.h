@@ -34,6 +34,11 @@ QVariantList TaxParams(int lenSCCost, int lenCost, int lenRate, int lenSbor, boo
 QString TaxedPlotSql();
 // The levy of a plot of the given cost and rate expressions, or `otherwise` when it pays none.
 QString LevySql(const QString& cost, const QString& rate, const QString& otherwise);
+// A cost or specific cost of a plot as every tab counts it: the stored `value`, except on land of
+// segment 16 (streets and squares, reserve land, water withdrawn from circulation), which has no
+// market value of its own and counts at a cost of 1 and a specific cost of 0 (`nominal`)
+// whatever is stored. `value` and the plot's VRIsID are columns of Parcels.
+QString CountedPlotValueSql(const QString& value, const QString& nominal);
 
 // The municipalities: in view mode one row per municipality and district of its settlements under
 // the address (each row with the municipality's full sums), and every municipality without

@@ -155,15 +155,18 @@ void TTaxTab::ReloadData(bool keepPosition) {
     options.categoryId = frmCategory->GetCategoryID();
     options.kladr = frmKLADR->GetKLADR();
 
-    const QVariant id = ds->active() && keepPosition ? ds->currentKey() : QVariant();
+    const QString idField = RowIdField();
+    const QVariant id =
+        ds->active() && keepPosition && ds->recNo() > 0 ? ds->fieldByName(idField)->value() : QVariant();
     if (!RunShowingError([&] {
             const SqlText query = BuildQuery(options);
             ds->close();
+            ds->setKeyField(options.viewMode && BrowseRepeatsRows() ? QString() : idField);
             ds->setCommandText(query.sql, query.params);
             ds->open();
+            if (!id.isNull()) ds->locate(idField, {id});
         }))
         return;
-    if (!id.isNull()) ds->locateKey(id.toLongLong());
     QueryOpened();
     if (!IsEditMode()) UpdateTotals();
     NeedsReload = false;

@@ -76,6 +76,12 @@ protected:
 
     virtual SqlText BuildQuery(const TaxQueryOptions& options) const = 0;
     virtual TaxTotalsRule TotalsRule() const = 0;
+    // The field that names a row in both modes; the rows are held by it unless the browse query
+    // lists a row more than once.
+    virtual QString RowIdField() const { return QStringLiteral("ID"); }
+    // True when the browse query can list a row more than once (a municipality once per district
+    // of its settlements): the rows are then held by position, so that none hides another.
+    virtual bool BrowseRepeatsRows() const { return false; }
     // Removes the tab's placeholder row (municipality or settlement) once nothing refers to it.
     virtual void RemoveUnusedPlaceholder() = 0;
     // The grid is built: the derived tab's column settings and events.

@@ -87,7 +87,7 @@ TaxTotalsRule TfrmMOs::TotalsRule() const {
     TaxTotalsRule rule;
     rule.areaField = QStringLiteral("MOsArea");
     // A municipality listed once per district of its settlements adds its sums once.
-    rule.eachKeyOnce = true;
+    rule.oncePerValueOf = QStringLiteral("ID");
     rule.minimumSkipsZero = true;
     return rule;
 }
@@ -145,8 +145,10 @@ void TfrmMOs::tbAddClick() {
 
 void TfrmMOs::tbDeleteClick(QObject* sender) {
     db::TDataSet* ds = DataSet();
-    if (!connected() || RestrictedMode || !ds->active() || ds->currentKey().isNull()) return;
-    const QVariant id = ds->currentKey();
+    // The municipality's ID: in browse mode the rows are held by position, not by it.
+    if (!connected() || RestrictedMode || !ds->active() || ds->recNo() < 1) return;
+    const QVariant id = ds->fieldByName(QStringLiteral("ID"))->value();
+    if (id.isNull()) return;
     DeleteAndReopen(ds, Grid, [&] {
         // A fresh placeholder row goes without a question.
         if (sender && !dm->PostAborted.isSet(ds)) {

@@ -26,6 +26,7 @@ protected:
     SqlText BuildQuery(const TaxQueryOptions& options) const override;
     TaxTotalsRule TotalsRule() const override;
     void RemoveUnusedPlaceholder() override;
+    bool BrowseRepeatsRows() const override { return true; }
     void IdleUpdateMore(bool open, bool rows) override;
 };
 

@@ -46,6 +46,7 @@ protected:
     SqlText BuildQuery(const TaxQueryOptions& options) const override;
     TaxTotalsRule TotalsRule() const override;
     void RemoveUnusedPlaceholder() override {}
+    QString RowIdField() const override { return QStringLiteral("RowID"); }
     void QueryOpened() override;
     void TotalsComputed(const TaxTotals& totals) override;
     void GridBuilt() override;

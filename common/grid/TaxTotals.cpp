@@ -33,7 +33,7 @@ TaxTotals SumTaxRows(const db::TDataSet& ds, const TaxTotalsRule& rule) {
     TaxTotals t;
     if (!ds.active() || ds.recordCount() == 0) return t;
     const auto index = [&](const QString& name) { return ds.fieldByName(name)->index(); };
-    const int key = ds.keyField().isEmpty() ? -1 : index(ds.keyField());
+    const int key = rule.oncePerValueOf.isEmpty() ? -1 : index(rule.oncePerValueOf);
     const int area = index(rule.areaField);
     const int count = rule.countField.isEmpty() ? -1 : index(rule.countField);
     const int sbor = index(QStringLiteral("Sbor"));
@@ -48,7 +48,7 @@ TaxTotals SumTaxRows(const db::TDataSet& ds, const TaxTotalsRule& rule) {
     std::vector<int> rows;
     QSet<qint64> seen;
     for (int row = 0; row < ds.recordCount(); ++row) {
-        if (rule.eachKeyOnce && key >= 0) {
+        if (key >= 0) {
             const qint64 k = ds.fieldValueAt(row, key).toLongLong();
             if (seen.contains(k)) continue;
             seen.insert(k);

@@ -17,7 +17,7 @@ class TVantDBGrid;
 struct TaxTotalsRule {
     QString areaField;           // MOsArea, PoselsArea, VRIsArea
     QString countField = {};     // CountParcels, or none
-    bool eachKeyOnce = false;    // a row repeated under the same key counts once
+    QString oncePerValueOf = {}; // rows with the same value of this field count once (none: every row)
     bool minimumSkipsZero = false; // a minimum of 0 is no minimum
     bool roundAverages = false;  // each row's average is rounded to LenSCCost before weighting
     double minimumArea = 0;      // totals only when the total area is above this (else empty);

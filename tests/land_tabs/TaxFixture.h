@@ -25,6 +25,17 @@ public:
         createTaxTabs();
     }
 
+    // Plot 10, of use kind 28 (category 3, segment 16: streets and squares) in settlement 1,
+    // which gets a rate row of that kind: its stored costs would pay 15000 and 30000, but such land
+    // counts at a cost of 1 and pays ROUND(1 x 1.5 / 100) = 0 and ROUND(1 x 2 / 100) = 0.
+    void addStreetPlot() const {
+        db::Connection c(path);
+        c.exec("INSERT INTO Rates (VRIsID, MOsID, Rate, NewRate) VALUES (28, 1, 1.5, 2.0);"
+               "INSERT INTO Parcels (ID, CadastralNo, CadastralNo2, Name, VRIsID, PoselsID, Area, SCCost, NewSCCost,"
+               " Cost, NewCost, Payer) VALUES (10, '76:01:0000001:0010', '76:01:0000001:0010', 'Землепользование', 28,"
+               " 1, 5000, 200, 300, 1000000, 1500000, 1)");
+    }
+
 protected:
     // The tax tabs, each docking itself into its sheet, loaded as after an opening (the region
     // chosen, no category).

@@ -136,7 +136,9 @@ private Q_SLOTS:
         QVERIFY(qAbs(shares - 100) < 1e-9);
     }
 
+    // A plot of segment 16 counts at a cost of 1 here as on the plots tab.
     void theRegionAddsUpToThePlotsTab() {
+        f.addStreetPlot();
         double sbor = 0;
         double newSbor = 0;
         for (int category : {1, 3}) {

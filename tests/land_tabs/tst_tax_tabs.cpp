@@ -138,7 +138,9 @@ private Q_SLOTS:
         QCOMPARE(footerTexts(frmPosels->Grid, kPoselsColumns), footer);
     }
 
+    // A plot of segment 16 counts at a cost of 1 on every tab, so it adds nothing anywhere.
     void everyTabAddsUpToTheSameTaxPotential() {
+        f.addStreetPlot();
         QCOMPARE(qRound(plotsLevySum("PSbor")), 4900); // its 1E-6 markers stay below a rouble
         QCOMPARE(qRound(plotsLevySum("PNewSbor")), 9700);
         setBrowseMode(frmMOs, true);
@@ -182,6 +184,47 @@ private Q_SLOTS:
             QCOMPARE(grid->GetColWidth(col) > 0, col < 6);
         QCOMPARE(grid->GetHeaderCell(2, 0)->Text, QStringLiteral("Потенциал сбора земельного\r\nналога, руб."));
         QCOMPARE(grid->GetHeaderCell(12, 2)->Text, QStringLiteral("13"));
+    }
+
+    // A municipality of two districts has a row for each, with its own district: neither row hides
+    // the other. A reload keeping the position comes back to the row's municipality, and the
+    // browse rows can be deleted.
+    void aMunicipalityOfTwoDistrictsHasARowForEach() {
+        setBrowseMode(frmMOs, true);
+        db::TDataSet& ds = *dm->adsMOs;
+        const char* const sbor[] = {"Sbor"};
+        QCOMPARE(rowTexts(ds, {"Name", "KLADR"}, sbor),
+                 (QStringList{"Город|7600100000000|3700", "Город|7600200000000|3700", "Пустое||", "Район|7600200000000|1200"}));
+        QVERIFY(ds.setRecNo(4));
+        frmMOs->ReloadData(true);
+        QCOMPARE(ds.fieldByName("Name")->asString(), QStringLiteral("Район"));
+        QVERIFY(ds.setRecNo(2));
+        f.boxes->Answer(AppMsg::Yes);
+        frmMOs->tbDeleteClick(frmMOs->tbDelete);
+        QCOMPARE(count("MOs", "ID = 1"), 0);
+        QCOMPARE(rowTexts(ds, {"Name", "KLADR"}, sbor), (QStringList{"Пустое||", "Район|7600200000000|1200"}));
+    }
+
+    // A name typed for a municipality another user has deleted is not saved: the grid's post says
+    // why and keeps the name typed; cancelling the edit shows the table without the municipality.
+    void renamingAMunicipalityDeletedMeanwhileSaysItIsGone() {
+        QVERIFY(frmMOs->IsEditMode());
+        frmMOs->FormShow();
+        db::TDataSet& ds = *dm->adsMOs;
+        QVERIFY(ds.locate("Name", {QStringLiteral("Район")}));
+        db::Connection(f.path).exec("DELETE FROM Rates WHERE MOsID = 2; DELETE FROM MOs WHERE ID = 2");
+        ds.edit();
+        ds.fieldByName("Name")->setValue(QStringLiteral("Новый район"));
+        QVERIFY(!PostGridEdit(frmMOs->Grid));
+        QCOMPARE(f.boxes->shown().size(), 1);
+        QCOMPARE(f.boxes->shown().first().flags, AppMsg::Error);
+        QVERIFY2(f.boxes->texts().first().contains(QStringLiteral("этой записи уже нет в базе данных")),
+                 qPrintable(f.boxes->texts().first()));
+        QCOMPARE(ds.state(), db::TDataSet::State::Edit);
+        QCOMPARE(ds.fieldByName("Name")->asString(), QStringLiteral("Новый район"));
+        QCOMPARE(count("MOs", "Name = 'Новый район'"), 0);
+        ds.cancel();
+        QCOMPARE(rowTexts(ds, {"Name"}, {"Sbor"}), QStringList({"Город|", "Пустое|"}));
     }
 
     void deletingAMunicipalityTakesItsSettlementsPlotsAndRates() {
