@@ -2,6 +2,7 @@
 
 #include "common/db/Statement.h"
 #include "land/Function.h"
+#include "land/SoilClasses.h"
 
 #include <QStringList>
 #include <QVariantList>
@@ -26,9 +27,11 @@ constexpr SoilChartKind kKinds[kSoilChartKindCount] = {
 // The pie kinds come in pairs over one grouping: the area, then the number of soil varieties.
 const char* const kPieGroups[] = {"RegPochvy.PriznakPrigodnID", "ZorPochvy.CalcPrigodn", "ZorPochvy.AgroZoneNo"};
 
+// The soil's suitability sign is named by its row of the classifier.
 const char* const kFrom =
     " FROM ZorPochvy"
     " LEFT JOIN RegPochvy ON ZorPochvy.RegPochvaID = RegPochvy.ID"
+    " LEFT JOIN PriznakiPrigodn ON PriznakiPrigodn.ID = RegPochvy.PriznakPrigodnID"
     " LEFT JOIN Zors ON ZorPochvy.ZorID = Zors.ID"
     " WHERE ";
 
@@ -36,21 +39,17 @@ double whole(double value) {
     return std::nearbyint(value); // the default rounding mode sends halves to the even neighbour
 }
 
-// Kinds 0 and 1 name the soil's own suitability sign (none counts as forage land), kinds 2 and 3
-// the calculated suitability.
-QString signName(const QVariant& value) {
-    const int sign = value.isNull() ? 2 : value.toInt();
-    return sign == 1 ? QStringLiteral("Пашня") : sign == 2 ? QStringLiteral("Кормовые угодья") : QStringLiteral("?????");
-}
-
+// Kinds 2 and 3 name the calculated suitability.
 QString suitabilityName(const QVariant& value) {
     static const QStringList names{QStringLiteral("Пашня"), QStringLiteral("Сенокос"), QStringLiteral("Пастбище")};
     const int suitability = value.isNull() ? 0 : value.toInt();
     return suitability >= 1 && suitability <= 3 ? names.at(suitability - 1) : QStringLiteral("?????");
 }
 
-QString groupLabel(int kind, const QVariant& group) {
-    if (kind <= 1) return signName(group);
+// The label of a pie's group; kinds 0 and 1 name the soil's own suitability sign by its name in
+// the classifier (signName).
+QString groupLabel(int kind, const QVariant& group, const QVariant& signName) {
+    if (kind <= 1) return SuitabilitySignLabel(signName);
     if (kind <= 3) return suitabilityName(group);
     return group.isNull() ? QString() : QString::number(group.toLongLong());
 }
@@ -75,7 +74,8 @@ std::vector<SoilChartPoint> SoilChartPoints(db::Connection& connection, int kind
     if (pie) {
         // The number of a group counts its soil varieties, those without a value included.
         const QString group = QString::fromLatin1(kPieGroups[kind / 2]);
-        sql = QStringLiteral("SELECT SUM(ZorPochvy.Area), COUNT(*), ") + group + QString::fromLatin1(kFrom) +
+        sql = QStringLiteral("SELECT SUM(ZorPochvy.Area), COUNT(*), ") + group +
+              QStringLiteral(", MIN(PriznakiPrigodn.Priznak)") + QString::fromLatin1(kFrom) +
               where.join(QStringLiteral(" AND ")) + QStringLiteral(" GROUP BY ") + group +
               QStringLiteral(" ORDER BY ") + group;
     } else {
@@ -90,7 +90,7 @@ std::vector<SoilChartPoint> SoilChartPoints(db::Connection& connection, int kind
         SoilChartPoint point;
         const double area = whole(st.columnDouble(0));
         if (pie) {
-            point.label = groupLabel(kind, st.columnValue(2));
+            point.label = groupLabel(kind, st.columnValue(2), st.columnValue(3));
             point.value = kind % 2 == 0 ? area : double(st.columnInt(1));
         } else {
             const double cost = whole(st.columnDouble(2));

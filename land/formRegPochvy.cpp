@@ -13,6 +13,7 @@
 #include "land/DataMode.h"
 #include "land/ExcelKinds.h"
 #include "land/Function.h"
+#include "land/SoilClasses.h"
 #include "land/SoilLinks.h"
 #include "land/TabGrid.h"
 #include "land/WndMain.h"
@@ -24,11 +25,6 @@
 #include <QToolButton>
 
 TfrmRegPochvy* frmRegPochvy = nullptr;
-
-const QList<int> TfrmRegPochvy::LimingSoilIDs = {181, 182, 183, 201, 202, 213, 241, 242, 243, 26,
-                                                 262, 271, 272, 273, 281, 291, 441, 442, 621, 641,
-                                                 671, 672, 691, 692, 791, 792, 793, 821, 822, 823};
-const QList<int> TfrmRegPochvy::DrainedSignIDs = {98, 99};
 
 namespace {
 
@@ -70,13 +66,6 @@ bool connected() {
 
 db::TDataSet* soils() {
     return dm ? dm->adsRegPochvy : nullptr;
-}
-
-QString placeholders(qsizetype count) {
-    QStringList marks;
-    for (qsizetype i = 0; i < count; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -259,21 +248,13 @@ void TfrmRegPochvy::mFilterOffClick() {
 }
 
 void TfrmRegPochvy::tbZIClick() {
-    QVariantList ids;
-    for (int id : LimingSoilIDs)
-        ids << id;
-    SetFilter(QStringLiteral("PochvaID IN (") + placeholders(ids.size()) + u')', ids);
+    const SqlText liming = LimingSoilsCondition();
+    SetFilter(liming.sql, liming.params);
 }
 
 void TfrmRegPochvy::tbZOClick() {
-    QStringList terms;
-    QVariantList params;
-    for (int n = 1; n <= 6; ++n) {
-        terms << QStringLiteral("PriznID%1 IN (%2)").arg(n).arg(placeholders(DrainedSignIDs.size()));
-        for (int id : DrainedSignIDs)
-            params << id;
-    }
-    SetFilter(terms.join(QStringLiteral(" OR ")), params);
+    const SqlText drained = DrainedSoilsCondition();
+    SetFilter(drained.sql, drained.params);
 }
 
 // --- view ----------------------------------------------------------------------------------------

@@ -18,11 +18,6 @@ class TVantDBGrid;
 class TfrmRegPochvy : public TTabForm {
     Q_OBJECT
 public:
-    // The soil types whose soils need liming.
-    static const QList<int> LimingSoilIDs;
-    // The additional signs of drained soils.
-    static const QList<int> DrainedSignIDs;
-
     explicit TfrmRegPochvy(QWidget* parent = nullptr);
     ~TfrmRegPochvy() override;
 

@@ -25,11 +25,13 @@
 //   4 Пустой   002  no plot                  soil 6
 //   5 Ничей    no code                       soil 8
 //   6 Бригада  001  no plot, no soils
-// Soils of the region (type, suitability, additional signs):
-//   1 A1  type 181 (liming)  suitability 1
-//   2 B2  type 26 (liming)   suitability 2   sign 3 = 98 (drained)
-//   3 C3  type 1             no suitability  sign 6 = 99 (drained)
-//   4 D4  type 2             suitability 3
+// Soils of the region (the template's classifier rows: type, suitability, additional signs):
+//   1 A1  type 2 "Дерново-подзолистые" (needs liming)  suitability 1  sign 1 = 1 "Слабосмытые"
+//   2 B2  type 17 "Торфяно-болотные" (needs liming)    suitability 2  sign 3 = 14 "Осушенные"
+//   3 C3  type 3 "Дерновые"                            no suitability sign 6 = 14 "Осушенные"
+//   4 D4  type 8 "Черноземы типичные"                  suitability 3  sign 1 = 2 "Среднесмытые"
+// Suitability 1 "Пригодные под пашню", 2 "Пригодные под многолетние насаждения", 3 "Пригодные под
+// сенокосы".
 // Land users' soils: id  land user  soil  agro sub-zone  area  calc. suitability  specific cost
 //   1  1  A1  1  10.4  1     1000.5
 //   2  1  B2  1   5.5  2     2000
@@ -45,8 +47,8 @@ inline const char* const kSoilTabsFixtureSql =
     "INSERT INTO Type1 (ParcelID, ZorID) VALUES (3, 2);"
     "INSERT INTO RegPochvy (ID, Code, Description, PochvaID, LitologyID, PriznakPrigodnID, PriznID1, PriznID3,"
     " PriznID6, PercentGl) VALUES"
-    " (1, 'A1', 'первая', 181, 1, 1, 1, NULL, NULL, 10), (2, 'B2', 'вторая', 26, 2, 2, NULL, 98, NULL, 20),"
-    " (3, 'C3', 'третья', 1, 1, NULL, NULL, NULL, 99, 30), (4, 'D4', 'четвертая', 2, 3, 3, 2, NULL, NULL, 40);"
+    " (1, 'A1', 'первая', 2, 1, 1, 1, NULL, NULL, 10), (2, 'B2', 'вторая', 17, 2, 2, NULL, 14, NULL, 20),"
+    " (3, 'C3', 'третья', 3, 1, NULL, NULL, NULL, 14, 30), (4, 'D4', 'четвертая', 8, 3, 3, 2, NULL, NULL, 40);"
     "INSERT INTO ZorPochvy (ID, ZorID, RegPochvaID, AgroZoneNo, Area, CalcPrigodn, SCCost, ZOR) VALUES"
     " (1, 1, 1, 1, 10.4, 1, 1000.5, 1), (2, 1, 2, 1, 5.5, 2, 2000, 1), (3, 1, 3, 1, 2.5, NULL, 1000.5, 2),"
     " (4, 2, 1, 2, 3.5, 3, 1500, 1), (5, 3, 4, 3, 7.0, 5, 3000, 1), (6, 4, 2, 3, 1.5, 1, 2000, 1),"

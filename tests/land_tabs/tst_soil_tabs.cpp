@@ -56,11 +56,13 @@ private Q_SLOTS:
         QCOMPARE(regionSoils().fieldByName(QStringLiteral("Prizn3Name"))->asString(), QString());
     }
 
+    // The ready-made filters find the template's soil types that need liming and its sign of
+    // drained soils.
     void readyMadeFiltersShowLimingAndDrainedSoils() {
-        frmRegPochvy->tbZIClick(); // type 181, and the two-digit 26
+        frmRegPochvy->tbZIClick(); // "Дерново-подзолистые" and "Торфяно-болотные"
         QCOMPARE(SoilTabsFixture::idsOf(regionSoils()), (QList<qint64>{1, 2}));
         QVERIFY(frmRegPochvy->tbFilter->isChecked());
-        frmRegPochvy->tbZOClick(); // 98 or 99 in any additional sign; replaces the liming filter
+        frmRegPochvy->tbZOClick(); // "Осушенные" in any additional sign; replaces the liming filter
         QCOMPARE(SoilTabsFixture::idsOf(regionSoils()), (QList<qint64>{2, 3}));
         frmRegPochvy->tbFilterClick(); // turns filtering off, whichever filter is on
         QCOMPARE(SoilTabsFixture::idsOf(regionSoils()), (QList<qint64>{1, 2, 3, 4}));
@@ -287,12 +289,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("labels");
         QTest::addColumn<QList<double>>("values");
         // Areas and costs are whole numbers, halves going to the even neighbour.
-        QTest::newRow("0 area by sign") << 0 << -1
-                                        << QStringList{"Кормовые угодья", "Пашня", "Кормовые угодья", "?????"}
-                                        << QList<double>{2, 14, 7, 7};
-        QTest::newRow("1 number by sign") << 1 << -1
-                                          << QStringList{"Кормовые угодья", "Пашня", "Кормовые угодья", "?????"}
-                                          << QList<double>{1, 2, 2, 1};
+        // The soil's own sign is named by the classifier; a soil without one by "?????".
+        const QStringList signs{"?????", "Пригодные под пашню", "Пригодные под многолетние насаждения",
+                                "Пригодные под сенокосы"};
+        QTest::newRow("0 area by sign") << 0 << -1 << signs << QList<double>{2, 14, 7, 7};
+        QTest::newRow("1 number by sign") << 1 << -1 << signs << QList<double>{1, 2, 2, 1};
         QTest::newRow("2 area by calculated suitability")
             << 2 << -1 << QStringList{"?????", "Пашня", "Сенокос", "Пастбище", "?????"}
             << QList<double>{2, 12, 6, 4, 7};
@@ -307,8 +308,7 @@ private Q_SLOTS:
                                         << QList<double>{10, 2, 4, 7, 7};
         QTest::newRow("9 area by cost") << 9 << -1 << QStringList{"1000", "1000", "1500", "2000", "3000"}
                                         << QList<double>{10, 2, 4, 7, 7};
-        QTest::newRow("0 of one land user") << 0 << 1 << QStringList{"Кормовые угодья", "Пашня", "Кормовые угодья"}
-                                            << QList<double>{2, 10, 6};
+        QTest::newRow("0 of one land user") << 0 << 1 << signs.mid(0, 3) << QList<double>{2, 10, 6};
         QTest::newRow("4 of one land user") << 4 << 2 << QStringList{"2"} << QList<double>{4};
     }
     void chartGroupsTheSoils() {
@@ -336,7 +336,7 @@ private Q_SLOTS:
         const QString address = frmZorPochvy->frmKLADR->edAddress->text();
         QCOMPARE(frmZPGraph->Chart->chart()->title(), address + QStringLiteral(", Колхоз"));
         QCOMPARE(frmZPGraph->Series1->count(), 3);
-        QCOMPARE(frmZPGraph->Series1->slices().at(1)->label(), QStringLiteral("Пашня\n10"));
+        QCOMPARE(frmZPGraph->Series1->slices().at(1)->label(), QStringLiteral("Пригодные под пашню\n10"));
 
         // Kind 8 draws both bar series with the legend; "В процентах" is for the pies only.
         frmZPGraph->cbTypeGraph->setCurrentIndex(8);
@@ -365,8 +365,8 @@ private Q_SLOTS:
         frmZPGraph->show();
         frmZPGraph->cbPercent->setChecked(true);
         frmZPGraph->cbPercentClick();
-        // Area 30 in all: "Пашня" 14 of it.
-        QCOMPARE(frmZPGraph->Series1->slices().at(1)->label(), QStringLiteral("Пашня\n47%"));
+        // Area 30 in all: "Пригодные под пашню" 14 of it.
+        QCOMPARE(frmZPGraph->Series1->slices().at(1)->label(), QStringLiteral("Пригодные под пашню\n47%"));
         frmZPGraph->cbMarks->setChecked(false);
         frmZPGraph->cbMarksClick();
         QVERIFY(!frmZPGraph->Series1->slices().at(1)->isLabelVisible());
