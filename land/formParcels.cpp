@@ -352,7 +352,7 @@ void TfrmParcels::IdleUpdate() {
         w->setEnabled(rows);
     tbFilter->setEnabled(open && (rows || !FilterText.isEmpty()));
     tbLoadXML->setEnabled(open && wholeDistrict && mayWrite);
-    tbLoadExcel->setEnabled(open && mayWrite);
+    tbLoadExcel->setEnabled(open && wholeDistrict && mayWrite);
     tbSearchOKS->setEnabled(open && mayWrite);
     for (QAction* a : {mSetDouble, mClearDouble, mSetDouble2, mClearDouble2})
         a->setEnabled(open && mayWrite);

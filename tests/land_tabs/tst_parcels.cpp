@@ -288,9 +288,12 @@ private Q_SLOTS:
         tab->IdleUpdate();
         QVERIFY(tab->tbAdd->isEnabled() && tab->tbDeleteAll->isEnabled() && tab->tbLoadXML->isEnabled());
         QVERIFY(tab->tbSaveExcel->isEnabled() && tab->tbLoadExcel->isEnabled());
+        tab->frmKLADR->SetKLADR("7600100000000"); // a district: loading as for the region
+        tab->IdleUpdate();
+        QVERIFY(tab->tbLoadXML->isEnabled() && tab->tbLoadExcel->isEnabled());
         tab->frmKLADR->SetKLADR("7600100000100"); // a single settlement: no loading
         tab->IdleUpdate();
-        QVERIFY(!tab->tbLoadXML->isEnabled());
+        QVERIFY(!tab->tbLoadXML->isEnabled() && !tab->tbLoadExcel->isEnabled());
         RestrictedMode = true;
         tab->IdleUpdate();
         QVERIFY(!tab->tbAdd->isEnabled() && !tab->tbEdit->isEnabled() && !tab->tbDelete->isEnabled());
