@@ -18,7 +18,7 @@ QString HolderText(const QLockFile& lock) {
     QString host;
     QString program;
     if (!lock.getLockInfo(&pid, &host, &program)) return QString();
-    return QStringLiteral(" (%1, процесс %2, компьютер %3)").arg(program).arg(pid).arg(host);
+    return QStringLiteral(" (%1, процесс %2, компьютер %3)").arg(program, QString::number(pid), host);
 }
 
 } // namespace

@@ -703,10 +703,9 @@ bool TfrmFind::replacementFor(const MatchedRecord& record, const QString& find, 
     const auto replacedText = [&] { return ReplaceMatch(record.shown, find, typed, matchMode(), caseSensitive()); };
     const auto fits = [&](const QString& text) {
         if (field->size() <= 0 || text.size() <= field->size()) return true;
+        // One arg for all three: a "%2" the user typed stays as typed.
         refuse(QStringLiteral("Значение \"%1\" длиннее %2 символов, допустимых в поле \"%3\".")
-                   .arg(text)
-                   .arg(field->size())
-                   .arg(columnCaption(*field)));
+                   .arg(text, QString::number(field->size()), columnCaption(*field)));
         return false;
     };
 

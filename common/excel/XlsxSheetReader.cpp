@@ -367,7 +367,7 @@ private:
             if (!ParseCellRef(r, row, column, true))
                 return fail(damaged(QStringLiteral("ссылка на ячейку \"%1\" за пределами листа").arg(RefText(r))));
             if (row >= 0 && row != m_row.index)
-                return fail(damaged(QStringLiteral("ячейка \"%1\" стоит в строке %2").arg(RefText(r)).arg(m_row.index + 1)));
+                return fail(damaged(QStringLiteral("ячейка \"%1\" стоит в строке %2").arg(RefText(r), QString::number(m_row.index + 1))));
         }
         if (column >= kMaxColumns) return fail(damaged(QStringLiteral("столбцов больше, чем вмещает лист")));
         m_lastColumn = column;

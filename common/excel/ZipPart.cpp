@@ -38,8 +38,7 @@ excel::ReadError Bomb(const QString& name) {
 excel::ReadError TooLarge(const QString& name, std::int64_t cap) {
     return ReadError(QStringLiteral("Книга Excel повреждена или слишком велика: часть \"%1\" распаковывается "
                                     "больше чем в %2 МБ")
-                         .arg(name)
-                         .arg(cap >> 20));
+                         .arg(name, QString::number(cap >> 20)));
 }
 
 } // namespace

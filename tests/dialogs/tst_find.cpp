@@ -195,6 +195,10 @@ private Q_SLOTS:
             << name << "Name" << 0 << "дом" << "очень длинный дом" << QVariant(QStringLiteral("Жилой дом"))
             << QStringLiteral("Значение \"Жилой очень длинный дом\" длиннее 20 символов, допустимых в поле "
                               "\"Наименование участка\".");
+        QTest::newRow("text: wider than the field, a percent sign shown as typed")
+            << name << "Name" << 0 << "дом" << "50%2 длинный дом" << QVariant(QStringLiteral("Жилой дом"))
+            << QStringLiteral("Значение \"Жилой 50%2 длинный дом\" длиннее 20 символов, допустимых в поле "
+                              "\"Наименование участка\".");
         QTest::newRow("number with a decimal comma")
             << "Площадь" << "Area" << 0 << "100" << "12,5" << QVariant(12.5) << QString();
         QTest::newRow("number refused")
