@@ -10,7 +10,8 @@
 
 TfrmMaxRates* frmMaxRates = nullptr;
 
-TfrmMaxRates::TfrmMaxRates(QWidget* parent) : TMaxRatesForm(parent, QStringLiteral("Ставка налога, %")) {
+TfrmMaxRates::TfrmMaxRates(QWidget* parent)
+    : TMaxRatesForm(parent, QStringLiteral("Ставка налога, %"), TVantGridProfile::Building()) {
     if (!frmMaxRates) frmMaxRates = this;
     if (WndMain) WndMain->DockForm(BuildingForm::MaxRates, this);
 }

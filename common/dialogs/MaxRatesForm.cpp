@@ -22,8 +22,8 @@ constexpr int kColumnCount = int(std::size(kColumns));
 constexpr int kFirstRateColumn = 2;
 } // namespace
 
-TMaxRatesForm::TMaxRatesForm(QWidget* parent, const QString& rateCaption)
-    : TTabForm(parent), m_rateCaption(rateCaption) {
+TMaxRatesForm::TMaxRatesForm(QWidget* parent, const QString& rateCaption, const TVantGridProfile& gridProfile)
+    : TTabForm(parent), m_rateCaption(rateCaption), m_gridProfile(gridProfile) {
     setObjectName(QStringLiteral("frmMaxRates"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -58,7 +58,7 @@ void TMaxRatesForm::LoadTable() {
 
 void TMaxRatesForm::BuildGrid(db::TDataSet* ds) {
     // Editing waits for tbEdit.
-    Grid = CreateDataGrid(this, QStringLiteral("DBMaxRates"), kColumnCount, 3, 1);
+    Grid = CreateDataGrid(this, QStringLiteral("DBMaxRates"), kColumnCount, 3, 1, m_gridProfile);
     Grid->SetRowHeight(0, 24);
     Grid->SetRowHeight(1, 24);
     BindGridColumns(Grid, ds, kColumns);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/dialogs/TabForm.h"
+#include "common/grid/VantGridOptions.h"
 
 #include <QString>
 
@@ -21,8 +22,10 @@ class TDataSet;
 class TMaxRatesForm : public TTabForm {
     Q_OBJECT
 public:
-    // rateCaption: the header over the two rate columns.
-    TMaxRatesForm(QWidget* parent, const QString& rateCaption);
+    // rateCaption: the header over the two rate columns; gridProfile: the program's grid (the
+    // building program's fires its click on a data cell, so that one click picks a group).
+    TMaxRatesForm(QWidget* parent, const QString& rateCaption,
+                  const TVantGridProfile& gridProfile = TVantGridProfile::Land());
 
     QLabel* Panel1 = nullptr; // "Максимальные ставки налогов"
     QToolBar* ToolBar = nullptr;
@@ -63,4 +66,5 @@ private:
     void BuildGrid(db::TDataSet* dataSet);
 
     QString m_rateCaption;
+    TVantGridProfile m_gridProfile;
 };

@@ -9,8 +9,10 @@
 #include "common/db/DataSet.h"
 #include "common/dialogs/DatabaseSession.h"
 #include "common/grid/VantDBGrid.h"
+#include "common/grid/VantGridModel.h"
 #include "common/ui/AppMessageBox.h"
 
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QAction>
@@ -189,6 +191,18 @@ private Q_SLOTS:
         QCOMPARE(ds->recordCount(), 3);
         QVERIFY(frmPodgrups->tbEdit->isChecked());
         QVERIFY(!frmPodgrups->ToolButton6->isVisible());
+    }
+
+    // One click on a group's row in the picker chooses that group.
+    void groupPickerTakesTheRowClickedOnce() {
+        TVantDBGrid* grid = frmMaxRates->Grid;
+        QTimer::singleShot(0, frmVRI, [&] {
+            const QPoint at = grid->View()->visualRect(grid->Model()->index(4, 1)).center();
+            QTest::mouseClick(grid->View()->viewport(), Qt::LeftButton, {}, at);
+            if (frmVRI->isVisible()) frmVRI->reject(); // the click chose nothing
+        });
+        QCOMPARE(frmVRI->exec(), int(QDialog::Accepted));
+        QCOMPARE(m_dm->adsMaxRates->fieldByName("No")->asInteger(), 5);
     }
 
     // The group picker lists the groups above 0 and ends the maximum rates' edit mode.
