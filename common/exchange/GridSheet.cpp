@@ -65,6 +65,23 @@ void fillBlock(const CellRows& rows, int firstSheetRow, const std::vector<int>& 
     }
 }
 
+// Footer texts that read as numbers become those numbers, in the number format of a number
+// column and the footer's own look.
+void footerNumbers(GridSheet& sheet) {
+    excel::SheetLayout& layout = sheet.Layout;
+    for (std::vector<Cell>& row : sheet.FooterRows)
+        for (int k = 0; k < int(row.size()); ++k) {
+            Cell& cell = row[size_t(k)];
+            if (cell.Type != Cell::Kind::Text) continue;
+            const std::optional<double> number = ParseFloatText(cell.Text);
+            if (!number) continue;
+            CellStyle style = cell.Style >= 0 ? layout.Styles[size_t(cell.Style)] : CellStyle();
+            if (sheet.DataValues[size_t(k)] == SheetValues::Number)
+                style.NumberFormat = layout.Styles[size_t(sheet.DataStyles[size_t(k)])].NumberFormat;
+            cell.SetNumber(*number, layout.StyleIndex(style));
+        }
+}
+
 } // namespace
 
 GridSheet BuildGridSheet(const TVantGridLayout& grid, int charWidth, int dataRows) {
@@ -124,14 +141,19 @@ GridSheet BuildGridSheet(const TVantGridLayout& grid, int charWidth, int dataRow
     fillBlock(footer, headerRows + sheet.DataRows, sheet.GridColumns, sheetColOf, layout.Merges, sheet.FooterRows,
               footerStyle, footerText);
 
-    // Data: the column's number format, centred vertically, wrapped, bordered.
+    // Data: the column's number format (dates in the date format), centred vertically, wrapped,
+    // bordered.
     for (int c : sheet.GridColumns) {
+        const TVantColumnLayout& column = grid.Columns[size_t(c)];
         CellStyle style;
-        style.NumberFormat = ExcelNumberFormat(grid.Columns[size_t(c)].DisplayFormat);
+        style.NumberFormat = column.IsDate ? kGridSheetDateFormat : ExcelNumberFormat(column.DisplayFormat);
         style.VCenter = style.Wrap = style.Border = true;
         sheet.DataStyles.push_back(layout.StyleIndex(style));
-        sheet.NumberColumns.push_back(!style.NumberFormat.isEmpty());
+        sheet.DataValues.push_back(column.IsDate                  ? SheetValues::Date
+                                   : style.NumberFormat.isEmpty() ? SheetValues::Text
+                                                                  : SheetValues::Number);
     }
+    footerNumbers(sheet);
 
     if (headerRows > 0 && columns > 0) {
         layout.HasAutoFilter = true;

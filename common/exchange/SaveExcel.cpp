@@ -1,5 +1,6 @@
 #include "common/exchange/SaveExcel.h"
 
+#include "common/core/DateFormat.h"
 #include "common/core/FloatFormat.h"
 #include "common/core/ReadAhead.h"
 #include "common/db/DataSet.h"
@@ -45,6 +46,18 @@ excel::FileFormat FormatOf(const QString& path) {
 QString OverwriteMessage(const QString& path) {
     return QStringLiteral("Ошибка при перезаписи файла \"%1\". Возможно он открыт в приложении Excel.")
         .arg(QDir::toNativeSeparators(path));
+}
+
+// The day a date column shows for a stored value, as a sheet's day number; none for a day before
+// 01.03.1900, which the 1900 date system of the sheets counts differently, or beyond what a date
+// picture shows: such a value stays the text the grid shows.
+std::optional<double> SheetDay(double days) {
+    constexpr double kFirstSheetDay = 61; // 01.03.1900
+    const QDate day = DateFromDays(days);
+    if (!day.isValid()) return std::nullopt;
+    const double shown = DaysFromDate(day);
+    if (shown < kFirstSheetDay) return std::nullopt;
+    return shown;
 }
 
 // The text a column shows an editor for the record in context, as the grid gives it.
@@ -205,15 +218,19 @@ void TSaveExcelData::FillRow(const GridSheet& sheet, const std::vector<db::TFiel
         for (int k = 0; k < Columns; ++k) {
             excel::Cell& cell = cells[size_t(k)];
             const int style = sheet.DataStyles[size_t(k)];
+            const SheetValues values = sheet.DataValues[size_t(k)];
             const GridRowSource::Column& column = Source.Columns[size_t(k)];
             const db::TField* field = fields[size_t(k)];
             QString text;
             if (field) {
-                // A number column takes the values themselves where the field has them.
-                if (sheet.NumberColumns[size_t(k)] && field->isNumeric() && !field->hasOnGetText()) {
+                // A number or date column takes the values themselves where the field has them.
+                if (values != SheetValues::Text && !field->hasOnGetText() &&
+                    (field->isNumeric() || field->dataType() == db::FieldType::DateTime)) {
                     const QVariant value = field->value();
                     if (value.isNull()) cell.SetEmpty(style);
-                    else cell.SetNumber(value.toDouble(), style);
+                    else if (values == SheetValues::Number) cell.SetNumber(value.toDouble(), style);
+                    else if (const auto day = SheetDay(value.toDouble())) cell.SetNumber(*day, style);
+                    else cell.SetText(FieldText(*field), style);
                     continue;
                 }
                 text = FieldText(*field);
@@ -222,8 +239,11 @@ void TSaveExcelData::FillRow(const GridSheet& sheet, const std::vector<db::TFiel
             } else if (column.Kind == VantKind::RowNumber) {
                 text = QString::number(record + 1);
             }
-            const std::optional<double> number =
-                sheet.NumberColumns[size_t(k)] && !text.isEmpty() ? ParseFloatText(text) : std::nullopt;
+            std::optional<double> number;
+            if (!text.isEmpty() && values == SheetValues::Number) number = ParseFloatText(text);
+            else if (!text.isEmpty() && values == SheetValues::Date) {
+                if (const auto days = ParseDateText(text)) number = SheetDay(*days);
+            }
             if (number) cell.SetNumber(*number, style);
             else cell.SetText(text, style);
         }

@@ -278,6 +278,7 @@ TVantGridLayout TVantDBGrid::Layout() const {
         col.Alignment = f.GetAlignment();
         col.DisplayWidth = f.GetDisplayWidth();
         col.Width = GetColWidth(c);
+        col.IsDate = f.GetField() && f.GetField()->dataType() == db::FieldType::DateTime;
         out.Columns.push_back(col);
     }
     return out;

@@ -85,6 +85,7 @@ struct TVantColumnLayout {
     int Alignment = 0;
     int DisplayWidth = 0; // characters
     int Width = 0;        // pixels; -1 hidden
+    bool IsDate = false;  // the bound field holds dates (days since 1899-12-30)
     bool Shown() const { return Width > 0; }
 };
 

@@ -26,6 +26,7 @@ struct SheetContent {
     QHash<QString, QString> texts;   // "A1" -> text
     QHash<QString, double> numbers;  // "A1" -> number
     QHash<QString, QString> formats; // "A1" -> number format code of the cell ("" general)
+    QHash<QString, QString> dates;   // .xls: "A1" -> the date libfreexl reads in a date cell ("2023-03-18")
     QStringList merges;              // "A1:B2", in the order written
     QString autoFilter;              // "A3:G3"
     QStringList filterButtons;       // .xls: the cells the filter's drop-down objects stand on
@@ -205,6 +206,8 @@ inline SheetContent ReadXls(const QString& path) {
             else if (v.type == FREEXL_CELL_DOUBLE) out.numbers[ref] = v.value.double_value;
             else if (v.type == FREEXL_CELL_TEXT || v.type == FREEXL_CELL_SST_TEXT)
                 out.texts[ref] = QString::fromUtf8(v.value.text_value);
+            else if (v.type == FREEXL_CELL_DATE || v.type == FREEXL_CELL_DATETIME)
+                out.dates[ref] = QString::fromUtf8(v.value.text_value);
         }
     freexl_close(handle);
     out.rows = int(rows);
@@ -232,8 +235,15 @@ inline SheetContent ReadXls(const QString& path) {
             break;
         case 0x0203: case 0x0204: case 0x0201: {
             const int xf = qFromLittleEndian<quint16>(d + 4);
-            out.formats[CellRef(qFromLittleEndian<quint16>(d), qFromLittleEndian<quint16>(d + 2))] =
-                xf < int(xfFormat.size()) ? formats[xfFormat[size_t(xf)]] : QString();
+            const QString ref = CellRef(qFromLittleEndian<quint16>(d), qFromLittleEndian<quint16>(d + 2));
+            out.formats[ref] = xf < int(xfFormat.size()) ? formats[xfFormat[size_t(xf)]] : QString();
+            // libfreexl gives a date cell as a text: its number is taken from the record.
+            if (type == 0x0203 && len >= 14) {
+                const quint64 bits = qFromLittleEndian<quint64>(d + 6);
+                double value;
+                std::memcpy(&value, &bits, 8);
+                out.numbers[ref] = value;
+            }
             break;
         }
         case 0x00E5:

@@ -1,6 +1,7 @@
 #include "ExportFixture.h"
 #include "tests/excel/WorkbookReader.h"
 
+#include "common/excel/SheetReader.h"
 #include "common/exchange/ExportExcel.h"
 #include "common/exchange/SaveExcel.h"
 #include "common/exchange/SheetSetups.h"
@@ -25,6 +26,41 @@ QStringList Sorted(QStringList list) {
     list.sort();
     return list;
 }
+
+// Plots with the day of their last export (one of them at 14:30, one without) and their area,
+// under a footer with the areas' sum, as the plots tab shows it.
+struct DatedPlots {
+    QTemporaryDir dir;
+    db::Connection conn;
+    db::TDataSet plots;
+    TVantDBGrid grid;
+
+    DatedPlots() {
+        conn.open(dir.filePath(QStringLiteral("plots.mds")), db::OpenMode::Create);
+        conn.exec(QStringLiteral("CREATE TABLE Parcels(ID INTEGER PRIMARY KEY, CadastralNo TEXT, DateSaveXML REAL, Area REAL);"
+                                 "INSERT INTO Parcels VALUES (1, '09:01:1', 45003.604, 1200.5), (2, '09:01:2', NULL, 34),"
+                                 " (3, '09:01:3', 45292, 10);"));
+        plots.setConnection(&conn);
+        plots.setCommandText(QStringLiteral("SELECT * FROM Parcels ORDER BY ID"));
+        plots.addField(QStringLiteral("ID"), db::FieldType::AutoInc);
+        plots.addField(QStringLiteral("CadastralNo"), db::FieldType::String, 40);
+        plots.addField(QStringLiteral("DateSaveXML"), db::FieldType::DateTime).setDisplayLabel(QStringLiteral("Дата"));
+        plots.addField(QStringLiteral("Area"), db::FieldType::Float).setDisplayFormat(QStringLiteral("#,##0.00"));
+        plots.setKeyField(QStringLiteral("ID"));
+        plots.open();
+        grid.SetColCount(3);
+        grid.SetFixedRows(1);
+        const char* names[] = {"CadastralNo", "DateSaveXML", "Area"};
+        for (int c = 0; c < 3; ++c)
+            grid.Column(c).Field.SetField(plots.fieldByName(QString::fromLatin1(names[c])));
+        grid.SetDataSource(&plots);
+        for (int c = 0; c < 3; ++c)
+            grid.SetColWidth(c, grid.CharWidth() * 12);
+        grid.SetFooterRowCount(1);
+        grid.Footer.Cell(0, 0)->Text = QStringLiteral("Итого");
+        grid.Footer.Cell(2, 0)->Text = QStringLiteral("1 244,50");
+    }
+};
 
 // A page setup that presses the progress dialog's button before the first row.
 void CancelAtStart(int, int, const TSaveExcelData&, excel::SheetLayout&) {
@@ -106,7 +142,8 @@ private Q_SLOTS:
         QCOMPARE(s.numbers.value(QStringLiteral("C33")), 685.0);
         // Footer after the last plot.
         QCOMPARE(s.texts.value(QStringLiteral("A34")), QStringLiteral("Итого"));
-        QCOMPARE(s.texts.value(QStringLiteral("C34")), QStringLiteral("12 345,00"));
+        QCOMPARE(s.numbers.value(QStringLiteral("C34")), 12345.0);
+        QCOMPARE(s.formats.value(QStringLiteral("C34")), QStringLiteral("0.0;-0.0;#"));
         QCOMPARE(s.rows, 34);
         // Plot and footer rows are as high as the grid's rows: the long note wraps within its cell.
         for (int row = 3; row < 34; ++row)
@@ -121,6 +158,51 @@ private Q_SLOTS:
         QVERIFY(s.printTitles.contains(file.endsWith(u"xls") ? QStringLiteral("A3:IV3") : QStringLiteral("$3:$3")));
         // The grid shows itself again.
         QVERIFY(!f.grid->Frozen());
+    }
+
+    // Dates are days in the date format and the footer's sums numbers in their column's format, in
+    // both formats: an office suite sorts and filters them as dates and numbers, and the sheet
+    // reads back as such through the import's own reader.
+    void datesAndSumsAreValues_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("xlsx") << QStringLiteral("Даты.xlsx");
+        QTest::newRow("xls") << QStringLiteral("Даты.xls");
+    }
+    void datesAndSumsAreValues() {
+        QFETCH(QString, file);
+        DatedPlots f;
+        m_chosen = Path(file);
+        ScriptedMessageBoxes boxes;
+        QVERIFY(ExportGridToExcel(QStringLiteral("Даты"), &f.grid, QString(), nullptr));
+        QCOMPARE(boxes.texts(), QStringList());
+        const SheetContent s = ReadBack(m_chosen);
+        QVERIFY(s.ok);
+        // The day the grid shows, without the time of day; no date, no cell value.
+        QCOMPARE(s.numbers.value(QStringLiteral("B2")), 45003.0);
+        QCOMPARE(s.formats.value(QStringLiteral("B2")), QStringLiteral("dd.mm.yyyy"));
+        QVERIFY(!s.numbers.contains(QStringLiteral("B3")) && !s.texts.contains(QStringLiteral("B3")));
+        QCOMPARE(s.numbers.value(QStringLiteral("B4")), 45292.0);
+        if (file.endsWith(u".xls")) { // libfreexl takes them as dates too
+            QCOMPARE(s.dates.value(QStringLiteral("B2")), QStringLiteral("2023-03-18"));
+            QCOMPARE(s.dates.value(QStringLiteral("B4")), QStringLiteral("2024-01-01"));
+        }
+        QCOMPARE(s.numbers.value(QStringLiteral("C2")), 1200.5);
+        QCOMPARE(s.formats.value(QStringLiteral("C2")), QStringLiteral("#,##0.00"));
+        QCOMPARE(s.texts.value(QStringLiteral("A5")), QStringLiteral("Итого"));
+        QCOMPARE(s.numbers.value(QStringLiteral("C5")), 1244.5);
+        QCOMPARE(s.formats.value(QStringLiteral("C5")), QStringLiteral("#,##0.00"));
+        QVERIFY(!s.texts.contains(QStringLiteral("C5")));
+
+        const auto reader = excel::SheetReader::Open(m_chosen);
+        excel::SheetRow row;
+        std::vector<std::vector<excel::SheetCell>> rows;
+        while (reader->NextRow(row))
+            rows.push_back(row.cells);
+        QCOMPARE(rows.size(), size_t(5));
+        QCOMPARE(int(rows[1][1].kind), int(excel::CellKind::Date));
+        QCOMPARE(rows[1][1].text, QStringLiteral("18.03.2023"));
+        QCOMPARE(int(rows[4][2].kind), int(excel::CellKind::Number));
+        QCOMPARE(rows[4][2].number, 1244.5);
     }
 
     // Rows beyond one workbook go into numbered workbooks, each with the whole header and the
@@ -246,7 +328,7 @@ private Q_SLOTS:
         QVERIFY2(lines[0].startsWith(QStringLiteral("№,,Характеристики")), qPrintable(lines[0]));
         QVERIFY2(lines[2].startsWith(QStringLiteral(",Кадастровый номер,Площадь")), qPrintable(lines[2]));
         QVERIFY2(lines[4].startsWith(QStringLiteral("2,09:01:0000002:0002,979.0,")), qPrintable(lines[4]));
-        QVERIFY2(lines[33].startsWith(QStringLiteral("Итого,,\"12 345,00\"")), qPrintable(lines[33]));
+        QVERIFY2(lines[33].startsWith(QStringLiteral("Итого,,12345.0,")), qPrintable(lines[33]));
     }
 
     // An office suite takes the .xls filter with its drop-downs: saved again as .xlsx the sheet
