@@ -2,18 +2,48 @@
 
 #include "common/excel/ExcelError.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
 #include <xlsxwriter.h>
+
+#include <algorithm>
+#include <utility>
 
 namespace excel {
 
+// One part of the library's package as it is stored: copied into ours without being inflated.
+struct StoredPart {
+    std::string name;
+    zip_fileinfo info{};
+    int method = 0;
+    int level = 0;
+    uLong crc = 0;
+    ZPOS64_T size = 0; // inflated
+    std::string data;  // as stored
+};
+
 namespace {
 
-// Longest text of one cell.
-constexpr int kMaxCellText = 32767;
-// Above this many cells the package may outgrow the plain zip format.
+// Above this many cells the sheet part may outgrow the plain zip format.
 constexpr qint64 kZip64Cells = 8'000'000;
+// Sheet text handed to the deflate at a time: large enough that a block compresses about as well
+// as the whole, small enough that every thread has blocks to work on.
+constexpr std::size_t kBlockBytes = std::size_t(1) << 20;
+constexpr char kSheetPart[] = "xl/worksheets/sheet1.xml";
+
+[[noreturn]] void writeFailed(const char* what, int code) {
+    throw ExcelError(QStringLiteral("Ошибка записи книги Excel (%1): %2").arg(QString::fromLatin1(what)).arg(code));
+}
+
+void check(lxw_error error, const char* what) {
+    if (error != LXW_NO_ERROR)
+        throw ExcelError(QStringLiteral("Ошибка записи книги Excel (%1): %2")
+                             .arg(QString::fromLatin1(what), QString::fromUtf8(lxw_strerror(error))));
+}
 
 uint8_t horizontal(HAlign align) {
     switch (align) {
@@ -29,19 +59,57 @@ uint8_t horizontal(HAlign align) {
     return LXW_ALIGN_NONE;
 }
 
-} // namespace
+void setUpSheet(lxw_worksheet* sheet, const SheetLayout& layout) {
+    for (int c = 0; c < int(layout.ColumnWidths.size()); ++c)
+        check(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), layout.ColumnWidths[size_t(c)], nullptr), "column");
+    const PageSetup& page = layout.Page;
+    if (page.FreezeRows > 0 || page.FreezeCols > 0)
+        worksheet_freeze_panes(sheet, lxw_row_t(page.FreezeRows), lxw_col_t(page.FreezeCols));
+    if (page.Landscape) worksheet_set_landscape(sheet);
+    if (page.FitWide > 0 || page.FitTall > 0) worksheet_fit_to_pages(sheet, uint16_t(page.FitWide), uint16_t(page.FitTall));
+    if (page.TitleFirstRow >= 0)
+        check(worksheet_repeat_rows(sheet, lxw_row_t(page.TitleFirstRow), lxw_row_t(page.TitleLastRow)), "title rows");
+    if (page.TitleFirstCol >= 0)
+        check(worksheet_repeat_columns(sheet, lxw_col_t(page.TitleFirstCol), lxw_col_t(page.TitleLastCol)),
+              "title columns");
+    if (!page.Header.isEmpty()) check(worksheet_set_header(sheet, page.Header.toUtf8().constData()), "header");
+    if (layout.HasAutoFilter) {
+        const Range& f = layout.AutoFilter;
+        check(worksheet_autofilter(sheet, lxw_row_t(f.FirstRow), lxw_col_t(f.FirstCol), lxw_row_t(f.LastRow),
+                                   lxw_col_t(f.LastCol)),
+              "filter");
+    }
+}
 
-XlsxSheetWriter::XlsxSheetWriter(const QString& path, const SheetLayout& layout)
-    : m_layout(layout), m_path(QFileInfo(path).absoluteFilePath().toUtf8()) {
+// A workbook of the library: freed unless closed, which frees it.
+class LibraryBook {
+public:
+    explicit LibraryBook(lxw_workbook* book) : m_book(book) {}
+    ~LibraryBook() {
+        if (m_book) lxw_workbook_free(m_book);
+    }
+    LibraryBook(const LibraryBook&) = delete;
+    LibraryBook& operator=(const LibraryBook&) = delete;
+    lxw_workbook* get() const { return m_book; }
+    void close() { check(workbook_close(std::exchange(m_book, nullptr)), "close"); }
+
+private:
+    lxw_workbook* m_book;
+};
+
+// The workbook of `layout` without its cells, written by the library to `file`; each style's cell
+// format number in it.
+std::vector<int> writeLibraryWorkbook(const QString& file, const SheetLayout& layout) {
+    const QByteArray path = file.toUtf8();
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    options.use_zip64 = qint64(layout.RowCount) * layout.ColCount > kZip64Cells ? LXW_TRUE : LXW_FALSE;
-    m_book = workbook_new_opt(m_path.constData(), &options);
-    if (!m_book) throw ExcelError(QStringLiteral("Не удалось создать книгу Excel \"%1\"").arg(path));
-    m_sheet = workbook_add_worksheet(m_book, m_layout.Name.toUtf8().constData());
-    if (!m_sheet) throw ExcelError(QStringLiteral("Не удалось создать лист книги Excel"));
-    for (const CellStyle& style : m_layout.Styles) {
-        lxw_format* format = workbook_add_format(m_book);
+    LibraryBook book(workbook_new_opt(path.constData(), &options));
+    if (!book.get()) throw ExcelError(QStringLiteral("Не удалось создать книгу Excel"));
+    lxw_worksheet* sheet = workbook_add_worksheet(book.get(), layout.Name.toUtf8().constData());
+    if (!sheet) throw ExcelError(QStringLiteral("Не удалось создать лист книги Excel"));
+    std::vector<int> xfOfStyle;
+    for (const CellStyle& style : layout.Styles) {
+        lxw_format* format = workbook_add_format(book.get());
         if (!style.NumberFormat.isEmpty()) format_set_num_format(format, style.NumberFormat.toUtf8().constData());
         if (style.Horizontal != HAlign::General) format_set_align(format, horizontal(style.Horizontal));
         if (style.VCenter) format_set_align(format, LXW_ALIGN_VERTICAL_CENTER);
@@ -49,90 +117,161 @@ XlsxSheetWriter::XlsxSheetWriter(const QString& path, const SheetLayout& layout)
         if (style.Vertical) format_set_rotation(format, 90);
         if (style.Bold) format_set_bold(format);
         if (style.Border) format_set_border(format, LXW_BORDER_THIN);
-        m_formats.push_back(format);
+        // Taking its number enters the format into the workbook's styles.
+        xfOfStyle.push_back(lxw_format_get_xf_index(format));
     }
-    for (const Range& merge : m_layout.Merges)
-        m_mergesByLastRow.emplace(merge.LastRow, merge);
-    setUpSheet();
+    setUpSheet(sheet, layout);
+    // The library takes a merged range only while its last row is the row it writes, and writes
+    // the range's cells there; those cells are not kept, the rows are ours.
+    std::vector<Range> merges = layout.Merges;
+    std::stable_sort(merges.begin(), merges.end(), [](const Range& a, const Range& b) { return a.LastRow < b.LastRow; });
+    for (const Range& m : merges)
+        worksheet_merge_range(sheet, lxw_row_t(m.FirstRow), lxw_col_t(m.FirstCol), lxw_row_t(m.LastRow),
+                              lxw_col_t(m.LastCol), "", nullptr);
+    book.close();
+    return xfOfStyle;
+}
+
+// The parts of the library's package in order, the sheet part inflated into `sheet` and left out.
+void readLibraryPackage(const QString& file, std::vector<StoredPart>& before, std::string& sheet,
+                        StoredPart& sheetPart, std::vector<StoredPart>& after) {
+    unzFile zip = unzOpen64(file.toUtf8().constData());
+    if (!zip) throw ExcelError(QStringLiteral("Не удалось прочитать части книги Excel"));
+    const std::unique_ptr<void, int (*)(unzFile)> closer(zip, unzClose);
+    bool sheetSeen = false;
+    for (int at = unzGoToFirstFile(zip); at == UNZ_OK; at = unzGoToNextFile(zip)) {
+        unz_file_info64 info{};
+        char name[256];
+        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
+            writeFailed("package", 0);
+        StoredPart part;
+        part.name = name;
+        part.info.dosDate = info.dosDate;
+        part.info.internal_fa = info.internal_fa;
+        part.info.external_fa = info.external_fa;
+        part.crc = info.crc;
+        part.size = info.uncompressed_size;
+        const bool isSheet = part.name == kSheetPart;
+        const int opened = isSheet ? unzOpenCurrentFile(zip) : unzOpenCurrentFile2(zip, &part.method, &part.level, 1);
+        if (opened != UNZ_OK) writeFailed("package", opened);
+        std::string& data = isSheet ? sheet : part.data;
+        char buffer[65536];
+        int got;
+        while ((got = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0)
+            data.append(buffer, std::size_t(got));
+        const int closed = unzCloseCurrentFile(zip);
+        if (got < 0 || closed != UNZ_OK) writeFailed("package", got < 0 ? got : closed);
+        if (isSheet) {
+            sheetPart = std::move(part);
+            sheetSeen = true;
+        } else {
+            (sheetSeen ? after : before).push_back(std::move(part));
+        }
+    }
+    if (!sheetSeen) writeFailed("sheet", 0);
+}
+
+void putStoredPart(zipFile zip, const StoredPart& part) {
+    int code = zipOpenNewFileInZip2_64(zip, part.name.c_str(), &part.info, nullptr, 0, nullptr, 0, nullptr, part.method,
+                                       part.level, 1, 0);
+    if (code == ZIP_OK) code = zipWriteInFileInZip(zip, part.data.data(), unsigned(part.data.size()));
+    if (code == ZIP_OK) code = zipCloseFileInZipRaw64(zip, part.size, part.crc);
+    if (code != ZIP_OK) writeFailed("part", code);
+}
+
+std::string columnRef(int column) {
+    std::string name;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        name.insert(name.begin(), char('A' + (c - 1) % 26));
+    return name;
+}
+
+// The used range of the sheet as it declares it: every row of the layout, every column.
+std::string dimension(const SheetLayout& layout) {
+    if (layout.RowCount <= 1 && layout.ColCount <= 1) return "A1";
+    return "A1:" + columnRef(std::max(0, layout.ColCount - 1)) + std::to_string(std::max(1, layout.RowCount));
+}
+
+// Splits the library's sheet part around its rows into what goes before them (the rows' element
+// opened, the used range set) and what comes after.
+void splitSheet(const std::string& sheet, const SheetLayout& layout, std::string& head, std::string& tail) {
+    const std::size_t rows = sheet.find("<sheetData");
+    if (rows == std::string::npos) writeFailed("sheet", 1);
+    std::size_t after;
+    if (sheet.compare(rows, 12, "<sheetData/>") == 0) {
+        after = rows + 12;
+    } else {
+        const std::size_t end = sheet.find("</sheetData>", rows);
+        if (end == std::string::npos) writeFailed("sheet", 2);
+        after = end + 12;
+    }
+    head = sheet.substr(0, rows) + "<sheetData>";
+    tail = "</sheetData>" + sheet.substr(after);
+    const std::string ref = "<dimension ref=\"";
+    const std::size_t at = head.find(ref);
+    const std::size_t end = at == std::string::npos ? at : head.find('"', at + ref.size());
+    if (end != std::string::npos) head.replace(at + ref.size(), end - at - ref.size(), dimension(layout));
+}
+
+} // namespace
+
+XlsxSheetWriter::XlsxSheetWriter(const QString& path, const SheetLayout& layout) : m_layout(layout) {
+    QTemporaryFile library(QDir::temp().filePath(QStringLiteral("xlsx-parts.XXXXXX")));
+    if (!library.open()) throw ExcelError(QStringLiteral("Не удалось создать временный файл: ") + library.errorString());
+    library.close();
+    std::vector<int> xfOfStyle = writeLibraryWorkbook(library.fileName(), m_layout);
+    std::vector<StoredPart> before;
+    std::string sheet;
+    StoredPart sheetPart;
+    readLibraryPackage(library.fileName(), before, sheet, sheetPart, m_partsAfterSheet);
+    std::string head;
+    splitSheet(sheet, m_layout, head, m_sheetEnd);
+
+    const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
+    m_zip = zipOpen64(file.constData(), APPEND_STATUS_CREATE);
+    if (!m_zip) throw ExcelError(QStringLiteral("Не удалось создать книгу Excel \"%1\"").arg(path));
+    for (const StoredPart& part : before)
+        putStoredPart(m_zip, part);
+    const int zip64 = qint64(layout.RowCount) * layout.ColCount > kZip64Cells ? 1 : 0;
+    const int opened = zipOpenNewFileInZip2_64(m_zip, kSheetPart, &sheetPart.info, nullptr, 0, nullptr, 0, nullptr,
+                                               Z_DEFLATED, Z_DEFAULT_COMPRESSION, 1, zip64);
+    if (opened != ZIP_OK) writeFailed("sheet", opened);
+    m_rows = std::make_unique<SheetRowsXml>(m_layout, std::move(xfOfStyle));
+    m_deflate = std::make_unique<ParallelDeflate>([this](const char* data, std::size_t size) { writeToZip(data, size); },
+                                                  Z_DEFAULT_COMPRESSION);
+    m_block.reserve(kBlockBytes + (std::size_t(1) << 16));
+    m_block = std::move(head);
 }
 
 XlsxSheetWriter::~XlsxSheetWriter() {
-    // An unfinished workbook (a cancel, a failure) is dropped without being packed; its file is
-    // the caller's, written under a temporary name.
-    if (m_book) lxw_workbook_free(m_book);
+    // An unfinished workbook (a cancel, a failure) is left as it is; its file is the caller's,
+    // written under a temporary name.
+    m_deflate.reset();
+    if (m_zip) zipClose(m_zip, nullptr);
 }
 
-void XlsxSheetWriter::check(int error, const char* what) const {
-    if (error != LXW_NO_ERROR)
-        throw ExcelError(QStringLiteral("Ошибка записи книги Excel (%1): %2")
-                             .arg(QString::fromLatin1(what), QString::fromUtf8(lxw_strerror(lxw_error(error)))));
-}
-
-void XlsxSheetWriter::setUpSheet() {
-    for (int c = 0; c < int(m_layout.ColumnWidths.size()); ++c)
-        check(worksheet_set_column(m_sheet, lxw_col_t(c), lxw_col_t(c), m_layout.ColumnWidths[size_t(c)], nullptr),
-              "column");
-    const PageSetup& page = m_layout.Page;
-    if (page.FreezeRows > 0 || page.FreezeCols > 0)
-        worksheet_freeze_panes(m_sheet, lxw_row_t(page.FreezeRows), lxw_col_t(page.FreezeCols));
-    if (page.Landscape) worksheet_set_landscape(m_sheet);
-    if (page.FitWide > 0 || page.FitTall > 0)
-        worksheet_fit_to_pages(m_sheet, uint16_t(page.FitWide), uint16_t(page.FitTall));
-    if (page.TitleFirstRow >= 0)
-        check(worksheet_repeat_rows(m_sheet, lxw_row_t(page.TitleFirstRow), lxw_row_t(page.TitleLastRow)),
-              "title rows");
-    if (page.TitleFirstCol >= 0)
-        check(worksheet_repeat_columns(m_sheet, lxw_col_t(page.TitleFirstCol), lxw_col_t(page.TitleLastCol)),
-              "title columns");
-    if (!page.Header.isEmpty()) check(worksheet_set_header(m_sheet, page.Header.toUtf8().constData()), "header");
-    if (m_layout.HasAutoFilter) {
-        const Range& f = m_layout.AutoFilter;
-        check(worksheet_autofilter(m_sheet, lxw_row_t(f.FirstRow), lxw_col_t(f.FirstCol), lxw_row_t(f.LastRow),
-                                   lxw_col_t(f.LastCol)),
-              "filter");
-    }
+void XlsxSheetWriter::writeToZip(const char* data, std::size_t size) {
+    const int code = zipWriteInFileInZip(m_zip, data, unsigned(size));
+    if (code != ZIP_OK) writeFailed("sheet", code);
 }
 
 void XlsxSheetWriter::WriteRow(int row, const std::vector<Cell>& cells) {
-    if (const auto height = m_layout.RowHeight(row))
-        check(worksheet_set_row(m_sheet, lxw_row_t(row), *height, nullptr), "row");
-    for (int c = 0; c < int(cells.size()); ++c) {
-        const Cell& cell = cells[size_t(c)];
-        lxw_format* format = cell.Style >= 0 ? m_formats[size_t(cell.Style)] : nullptr;
-        switch (cell.Type) {
-        case Cell::Kind::Number:
-            check(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(c), cell.Number, format), "number");
-            break;
-        case Cell::Kind::Text:
-            m_text = cell.Text.left(kMaxCellText).toUtf8();
-            check(worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(c), m_text.constData(), format), "text");
-            break;
-        case Cell::Kind::Empty:
-            if (format) check(worksheet_write_blank(m_sheet, lxw_row_t(row), lxw_col_t(c), format), "blank");
-            break;
-        }
-    }
-    // A range is merged once its last row is written: the library then writes only the cells of
-    // that row again (the anchor's text and the range's style), and ours above stay as written.
-    const auto [first, last] = m_mergesByLastRow.equal_range(row);
-    for (auto it = first; it != last; ++it) {
-        const Range& m = it->second;
-        const Cell* anchor = m.FirstRow == row && m.FirstCol < int(cells.size()) ? &cells[size_t(m.FirstCol)] : nullptr;
-        const int style = anchor ? anchor->Style : (m.FirstCol < int(cells.size()) ? cells[size_t(m.FirstCol)].Style : -1);
-        m_text = anchor && anchor->Type == Cell::Kind::Text ? anchor->Text.left(kMaxCellText).toUtf8() : QByteArray();
-        worksheet_merge_range(m_sheet, lxw_row_t(m.FirstRow), lxw_col_t(m.FirstCol), lxw_row_t(m.LastRow),
-                              lxw_col_t(m.LastCol), m_text.constData(), style >= 0 ? m_formats[size_t(style)] : nullptr);
-        if (anchor && anchor->Type == Cell::Kind::Number)
-            check(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(m.FirstCol), anchor->Number,
-                                         style >= 0 ? m_formats[size_t(style)] : nullptr),
-                  "number");
-    }
+    m_rows->Append(m_block, row, cells);
+    if (m_block.size() >= kBlockBytes) m_deflate->Write(m_block);
 }
 
 void XlsxSheetWriter::Finish() {
-    lxw_workbook* book = m_book;
-    m_book = nullptr;
-    check(workbook_close(book), "close");
+    m_block += m_sheetEnd;
+    m_deflate->Write(m_block);
+    m_deflate->Finish();
+    int code = zipCloseFileInZipRaw64(m_zip, m_deflate->Size(), m_deflate->Crc());
+    if (code != ZIP_OK) writeFailed("sheet", code);
+    for (const StoredPart& part : m_partsAfterSheet)
+        putStoredPart(m_zip, part);
+    zipFile zip = m_zip;
+    m_zip = nullptr;
+    code = zipClose(zip, nullptr);
+    if (code != ZIP_OK) writeFailed("close", code);
 }
 
 } // namespace excel

@@ -1,20 +1,25 @@
 #pragma once
 
 #include "common/excel/ExcelSheet.h"
+#include "common/excel/ParallelDeflate.h"
+#include "common/excel/SheetRowsXml.h"
 
 #include <QByteArray>
 
+#include <memory>
+#include <string>
 #include <vector>
-
-struct lxw_workbook;
-struct lxw_worksheet;
-struct lxw_format;
 
 namespace excel {
 
-// An .xlsx workbook written by libxlsxwriter in its constant-memory mode: each row goes to a
-// temporary file as soon as the next begins, so a sheet of a million rows costs no more memory
-// than one row.
+struct StoredPart;
+
+// An .xlsx workbook of one sheet. libxlsxwriter makes every part of the package but the sheet's
+// rows: the styles, the workbook, the sheet's settings before and after its rows (panes, columns,
+// filter, merged ranges, page setup). The rows themselves are written here straight into the
+// sheet part as they come and deflated in blocks on several threads, so that a sheet of a million
+// rows costs neither the memory of its rows nor the time of compressing them on one thread; the
+// library's parts are copied into the package as the library compressed them.
 class XlsxSheetWriter final : public SheetWriter {
 public:
     XlsxSheetWriter(const QString& path, const SheetLayout& layout);
@@ -24,18 +29,15 @@ public:
     void Finish() override;
 
 private:
-    void check(int error, const char* what) const;
-    void setUpSheet();
+    void writeToZip(const char* data, std::size_t size);
 
     const SheetLayout m_layout;
-    QByteArray m_path;
-    lxw_workbook* m_book = nullptr;
-    lxw_worksheet* m_sheet = nullptr;
-    std::vector<lxw_format*> m_formats;
-    // Merged ranges by their last row: constant-memory mode takes a range only while its last
-    // row is the row being written, after the cells above it.
-    std::multimap<int, Range> m_mergesByLastRow;
-    QByteArray m_text;
+    void* m_zip = nullptr; // the package being written (minizip)
+    std::vector<StoredPart> m_partsAfterSheet;
+    std::string m_sheetEnd; // the sheet part after its rows
+    std::unique_ptr<SheetRowsXml> m_rows;
+    std::unique_ptr<ParallelDeflate> m_deflate;
+    std::string m_block; // sheet text not yet handed to the deflate
 };
 
 } // namespace excel

@@ -2,6 +2,13 @@
 
 #include "common/excel/ExcelError.h"
 #include "common/excel/ExcelSheet.h"
+#include "common/excel/ParallelDeflate.h"
+#include "common/excel/SheetReader.h"
+
+#include <zlib.h>
+
+#include <cmath>
+#include <limits>
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -118,6 +125,102 @@ private Q_SLOTS:
         // Every row has a height, so that a wrapped text stays within its cell.
         const QHash<int, double> heights{{0, 18}, {1, 60}, {2, 16}, {3, 16}, {4, 16}, {5, 16}};
         QCOMPARE(s.rowHeights, heights);
+    }
+
+    // Blocks deflated on several threads join into one raw deflate stream that inflates to the
+    // blocks in their order, with the checksum and size of the whole; an empty block and blocks
+    // of very different sizes included.
+    void deflatedBlocksJoinIntoOneStream() {
+        std::string whole;
+        std::string compressed;
+        ParallelDeflate deflate([&](const char* data, std::size_t size) { compressed.append(data, size); }, 6, 3);
+        const std::size_t sizes[] = {1, 70000, 0, 1 << 20, 3 << 20, 5, 200000};
+        unsigned seed = 7;
+        for (const std::size_t size : sizes) {
+            std::string block;
+            for (std::size_t i = 0; i < size; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                block += char('a' + (seed >> 16) % 7); // compressible, never the same run twice
+            }
+            whole += block;
+            deflate.Write(block);
+            QVERIFY(block.empty());
+        }
+        deflate.Finish();
+        QCOMPARE(deflate.Size(), std::uint64_t(whole.size()));
+        QCOMPARE(deflate.Crc(), std::uint32_t(crc32_z(0, reinterpret_cast<const Bytef*>(whole.data()), whole.size())));
+        QVERIFY(compressed.size() < whole.size() / 2);
+
+        z_stream z{};
+        QCOMPARE(inflateInit2(&z, -15), Z_OK);
+        std::string inflated(whole.size() + 1, '\0');
+        z.next_in = reinterpret_cast<Bytef*>(compressed.data());
+        z.avail_in = uInt(compressed.size());
+        z.next_out = reinterpret_cast<Bytef*>(inflated.data());
+        z.avail_out = uInt(inflated.size());
+        QCOMPARE(inflate(&z, Z_FINISH), Z_STREAM_END); // the last block ends the stream
+        QCOMPARE(z.avail_in, 0u);
+        inflated.resize(inflated.size() - z.avail_out);
+        inflateEnd(&z);
+        QVERIFY(inflated == whole);
+    }
+
+    // An .xlsx keeps every number exactly (the shortest digits that read back as the same value)
+    // and every text as it was: the XML's special characters, characters XML cannot hold, a text
+    // that reads like the format's escape, blanks at either end and characters beyond U+FFFF. A
+    // sheet that spans many compressed blocks reads back whole, its checksum checked.
+    void xlsxKeepsValuesExactly() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.xlsx"));
+        const double numbers[] = {0.1 + 0.2, 1e20, -1.2345e-5, 123456789012345678.0, std::numeric_limits<double>::denorm_min(),
+                                  -0.0, 45003};
+        const QString texts[] = {QStringLiteral("a & <b> \x01 c"), QStringLiteral(" ведущий пробел"),
+                                 QStringLiteral("_x0041_"), QStringLiteral("строка\r\nдругая"), QStringLiteral("знак 😀")};
+        constexpr int kRows = 40000;
+        SheetLayout layout;
+        layout.RowCount = kRows;
+        layout.ColCount = 7;
+        const int text = layout.StyleIndex({QStringLiteral("@"), HAlign::General, false, false, false, false, false});
+        {
+            const auto writer = OpenSheetWriter(FileFormat::Xlsx, path, layout);
+            std::vector<Cell> cells(7);
+            for (int c = 0; c < 7; ++c)
+                cells[size_t(c)].SetNumber(numbers[c], -1);
+            writer->WriteRow(0, cells);
+            cells.assign(7, Cell());
+            for (int c = 0; c < 5; ++c)
+                cells[size_t(c)].SetText(texts[c], text);
+            writer->WriteRow(1, cells);
+            for (int r = 2; r < kRows; ++r) {
+                for (int c = 0; c < 7; ++c)
+                    cells[size_t(c)].SetNumber(r * 7 + c + 0.5, -1);
+                writer->WriteRow(r, cells);
+            }
+            writer->Finish();
+        }
+        const SheetContent s = ReadXlsx(path);
+        QVERIFY(s.ok);
+        for (int c = 0; c < 7; ++c) {
+            const double got = s.numbers.value(CellRef(0, c));
+            QVERIFY2(got == numbers[c] && std::signbit(got) == std::signbit(numbers[c]), qPrintable(CellRef(0, c)));
+        }
+        // As the sheet's XML holds them: a reader that knows the format's escapes undoes them.
+        QCOMPARE(s.texts.value(QStringLiteral("A2")), QStringLiteral("a & <b> _x0001_ c"));
+        QCOMPARE(s.texts.value(QStringLiteral("B2")), QStringLiteral(" ведущий пробел"));
+        QCOMPARE(s.texts.value(QStringLiteral("C2")), QStringLiteral("_x005F_x0041_"));
+        QCOMPARE(s.texts.value(QStringLiteral("D2")), QStringLiteral("строка_x000D_\nдругая"));
+        QCOMPARE(s.texts.value(QStringLiteral("E2")), QStringLiteral("знак 😀"));
+        QCOMPARE(s.formats.value(QStringLiteral("A2")), QStringLiteral("@"));
+
+        const auto reader = SheetReader::Open(path);
+        QCOMPARE(reader->RowCount(), kRows);
+        QCOMPARE(reader->ColumnCount(), 7);
+        SheetRow row;
+        int rows = 0;
+        while (reader->NextRow(row))
+            ++rows;
+        QCOMPARE(rows, kRows);
+        QCOMPARE(row.cells[6].number, (kRows - 1) * 7 + 6 + 0.5);
     }
 
     // An .xls sheet refuses what its format cannot hold instead of writing a damaged file.
