@@ -2,7 +2,9 @@
 // formats, whole numbers and texts) under a two-row header with merged cells and a footer,
 // written by the real worker from its own connection; against a baseline of the same run's
 // machine: the same query's values written by libxlsxwriter in constant-memory mode without any
-// format, merge or page setup.
+// format, merge or page setup. Beside the times, the processor time of each (all threads): on a
+// busy machine the export's threads find no free processors, and its time follows its processor
+// time.
 //   bench_excel_export <work folder> [rows = 1000000]
 
 #include "bench/BenchReport.h"
@@ -160,16 +162,21 @@ int main(int argc, char** argv) {
 
         const QString out = args->folder.filePath(QStringLiteral("export.xlsx"));
         bool written = false;
+        const double exportCpuFrom = bench::CpuSeconds();
         const double exportSeconds = bench::Seconds([&] { written = RunExport(grid, database, out); });
+        const double exportCpu = bench::CpuSeconds() - exportCpuFrom;
         const double peak = bench::PeakRssMb();
         if (!written) std::fprintf(stderr, "the export was not written\n");
         bench::Report("export_s", exportSeconds);
+        bench::Report("export_cpu_s", exportCpu);
         bench::Report("export_file_mb", double(QFileInfo(out).size()) / (1024.0 * 1024.0), 1);
         bench::Report("peak_rss_mb", peak, 1);
 
+        const double baselineCpuFrom = bench::CpuSeconds();
         const double baselineSeconds =
             bench::Seconds([&] { RunBaseline(database, args->folder.filePath(QStringLiteral("baseline.xlsx"))); });
         bench::Report("baseline_s", baselineSeconds);
+        bench::Report("baseline_cpu_s", bench::CpuSeconds() - baselineCpuFrom);
         bench::Report("export_ratio", exportSeconds / baselineSeconds);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -30,13 +30,6 @@ void appendHeight(std::string& out, double value) {
     out.append(buffer, end);
 }
 
-std::string columnName(int column) {
-    std::string name;
-    for (int c = column + 1; c > 0; c = (c - 1) / 26)
-        name.insert(name.begin(), char('A' + (c - 1) % 26));
-    return name;
-}
-
 bool isBlank(char16_t c) {
     return c == u' ' || (c >= u'\t' && c <= u'\r');
 }
@@ -59,6 +52,13 @@ bool looksEscaped(const char16_t* p, const char16_t* end) {
 }
 
 } // namespace
+
+std::string ColumnLetters(int column) {
+    std::string name;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        name.insert(name.begin(), char('A' + (c - 1) % 26));
+    return name;
+}
 
 void AppendInlineText(std::string& out, const QString& text) {
     const char16_t* begin = reinterpret_cast<const char16_t*>(text.utf16());
@@ -115,7 +115,7 @@ SheetRowsXml::SheetRowsXml(const SheetLayout& layout, std::vector<int> xfOfStyle
     for (const int xf : xfOfStyle)
         m_styleAttributes.push_back(" s=\"" + std::to_string(xf) + '"');
     for (int c = 0; c < layout.ColCount; ++c)
-        m_columnNames.push_back(columnName(c));
+        m_columnNames.push_back(ColumnLetters(c));
 }
 
 void SheetRowsXml::Append(std::string& out, int row, const std::vector<Cell>& cells) const {
@@ -140,7 +140,7 @@ void SheetRowsXml::Append(std::string& out, int row, const std::vector<Cell>& ce
     char rowName[16];
     const std::size_t rowNameSize = std::size_t(std::to_chars(rowName, rowName + sizeof rowName, row + 1).ptr - rowName);
     while (m_columnNames.size() < cells.size())
-        m_columnNames.push_back(columnName(int(m_columnNames.size())));
+        m_columnNames.push_back(ColumnLetters(int(m_columnNames.size())));
     for (std::size_t c = 0; c < cells.size(); ++c) {
         const Cell& cell = cells[c];
         Cell::Kind kind = cell.Type;

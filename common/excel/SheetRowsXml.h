@@ -26,6 +26,9 @@ private:
     mutable std::vector<std::string> m_columnNames; // "A", "B", ... "AA", grown as needed
 };
 
+// The letters of a column counted from 0: "A", ..., "Z", "AA", ...
+std::string ColumnLetters(int column);
+
 // Appends `text` to `out` as the content of an inline string's <t> element, the element
 // included: UTF-8, the XML's special characters as entities, control characters and the
 // characters XML cannot hold in the format's _xHHHH_ form, and blanks at either end kept.

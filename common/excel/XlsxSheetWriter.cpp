@@ -34,6 +34,10 @@ constexpr qint64 kZip64Cells = 8'000'000;
 // as the whole, small enough that every thread has blocks to work on.
 constexpr std::size_t kBlockBytes = std::size_t(1) << 20;
 constexpr char kSheetPart[] = "xl/worksheets/sheet1.xml";
+// The sheet's compression, the larger part of the export's processor time: the fastest level
+// takes a third of the time of level 5 for a quarter more file, and an office computer has few
+// processors to share the blocks among.
+constexpr int kSheetLevel = 1;
 
 [[noreturn]] void writeFailed(const char* what, int code) {
     throw ExcelError(QStringLiteral("Ошибка записи книги Excel (%1): %2").arg(QString::fromLatin1(what)).arg(code));
@@ -179,17 +183,10 @@ void putStoredPart(zipFile zip, const StoredPart& part) {
     if (code != ZIP_OK) writeFailed("part", code);
 }
 
-std::string columnRef(int column) {
-    std::string name;
-    for (int c = column + 1; c > 0; c = (c - 1) / 26)
-        name.insert(name.begin(), char('A' + (c - 1) % 26));
-    return name;
-}
-
 // The used range of the sheet as it declares it: every row of the layout, every column.
 std::string dimension(const SheetLayout& layout) {
     if (layout.RowCount <= 1 && layout.ColCount <= 1) return "A1";
-    return "A1:" + columnRef(std::max(0, layout.ColCount - 1)) + std::to_string(std::max(1, layout.RowCount));
+    return "A1:" + ColumnLetters(std::max(0, layout.ColCount - 1)) + std::to_string(std::max(1, layout.RowCount));
 }
 
 // Splits the library's sheet part around its rows into what goes before them (the rows' element
@@ -234,11 +231,11 @@ XlsxSheetWriter::XlsxSheetWriter(const QString& path, const SheetLayout& layout)
         putStoredPart(m_zip, part);
     const int zip64 = qint64(layout.RowCount) * layout.ColCount > kZip64Cells ? 1 : 0;
     const int opened = zipOpenNewFileInZip2_64(m_zip, kSheetPart, &sheetPart.info, nullptr, 0, nullptr, 0, nullptr,
-                                               Z_DEFLATED, Z_DEFAULT_COMPRESSION, 1, zip64);
+                                               Z_DEFLATED, kSheetLevel, 1, zip64);
     if (opened != ZIP_OK) writeFailed("sheet", opened);
     m_rows = std::make_unique<SheetRowsXml>(m_layout, std::move(xfOfStyle));
     m_deflate = std::make_unique<ParallelDeflate>([this](const char* data, std::size_t size) { writeToZip(data, size); },
-                                                  Z_DEFAULT_COMPRESSION);
+                                                  kSheetLevel);
     m_block.reserve(kBlockBytes + (std::size_t(1) << 16));
     m_block = std::move(head);
 }

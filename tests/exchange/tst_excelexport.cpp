@@ -22,6 +22,13 @@ SheetContent ReadBack(const QString& path) {
     return path.endsWith(QStringLiteral(".xls")) ? ReadXls(path) : ReadXlsx(path);
 }
 
+// A "file" column of the test's data: the name as .xlsx and as .xls.
+void BothFormats(const QString& name) {
+    QTest::addColumn<QString>("file");
+    QTest::newRow("xlsx") << name + QStringLiteral(".xlsx");
+    QTest::newRow("xls") << name + QStringLiteral(".xls");
+}
+
 QStringList Sorted(QStringList list) {
     list.sort();
     return list;
@@ -105,11 +112,7 @@ private Q_SLOTS:
     // The plots grid written and read back: visible columns only, the merged header with each
     // span once and its text in the cell a merged range shows, titles on one line, numbers in
     // Excel's number code, texts as texts, the footer, and the tab's page setup.
-    void gridReadsBack_data() {
-        QTest::addColumn<QString>("file");
-        QTest::newRow("xlsx") << QStringLiteral("Участки.xlsx");
-        QTest::newRow("xls") << QStringLiteral("Участки.xls");
-    }
+    void gridReadsBack_data() { BothFormats(QStringLiteral("Участки")); }
     void gridReadsBack() {
         QFETCH(QString, file);
         ExportFixture f(30);
@@ -163,11 +166,7 @@ private Q_SLOTS:
     // Dates are days in the date format and the footer's sums numbers in their column's format, in
     // both formats: an office suite sorts and filters them as dates and numbers, and the sheet
     // reads back as such through the import's own reader.
-    void datesAndSumsAreValues_data() {
-        QTest::addColumn<QString>("file");
-        QTest::newRow("xlsx") << QStringLiteral("Даты.xlsx");
-        QTest::newRow("xls") << QStringLiteral("Даты.xls");
-    }
+    void datesAndSumsAreValues_data() { BothFormats(QStringLiteral("Даты")); }
     void datesAndSumsAreValues() {
         QFETCH(QString, file);
         DatedPlots f;
@@ -310,11 +309,7 @@ private Q_SLOTS:
 
     // An office suite opens both formats: its text export of the sheet shows the header, the
     // numbers and the footer. Skipped where no suite is installed.
-    void officeSuiteOpensExports_data() {
-        QTest::addColumn<QString>("file");
-        QTest::newRow("xlsx") << QStringLiteral("Участки.xlsx");
-        QTest::newRow("xls") << QStringLiteral("Участки.xls");
-    }
+    void officeSuiteOpensExports_data() { BothFormats(QStringLiteral("Участки")); }
     void officeSuiteOpensExports() {
         QFETCH(QString, file);
         if (OfficeSuite().isEmpty()) QSKIP("no office suite (soffice) installed");
