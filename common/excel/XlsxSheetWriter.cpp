@@ -227,17 +227,22 @@ XlsxSheetWriter::XlsxSheetWriter(const QString& path, const SheetLayout& layout)
     const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
     m_zip = zipOpen64(file.constData(), APPEND_STATUS_CREATE);
     if (!m_zip) throw ExcelError(QStringLiteral("Не удалось создать книгу Excel \"%1\"").arg(path));
-    for (const StoredPart& part : before)
-        putStoredPart(m_zip, part);
-    const int zip64 = qint64(layout.RowCount) * layout.ColCount > kZip64Cells ? 1 : 0;
-    const int opened = zipOpenNewFileInZip2_64(m_zip, kSheetPart, &sheetPart.info, nullptr, 0, nullptr, 0, nullptr,
-                                               Z_DEFLATED, kSheetLevel, 1, zip64);
-    if (opened != ZIP_OK) writeFailed("sheet", opened);
+    try {
+        for (const StoredPart& part : before)
+            putStoredPart(m_zip, part);
+        const int zip64 = qint64(layout.RowCount) * layout.ColCount > kZip64Cells ? 1 : 0;
+        const int opened = zipOpenNewFileInZip2_64(m_zip, kSheetPart, &sheetPart.info, nullptr, 0, nullptr, 0, nullptr,
+                                                   Z_DEFLATED, kSheetLevel, 1, zip64);
+        if (opened != ZIP_OK) writeFailed("sheet", opened);
+    } catch (...) {
+        zipClose(m_zip, nullptr); // a constructor that throws has no destructor to close it
+        throw;
+    }
     m_rows = std::make_unique<SheetRowsXml>(m_layout, std::move(xfOfStyle));
     m_deflate = std::make_unique<ParallelDeflate>([this](const char* data, std::size_t size) { writeToZip(data, size); },
                                                   kSheetLevel);
-    m_block.reserve(kBlockBytes + (std::size_t(1) << 16));
     m_block = std::move(head);
+    m_block.reserve(kBlockBytes + (std::size_t(1) << 16));
 }
 
 XlsxSheetWriter::~XlsxSheetWriter() {
