@@ -9,7 +9,6 @@
 #include <memory>
 
 class KladrTree;
-class TVantDBGrid;
 
 // The building program's databases: settings, extension and the file dialogs' filter.
 TDatabaseProfile BuildingDatabaseProfile();
@@ -62,13 +61,6 @@ public:
     // The settlement text an object of settlement code shows ("Населенный пункт"): "<Не указано>"
     // for no settlement and for the region's placeholder; empty without a region tree.
     QString ObjectSettlementText(const QString& code) const;
-
-    // Set when a before-post rule rejected the row (its message shown): the tab's post of its
-    // grid then reports failure without a second message.
-    bool ValidationFailed = false;
-    // A rule's refusal: selects the column of fieldName in the grid, focuses it, shows the message
-    // (error box) when there is one and ends the post silently with ValidationFailed set.
-    [[noreturn]] void RejectField(TVantDBGrid* grid, const QString& message, const QString& fieldName);
 
 private:
     // The field events and the before-post rules of the datasets (DataModeRules.cpp).

@@ -4,23 +4,14 @@
 #include "building/DataMode.h"
 #include "building/Function.h"
 #include "building/RateBands.h"
-#include "building/WindowMain.h"
 #include "common/core/Kladr.h"
 #include "common/db/Transaction.h"
 #include "common/dialogs/DatabaseSession.h"
-#include "common/grid/GridEditing.h"
 #include "common/kladr/KladrTree.h"
 #include "common/ui/ErrorMessage.h"
 #include "common/ui/ProjectFieldTexts.h"
 
 namespace {
-
-// The grid of the tab that shows a dataset, when the main window has it.
-TVantDBGrid* gridOf(BuildingForm form) {
-    if (!WndMain) return nullptr;
-    TTabForm* tab = WndMain->Form(form);
-    return tab ? tab->DataGrid() : nullptr;
-}
 
 db::TField* field(const db::TDataSet& ds, const char* name) {
     return ds.fieldByName(QString::fromLatin1(name));
@@ -42,10 +33,6 @@ constexpr const char* kZeroWhenEmpty[] = {"Area", "YearBuilt", "YearUsed", "Degr
                                           "NewSCCost", "NewCost", "Rate", "NewRate", "Deduction"};
 
 } // namespace
-
-void Tdm::RejectField(TVantDBGrid* grid, const QString& message, const QString& fieldName) {
-    ::RejectField(grid, message, fieldName, ValidationFailed);
-}
 
 QString Tdm::ObjectSettlementText(const QString& code) const {
     if (!m_regionTree) return QString();
@@ -93,9 +80,8 @@ void Tdm::SetUpRowRules() {
 }
 
 void Tdm::adsBuildingsBeforePost(db::TDataSet& ds) {
-    TVantDBGrid* grid = gridOf(BuildingForm::Buildings);
     auto reject = [&](const char* message, const char* fieldName) {
-        RejectField(grid, QString::fromUtf8(message), QString::fromLatin1(fieldName));
+        RejectRow(ds, QString::fromUtf8(message), QString::fromLatin1(fieldName));
     };
 
     const db::TField* typedNo = field(ds, "CadastralNo2");
@@ -116,18 +102,20 @@ void Tdm::adsBuildingsBeforePost(db::TDataSet& ds) {
         if (db::TField* f = field(ds, name); f->isNull()) f->setValue(0);
     if (db::TField* payer = field(ds, "Payer"); payer->isNull()) payer->setValue(true);
 
-    MarkTablesChanged(grid);
+    Q_EMIT TablesChanged(&ds);
     // The dataset writes the row into Buildings itself.
 }
 
 void Tdm::adsMOsBeforePost(db::TDataSet& ds) {
-    TVantDBGrid* grid = gridOf(BuildingForm::MOs);
     db::TField* name = field(ds, "Name");
     if (RestrictedMode)
-        RejectField(grid, QStringLiteral("Пользователь с ограниченными правами не может изменять муниципальные образования"),
-                    name->fieldName());
-    if (isBlank(name)) RejectField(grid, QStringLiteral("Укажите название муниципального образования!!!"), name->fieldName());
-    MarkTablesChanged(grid);
+        RejectRow(ds,
+                  QStringLiteral(
+                      "Пользователь с ограниченными правами не может изменять муниципальные образования"),
+                  name->fieldName());
+    if (isBlank(name))
+        RejectRow(ds, QStringLiteral("Укажите название муниципального образования!!!"), name->fieldName());
+    Q_EMIT TablesChanged(&ds);
     try {
         if (ds.state() == db::TDataSet::State::Insert) {
             // A new municipality comes with its rates, or not at all.
@@ -138,23 +126,23 @@ void Tdm::adsMOsBeforePost(db::TDataSet& ds) {
                 ds.failRowGone();
         }
     } catch (const std::exception& e) {
-        ShowError(e);
-        RejectField(nullptr, {}, {});
+        RejectRow(ds, ErrorText(e), QString());
     }
     // The dataset keeps the posted values in its own rows only.
 }
 
 void Tdm::adsPoselsBeforePost(db::TDataSet& ds) {
-    TVantDBGrid* grid = gridOf(BuildingForm::Posels);
     if (RestrictedMode)
-        RejectField(grid, QStringLiteral("Пользователь с ограниченными правами не может изменять населенные пункты"),
-                    QStringLiteral("Name"));
+        RejectRow(ds,
+                  QStringLiteral("Пользователь с ограниченными правами не может изменять населенные пункты"),
+                  QStringLiteral("Name"));
     const db::TField* municipality = field(ds, "MOsID");
-    if (municipality->isNull()) RejectField(grid, QStringLiteral("Укажите муниципальное образование!!!"), QStringLiteral("Name"));
+    if (municipality->isNull())
+        RejectRow(ds, QStringLiteral("Укажите муниципальное образование!!!"), QStringLiteral("Name"));
     const db::TField* code = field(ds, "KLADR");
     if (code->isNull() || code->asString().size() < 5)
-        RejectField(grid, QStringLiteral("Укажите населенный пункт!!!"), QStringLiteral("KLADRAddress"));
-    MarkTablesChanged(grid);
+        RejectRow(ds, QStringLiteral("Укажите населенный пункт!!!"), QStringLiteral("KLADRAddress"));
+    Q_EMIT TablesChanged(&ds);
 
     const QVariant previous = code->oldValue();
     try {
@@ -177,22 +165,20 @@ void Tdm::adsPoselsBeforePost(db::TDataSet& ds) {
             savepoint.release();
         }
     } catch (const std::exception& e) {
-        ShowError(e);
-        RejectField(nullptr, {}, {});
+        RejectRow(ds, ErrorText(e), QString());
     }
 }
 
 void Tdm::adsRatesBeforePost(db::TDataSet& ds) {
-    TVantDBGrid* grid = gridOf(BuildingForm::Rates);
     if (RestrictedMode)
-        RejectField(grid, QStringLiteral("Пользователь с ограниченными правами не может изменять ставки налога"),
-                    QStringLiteral("Rate"));
+        RejectRow(ds, QStringLiteral("Пользователь с ограниченными правами не может изменять ставки налога"),
+                  QStringLiteral("Rate"));
     // A text that could not be spread is refused here, where the user typed it, not later in the
     // middle of spreading it over the region.
     for (const char* name : {"Rate", "NewRate"})
         if (const QString why = CheckRateText(field(ds, name)->asString()); !why.isEmpty())
-            RejectField(grid, why, QString::fromLatin1(name));
-    MarkTablesChanged(grid);
+            RejectRow(ds, why, QString::fromLatin1(name));
+    Q_EMIT TablesChanged(&ds);
     try {
         if (ADOKadastrConnection.execute(
                 QStringLiteral("UPDATE Rates SET Rate = ?, NewRate = ? WHERE VRIsNo = ? AND MOsID = ?"),
@@ -200,17 +186,15 @@ void Tdm::adsRatesBeforePost(db::TDataSet& ds) {
                  field(ds, "VRIsNo")->value(), field(ds, "MOsID")->value()}) == 0)
             ds.failRowGone();
     } catch (const std::exception& e) {
-        ShowError(e);
-        RejectField(nullptr, {}, {});
+        RejectRow(ds, ErrorText(e), QString());
     }
 }
 
 void Tdm::adtPodgrupsBeforePost(db::TDataSet& ds) {
-    TVantDBGrid* grid = gridOf(BuildingForm::Podgrups);
     // The table is written straight from its grid: a restricted user changes no sub-group.
     if (RestrictedMode)
-        RejectField(grid, QStringLiteral("Пользователь с ограниченными правами не может изменять подгруппы"),
-                    QStringLiteral("PodgrNo"));
+        RejectRow(ds, QStringLiteral("Пользователь с ограниченными правами не может изменять подгруппы"),
+                  QStringLiteral("PodgrNo"));
     const db::TField* number = field(ds, "PodgrNo");
     if (ds.state() != db::TDataSet::State::Edit || number->value() == number->oldValue()) return;
     // A renumbered sub-group takes its objects along in the same transaction, so that no object
@@ -225,5 +209,5 @@ void Tdm::adtPodgrupsBeforePost(db::TDataSet& ds) {
     }
     ds.cancel();
     // The tabs that show objects read them again.
-    MarkTablesChanged(grid);
+    Q_EMIT TablesChanged(&ds);
 }

@@ -21,11 +21,11 @@ constexpr TSheetCaption kSheets[] = {
 constexpr TPlaceRoles kPlaceRoles[kBuildingFormCount] = {
     {kSettingsPageRoles, nullptr},
     {ConnectedOnly | ShownOnEnter | IdleWhileCurrent, nullptr}, // MaxRates
-    {IdleWhileCurrent, nullptr},                                // Podgrups: works without a database
-    {kTableTabRoles, "adsMOs"},
-    {kTableTabRoles, nullptr}, // Rates
-    {kTableTabRoles, "adsPosels"},
-    {kTableTabRoles, "adsBuildings"},
+    {IdleWhileCurrent, nullptr, "adtPodgrups"},                 // Podgrups: works without a database
+    {kTableTabRoles, "adsMOs", "adsMOs"},
+    {kTableTabRoles, nullptr, "adsRates"}, // Rates
+    {kTableTabRoles, "adsPosels", "adsPosels"},
+    {kTableTabRoles, "adsBuildings", "adsBuildings"},
     {ConnectedOnly | IdleWhileCurrent, nullptr}, // Dictionary
 };
 

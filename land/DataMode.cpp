@@ -4,6 +4,7 @@
 #include "common/core/FloatFormat.h"
 #include "common/core/Kladr.h"
 #include "common/db/DatabaseFile.h"
+#include "common/db/Municipalities.h"
 #include "common/db/Schema.h"
 #include "common/db/SqlError.h"
 #include "common/db/Statement.h"
@@ -11,12 +12,9 @@
 #include "common/dialogs/Accounts.h"
 #include "common/dialogs/ProjectDecimals.h"
 #include "common/kladr/KladrTree.h"
-#include "common/ui/AppMessageBox.h"
-#include "common/ui/ErrorMessage.h"
 #include "common/ui/ProgramSettings.h"
 #include "common/ui/ProjectFieldTexts.h"
 #include "land/DataModeFields.h"
-#include "land/Function.h"
 #include "land/PlotTaxSums.h"
 
 #include <QDir>
@@ -91,7 +89,7 @@ const std::vector<DisplayFormatTarget>& formatTargets() {
 QString settlementAddress(const KladrTree& tree, const QString& code, int size) {
     const QString trimmed = code.trimmed();
     if (trimmed.isEmpty() || IsPlaceholderSettlementCode(trimmed))
-        return UnspecifiedMOName; // the same text as the placeholder municipality
+        return db::UnspecifiedMOName; // the same text as the placeholder municipality
     return tree.AddressByKLADR(trimmed).left(size);
 }
 
@@ -166,49 +164,45 @@ bool Tdm::UpgradeDatabase() {
     auto addMissing = [this](const UpgradeColumn& c) {
         const QString table = QString::fromLatin1(c.table);
         const QString name = QString::fromLatin1(c.name);
-        if (db::columnExists(ADOKadastrConnection, table, name)) return true;
+        if (db::columnExists(ADOKadastrConnection, table, name)) return;
         if (ReadOnlyDatabase)
             throw db::SqlError(
                 SQLITE_READONLY,
                 QStringLiteral("База данных прежней версии: в таблицу \"%1\" нужно добавить поле \"%2\".")
                     .arg(table, name));
-        if (AddColumn(table, name, QString::fromUtf8(c.defaultValue), QString::fromLatin1(c.type)))
-            return true;
-        AppMessageBox(QStringLiteral("Ошибка при создании нового поля \"") + name +
-                          QStringLiteral("\" в таблице \"") + table + QStringLiteral("\"."),
-                      AppMsg::Error);
-        return false;
+        try {
+            AddColumn(table, name, QString::fromUtf8(c.defaultValue), QString::fromLatin1(c.type));
+        } catch (const db::SqlError& e) {
+            // The opening shows it and refuses the database.
+            throw db::SqlError(e.code(), QStringLiteral("Ошибка при создании нового поля \"") + name +
+                                             QStringLiteral("\" в таблице \"") + table +
+                                             QStringLiteral("\".\n") + e.message());
+        }
     };
     for (const UpgradeColumn& c : kAccountColumns)
-        if (!addMissing(c)) return false;
+        addMissing(c);
     for (const UpgradeColumn& c : kParcelsColumns)
-        if (!addMissing(c)) return false;
+        addMissing(c);
     return true;
 }
 
-bool Tdm::AddColumn(const QString& table, const QString& name, const QVariant& defaultValue,
+void Tdm::AddColumn(const QString& table, const QString& name, const QVariant& defaultValue,
                     const QString& type) {
-    try {
-        db::Savepoint savepoint(ADOKadastrConnection);
-        db::addColumn(ADOKadastrConnection, table, name, type);
-        ADOKadastrConnection.execute(QStringLiteral("UPDATE ") + db::quoteIdentifier(table) +
-                                         QStringLiteral(" SET ") + db::quoteIdentifier(name) +
-                                         QStringLiteral(" = ?"),
-                                     {defaultValue});
-        savepoint.release();
-        return true;
-    } catch (const db::SqlError& e) {
-        ShowError(e);
-        return false;
-    }
+    db::Savepoint savepoint(ADOKadastrConnection);
+    db::addColumn(ADOKadastrConnection, table, name, type);
+    ADOKadastrConnection.execute(QStringLiteral("UPDATE ") + db::quoteIdentifier(table) +
+                                     QStringLiteral(" SET ") + db::quoteIdentifier(name) +
+                                     QStringLiteral(" = ?"),
+                                 {defaultValue});
+    savepoint.release();
 }
 
-bool Tdm::AddProjectDataColumn(const QString& name, const QVariant& defaultValue, const QString& type) {
-    return AddColumn(QStringLiteral("ProjectData"), name, defaultValue, type);
+void Tdm::AddProjectDataColumn(const QString& name, const QVariant& defaultValue, const QString& type) {
+    AddColumn(QStringLiteral("ProjectData"), name, defaultValue, type);
 }
 
-bool Tdm::AddParcelsColumn(const QString& name, const QVariant& defaultValue, const QString& type) {
-    return AddColumn(QStringLiteral("Parcels"), name, defaultValue, type);
+void Tdm::AddParcelsColumn(const QString& name, const QVariant& defaultValue, const QString& type) {
+    AddColumn(QStringLiteral("Parcels"), name, defaultValue, type);
 }
 
 void Tdm::SetDisplayFormats() {

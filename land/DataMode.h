@@ -17,7 +17,6 @@
 
 class KladrTree;
 class QSettings;
-class TVantDBGrid;
 
 // Flags of the run that leave plots out of the tax potential: plots whose name begins
 // "Единое" (NoEdZem), "Обособленный" (NoObosUch), plots without a current cost (NoCost).
@@ -39,9 +38,9 @@ public:
     ~Tdm() override;
 
     // The upgrade's column additions: ALTER TABLE ... ADD COLUMN, then the default written to
-    // every existing row. A failure shows the database's message (error box) and returns false.
-    bool AddProjectDataColumn(const QString& name, const QVariant& defaultValue, const QString& type);
-    bool AddParcelsColumn(const QString& name, const QVariant& defaultValue, const QString& type);
+    // every existing row, both or neither. A failure throws the database's error.
+    void AddProjectDataColumn(const QString& name, const QVariant& defaultValue, const QString& type);
+    void AddParcelsColumn(const QString& name, const QVariant& defaultValue, const QString& type);
 
     // The project's region: the first two characters of ProjectData.KLADR ("" when not connected).
     QString RegionCode() const;
@@ -76,14 +75,6 @@ public:
         QSet<const db::TDataSet*> m_dataSets;
     };
     TPlaceholderRows PostAborted;
-    // Set when a before-post rule rejected the row (its message shown): a silent abort with the
-    // flag set is a rejection, without it the rule wrote the row itself.
-    bool ValidationFailed = false;
-
-    // Shows the message (flags 16) when it is not empty, makes the grid's current column the
-    // first one bound to fieldName, focuses the grid and ends the post as a rejection (silent
-    // abort with ValidationFailed set). grid may be null.
-    [[noreturn]] void ShowFieldError(TVantDBGrid* grid, const QString& message, const QString& fieldName);
 
     // Datasets, in the order the opening visits them. Tag 1: the tab form sets its query and
     // opens it; any other tag: OpenDatabase opens it with its stored query.
@@ -113,11 +104,28 @@ protected:
     bool UpgradeDatabase() override;
 
 private:
-    bool AddColumn(const QString& table, const QString& name, const QVariant& defaultValue,
+    void AddColumn(const QString& table, const QString& name, const QVariant& defaultValue,
                    const QString& type);
     void SetUpFieldEvents();
     // The before-post, before-cancel and before-delete rules of the datasets (DataModeRules.cpp).
     void SetUpRowRules();
+    void adsParcelsBeforePost(db::TDataSet& ds);
+    void adsPoselsBeforePost(db::TDataSet& ds);
+    void adsMOsBeforePost(db::TDataSet& ds);
+    void adsRatesBeforePost(db::TDataSet& ds);
+    void adsRegPochvyBeforePost(db::TDataSet& ds);
+    void adsZorPochvyBeforePost(db::TDataSet& ds);
+    // An insert is a placeholder row: it goes through unchecked and is remembered, so that
+    // cancelling its first edit removes it. True for an insert.
+    bool PassInsert(db::TDataSet& ds);
+    // A restricted user writes nothing through the tables that depend on the login.
+    void RefuseRestricted();
+    // A row whose joined columns changed is written by the rule itself: the changed columns go to
+    // the base table, the edit ends and the tab reads the row again, so that it shows its new
+    // links. The post ends silently.
+    [[noreturn]] void WriteBack(db::TDataSet& ds);
+    // As WriteBack, but a database error refuses the row with its text, keeping it for correction.
+    [[noreturn]] void WriteBackRefusingOnError(db::TDataSet& ds);
 
     db::DataSetCatalog catalog_;
     std::shared_ptr<const KladrTree> m_regionTree; // null before the first build

@@ -1,19 +1,12 @@
 // The data module's row rules: what an edited row must hold before it is posted, how a row whose
 // joined columns changed is written back, and how a placeholder row is removed again when its
-// first edit is cancelled.
+// first edit is cancelled. The rules show nothing themselves: what a window must show or do they
+// say through the module's signals.
 #include "common/core/CadastralNo.h"
 #include "common/db/SqlError.h"
-#include "common/dialogs/formPosels2.h"
-#include "common/grid/GridEditing.h"
-#include "common/grid/VantDBGrid.h"
-#include "common/ui/AppEvents.h"
-#include "common/ui/AppMessageBox.h"
+#include "common/dialogs/DatabaseSession.h"
 #include "common/ui/ErrorMessage.h"
 #include "land/DataMode.h"
-#include "land/Function.h"
-#include "land/WndMain.h"
-
-#include <QTabWidget>
 
 #include <array>
 
@@ -49,218 +42,181 @@ int highestSegment(const db::TField* category) {
     return c >= 1 && c <= 9 ? kHighestSegment[std::size_t(c)] : -1;
 }
 
-// The tab form that shows a dataset's table, when the main window has it.
-TTabForm* tabOf(LandForm form) {
-    return WndMain ? WndMain->Form(form) : nullptr;
-}
-
-TVantDBGrid* gridOf(LandForm form) {
-    TTabForm* tab = tabOf(form);
-    return tab ? tab->DataGrid() : nullptr;
-}
-
-bool isActiveSheet(LandForm form) {
-    return WndMain && WndMain->PageControl->currentWidget() == WndMain->SheetOf(form);
-}
-
-void requestReload(LandForm form) {
-    PostAppEvent(tabOf(form), WM_TAB_RELOAD);
-}
-
 } // namespace
 
-void Tdm::ShowFieldError(TVantDBGrid* grid, const QString& message, const QString& fieldName) {
-    RejectField(grid, message, fieldName, ValidationFailed);
+bool Tdm::PassInsert(db::TDataSet& ds) {
+    ValidationFailed = false;
+    if (ds.state() != db::TDataSet::State::Insert) return false;
+    PostAborted.set(&ds);
+    return true;
+}
+
+void Tdm::RefuseRestricted() {
+    if (!RestrictedMode) return;
+    ValidationFailed = true;
+    db::Abort();
+}
+
+void Tdm::WriteBack(db::TDataSet& ds) {
+    ds.writeEdits();
+    PostAborted.clear(&ds);
+    ds.cancel();
+    Q_EMIT RowWrittenBack(&ds);
+    db::Abort();
+}
+
+void Tdm::WriteBackRefusingOnError(db::TDataSet& ds) {
+    try {
+        WriteBack(ds);
+    } catch (const db::SqlError& e) {
+        RejectRow(ds, ErrorText(e), QString());
+    }
+}
+
+void Tdm::adsParcelsBeforePost(db::TDataSet& ds) {
+    if (PassInsert(ds)) return;
+    RefuseRestricted();
+    auto reject = [&](const char* message, const char* field) {
+        RejectRow(ds, QString::fromUtf8(message), QString::fromLatin1(field));
+    };
+
+    // The number as typed is read again only when it changed: other edits keep the
+    // normalised number and with it a duplicate mark.
+    db::TField* typedNo = ds.fieldByName(QStringLiteral("CadastralNo2"));
+    if (changed(ds, "CadastralNo2")) {
+        if (isBlank(typedNo)) reject("Заполните поле \"Кадастровый номер\"!", "CadastralNo2");
+        const QString normal = NormalizeCadastralNo(typedNo->asString());
+        if (normal.isEmpty())
+            reject("Введите правильно значение в поле \"Кадастровый номер\"!", "CadastralNo2");
+        ds.fieldByName(QStringLiteral("CadastralNo"))->setValue(normal);
+    }
+
+    const db::TField* category = ds.fieldByName(QStringLiteral("CategoryID"));
+    if (changed(ds, "CategoryID")) {
+        if (category->isNull()) reject("Заполните поле \"Категория\"!", "CategoryID");
+        if (category->asInteger() < 1 || category->asInteger() > 9)
+            reject("Введите правильно категорию (1...8)!", "CategoryID");
+    }
+    const db::TField* segment = ds.fieldByName(QStringLiteral("SegmentNo"));
+    if (changed(ds, "SegmentNo")) {
+        if (segment->isNull()) reject("Заполните поле \"Номер сегмента\"!", "SegmentNo");
+        if (segment->asInteger() < 0 || segment->asInteger() > highestSegment(category))
+            reject("Введите правильно номер сегмента!", "SegmentNo");
+    }
+    const db::TField* settlement = ds.fieldByName(QStringLiteral("KLADR"));
+    if (changed(ds, "KLADR") && isBlank(settlement)) reject("Заполните поле \"Населенный пункт\"!", "KLADR");
+    const db::TField* area = ds.fieldByName(QStringLiteral("Area"));
+    if (changed(ds, "Area")) {
+        if (area->isNull()) reject("Заполните поле \"Площадь ЗУ\"!", "Area");
+        if (area->asFloat() < 0.0001) reject("Введите правильно площадь участка!", "Area");
+    }
+    if (changed(ds, "Payer") && ds.fieldByName(QStringLiteral("Payer"))->isNull())
+        reject("Заполните поле \"Плательщик налога\"!", "Payer");
+
+    // The settlement moves the plot's tax to another municipality's totals as well.
+    if (anyChanged(ds, {"Area", "PSCCost", "PNewSCCost", "Payer", "SegmentNo", "CategoryID", "KLADR"}))
+        Q_EMIT TablesChanged(nullptr);
+
+    if (!anyChanged(ds, {"SegmentNo", "CategoryID", "KLADR"})) {
+        PostAborted.clear(&ds);
+        return; // the dataset writes the changed plot columns itself
+    }
+    // The use kind of the segment in the category, and the settlement of the code (the one
+    // the row names when several share it): a pair or code that matches none is refused
+    // rather than stored as a link to nothing.
+    const QVariant useKind = ADOKadastrConnection.scalar(
+        QStringLiteral("SELECT ID FROM VRIs WHERE \"No\" = ? AND CategoryID = ? ORDER BY ID LIMIT 1"),
+        {segment->value(), category->value()});
+    if (useKind.isNull())
+        reject("Вид разрешенного использования с таким номером сегмента в этой категории не найден!",
+               "SegmentNo");
+    db::TField* poselsId = ds.fieldByName(QStringLiteral("PoselsID"));
+    const QVariant settlementId = ADOKadastrConnection.scalar(
+        QStringLiteral("SELECT ID FROM Posels WHERE KLADR = ? ORDER BY ID = ? DESC, ID LIMIT 1"),
+        {settlement->asString(), poselsId->value()});
+    if (settlementId.isNull()) reject("Населенный пункт с таким кодом КЛАДР не найден!", "KLADR");
+    ds.fieldByName(QStringLiteral("VRIsID"))->setValue(useKind);
+    poselsId->setValue(settlementId);
+    WriteBack(ds);
+}
+
+void Tdm::adsPoselsBeforePost(db::TDataSet& ds) {
+    if (PassInsert(ds)) return;
+    RefuseRestricted();
+    const db::TField* code = ds.fieldByName(QStringLiteral("KLADR"));
+    if (code->isNull() || code->asString().trimmed().size() < 5)
+        RejectRow(ds, QStringLiteral("Заполните поле \"Населенный пункт\"!!!"),
+                  QStringLiteral("KLADRAddress"));
+    if (ds.fieldByName(QStringLiteral("MOsID"))->isNull())
+        RejectRow(ds, QStringLiteral("Заполните поле \"Муниципальное образование\"!!!"),
+                  QStringLiteral("Name"));
+    if (changed(ds, "MOsID")) Q_EMIT TablesChanged(nullptr);
+    WriteBack(ds);
+}
+
+void Tdm::adsMOsBeforePost(db::TDataSet& ds) {
+    if (PassInsert(ds)) return;
+    RefuseRestricted();
+    if (changed(ds, "Name")) Q_EMIT TablesChanged(nullptr);
+    PostAborted.clear(&ds);
+}
+
+void Tdm::adsRatesBeforePost(db::TDataSet& ds) {
+    if (PassInsert(ds)) return;
+    RefuseRestricted();
+    if (anyChanged(ds, {"Rate", "NewRate"})) Q_EMIT TablesChanged(nullptr);
+    PostAborted.clear(&ds);
+}
+
+void Tdm::adsRegPochvyBeforePost(db::TDataSet& ds) {
+    RefuseRestricted();
+    if (PassInsert(ds)) return;
+    const std::pair<const char*, const char*> mandatory[] = {{"PochvaID", "PochvaName"},
+                                                             {"LitologyID", "LitologyName"},
+                                                             {"PriznakPrigodnID", "PriznakPrigodnName"}};
+    const char* messages[] = {"Укажите тип почвы!!!", "Укажите литологическое строение!!!",
+                              "Укажите пригодность почвы!!!"};
+    for (std::size_t i = 0; i < std::size(mandatory); ++i)
+        if (ds.fieldByName(QString::fromLatin1(mandatory[i].first))->isNull())
+            RejectRow(ds, QString::fromUtf8(messages[i]), QString::fromLatin1(mandatory[i].second));
+    if (!anyChanged(ds, {"PochvaName", "LitologyName", "PriznakPrigodnName", "Prizn1Name", "Prizn2Name",
+                         "Prizn3Name", "Prizn4Name", "Prizn5Name", "Prizn6Name"})) {
+        PostAborted.clear(&ds);
+        return;
+    }
+    WriteBackRefusingOnError(ds);
+}
+
+void Tdm::adsZorPochvyBeforePost(db::TDataSet& ds) {
+    RefuseRestricted();
+    if (PassInsert(ds)) return;
+    if (!(ds.fieldByName(QStringLiteral("Area"))->asFloat() > 0.000001))
+        RejectRow(ds, QStringLiteral("Укажите площадь почвенной разновидности!!!"), QStringLiteral("Area"));
+    if (!anyChanged(ds, {"ZorID", "RegPochvaID", "AgroZoneNo", "Area"})) {
+        PostAborted.clear(&ds);
+        return;
+    }
+    WriteBackRefusingOnError(ds);
 }
 
 void Tdm::SetUpRowRules() {
-    // An insert is a placeholder row: it goes through unchecked and is remembered, so that
-    // cancelling its first edit removes it. Returns true for an insert.
-    auto passInsert = [this](db::TDataSet& ds) {
-        ValidationFailed = false;
-        if (ds.state() != db::TDataSet::State::Insert) return false;
-        PostAborted.set(&ds);
-        return true;
-    };
-    // A restricted user writes nothing through the tables that depend on the login.
-    auto refuseRestricted = [this] {
-        if (!RestrictedMode) return;
-        ValidationFailed = true;
-        db::Abort();
-    };
-    // A row whose joined columns changed is written by the rule itself: the changed columns go to
-    // the base table, the edit ends and the tab requeries, so that the row shows its new links.
-    auto writeBack = [this](db::TDataSet& ds, LandForm form) {
-        ds.writeEdits();
-        PostAborted.clear(&ds);
-        ds.cancel();
-        requestReload(form);
-        db::Abort();
-    };
-    // The soil rules report a database error of their write-back and keep the row for correction.
-    auto writeBackShowingErrors = [this, writeBack](db::TDataSet& ds, LandForm form) {
-        try {
-            writeBack(ds, form);
-        } catch (const db::SqlError& e) {
-            ShowError(e);
-            ValidationFailed = true;
-            db::Abort();
-        }
-    };
+    adsParcels->BeforePost = [this](db::TDataSet& ds) { adsParcelsBeforePost(ds); };
+    adsPosels->BeforePost = [this](db::TDataSet& ds) { adsPoselsBeforePost(ds); };
+    adsMOs->BeforePost = [this](db::TDataSet& ds) { adsMOsBeforePost(ds); };
+    adsRates->BeforePost = [this](db::TDataSet& ds) { adsRatesBeforePost(ds); };
+    adsRegPochvy->BeforePost = [this](db::TDataSet& ds) { adsRegPochvyBeforePost(ds); };
+    adsZorPochvy->BeforePost = [this](db::TDataSet& ds) { adsZorPochvyBeforePost(ds); };
+    // Only a restricted user is refused: the datasets post these rows themselves.
+    adsMaxRates->BeforePost = [this](db::TDataSet&) { RefuseRestricted(); };
+    adsZors->BeforePost = [this](db::TDataSet&) { RefuseRestricted(); };
 
-    adsParcels->BeforePost = [=, this](db::TDataSet& ds) {
-        if (passInsert(ds)) return;
-        refuseRestricted();
-        TVantDBGrid* grid = gridOf(LandForm::Parcels);
-        auto reject = [&](const char* message, const char* field) {
-            ShowFieldError(grid, QString::fromUtf8(message), QString::fromLatin1(field));
-        };
-
-        // The number as typed is read again only when it changed: other edits keep the
-        // normalised number and with it a duplicate mark.
-        db::TField* typedNo = ds.fieldByName(QStringLiteral("CadastralNo2"));
-        if (changed(ds, "CadastralNo2")) {
-            if (isBlank(typedNo)) reject("Заполните поле \"Кадастровый номер\"!", "CadastralNo2");
-            const QString normal = NormalizeCadastralNo(typedNo->asString());
-            if (normal.isEmpty())
-                reject("Введите правильно значение в поле \"Кадастровый номер\"!", "CadastralNo2");
-            ds.fieldByName(QStringLiteral("CadastralNo"))->setValue(normal);
-        }
-
-        const db::TField* category = ds.fieldByName(QStringLiteral("CategoryID"));
-        if (changed(ds, "CategoryID")) {
-            if (category->isNull()) reject("Заполните поле \"Категория\"!", "CategoryID");
-            if (category->asInteger() < 1 || category->asInteger() > 9)
-                reject("Введите правильно категорию (1...8)!", "CategoryID");
-        }
-        const db::TField* segment = ds.fieldByName(QStringLiteral("SegmentNo"));
-        if (changed(ds, "SegmentNo")) {
-            if (segment->isNull()) reject("Заполните поле \"Номер сегмента\"!", "SegmentNo");
-            if (segment->asInteger() < 0 || segment->asInteger() > highestSegment(category))
-                reject("Введите правильно номер сегмента!", "SegmentNo");
-        }
-        const db::TField* settlement = ds.fieldByName(QStringLiteral("KLADR"));
-        if (changed(ds, "KLADR") && isBlank(settlement)) reject("Заполните поле \"Населенный пункт\"!", "KLADR");
-        const db::TField* area = ds.fieldByName(QStringLiteral("Area"));
-        if (changed(ds, "Area")) {
-            if (area->isNull()) reject("Заполните поле \"Площадь ЗУ\"!", "Area");
-            if (area->asFloat() < 0.0001) reject("Введите правильно площадь участка!", "Area");
-        }
-        if (changed(ds, "Payer") && ds.fieldByName(QStringLiteral("Payer"))->isNull())
-            reject("Заполните поле \"Плательщик налога\"!", "Payer");
-
-        // The settlement moves the plot's tax to another municipality's totals as well.
-        if (anyChanged(ds, {"Area", "PSCCost", "PNewSCCost", "Payer", "SegmentNo", "CategoryID", "KLADR"}))
-            MarkTablesChanged();
-
-        if (!anyChanged(ds, {"SegmentNo", "CategoryID", "KLADR"})) {
-            PostAborted.clear(&ds);
-            return; // the dataset writes the changed plot columns itself
-        }
-        // The use kind of the segment in the category, and the settlement of the code (the one
-        // the row names when several share it): a pair or code that matches none is refused
-        // rather than stored as a link to nothing.
-        const QVariant useKind =
-            ADOKadastrConnection.scalar(QStringLiteral("SELECT ID FROM VRIs WHERE \"No\" = ? AND CategoryID = ? "
-                                                       "ORDER BY ID LIMIT 1"),
-                                        {segment->value(), category->value()});
-        if (useKind.isNull())
-            reject("Вид разрешенного использования с таким номером сегмента в этой категории не найден!",
-                   "SegmentNo");
-        db::TField* poselsId = ds.fieldByName(QStringLiteral("PoselsID"));
-        const QVariant settlementId = ADOKadastrConnection.scalar(
-            QStringLiteral("SELECT ID FROM Posels WHERE KLADR = ? ORDER BY ID = ? DESC, ID LIMIT 1"),
-            {settlement->asString(), poselsId->value()});
-        if (settlementId.isNull()) reject("Населенный пункт с таким кодом КЛАДР не найден!", "KLADR");
-        ds.fieldByName(QStringLiteral("VRIsID"))->setValue(useKind);
-        poselsId->setValue(settlementId);
-        writeBack(ds, LandForm::Parcels);
-    };
-
-    adsPosels->BeforePost = [=, this](db::TDataSet& ds) {
-        if (passInsert(ds)) return;
-        refuseRestricted();
-        TVantDBGrid* grid = gridOf(LandForm::Posels);
-        const db::TField* code = ds.fieldByName(QStringLiteral("KLADR"));
-        if (code->isNull() || code->asString().trimmed().size() < 5)
-            ShowFieldError(grid, QStringLiteral("Заполните поле \"Населенный пункт\"!!!"),
-                           QStringLiteral("KLADRAddress"));
-        if (ds.fieldByName(QStringLiteral("MOsID"))->isNull())
-            ShowFieldError(grid, QStringLiteral("Заполните поле \"Муниципальное образование\"!!!"),
-                           QStringLiteral("Name"));
-        if (changed(ds, "MOsID")) MarkTablesChanged();
-        writeBack(ds, LandForm::Posels);
-    };
-
-    adsMOs->BeforePost = [=, this](db::TDataSet& ds) {
-        if (passInsert(ds)) return;
-        refuseRestricted();
-        if (changed(ds, "Name")) MarkTablesChanged();
-        PostAborted.clear(&ds);
-    };
-
-    adsRates->BeforePost = [=, this](db::TDataSet& ds) {
-        if (passInsert(ds)) return;
-        refuseRestricted();
-        if (anyChanged(ds, {"Rate", "NewRate"})) MarkTablesChanged();
-        PostAborted.clear(&ds);
-    };
-
-    adsMaxRates->BeforePost = [=](db::TDataSet&) { refuseRestricted(); };
-    // The land users are posted by their dataset: only a restricted user is refused.
-    adsZors->BeforePost = [=](db::TDataSet&) { refuseRestricted(); };
-
-    adsRegPochvy->BeforePost = [=, this](db::TDataSet& ds) {
-        refuseRestricted();
-        if (passInsert(ds)) return;
-        TVantDBGrid* grid = gridOf(LandForm::RegPochvy);
-        const std::pair<const char*, const char*> mandatory[] = {
-            {"PochvaID", "PochvaName"}, {"LitologyID", "LitologyName"}, {"PriznakPrigodnID", "PriznakPrigodnName"}};
-        const char* messages[] = {"Укажите тип почвы!!!", "Укажите литологическое строение!!!",
-                                  "Укажите пригодность почвы!!!"};
-        for (std::size_t i = 0; i < std::size(mandatory); ++i)
-            if (ds.fieldByName(QString::fromLatin1(mandatory[i].first))->isNull())
-                ShowFieldError(grid, QString::fromUtf8(messages[i]), QString::fromLatin1(mandatory[i].second));
-        if (!anyChanged(ds, {"PochvaName", "LitologyName", "PriznakPrigodnName", "Prizn1Name", "Prizn2Name",
-                             "Prizn3Name", "Prizn4Name", "Prizn5Name", "Prizn6Name"})) {
-            PostAborted.clear(&ds);
-            return;
-        }
-        writeBackShowingErrors(ds, LandForm::RegPochvy);
-    };
-
-    adsZorPochvy->BeforePost = [=, this](db::TDataSet& ds) {
-        refuseRestricted();
-        if (passInsert(ds)) return;
-        if (!(ds.fieldByName(QStringLiteral("Area"))->asFloat() > 0.000001))
-            ShowFieldError(gridOf(LandForm::ZorPochvy),
-                           QStringLiteral("Укажите площадь почвенной разновидности!!!"), QStringLiteral("Area"));
-        if (!anyChanged(ds, {"ZorID", "RegPochvaID", "AgroZoneNo", "Area"})) {
-            PostAborted.clear(&ds);
-            return;
-        }
-        writeBackShowingErrors(ds, LandForm::ZorPochvy);
-    };
-
-    // Cancelling the first edit of a placeholder row deletes it: through the tab's delete
-    // command, for the plots, settlements and municipalities only while their tab is in front.
-    struct CancelRule {
-        db::TDataSet* dataSet;
-        LandForm form;
-        bool onlyWhenActive;
-    };
-    for (const CancelRule& rule : {CancelRule{adsParcels, LandForm::Parcels, true},
-                                   CancelRule{adsPosels, LandForm::Posels, true},
-                                   CancelRule{adsMOs, LandForm::MOs, true},
-                                   CancelRule{adsRegPochvy, LandForm::RegPochvy, false},
-                                   CancelRule{adsZorPochvy, LandForm::ZorPochvy, false}}) {
-        rule.dataSet->BeforeCancel = [this, rule](db::TDataSet& ds) {
-            if (!PostAborted.isSet(&ds)) return;
-            PostAborted.clear(&ds);
-            // The settlement picker shows the settlements tab over another sheet.
-            const bool inPicker = rule.form == LandForm::Posels && frmPosels2 && frmPosels2->isVisible();
-            if (rule.onlyWhenActive && !isActiveSheet(rule.form) && !inPicker) return;
-            if (TTabForm* tab = tabOf(rule.form)) tab->tbDeleteClick(nullptr);
+    // Cancelling the first edit of a placeholder row: the row should go again (the window deletes
+    // it through the tab that shows it).
+    for (db::TDataSet* ds : {adsParcels, adsPosels, adsMOs, adsRegPochvy, adsZorPochvy}) {
+        ds->BeforeCancel = [this](db::TDataSet& cancelled) {
+            if (!PostAborted.isSet(&cancelled)) return;
+            PostAborted.clear(&cancelled);
+            Q_EMIT PlaceholderCancelled(&cancelled);
         };
     }
 

@@ -26,17 +26,19 @@ constexpr TSheetCaption kSheets[] = {
 };
 
 // What the window does with the form of each place, in the order of LandForm.
+// A placeholder plot, settlement or municipality whose first edit was cancelled goes again only
+// while its tab is in front (or the settlement picker shows it).
 constexpr TPlaceRoles kPlaceRoles[kLandFormCount] = {
     {kSettingsPageRoles, nullptr},
-    {ConnectedOnly | ShownOnEnter | IdleWhileCurrent | GetsProjectData, nullptr}, // MaxRates
-    {kTableTabRoles, "adsMOs"},
-    {kTableTabRoles, nullptr}, // Rates
-    {kTableTabRoles, "adsPosels"},
-    {HiddenOnLeave | IdleWhileCurrent, nullptr},                // RegPochvy
-    {HiddenOnLeave | IdleWhileCurrent, nullptr},                // Zors
-    {ShownOnEnter | HiddenOnLeave | IdleWhileCurrent, nullptr}, // ZorPochvy
-    {kTableTabRoles, "adsParcels"},
-    {ConnectedOnly | IdleWhileCurrent | GetsProjectData, nullptr}, // Dictionary
+    {ConnectedOnly | ShownOnEnter | IdleWhileCurrent | GetsProjectData, nullptr, "adsMaxRates"}, // MaxRates
+    {kTableTabRoles | PlaceholderOnlyInFront, "adsMOs", "adsMOs"},
+    {kTableTabRoles, nullptr, "adsRates"}, // Rates
+    {kTableTabRoles | PlaceholderOnlyInFront, "adsPosels", "adsPosels"},
+    {HiddenOnLeave | IdleWhileCurrent, nullptr, "adsRegPochvy"},                // RegPochvy
+    {HiddenOnLeave | IdleWhileCurrent, nullptr, "adsZors"},                     // Zors
+    {ShownOnEnter | HiddenOnLeave | IdleWhileCurrent, nullptr, "adsZorPochvy"}, // ZorPochvy
+    {kTableTabRoles | PlaceholderOnlyInFront, "adsParcels", "adsParcels"},
+    {ConnectedOnly | IdleWhileCurrent | GetsProjectData, nullptr, "adsDictionary"}, // Dictionary
 };
 
 // The forms whose category chooser the main window fills after an opening, in order.

@@ -17,9 +17,11 @@
 #include "common/dialogs/formPass.h"
 #include "common/dialogs/formSplash.h"
 #include "common/dialogs/formTableView.h"
+#include "common/grid/GridEditing.h"
 #include "common/kladr/DataModeKLADR.h"
 #include "common/kladr/formKLADRs.h"
 #include "common/kladr/formTreeKLADR.h"
+#include "common/ui/AppEvents.h"
 #include "common/ui/ErrorMessage.h"
 #include "common/ui/FileChooser.h"
 #include "common/ui/IdleTimer.h"
@@ -103,6 +105,7 @@ TDatabaseMainWindow::TDatabaseMainWindow(TDatabaseModule* module, QWidget* paren
         connect(m_module, &TDatabaseModule::OpeningFailed, this, [this] { WindowEnabled = true; });
         connect(m_module, &TDatabaseModule::DatabaseOpened, this,
                 [this](const QString&) { UpdateCaption(); });
+        ConnectRowRules();
     }
     RecentFiles = ReadRecentList();
     BuildOpenMenu();
@@ -308,6 +311,46 @@ void TDatabaseMainWindow::UpdateCaption() {
 void TDatabaseMainWindow::SetDisplayFormats() {
     // The data module keeps the table of which fields take which of the project's formats.
     if (m_module) m_module->SetDisplayFormats();
+}
+
+void TDatabaseMainWindow::ConnectRowRules() {
+    connect(m_module, &TDatabaseModule::RowRejected, this,
+            [this](db::TDataSet* dataSet, const QString& message, const QString& fieldName) {
+                ShowRowRejection(GridEditing(dataSet), message, fieldName);
+            });
+    // The rule ends the post that is running: the tab reads the row again once it has returned.
+    connect(m_module, &TDatabaseModule::RowWrittenBack, this, [this](db::TDataSet* dataSet) {
+        if (const int place = PlaceEditing(dataSet); place >= 0) PostAppEvent(FormAt(place), WM_TAB_RELOAD);
+    });
+    connect(m_module, &TDatabaseModule::PlaceholderCancelled, this, [this](db::TDataSet* dataSet) {
+        const int place = PlaceEditing(dataSet);
+        if (place < 0) return;
+        if (PlaceHas(std::size_t(place), PlaceholderOnlyInFront) && !PlaceInFront(place)) return;
+        FormAt(place)->tbDeleteClick(nullptr);
+    });
+    connect(m_module, &TDatabaseModule::TablesChanged, this, [this](db::TDataSet* changedDataSet) {
+        MarkTablesChanged(changedDataSet ? GridEditing(changedDataSet) : nullptr);
+    });
+}
+
+int TDatabaseMainWindow::PlaceEditing(const db::TDataSet* dataSet) const {
+    if (!dataSet) return -1;
+    for (std::size_t i = 0; i < m_places.size(); ++i) {
+        const char* name = m_places[i].roles.editedDataSet;
+        if (name && m_module->DataSetByName(QString::fromLatin1(name)) == dataSet) return int(i);
+    }
+    return -1;
+}
+
+TVantDBGrid* TDatabaseMainWindow::GridEditing(const db::TDataSet* dataSet) const {
+    const int place = PlaceEditing(dataSet);
+    return place >= 0 ? FormAt(place)->DataGrid() : nullptr;
+}
+
+bool TDatabaseMainWindow::PlaceInFront(int place) const {
+    if (PageControl->currentWidget() == m_places[std::size_t(place)].sheet) return true;
+    const TTabForm* form = FormAt(place);
+    return form->window() != this && form->isVisible();
 }
 
 void TDatabaseMainWindow::MarkTablesChanged(const TVantDBGrid* changedGrid) {

@@ -42,6 +42,9 @@ enum TFormRole : unsigned {
     MarkedByChanges = 1 << 5,  // MarkTablesChanged marks it for a reload
     GetsProjectData = 1 << 6,  // gets the project's KLADR code after each loading
     SettingsPage = 1 << 7,     // the properties page: shown afresh after a failed opening
+    // A placeholder row whose first edit was cancelled is deleted only while the form is in front
+    // (its sheet current, or borrowed by a picker that is shown)
+    PlaceholderOnlyInFront = 1 << 8,
 };
 
 // The roles of a table tab: it needs a database, is shown, guarded and idled with its sheet, is
@@ -53,11 +56,13 @@ inline constexpr unsigned kTableTabRoles =
 inline constexpr unsigned kSettingsPageRoles =
     ConnectedOnly | ShownOnEnter | HiddenOnLeave | IdleWhileCurrent | GetsProjectData | SettingsPage;
 
-// What the window does with the form of one place: its roles, and the dataset (by component name
-// in the data module) whose record count the status bar shows while its sheet is current.
+// What the window does with the form of one place: its roles, the dataset (by component name
+// in the data module) whose record count the status bar shows while its sheet is current, and the
+// dataset whose rows the form's grid edits, for which the data module's row rules report to it.
 struct TPlaceRoles {
     unsigned roles = 0;
     const char* countedDataSet = nullptr;
+    const char* editedDataSet = nullptr;
 };
 
 // One step of LoadTabs: the place whose LoadTable runs and the splash line written before it
@@ -213,6 +218,15 @@ private:
     QToolButton* AddToolButton(const QString& name, const QString& hint, int icon);
     bool IsConnected() const;
     bool PlaceHas(std::size_t place, TFormRole role) const;
+
+    // What the data module's row rules report, acted on by the form that edits the dataset.
+    void ConnectRowRules();
+    // The place whose form edits dataSet's rows; -1 for none.
+    int PlaceEditing(const db::TDataSet* dataSet) const;
+    // The grid of that place's form; nullptr when there is none (yet).
+    TVantDBGrid* GridEditing(const db::TDataSet* dataSet) const;
+    // The form of place is in front: its sheet is current, or a shown picker borrows it.
+    bool PlaceInFront(int place) const;
 
     // The tab protocol around a change of the active sheet.
     bool PageControlChanging(QWidget* leaving);

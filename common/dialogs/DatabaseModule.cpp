@@ -43,6 +43,12 @@ db::TDataSet* TDatabaseModule::DataSetByName(const QString& name) const {
     return nullptr;
 }
 
+void TDatabaseModule::RejectRow(db::TDataSet& dataSet, const QString& message, const QString& fieldName) {
+    ValidationFailed = true;
+    Q_EMIT RowRejected(&dataSet, message, fieldName);
+    db::Abort();
+}
+
 QString TDatabaseModule::DatabasePath() {
     return DBFolder + DBFileName;
 }

@@ -70,7 +70,27 @@ public:
 
     db::Connection ADOKadastrConnection;
 
+    // Set when a before-post rule refused the row (RowRejected told why): a silent abort with the
+    // flag set is a refusal, without it the rule wrote the row itself.
+    bool ValidationFailed = false;
+    // A rule's refusal of the edited row of dataSet: RowRejected says why (message, empty when it
+    // was said already) and for which field, and the post ends silently with ValidationFailed set.
+    [[noreturn]] void RejectRow(db::TDataSet& dataSet, const QString& message, const QString& fieldName);
+
 Q_SIGNALS:
+    // What the row rules did that a window shows or acts on: the data module knows no window, so
+    // it says what happened and the main window decides what the user sees and which tab acts.
+    // A rule refused the edited row of dataSet (see RejectRow).
+    void RowRejected(db::TDataSet* dataSet, const QString& message, const QString& fieldName);
+    // A rule wrote the edited row of dataSet itself: the tab showing it reads it again.
+    void RowWrittenBack(db::TDataSet* dataSet);
+    // The first edit of a placeholder row of dataSet, just inserted, was cancelled: the row
+    // should go again.
+    void PlaceholderCancelled(db::TDataSet* dataSet);
+    // A posted row changed what the tabs of several tables show; changedDataSet's own tab, when
+    // given, is up to date already.
+    void TablesChanged(db::TDataSet* changedDataSet);
+
     // An opening begins: the main window disables itself; with resetLogin it also resets its
     // login counters.
     void OpeningStarted(bool resetLogin);

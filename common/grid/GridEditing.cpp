@@ -68,7 +68,7 @@ bool PostPendingGridEdit(TVantDBGrid* grid, bool postInserted, const bool& rejec
     return true;
 }
 
-void RejectField(TVantDBGrid* grid, const QString& message, const QString& fieldName, bool& rejected) {
+void ShowRowRejection(TVantDBGrid* grid, const QString& message, const QString& fieldName) {
     if (!message.isEmpty()) AppMessageBox(message, AppMsg::Error);
     if (grid) {
         for (int col = 0; col < grid->GetColCount(); ++col) {
@@ -80,8 +80,6 @@ void RejectField(TVantDBGrid* grid, const QString& message, const QString& field
         }
         if (grid->isVisible()) grid->setFocus();
     }
-    rejected = true;
-    db::Abort();
 }
 
 void NumberGridColumns(TVantDBGrid* grid, int headerRow) {

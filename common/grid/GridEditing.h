@@ -25,10 +25,10 @@ bool SwitchGridEditing(TVantDBGrid* grid, bool editing, bool keepVisibleColumn);
 // grid, or no edit pending: true.
 bool PostPendingGridEdit(TVantDBGrid* grid, bool postInserted, const bool& rejected);
 
-// A before-post rule's refusal: shows the message (flags 16) when it is not empty, makes the
-// grid's current column the first one bound to fieldName (the current column stays when none
-// is), focuses the grid, sets rejected and ends the post with the silent abort. grid may be null.
-[[noreturn]] void RejectField(TVantDBGrid* grid, const QString& message, const QString& fieldName, bool& rejected);
+// Shows a before-post rule's refusal of a row: the message (flags 16) when it is not empty, then
+// the grid's current column becomes the first one bound to fieldName (the current column stays
+// when none is) and the grid takes the focus. grid may be null.
+void ShowRowRejection(TVantDBGrid* grid, const QString& message, const QString& fieldName);
 
 // Writes "01", "02", ... into the header row's cells of the visible columns (hidden columns keep
 // their text and take no number). No grid: nothing happens.

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -522,6 +523,56 @@ private Q_SLOTS:
         ds->cancel();
         QVERIFY(SetGridEditMode(&grid, false));
         QVERIFY(!grid.OptionsCopy.testFlag(goEditing));
+    }
+
+    // The row rules work without any window: they say what happened through the module's signals
+    // and show nothing themselves.
+    void rowRulesSayWhatHappenedWithoutAWindow() {
+        const QString path = copyTemplate(dir_);
+        execOn(path, "INSERT INTO MOs (ID, Name) VALUES (1, 'a'), (2, 'b');"
+                     "INSERT INTO Posels (ID, KLADR, MOsID) VALUES (1, '7600000100000', 1)");
+        ScriptedMessageBoxes boxes;
+        QVERIFY(dm_->OpenDatabase(path, true));
+        QSignalSpy rejected(dm_.get(), &TDatabaseModule::RowRejected);
+        QSignalSpy writtenBack(dm_.get(), &TDatabaseModule::RowWrittenBack);
+        QSignalSpy tablesChanged(dm_.get(), &TDatabaseModule::TablesChanged);
+        QSignalSpy placeholderCancelled(dm_.get(), &TDatabaseModule::PlaceholderCancelled);
+
+        db::TDataSet* posels = dm_->adsPosels;
+        if (!posels->active()) posels->open();
+        QVERIFY(posels->locateKey(1));
+        posels->edit();
+        posels->fieldByName("MOsID")->setValue(QVariant());
+        QCOMPARE(posels->post(), db::TDataSet::Outcome::Aborted);
+        QVERIFY(dm_->ValidationFailed);
+        QCOMPARE(rejected.size(), 1);
+        QCOMPARE(rejected[0][0].value<db::TDataSet*>(), posels);
+        QCOMPARE(rejected[0][1].toString(),
+                 QStringLiteral("Заполните поле \"Муниципальное образование\"!!!"));
+        QCOMPARE(rejected[0][2].toString(), QStringLiteral("Name"));
+        QCOMPARE(posels->state(), db::TDataSet::State::Edit); // kept for correction
+
+        // A changed link is written back by the rule, which asks for the table to be read again.
+        posels->fieldByName("MOsID")->setValue(2);
+        QCOMPARE(posels->post(), db::TDataSet::Outcome::Aborted);
+        QVERIFY(!dm_->ValidationFailed);
+        QCOMPARE(writtenBack.size(), 1);
+        QCOMPARE(writtenBack[0][0].value<db::TDataSet*>(), posels);
+        QCOMPARE(tablesChanged.size(), 1);
+        QCOMPARE(scalarOf(path, "SELECT MOsID FROM Posels WHERE ID = 1").toInt(), 2);
+
+        // The first edit of a placeholder row cancelled: the row should go again.
+        db::TDataSet* mos = dm_->adsMOs;
+        if (!mos->active()) mos->open();
+        mos->append();
+        mos->fieldByName("Name")->setValue("c");
+        QCOMPARE(mos->post(), db::TDataSet::Outcome::Done);
+        mos->edit();
+        mos->cancel();
+        QCOMPARE(placeholderCancelled.size(), 1);
+        QCOMPARE(placeholderCancelled[0][0].value<db::TDataSet*>(), mos);
+
+        QVERIFY(boxes.texts().isEmpty());
     }
 
     void recentListIsRewrittenWithoutGaps() {
