@@ -31,6 +31,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QRandomGenerator>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMutex>
@@ -570,8 +571,13 @@ private Q_SLOTS:
     void newDatabaseFromABrokenTemplateLeavesNoFile_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("empty") << QByteArray();
-        QTest::newRow("random bytes") << QByteArray::fromHex("53514c69746520666f726d6174203300") +
-                                             QByteArray(8192, '\x5a');
+        QByteArray random(8192, '\0');
+        QRandomGenerator generator(1);
+        for (char& byte : random)
+            byte = char(generator.bounded(256));
+        QTest::newRow("random bytes") << random;
+        QTest::newRow("garbage behind a database header")
+            << QByteArray::fromHex("53514c69746520666f726d6174203300") + QByteArray(8192, '\x5a');
     }
     void newDatabaseFromABrokenTemplateLeavesNoFile() {
         QFETCH(QByteArray, content);
