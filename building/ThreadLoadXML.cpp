@@ -292,10 +292,26 @@ void TLoadXML::LoadDocument() {
 
     int taken = 0;
     bool cancelled = false;
+    bool documentFault = false;
     ListForRatingObject item;
     TObjectReading object;
+    const auto nextObject = [&] {
+        try {
+            return objects.NextObject(item, object);
+        } catch (...) {
+            documentFault = true;
+            throw;
+        }
+    };
+    // After a cancel or a failed write the rest of the file is only counted.
+    const auto countRest = [&] {
+        objects.StopPreparing();
+        while (nextObject())
+            if (ObjectKindOfList(item.List) != 0 && ++taken % kProgressEvery == 0)
+                ReportProgress(kilobytes(objects.BytesRead()), LoadedLabel(stored));
+    };
     try {
-        while (objects.NextObject(item, object)) {
+        while (nextObject()) {
             // The kind by the list: after a cancel the rest is counted without being read.
             if (ObjectKindOfList(item.List) == 0) continue;
             if (++taken % kProgressEvery == 0) ReportProgress(kilobytes(objects.BytesRead()), LoadedLabel(stored));
@@ -343,6 +359,16 @@ void TLoadXML::LoadDocument() {
         }
         ReleaseHeldLines();
         Line(RefusalLine(ErrorLine(e)));
+        // A failed write ends the loading, not the reading: the file's objects are counted to its
+        // end, or to a fault of the document, which ends the count where it stands.
+        if (!documentFault) {
+            try {
+                countRest();
+            } catch (const std::exception&) {
+                // The file stands refused for its write already; its count ends at this fault.
+            }
+        }
+        FileObjectCount += taken;
         if (cancelled) FileLoadedCount += stored;
         return;
     }

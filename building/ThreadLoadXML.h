@@ -66,8 +66,8 @@ private:
 };
 
 // The counts of the file being loaded: zeroed by the dialog before each file. FileObjectCount:
-// the objects of the five lists once the document has passed its checks; FileLoadedCount: the
-// objects inserted or updated (and committed).
+// the objects of the five lists read from the document (up to a fault that ends it);
+// FileLoadedCount: the objects inserted or updated (and committed).
 extern std::atomic<int> FileObjectCount;
 extern std::atomic<int> FileLoadedCount;
 // The objects the run may update, by number; made by the run's first worker, freed by the dialog

@@ -1,6 +1,7 @@
 #include "common/db/Connection.h"
 
 #include "common/db/DatabaseFile.h"
+#include "common/db/Platform.h"
 #include "common/db/Schema.h"
 #include "common/db/SqlError.h"
 #include "common/db/SqlFunctions.h"
@@ -10,13 +11,17 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <mutex>
+#include <vector>
 #include <sqlite3.h>
 #include <utility>
 
 namespace db {
 
 namespace {
+
+constexpr const char* kEngineFileSuffixes[] = {"-wal", "-shm", "-journal"};
 
 // The files of the connections open in this process, with how many connections hold each.
 std::mutex openFilesMutex;
@@ -50,14 +55,34 @@ void ConfigureEngine() {
 
 bool IsOpenDatabaseFile(const QString& path) {
     QString file = ResolvedFilePath(path);
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    for (const char* suffix : kEngineFileSuffixes) {
         if (file.endsWith(QLatin1String(suffix))) {
             file = ResolvedFilePath(file.chopped(qsizetype(qstrlen(suffix))));
             break;
         }
     }
-    std::lock_guard lock(openFilesMutex);
-    return OpenFiles().contains(file);
+    QStringList openFiles;
+    {
+        std::lock_guard lock(openFilesMutex);
+        if (OpenFiles().contains(file)) return true;
+        openFiles = OpenFiles().keys();
+    }
+    // Under another name (a hard link) it is still the same file, and so are the engine's files.
+    std::vector<FileIdentity> identities;
+    for (const QString& name : {path, file})
+        if (const std::optional<FileIdentity> identity = IdentityOfFile(name)) identities.push_back(*identity);
+    if (identities.empty()) return false;
+    const auto isIt = [&](const QString& name) {
+        const std::optional<FileIdentity> other = IdentityOfFile(name);
+        return other && std::any_of(identities.begin(), identities.end(),
+                                    [&](const FileIdentity& identity) { return identity.sameFileAs(*other); });
+    };
+    for (const QString& open : std::as_const(openFiles)) {
+        if (isIt(open)) return true;
+        for (const char* suffix : kEngineFileSuffixes)
+            if (isIt(open + QLatin1String(suffix))) return true;
+    }
+    return false;
 }
 
 Connection::Connection(const QString& path, OpenMode mode) {

@@ -1,5 +1,6 @@
 #include "common/db/DatabaseFile.h"
 
+#include "common/db/Platform.h"
 #include "common/db/SqlError.h"
 
 #include <QDir>
@@ -60,6 +61,22 @@ FileAccess CheckDatabaseFile(const QString& path) {
     return IsWritable(info.absoluteFilePath()) ? FileAccess::ReadWrite : FileAccess::ReadOnly;
 }
 
+void CheckSingleName(const QString& path) {
+    const std::optional<FileIdentity> identity = IdentityOfFile(path);
+    if (!identity || identity->links <= 1) return;
+    throw SqlError(0, QStringLiteral("У файла %1 есть другие имена (жесткие ссылки: %2). Под другим именем его "
+                                     "могла бы открыть другая копия программы, и часть записанного "
+                                     "пропала бы. Откройте копию этого файла.")
+                          .arg(Native(QFileInfo(path).absoluteFilePath()))
+                          .arg(identity->links));
+}
+
+bool IsSameFile(const QString& a, const QString& b) {
+    const std::optional<FileIdentity> left = IdentityOfFile(a);
+    const std::optional<FileIdentity> right = IdentityOfFile(b);
+    return left && right && left->sameFileAs(*right);
+}
+
 QString ResolvedFilePath(const QString& path) {
     const QFileInfo info(path);
     const QString canonical = info.canonicalFilePath();
@@ -78,6 +95,46 @@ bool CopyPermissions(const QString& source, const QString& target) {
     const QFileInfo info(source);
     if (!info.exists()) return false;
     return QFile::setPermissions(target, info.permissions() & kModeBits);
+}
+
+void RemoveDatabaseFiles(const QString& path) {
+    QFile::remove(path);
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+bool ReplaceKeepingBackup(const QString& path, const QString& replacement, const QString& backup,
+                          QString* failure, const std::function<void()>& afterStep) {
+    const auto stepDone = [&] {
+        if (afterStep) afterStep();
+    };
+    if (QFileInfo::exists(backup)) {
+        if (!QFile::remove(backup)) {
+            *failure = QStringLiteral("Не удалось удалить файл ") + Native(backup);
+            return false;
+        }
+        stepDone();
+    }
+    if (!CreateHardLink(path, backup) && !QFile::copy(path, backup)) {
+        *failure = QStringLiteral("Не удалось создать файл ") + Native(backup);
+        return false;
+    }
+    stepDone();
+    // The copy's content reaches the disk before its name does.
+    if (!SyncFile(replacement) || !ReplaceFile(replacement, path)) {
+        *failure = QStringLiteral("Не удалось переименовать файл %1 в %2").arg(Native(replacement), Native(path));
+        // A second name of the database would keep it from being opened.
+        if (IsSameFile(backup, path)) QFile::remove(backup);
+        return false;
+    }
+    stepDone();
+    SyncFolder(QFileInfo(path).absolutePath());
+    return true;
+}
+
+void RemoveReplacementLeftovers(const QString& path, const QString& backup) {
+    RemoveDatabaseFiles(path + kTemporaryFileSuffix);
+    if (IsSameFile(backup, path)) QFile::remove(backup);
 }
 
 } // namespace db

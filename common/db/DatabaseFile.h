@@ -29,6 +29,14 @@ using WritableTest = std::function<bool(const QString& path)>;
 WritableTest SetWritableTest(WritableTest test);
 bool IsWritable(const QString& path);
 
+// A database under a second name (a hard link) could be opened by two instances at once, each
+// lock and journal beside its own name, and the writes of one lost: such a file is refused.
+// Throws SqlError (no cause code: the message says it all) when the file has more than one name.
+void CheckSingleName(const QString& path);
+
+// Whether two paths name one file (its identity, not the spelling of its names).
+bool IsSameFile(const QString& a, const QString& b);
+
 // A file's path as the file system resolves it (links and other spellings of its folders), so
 // that two names of one file compare equal; the absolute path of a file that does not exist.
 QString ResolvedFilePath(const QString& path);
@@ -40,5 +48,26 @@ bool CreatePrivateFile(const QString& path);
 // Gives target the permission bits (owner, group, others) of source; false when they cannot be
 // read or set.
 bool CopyPermissions(const QString& source, const QString& target);
+
+// The suffix of a database written under a temporary name beside its real one (a compacted or
+// saved copy, a new database) until it is renamed into place.
+inline const QString kTemporaryFileSuffix = QStringLiteral(".~tmp");
+
+// Removes a database file with the engine's files beside it (-wal, -shm, -journal).
+void RemoveDatabaseFiles(const QString& path);
+
+// Puts replacement in the place of the database at path, keeping the former file as backup (an
+// existing backup goes first). The former file gets the backup's name as a second name (a copy
+// where the volume has no links); one rename then replaces it; the folder is synced. Under
+// path there is a project file at every moment, also when the process dies between two steps.
+// On failure gives false with the reason; the database stays under path, and replacement is
+// left for the caller to remove. afterStep (for tests) runs after each step that changes a name.
+bool ReplaceKeepingBackup(const QString& path, const QString& replacement, const QString& backup,
+                          QString* failure, const std::function<void()>& afterStep = {});
+
+// What an interrupted replacement of the database at path leaves behind: its temporary copy
+// with the engine's files, and a backup that is still a second name of the database itself. Only
+// for a database this instance holds (no other can be writing them).
+void RemoveReplacementLeftovers(const QString& path, const QString& backup);
 
 } // namespace db

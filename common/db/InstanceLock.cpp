@@ -35,7 +35,8 @@ QString InstanceLock::LockFilePath(const QString& databasePath) {
 }
 
 bool InstanceLock::holds(const QString& databasePath) const {
-    return m_lock && ResolvedFilePath(databasePath) == ResolvedFilePath(m_databasePath);
+    return m_lock && (ResolvedFilePath(databasePath) == ResolvedFilePath(m_databasePath) ||
+                      IsSameFile(databasePath, m_databasePath));
 }
 
 void InstanceLock::acquire(const QString& databasePath) {

@@ -9,10 +9,12 @@ class QLockFile;
 namespace db {
 
 // Keeps a database file to one running instance of the programs: a lock file beside it
-// (kLockSuffix after the database's own name, links followed) that records the process, computer and program
-// holding it. Another instance, of either program, is refused; a lock left behind by a process
-// that no longer runs (after a crash) is taken over. Connections of the holding process (its
-// workers) are not affected: the lock is the program's, not a connection's.
+// (kLockSuffix after the database's own name, symbolic links followed) that records the process,
+// computer and program holding it. Another instance, of either program, is refused; a lock left
+// behind by a process that no longer runs (after a crash) is taken over. Connections of the
+// holding process (its workers) are not affected: the lock is the program's, not a connection's.
+// A second name of the file made by a hard link would have a lock of its own: the opening
+// refuses such a file (CheckSingleName).
 class InstanceLock {
 public:
     InstanceLock();
@@ -29,7 +31,7 @@ public:
     void acquire(const QString& databasePath);
     void release();
     bool isHeld() const { return m_lock != nullptr; }
-    // Whether this lock holds databasePath (compared as the file system resolves it).
+    // Whether this lock holds databasePath: the same file under any of its names.
     bool holds(const QString& databasePath) const;
 
 private:

@@ -3,7 +3,9 @@
 #include "common/db/Connection.h"
 #include "common/db/DataSet.h"
 #include "common/db/Field.h"
+#include "common/db/DatabaseFile.h"
 #include "common/db/InstanceLock.h"
+#include "common/db/Schema.h"
 #include "common/db/SqlError.h"
 #include "common/dialogs/Accounts.h"
 #include "common/dialogs/DatabaseModule.h"
@@ -55,17 +57,21 @@ constexpr unsigned kSizeEveryPasses = 100;
 // The compaction command reads the size again ten passes after it.
 constexpr unsigned kPassesBeforeSizeAfterCompaction = 90;
 constexpr int kLoginAttempts = 3;
-const QString kTemporarySuffix = QStringLiteral(".~tmp");
 const QString kSizeText = QStringLiteral("Размер базы данных: ");
-
-void RemoveDatabaseFiles(const QString& path) {
-    QFile::remove(path);
-    QFile::remove(path + QStringLiteral("-wal"));
-    QFile::remove(path + QStringLiteral("-shm"));
-}
 
 QString NativePath(const QString& path) {
     return QDir::toNativeSeparators(path);
+}
+
+// Whether the file opens as a project database, one whose pages the engine finds sound.
+bool IsProjectDatabase(const QString& path) {
+    try {
+        db::Connection copy(path, db::OpenMode::ReadOnly);
+        return db::tableExists(copy, QStringLiteral("ProjectData")) &&
+               copy.scalar(QStringLiteral("PRAGMA quick_check")).toString() == QLatin1String("ok");
+    } catch (const db::SqlError&) {
+        return false;
+    }
 }
 } // namespace
 
@@ -584,20 +590,30 @@ bool TDatabaseMainWindow::CreateFromTemplate(const QString& path) {
                       AppMsg::Error);
         return false;
     }
-    const QString temporary = path + kTemporarySuffix;
-    QFile::remove(temporary);
+    const QString temporary = path + db::kTemporaryFileSuffix;
+    db::RemoveDatabaseFiles(temporary);
     bool created = QFile::copy(TemplateFile, temporary);
+    if (created && !IsProjectDatabase(temporary)) {
+        // A template that is no project database makes none: nothing is left of the attempt, and
+        // an existing file under the new name stays as it was.
+        db::RemoveDatabaseFiles(temporary);
+        AppMessageBox(QStringLiteral("Файл шаблона %1 не является базой данных программы или поврежден: "
+                                     "новую базу данных создать нельзя.\n%2")
+                          .arg(QFileInfo(TemplateFile).fileName(), NativePath(TemplateFile)),
+                      AppMsg::Error);
+        return false;
+    }
     if (created) {
         // The template may be installed read-only; the new database must be writable.
         QFile::setPermissions(temporary, QFile::permissions(temporary) | QFileDevice::WriteOwner |
                                              QFileDevice::ReadOwner | QFileDevice::WriteUser |
                                              QFileDevice::ReadUser);
         // An old journal beside the replaced file would be read into the new database.
-        if (QFileInfo::exists(path)) RemoveDatabaseFiles(path);
+        if (QFileInfo::exists(path)) db::RemoveDatabaseFiles(path);
         created = !QFileInfo::exists(path) && QFile::rename(temporary, path);
     }
     if (!created) {
-        QFile::remove(temporary);
+        db::RemoveDatabaseFiles(temporary);
         AppMessageBox(QStringLiteral("Ошибка при создании файла ") + NativePath(path), AppMsg::Error);
     }
     return created;
@@ -667,7 +683,7 @@ bool TDatabaseMainWindow::VacuumUnderProgress(const QString& source, const QStri
     const bool cancelled = worker->WasCancelled();
     if (worker->ErrorText().isEmpty() && !cancelled && QFileInfo::exists(target)) return true;
     if (!cancelled) *failure = worker->ErrorText().isEmpty() ? NativePath(target) : worker->ErrorText();
-    RemoveDatabaseFiles(target);
+    db::RemoveDatabaseFiles(target);
     return false;
 }
 
@@ -704,7 +720,7 @@ void TDatabaseMainWindow::tbSaveClick() {
     // A copy through the database engine holds every committed change, also those still in the
     // journal; it is written under a temporary name, checked, and renamed into place. Until then
     // the current database stays open.
-    const QString temporary = target + kTemporarySuffix;
+    const QString temporary = target + db::kTemporaryFileSuffix;
     QString reason;
     if (!VacuumUnderProgress(TDatabaseModule::DatabasePath(), temporary, tbSave->toolTip(), &reason)) {
         // A copy that could not be written is reported as the command's own error; a cancelled
@@ -713,20 +729,14 @@ void TDatabaseMainWindow::tbSaveClick() {
         return;
     }
     // An old journal beside a replaced file would be read into the copy.
-    if (QFileInfo::exists(target)) RemoveDatabaseFiles(target);
+    if (QFileInfo::exists(target)) db::RemoveDatabaseFiles(target);
     if (QFileInfo::exists(target) || !QFile::rename(temporary, target)) {
-        RemoveDatabaseFiles(temporary);
+        db::RemoveDatabaseFiles(temporary);
         AppMessageBox(failure, AppMsg::Error);
         return;
     }
     lock.release();
     OpenAndLoad(target, false);
-}
-
-QString TDatabaseMainWindow::BackupPathOf(const QString& path) const {
-    const QFileInfo info(path);
-    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".~") +
-                               m_module->Profile().extension);
 }
 
 bool TDatabaseMainWindow::CompactOpenDatabase() {
@@ -739,26 +749,17 @@ bool TDatabaseMainWindow::CompactOpenDatabase() {
         // The message form of the compaction: a code (always 0 here), a blank and the text.
         AppMessageBox(QStringLiteral("%1 %2").arg(0).arg(text), m_policy.compactionErrorFlags);
     };
-    const QString temporary = path + kTemporarySuffix;
+    const QString temporary = path + db::kTemporaryFileSuffix;
     QString reason;
     if (!VacuumUnderProgress(path, temporary, QStringLiteral("Сжатие базы данных"), &reason)) {
         if (!reason.isEmpty()) showFailure(reason);
         return false;
     }
 
-    // The former file is kept as the backup; on any failure it goes back under its own name.
-    const QString backup = BackupPathOf(path);
+    // The former file is kept as the backup; the database's name never goes without a file.
     QString failure;
-    if (QFileInfo::exists(backup) && !QFile::remove(backup)) {
-        failure = QStringLiteral("Не удалось удалить файл ") + NativePath(backup);
-    } else if (QFile original(path); !original.rename(backup)) {
-        failure = original.errorString();
-    } else if (QFile compacted(temporary); !compacted.rename(path)) {
-        failure = compacted.errorString();
-        QFile::rename(backup, path);
-    }
-    if (failure.isEmpty()) return true;
-    RemoveDatabaseFiles(temporary);
+    if (db::ReplaceKeepingBackup(path, temporary, m_module->BackupPathOf(path), &failure)) return true;
+    db::RemoveDatabaseFiles(temporary);
     showFailure(failure);
     return false;
 }

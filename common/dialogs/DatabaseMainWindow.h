@@ -256,7 +256,6 @@ private:
     bool VacuumUnderProgress(const QString& source, const QString& target, const QString& caption,
                              QString* failure);
     void ShowPropertyUnconnected();
-    QString BackupPathOf(const QString& path) const;
 
     TDatabaseModule* m_module = nullptr;
     TMainWindowPolicy m_policy;

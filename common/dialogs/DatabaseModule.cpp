@@ -53,6 +53,11 @@ QString TDatabaseModule::DatabasePath() {
     return DBFolder + DBFileName;
 }
 
+QString TDatabaseModule::BackupPathOf(const QString& path) const {
+    const QFileInfo info(path);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".~") + m_profile.extension);
+}
+
 void TDatabaseModule::CloseConnection() {
     for (db::TDataSet* ds : DataSets())
         ds->close();
@@ -78,6 +83,9 @@ bool TDatabaseModule::OpenDatabase(const QString& path, bool resetLogin) {
     try {
         const db::FileAccess access = db::CheckDatabaseFile(path);
         m_instanceLock.acquire(path);
+        // Held now: what a compaction killed part-way left beside the file is no one else's.
+        db::RemoveReplacementLeftovers(path, BackupPathOf(path));
+        db::CheckSingleName(path);
         ADOKadastrConnection.open(
             path, access == db::FileAccess::ReadOnly ? db::OpenMode::ReadOnly : db::OpenMode::ReadWrite,
             kProjectTable);

@@ -53,6 +53,8 @@ public:
     bool IsConnected() const { return ADOKadastrConnection.isOpen(); }
     // DBFolder + DBFileName (empty while nothing is connected).
     static QString DatabasePath();
+    // Where a compaction keeps the former file of the database at path.
+    QString BackupPathOf(const QString& path) const;
 
     // The module's datasets (its children), in creation order.
     QList<db::TDataSet*> DataSets() const;

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
@@ -168,10 +169,19 @@ void TVantInplaceEdit::CloseUp(bool accept) {
 }
 
 void TVantInplaceEdit::StartTyping(QKeyEvent* event) {
+    if (m_edit->isReadOnly()) return;
     m_edit->setFocus();
     m_edit->selectAll();
     QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text());
+    const QScopedValueRollback typing(m_typing, true);
     QApplication::sendEvent(m_edit, &copy);
+}
+
+// A key the line edit leaves unaccepted climbs to its parents. The copy handed on by StartTyping
+// ends here: back in the grid view it would start typing the same key again, without end.
+void TVantInplaceEdit::keyPressEvent(QKeyEvent* event) {
+    if (m_typing) return event->accept();
+    QFrame::keyPressEvent(event);
 }
 
 // Keys that move in the grid leave the editor for the grid.

@@ -39,11 +39,12 @@ public:
     // The hint of the lookup list at a point of its viewport: the row's text when it is wider
     // than the list, else empty. The pick list gives no hints.
     QString LookupHintAt(const QPoint& listViewportPos) const;
-    // Shows the editor's text replaced by a typed key.
+    // Shows the editor's text replaced by a typed key; a read-only editor takes none.
     void StartTyping(QKeyEvent* event);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -58,4 +59,5 @@ private:
     QListWidget* m_list;
     std::vector<QVariant> m_lookupKeys;
     Style m_style = Style::Simple;
+    bool m_typing = false; // a key handed on by StartTyping is on its way to the line edit
 };

@@ -38,6 +38,7 @@
 #include "common/kladr/frameKLADR.h"
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/formProgress.h"
+#include "tests/fixtures/GridTyping.h"
 
 #include <QListWidget>
 #include <QScopeGuard>
@@ -501,6 +502,31 @@ private Q_SLOTS:
         frmPosels->frmKLADR->SetKLADR(frame);
         frmPosels->IdleUpdate();
         QCOMPARE(frmPosels->tbLoadExcel->isEnabled(), offered);
+    }
+
+    // A picker's column is chosen with its button only: letters typed on it change nothing.
+    void lettersTypedOnPickerColumnsChangeNothing_data() {
+        QTest::addColumn<bool>("objectsTab");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("settlement's name") << false << "KLADRAddress";
+        QTest::newRow("object's sub-group") << true << "PodgrName";
+        QTest::newRow("object's settlement") << true << "AddrPosel";
+    }
+    void lettersTypedOnPickerColumnsChangeNothing() {
+        QFETCH(bool, objectsTab);
+        QFETCH(QString, field);
+        if (objectsTab) WndMain->PageControl->setCurrentWidget(WndMain->tsBuildings);
+        QVERIFY(objectsTab ? frmBuildings->IsEditMode() : frmPosels->IsEditMode());
+        TVantDBGrid* grid = objectsTab ? frmBuildings->Grid : frmPosels->Grid;
+        db::TDataSet& ds = objectsTab ? *dm->adsBuildings : posels();
+        ShowGridPage(grid);
+        ds.last();
+        const QString before = ds.fieldByName(field)->asString();
+        const GridTyping typing = TypeOnGridCell(grid, field.toLatin1().constData(), QStringLiteral("xy"));
+        QCOMPARE(typing.after, typing.before);
+        QVERIFY(grid->Editor()->LineEdit()->isReadOnly());
+        QCOMPARE(ds.state(), db::TDataSet::State::Browse);
+        QCOMPARE(ds.fieldByName(field)->asString(), before);
     }
 
     // The objects tab's settlement picker: the settlements tab inside the picker, a double click

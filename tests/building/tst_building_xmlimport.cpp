@@ -436,38 +436,50 @@ private Q_SLOTS:
     }
 
     // A document refused by its checks, or one that fails part-way, leaves nothing of itself; its
-    // protocol says why with a "!!! " line and the file counts 0 objects of 0.
+    // protocol says why with a "!!! " line, and the file counts 0 objects loaded of those read
+    // before the fault.
     void refusedDocumentLeavesNothing_data() {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("line"); // the start of the reason's line
+        QTest::addColumn<int>("read");     // the objects read before the fault
+        QTest::addColumn<bool>("diskFull");  // every insert fails as on a full disk
 
         const QByteArray good = Building("76:01:0101001:1", "<Area>1</Area>");
         QTest::newRow("another region") << ListText(good, "01")
-                                        << QStringLiteral("!!! Регион в базе данных отличается от региона в загружаемом файле!!!");
+                                        << QStringLiteral("!!! Регион в базе данных отличается от региона в загружаемом файле!!!")
+                                        << 0 << false;
         QTest::newRow("no ListInfo") << QByteArray("<ListForRating><Objects>" + good + "</Objects></ListForRating>")
-                                     << QStringLiteral("!!! Документ не содержит элемент \"ListInfo\"");
+                                     << QStringLiteral("!!! Документ не содержит элемент \"ListInfo\"") << 0 << false;
         QTest::newRow("no Objects") << QByteArray("<ListForRating><ListInfo><Region>76</Region></ListInfo></ListForRating>")
-                                    << QStringLiteral("!!! Документ не содержит элемент \"Objects\"");
+                                    << QStringLiteral("!!! Документ не содержит элемент \"Objects\"") << 0 << false;
         QTest::newRow("no objects") << ListText("<Buildings/><Parcels><Parcel CadastralNumber=\"76:01:1:1\"/></Parcels>")
-                                    << QStringLiteral("!!! Документ не содержит элемент загружаемых объектов");
+                                    << QStringLiteral("!!! Документ не содержит элемент загружаемых объектов") << 0 << false;
         QTest::newRow("a rating of plots") << QByteArray("<Ground_Rating><ListInfo><Region>76</Region></ListInfo></Ground_Rating>")
-                                           << QStringLiteral("!!! Документ не соответствует XML схеме \"ListForRating\"");
+                                           << QStringLiteral("!!! Документ не соответствует XML схеме \"ListForRating\"") << 0 << false;
         QTest::newRow("malformed part-way")
             << QByteArray(ListText(good + "<Flats><Flat CadastralNumber=\"76:01:0101001:2\"><Location><KLADR>"
                                           "7601600100000</KLADR></Location></Flat><Flat></Flats>"))
-            << QStringLiteral("!!! Ошибка в XML-документе");
+            << QStringLiteral("!!! Ошибка в XML-документе") << 2 << false;
+        QTest::newRow("disk full part-way")
+            << ListText(GeneratedBuildings(40)) << QStringLiteral("!!! ") << 40 << true;
     }
 
     void refusedDocumentLeavesNothing() {
         QFETCH(QByteArray, text);
         QFETCH(QString, line);
+        QFETCH(int, read);
+        QFETCH(bool, diskFull);
+        if (diskFull)
+            project_.exec(QStringLiteral("CREATE TRIGGER Refuse BEFORE INSERT ON Buildings "
+                                         "BEGIN SELECT RAISE(ROLLBACK, 'диск переполнен'); END"));
         const int mos = Count(QStringLiteral("MOs")), posels = Count(QStringLiteral("Posels"));
         const QStringList protocol = RunList(text);
         // The lines of objects read before a fault part-way stand before the reason.
         QVERIFY(protocol.size() >= 4);
         const QString reason = protocol[protocol.size() - 3];
         QVERIFY2(reason.startsWith(line), qPrintable(reason));
-        QCOMPARE(protocol.mid(protocol.size() - 2), QStringList({"*** Всего загружено из файла 0 объектов из 0 ***", ""}));
+        QCOMPARE(protocol.mid(protocol.size() - 2),
+                 QStringList({QStringLiteral("*** Всего загружено из файла 0 объектов из %1 ***").arg(read), ""}));
         QVERIFY(frmLoadXML->Loaded);
         QCOMPARE(Count(QStringLiteral("Buildings")), 0);
         QCOMPARE(Count(QStringLiteral("MOs")), mos);

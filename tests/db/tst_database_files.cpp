@@ -4,6 +4,7 @@
 #include "common/db/Connection.h"
 #include "common/db/DatabaseFile.h"
 #include "common/db/InstanceLock.h"
+#include "common/db/Platform.h"
 #include "common/db/SqlError.h"
 
 #include <QCryptographicHash>
@@ -231,6 +232,78 @@ private Q_SLOTS:
         SecondInstance holder(linkedFile);
         QCOMPARE(holder.answer(), QStringLiteral("locked"));
         QVERIFY_THROWS_EXCEPTION(SqlError, lock.acquire(m_database));
+    }
+
+    // An open database is known under every name of its file, its engine's files too; a copy is
+    // another file.
+    void openDatabaseIsKnownUnderEveryName() {
+        const QString hardLink = path(QStringLiteral("hard%1.mds").arg(m_case));
+        const QString symbolicLink = path(QStringLiteral("symbolic%1.mds").arg(m_case));
+        const QString copy = path(QStringLiteral("copy%1.mds").arg(m_case));
+        QVERIFY(CreateHardLink(m_database, hardLink));
+        QVERIFY(QFile::link(m_database, symbolicLink));
+        QVERIFY(QFile::copy(m_database, copy));
+        QVERIFY(!IsOpenDatabaseFile(hardLink));
+        Connection connection(m_database);
+        const QString walLink = path(QStringLiteral("wal%1.xml").arg(m_case));
+        QVERIFY(CreateHardLink(m_database + QStringLiteral("-wal"), walLink));
+        for (const QString& name : {m_database, hardLink, symbolicLink, hardLink + QStringLiteral("-wal"), walLink})
+            QVERIFY2(IsOpenDatabaseFile(name), qPrintable(name));
+        QVERIFY(!IsOpenDatabaseFile(copy));
+        QCOMPARE(IdentityOfFile(hardLink)->links, quint64(2));
+        QVERIFY_THROWS_EXCEPTION(SqlError, CheckSingleName(hardLink));
+        CheckSingleName(copy);
+    }
+
+    // The database is replaced by its compacted copy: at every step a file stands under its name;
+    // the former file becomes the backup (an older backup goes), each file with one name.
+    void replacementKeepsAFileUnderTheNameAtEveryStep() {
+        const QString replacement = m_database + kTemporaryFileSuffix;
+        const QString backup = path(QStringLiteral("case%1.~mds").arg(m_case));
+        QVERIFY(QFile::copy(m_database, replacement));
+        {
+            Connection copy(replacement);
+            copy.exec(QStringLiteral("UPDATE ProjectData SET sAdmPass = 'compacted'"));
+        }
+        WriteFile(backup, "older backup");
+        const QByteArray former = Digest(m_database);
+        const QByteArray compacted = Digest(replacement);
+        QStringList steps;
+        QString failure;
+        QVERIFY(ReplaceKeepingBackup(m_database, replacement, backup, &failure, [&] {
+            const QByteArray now = Digest(m_database);
+            steps << (now == former ? QStringLiteral("former") : now == compacted ? QStringLiteral("compacted")
+                                                                                  : QStringLiteral("none"));
+        }));
+        QCOMPARE(steps, QStringList({"former", "former", "compacted"}));
+        QCOMPARE(Digest(m_database), compacted);
+        QCOMPARE(Digest(backup), former);
+        QVERIFY(!QFileInfo::exists(replacement));
+        QCOMPARE(IdentityOfFile(m_database)->links, quint64(1));
+        QCOMPARE(IdentityOfFile(backup)->links, quint64(1));
+    }
+
+    // A replacement that fails leaves the database as it was under its name, with no second name.
+    void failedReplacementKeepsTheDatabase_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("backup cannot be removed") << "backup";
+        QTest::newRow("no replacement") << "replacement";
+    }
+    void failedReplacementKeepsTheDatabase() {
+        QFETCH(QString, fault);
+        const QString replacement = m_database + kTemporaryFileSuffix;
+        const QString backup = path(QStringLiteral("case%1.~mds").arg(m_case));
+        if (fault == QLatin1String("backup")) {
+            QVERIFY(QDir().mkpath(backup + QStringLiteral("/inside")));
+            QVERIFY(QFile::copy(m_database, replacement));
+        }
+        const QByteArray former = Digest(m_database);
+        QString failure;
+        QVERIFY(!ReplaceKeepingBackup(m_database, replacement, backup, &failure));
+        QVERIFY(!failure.isEmpty());
+        QCOMPARE(Digest(m_database), former);
+        QCOMPARE(IdentityOfFile(m_database)->links, quint64(1));
+        CheckSingleName(m_database);
     }
 };
 

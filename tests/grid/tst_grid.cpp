@@ -552,6 +552,38 @@ private Q_SLOTS:
         QCOMPARE(clicks, 1);
     }
 
+    // A letter typed on a cell opens its editor and, where the cell can be edited, is its text;
+    // a read-only cell with an edit button refuses it, on the grid and in the editor alike,
+    // and stays as it was.
+    void typedLetterGoesOnlyIntoCellsThatTakeIt_data() {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("expected"); // the editor's text after "x" and "y"
+        QTest::newRow("read-only with a button") << int(GridFixture::cCode) << true << ""; // as it was
+        QTest::newRow("pick list") << int(GridFixture::cUse) << false << "xy";
+        QTest::newRow("lookup list") << int(GridFixture::cUseKind) << false << "xy";
+        QTest::newRow("plain") << int(GridFixture::cNote) << false << "xy";
+    }
+    void typedLetterGoesOnlyIntoCellsThatTakeIt() {
+        QFETCH(int, col);
+        QFETCH(bool, readOnly);
+        QFETCH(QString, expected);
+        TVantDataColumn& column = grid().Column(col);
+        column.Field.SetReadOnly(readOnly);
+        if (readOnly) column.ButtonStyle = 1;
+        grid().SetCol(GridFixture::cArea);
+        grid().SetCol(col);
+        const QString before = f->plots.fieldByName(column.Field.FieldName)->asString();
+        typeText(grid().View(), QStringLiteral("x"));
+        QVERIFY(grid().EditorVisible());
+        typeText(grid().Editor()->LineEdit(), QStringLiteral("y"));
+        QCOMPARE(grid().Editor()->Text(), expected);
+        if (readOnly) {
+            QCOMPARE(f->plots.state(), db::TDataSet::State::Browse);
+            QCOMPARE(f->plots.fieldByName(column.Field.FieldName)->asString(), before);
+        }
+    }
+
     void keyFilterFollowsSizeAndEditFormat_data() {
         QTest::addColumn<int>("col");
         QTest::addColumn<QString>("typed");

@@ -1,6 +1,7 @@
 #include "common/db/Connection.h"
 #include "common/db/DatabaseFile.h"
 #include "common/db/InstanceLock.h"
+#include "common/db/Platform.h"
 #include "common/db/SqlError.h"
 #include "common/dialogs/formABOUT.h"
 #include "common/dialogs/formLogin.h"
@@ -30,6 +31,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QRandomGenerator>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMutex>
@@ -464,6 +466,48 @@ private Q_SLOTS:
         QCOMPARE(ReadProjectValue(path, QStringLiteral("Category")).toInt(), 6);
     }
 
+    // A compaction that cannot keep the former file as the backup leaves the database as it was
+    // and nothing of its compacted copy.
+    void compactionThatCannotKeepTheBackupLeavesNoCopy() {
+        STEP(StartWithNewDatabase(QStringLiteral("Занято")));
+        const QString path = dm->DatabasePath();
+        dm->ADOKadastrConnection.execute(QStringLiteral("UPDATE ProjectData SET Category = ?"), {3});
+        QVERIFY(QDir().mkpath(DataPath(QStringLiteral("Занято.~mds/внутри"))));
+
+        WndMain->tbCompressClick();
+        QCOMPARE(boxes_->shown().size(), 1);
+        QVERIFY2(boxes_->texts()[0].contains(QStringLiteral("Занято.~mds")), qPrintable(boxes_->texts()[0]));
+        QVERIFY(dm->IsConnected());
+        STEP(LoginWith({{QStringLiteral("a"), QString()}}));
+        dm->CloseDatabase();
+        QCOMPARE(QDir(dataFolder_).entryList(QDir::Files), QStringList{QStringLiteral("Занято.mds")});
+        QCOMPARE(ReadProjectValue(path, QStringLiteral("Category")).toInt(), 3);
+    }
+
+    // A compaction killed part-way leaves its copy with the engine's journal and, between its
+    // steps, the backup as a second name of the database: the next opening removes them and
+    // opens the database.
+    void nextOpeningRemovesWhatAKilledCompactionLeft() {
+        STEP(StartWithNewDatabase(QStringLiteral("Прерванное")));
+        const QString path = dm->DatabasePath();
+        dm->CloseDatabase();
+        const QString backup = DataPath(QStringLiteral("Прерванное.~mds"));
+        QVERIFY(db::CreateHardLink(path, backup));
+        for (const char* suffix : {".~tmp", ".~tmp-journal"}) {
+            QFile leftover(path + QLatin1String(suffix));
+            QVERIFY(leftover.open(QIODevice::WriteOnly));
+            leftover.write(QByteArray(4096, 'x'));
+        }
+
+        WndMain->RecentItemClick(0);
+        QVERIFY(dm->IsConnected());
+        QVERIFY(boxes_->shown().isEmpty());
+        QCOMPARE(db::IdentityOfFile(path)->links, quint64(1));
+        dm->CloseDatabase();
+        QCOMPARE(QDir(dataFolder_).entryList({QStringLiteral("Прерванное*")}, QDir::Files),
+                 QStringList{QStringLiteral("Прерванное.mds")});
+    }
+
     void newDatabaseNeverReplacesTheOpenOneAndCancelChangesNothing() {
         STEP(StartWithNewDatabase(QStringLiteral("Открытая")));
         const QString path = dm->DatabasePath();
@@ -519,6 +563,50 @@ private Q_SLOTS:
         QVERIFY2(boxes_->texts()[0].contains(cause), qPrintable(boxes_->texts()[0]));
         QVERIFY(!dm->IsConnected());
         QVERIFY(QDir(dataFolder_).entryList({QStringLiteral("*.mds")}, QDir::Files).isEmpty());
+        QVERIFY(WndMain->RecentFiles.isEmpty());
+    }
+
+    // A template that is no project database makes no new database and leaves no file behind;
+    // the message names the template.
+    void newDatabaseFromABrokenTemplateLeavesNoFile_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QByteArray random(8192, '\0');
+        QRandomGenerator generator(1);
+        for (char& byte : random)
+            byte = char(generator.bounded(256));
+        QTest::newRow("random bytes") << random;
+        QTest::newRow("garbage behind a database header")
+            << QByteArray::fromHex("53514c69746520666f726d6174203300") + QByteArray(8192, '\x5a');
+    }
+    void newDatabaseFromABrokenTemplateLeavesNoFile() {
+        QFETCH(QByteArray, content);
+        STEP(StartProgram());
+        const QString templateFolder = tmp_.filePath(QStringLiteral("broken%1").arg(testNo_));
+        QVERIFY(QDir().mkpath(templateFolder));
+        WndMain->TemplateFile = templateFolder + QStringLiteral("/Base.mdb");
+        {
+            QFile file(WndMain->TemplateFile);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        ModalDriver<TfrmNewDB> driver([&](TfrmNewDB* dialog, int call) {
+            if (call > 0) return dialog->reject();
+            dialog->cbRegion->setCurrentIndex(0);
+            dialog->edPath->setText(dataFolder_);
+            dialog->edName->setText(QStringLiteral("Новая"));
+            dialog->bbOk->click();
+        });
+        WndMain->tbNewBaseClick();
+        QVERIFY(!dm->IsConnected());
+        QCOMPARE(boxes_->shown().size(), 1);
+        QCOMPARE(boxes_->shown()[0].flags, AppMsg::Error);
+        const QString text = boxes_->texts()[0];
+        QVERIFY2(text.startsWith(QStringLiteral("Файл шаблона Base.mdb не является базой данных программы")) &&
+                     text.contains(QDir::toNativeSeparators(WndMain->TemplateFile)) &&
+                     !text.contains(QStringLiteral("Новая")),
+                 qPrintable(text));
+        QCOMPARE(QDir(dataFolder_).entryList(QDir::Files), QStringList());
         QVERIFY(WndMain->RecentFiles.isEmpty());
     }
 
@@ -884,7 +972,9 @@ private Q_SLOTS:
         QCOMPARE(boxes_->shown().size(), 1);
         QVERIFY2(boxes_->texts()[0].contains(QStringLiteral("открыт в программе как база данных")),
                  qPrintable(boxes_->texts()[0]));
-        for (const QString& file : {dm->DatabasePath(), dm->DatabasePath() + QStringLiteral("-wal")}) {
+        const QString secondName = DataPath(QStringLiteral("Второе имя.xml"));
+        QVERIFY(db::CreateHardLink(dm->DatabasePath(), secondName));
+        for (const QString& file : {dm->DatabasePath(), dm->DatabasePath() + QStringLiteral("-wal"), secondName}) {
             QVERIFY(frmLoadXML->LoadFile(file, true));
             QCOMPARE(frmLoadXML->ProtocolLines().last(),
                      QStringLiteral("Загрузка прервана: !!! Файл открыт в программе как база данных"));
@@ -932,6 +1022,8 @@ private Q_SLOTS:
             << "other" << QStringLiteral("Файл не является базой данных программы");
         QTest::newRow("folder that cannot be written")
             << "folder" << QStringLiteral("Папка базы данных доступна только для чтения");
+        QTest::newRow("second name of a file open in another instance")
+            << "linked" << QStringLiteral("есть другие имена (жесткие ссылки: 2)");
     }
 
     void openingRefusesAndLeavesTheFileAsItWas() {
@@ -953,6 +1045,11 @@ private Q_SLOTS:
         }
         db::InstanceLock otherInstance;
         if (setup == QLatin1String("held")) otherInstance.acquire(path);
+        const QString firstName = DataPath(QStringLiteral("Первое имя.mds"));
+        if (setup == QLatin1String("linked")) {
+            QVERIFY(db::CreateHardLink(path, firstName));
+            otherInstance.acquire(firstName);
+        }
         if (setup == QLatin1String("folder"))
             db::SetWritableTest([this](const QString& file) { return !SameFilePath(file, dataFolder_); });
         const QByteArray before = FileDigest(path);
@@ -967,10 +1064,12 @@ private Q_SLOTS:
                  qPrintable(boxes_->texts()[0]));
         QVERIFY2(boxes_->texts()[0].contains(cause), qPrintable(boxes_->texts()[0]));
         QCOMPARE(FileDigest(path), before);
-        QCOMPARE(QDir(dataFolder_).entryList(QDir::Files),
-                 QStringList{QStringLiteral("Отказ.mds")} +
-                     (setup == QLatin1String("held") ? QStringList{QStringLiteral("Отказ.mds.lock")}
-                                                     : QStringList()));
+        QStringList files{QStringLiteral("Отказ.mds")};
+        if (setup == QLatin1String("held")) files << QStringLiteral("Отказ.mds.lock");
+        if (setup == QLatin1String("linked"))
+            files = QStringList{QStringLiteral("Отказ.mds"), QStringLiteral("Первое имя.mds"),
+                                QStringLiteral("Первое имя.mds.lock")};
+        QCOMPARE(QDir(dataFolder_).entryList(QDir::Files, QDir::Name), files);
     }
 
     void compactionAndSaveAsKeepThePermissions() {

@@ -7,6 +7,7 @@
 #include "common/kladr/frameKLADR.h"
 #include "common/ui/AppEvents.h"
 #include "land/Function.h"
+#include "tests/fixtures/GridTyping.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -369,6 +370,18 @@ private Q_SLOTS:
         QTimer::singleShot(0, [] { frmVRI->reject(); });
         frmParcels->GridEditButtonClick(grid);
         QCOMPARE(f.plots().state(), db::TDataSet::State::Browse);
+    }
+
+    // The settlement is chosen with the column's button only: letters typed on it change nothing.
+    void lettersTypedOnTheSettlementColumnChangeNothing() {
+        QVERIFY(frmParcels->IsEditMode());
+        f.plots().locateKey(2);
+        const QString before = f.plots().fieldByName("AddrPosel")->asString();
+        const GridTyping typing = TypeOnGridCell(frmParcels->Grid, "AddrPosel", QStringLiteral("xy"));
+        QCOMPARE(typing.after, typing.before);
+        QVERIFY(frmParcels->Grid->Editor()->LineEdit()->isReadOnly());
+        QCOMPARE(f.plots().state(), db::TDataSet::State::Browse);
+        QCOMPARE(f.plots().fieldByName("AddrPosel")->asString(), before);
     }
 
     // Find and replace over the plots tab: the use kind to write is chosen in the use-kind picker,

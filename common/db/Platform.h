@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+namespace db {
+
+// The calls this system makes to the operating system itself, where Qt offers none: one file
+// (Platform.cpp) holds them for every platform, beside the memory of SystemMemory.h.
+//
+// None of them opens a file that a connection may hold: on Linux closing any descriptor of a file
+// drops every POSIX lock the process holds on it, the engine's included.
+
+// What makes a file itself on its volume: every name of one file (hard links, symbolic links,
+// other spellings of its folders) gives the same identity. Read from the file system's record of
+// the file.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 file = 0;
+    quint64 links = 0; // the names the file has on its volume (hard links)
+
+    bool sameFileAs(const FileIdentity& other) const { return device == other.device && file == other.file; }
+};
+// None when the file does not exist or cannot be looked at.
+std::optional<FileIdentity> IdentityOfFile(const QString& path);
+
+// Gives the file at existing a second name; false when the volume cannot, or newName exists.
+bool CreateHardLink(const QString& existing, const QString& newName);
+// Moves source to target in one step, replacing a file under target: at every moment target
+// names either its former file or source's.
+bool ReplaceFile(const QString& source, const QString& target);
+// Writes what the system holds of a file's content to the disk; never for a file a connection
+// holds (see above).
+bool SyncFile(const QString& path);
+// Writes a folder's entries (names made, renamed or removed) to the disk.
+bool SyncFolder(const QString& folder);
+
+} // namespace db
