@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class BarMarks;
 class QBarCategoryAxis;
 class QBarSeries;
 class QBarSet;
@@ -43,14 +44,19 @@ public:
     // The bar under the mouse names its soil code (or cost) in a hint.
     void BarHovered(bool status, int index);
 
+    // The value marks of the bars shown.
+    const BarMarks& Marks() const { return *m_marks; }
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     int kind() const;
     void ShowMarks();
+    void FitBottomLabels();
 
     QStringList m_labels; // the bars' labels as the kind gives them
+    BarMarks* m_marks = nullptr;
 };
 
 extern TfrmZPGraph* frmZPGraph;

@@ -1,7 +1,7 @@
 // Starts the building program as a user would and saves two pictures of the screen: while the
 // splash stands in front (PREFIX-splash.png) and once the main window is ready, its tabs disabled
 // until a database is opened (PREFIX-main.png).
-//   xvfb-run -a -s "-screen 0 1280x800x24" building_screenshot /tmp/stavora
+//   xvfb-run -a -s "-screen 0 1366x768x24" building_screenshot /tmp/stavora
 #include "building/StartUp.h"
 #include "building/WindowMain.h"
 

@@ -1,6 +1,6 @@
 // Starts the land program as a user would and saves two pictures of the screen: while the splash
 // stands in front (PREFIX-splash.png) and once the main window is ready (PREFIX-main.png).
-//   xvfb-run -a -s "-screen 0 1280x800x24" land_screenshot /tmp/pratina
+//   xvfb-run -a -s "-screen 0 1366x768x24" land_screenshot /tmp/pratina
 #include "land/StartUp.h"
 #include "land/WndMain.h"
 

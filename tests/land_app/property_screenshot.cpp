@@ -1,6 +1,6 @@
 // Opens a project of the sample region as its administrator and saves a picture of the settings
 // tab with the properties page (PREFIX-property.png).
-//   xvfb-run -a -s "-screen 0 1280x800x24" property_screenshot /tmp/pratina
+//   xvfb-run -a -s "-screen 0 1366x768x24" property_screenshot /tmp/pratina
 #include "common/db/Connection.h"
 #include "common/dialogs/formSplash.h"
 #include "land/DataMode.h"

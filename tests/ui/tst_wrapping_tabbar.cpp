@@ -2,6 +2,8 @@
 #include "common/ui/WrappingTabBar.h"
 
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionTab>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -66,6 +68,17 @@ private Q_SLOTS:
             const QString caption = m_tabs->tabText(int(i));
             QVERIFY2(m_bar->rect().contains(rects[i]), qPrintable(caption));
             QVERIFY(rects[i].width() > m_bar->fontMetrics().horizontalAdvance(caption));
+            // The style writes the caption of an unselected tab inside its padding: the room left
+            // holds the whole caption.
+            QStyleOptionTab option;
+            option.initFrom(m_bar);
+            option.rect = rects[i];
+            option.text = caption;
+            option.shape = QTabBar::RoundedNorth;
+            option.position = QStyleOptionTab::Middle;
+            option.state &= ~QStyle::State_Selected;
+            const QRect text = m_bar->style()->subElementRect(QStyle::SE_TabBarTabText, &option, m_bar);
+            QVERIFY2(text.width() >= m_bar->fontMetrics().horizontalAdvance(caption), qPrintable(caption));
             for (size_t j = 0; j < i; ++j)
                 QVERIFY(!rects[i].intersects(rects[j]));
         }
