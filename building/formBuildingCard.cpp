@@ -82,7 +82,7 @@ TfrmBuildingCard::TfrmBuildingCard(QWidget* parent) : QDialog(parent) {
     layout->addWidget(rule);
     layout->addLayout(buttons);
     layout->setContentsMargins(9, 6, 9, 6);
-    resize(900, 760);
+    resize(900, sizeHint().height());
 }
 
 QLineEdit* TfrmBuildingCard::Box(const QString& fieldName) const {

@@ -9,7 +9,7 @@
 #include "land/SoilCharts.h"
 #include "land/formZorPochvy.h"
 
-#include <QBarCategoryAxis>
+#include <QCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -57,7 +57,9 @@ TfrmZPGraph::TfrmZPGraph(QWidget* parent) : QWidget(parent, Qt::Window) {
     Series3 = new QBarSet(QString(), Bars);
     Bars->append(Series2);
     chart->addSeries(Bars);
-    BottomAxis = new QBarCategoryAxis(chart);
+    BottomAxis = new QCategoryAxis(chart);
+    BottomAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    BottomAxis->setGridLineVisible(false);
     LeftAxis = new QValueAxis(chart);
     chart->addAxis(BottomAxis, Qt::AlignBottom);
     chart->addAxis(LeftAxis, Qt::AlignLeft);
@@ -108,7 +110,6 @@ void TfrmZPGraph::LoadChart() {
     Series1->clear();
     Series2->remove(0, Series2->count());
     Series3->remove(0, Series3->count());
-    BottomAxis->clear();
     if (Bars->barSets().contains(Series3)) Bars->take(Series3);
     if (k == 8) Bars->append(Series3);
     Series1->setVisible(look.pie);
@@ -146,9 +147,10 @@ void TfrmZPGraph::LoadChart() {
 }
 
 void TfrmZPGraph::FitBottomLabels() {
-    if (m_labels.isEmpty()) return;
+    const qsizetype bars = std::max<qsizetype>(1, m_labels.size());
+    BottomAxis->setRange(-0.5, bars - 0.5);
     const double plotWidth = Chart->chart()->plotArea().width() > 0 ? Chart->chart()->plotArea().width() : width();
-    FitCategoryLabels(BottomAxis, m_labels, plotWidth / m_labels.size());
+    FitCategoryLabels(BottomAxis, m_labels, plotWidth / bars);
 }
 
 void TfrmZPGraph::ShowMarks() {

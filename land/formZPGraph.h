@@ -4,7 +4,7 @@
 #include <QWidget>
 
 class BarMarks;
-class QBarCategoryAxis;
+class QCategoryAxis;
 class QBarSeries;
 class QBarSet;
 class QChart;
@@ -32,7 +32,7 @@ public:
     QBarSeries* Bars = nullptr;    // the bar kinds: Series2, and Series3 beside it in kind 8
     QBarSet* Series2 = nullptr;
     QBarSet* Series3 = nullptr;
-    QBarCategoryAxis* BottomAxis = nullptr;
+    QCategoryAxis* BottomAxis = nullptr; // the labels of the bars, under them
     QValueAxis* LeftAxis = nullptr;
 
     // Rebuilds the chart from the land users' soils tab's address and land user.

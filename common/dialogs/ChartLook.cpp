@@ -1,7 +1,7 @@
 #include "common/dialogs/ChartLook.h"
 
 #include <QAbstractBarSeries>
-#include <QBarCategoryAxis>
+#include <QCategoryAxis>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -25,6 +25,7 @@ constexpr int kTicksWanted = 6;
 constexpr double kMarkPadding = 3;  // between a mark's text and its box, along the text
 constexpr double kMarkGap = 2;      // between a bar and its mark
 constexpr double kMarkZ = 1000;     // above the series, the grid and the axes
+constexpr double kLabelPadding = 6; // the axis' own padding each side of a label, and a little air
 const QChar kInvisible(0x200B);     // tells equal category labels apart without showing
 
 // A value mark: its text, dark on a light box, written across or turned along its bar.
@@ -114,38 +115,44 @@ QString MarkPicture(const QString& displayPicture) {
 
 int CategoryLabelStep(const QFontMetricsF& metrics, const QStringList& labels, double slotWidth, bool turned) {
     if (slotWidth <= 0 || labels.isEmpty()) return 1;
-    double need = metrics.height() + 2;
+    // The axis keeps its label padding each side of a label and cuts a label wider than its room.
+    double need = metrics.height() + 2 * kLabelPadding;
     if (!turned) {
         double widest = 0;
         for (const QString& label : labels)
             widest = std::max(widest, metrics.horizontalAdvance(label));
-        need = widest + 8;
+        need = widest + 2 * kLabelPadding;
     }
     return std::max(1, int(std::ceil(need / slotWidth - 1e-9)));
 }
 
-void FitCategoryLabels(QBarCategoryAxis* axis, const QStringList& labels, double slotWidth) {
+void FitCategoryLabels(QCategoryAxis* axis, const QStringList& labels, double slotWidth) {
     const QFontMetricsF metrics(axis->labelsFont());
-    const bool turned = CategoryLabelStep(metrics, labels, slotWidth, false) > 1;
-    const int step = turned ? CategoryLabelStep(metrics, labels, slotWidth, true) : 1;
-    QStringList categories;
+    const int across = CategoryLabelStep(metrics, labels, slotWidth, false);
+    const int along = CategoryLabelStep(metrics, labels, slotWidth, true);
+    const bool turned = along < across;
+    const int step = turned ? along : across;
+    QStringList wanted;
+    QList<int> points;
     QSet<QString> taken;
-    for (int i = 0; i < labels.size(); ++i) {
-        QString category = i % step == 0 ? labels.at(i) : QString();
-        // The axis takes no empty category: an empty label is an invisible one.
-        if (category.isEmpty()) category = kInvisible;
-        while (taken.contains(category))
-            category += kInvisible;
-        taken.insert(category);
-        categories << category;
-    }
-    // Setting the same labels again would lay the chart out anew, and call this again.
-    if (axis->categories() != categories) {
-        axis->clear();
-        axis->append(categories);
+    for (int i = 0; i < labels.size(); i += step) {
+        // The axis takes each label once: an equal or empty one is told apart by invisible marks.
+        QString label = labels.at(i).isEmpty() ? QString(kInvisible) : labels.at(i);
+        while (taken.contains(label))
+            label += kInvisible;
+        taken.insert(label);
+        wanted << label;
+        points << i;
     }
     const int angle = turned ? -90 : 0;
     if (axis->labelsAngle() != angle) axis->setLabelsAngle(angle);
+    // Setting the same labels again would lay the chart out anew, and call this again.
+    if (axis->categoriesLabels() == wanted) return;
+    for (const QString& label : axis->categoriesLabels())
+        axis->remove(label);
+    axis->setStartValue(-0.5);
+    for (int k = 0; k < wanted.size(); ++k)
+        axis->append(wanted.at(k), points.at(k));
 }
 
 // --- value marks -------------------------------------------------------------------------------

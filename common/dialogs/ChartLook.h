@@ -12,7 +12,7 @@
 #include <vector>
 
 class QAbstractBarSeries;
-class QBarCategoryAxis;
+class QCategoryAxis;
 class QChart;
 class QChartView;
 class QFontMetricsF;
@@ -38,14 +38,14 @@ void SetNiceRange(QValueAxis* axis, double low, double high);
 // grouped (an empty picture gives up to three decimals).
 QString MarkPicture(const QString& displayPicture);
 
-// Every how many categories a label can stand, so that labels of the given texts do not run into
-// each other in slots of slotWidth pixels (written across the slot, or along it when turned).
+// Every how many points a label can stand, so that labels of the given texts keep their room in
+// slots of slotWidth pixels (written across the slot, or along it when turned).
 int CategoryLabelStep(const QFontMetricsF& metrics, const QStringList& labels, double slotWidth, bool turned);
 
-// The labels of a bar category axis fitted to slots of slotWidth pixels: written across when the
-// widest fits, turned when it does not, and only every so many shown when even turned labels
-// would touch. Equal labels stay apart as categories of their own.
-void FitCategoryLabels(QBarCategoryAxis* axis, const QStringList& labels, double slotWidth);
+// The labels of the points 0, 1, 2... of a bar chart on a category axis, each under its point:
+// written across while they fit, otherwise turned or only every so many of them, whichever shows
+// more, so that no label is cut. Equal labels stay apart.
+void FitCategoryLabels(QCategoryAxis* axis, const QStringList& labels, double slotWidth);
 
 // The value marks of a bar series, written by the chart itself rather than by the series: each
 // mark stands on the bar whose value it shows, in the text the caller makes of it, dark on a

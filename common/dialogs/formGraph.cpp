@@ -442,8 +442,7 @@ void TfrmGraph::ShowPage() {
     m_marks->Update();
 }
 
-// The running numbers of the page under their bars, every one of them while they fit beside each
-// other, otherwise every second, fifth... one.
+// The running numbers of the page under their bars, as many as can be read.
 void TfrmGraph::LabelBottomAxis() {
     const auto [first, last] = ShownPoints();
     QStringList labels;
@@ -451,16 +450,7 @@ void TfrmGraph::LabelBottomAxis() {
         labels << m_labels.at(point - 1);
     const int pageSlots = m_pointsPerPage > 0 ? m_pointsPerPage : std::max(1, m_pointCount);
     const double plotWidth = Chart->plotArea().width() > 0 ? Chart->plotArea().width() : width();
-    const int step =
-        CategoryLabelStep(QFontMetricsF(m_bottomAxis->labelsFont()), labels, plotWidth / pageSlots, false);
-    QStringList wanted;
-    for (int k = 0; k < labels.size(); k += step)
-        wanted << labels.at(k);
-    if (m_bottomAxis->categoriesLabels() == wanted) return;
-    for (const QString& label : m_bottomAxis->categoriesLabels())
-        m_bottomAxis->remove(label);
-    for (int k = 0; k < labels.size(); k += step)
-        m_bottomAxis->append(labels.at(k), k);
+    FitCategoryLabels(m_bottomAxis, labels, plotWidth / pageSlots);
 }
 
 std::vector<std::pair<int, QString>> TfrmGraph::BottomLabels() const {

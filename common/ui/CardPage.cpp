@@ -9,9 +9,9 @@ std::vector<CardBox> LayOutCard(QWidget* card, QGridLayout* page, std::span<cons
                                 const QString& boxPrefix) {
     page->setColumnStretch(1, 1);
     page->setColumnStretch(3, 1);
-    page->setVerticalSpacing(2);
+    page->setVerticalSpacing(1);
     // A text line and the frame around it, whatever the font.
-    const int boxHeight = std::max(22, card->fontMetrics().height() + 8);
+    const int boxHeight = std::max(21, card->fontMetrics().height() + 6);
     std::vector<CardBox> boxes;
     auto addPair = [&](int row, int column, const char* label, const char* field, int span) {
         auto* box = new QLineEdit(card);

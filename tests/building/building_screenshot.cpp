@@ -17,7 +17,9 @@ int main(int argc, char* argv[]) {
     const auto shoot = [&](const QString& suffix) {
         QApplication::primaryScreen()->grabWindow(0).save(prefix + suffix);
     };
-    WndMain->showMaximized();
+    // A bare X server has no window manager to maximise the window: the screen's size is given.
+    WndMain->setGeometry(0, 0, 1366, 768);
+    WndMain->show();
     QTimer::singleShot(300, [&] { shoot(QStringLiteral("-splash.png")); });
     // Without a database the splash stands for two seconds.
     QTimer::singleShot(3500, [&] {

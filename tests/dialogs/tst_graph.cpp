@@ -6,7 +6,8 @@
 #include "common/dialogs/ChartLook.h"
 #include "common/dialogs/formGraph.h"
 
-#include <QBarCategoryAxis>
+#include <QCategoryAxis>
+#include <QChartView>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -439,10 +440,10 @@ void tst_graph::valueAxisStepsOnNiceNumbers() {
 void tst_graph::categoryLabelsShowWholeCodes_data() {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("angle");
-    QTest::addColumn<int>("step"); // every how many labels one is shown
+    QTest::addColumn<int>("step"); // every how many codes one is shown
     QTest::newRow("wide: across") << 1300 << 0 << 1;
-    QTest::newRow("narrower: turned") << 700 << -90 << 1;
-    QTest::newRow("narrow: every other") << 380 << -90 << 2;
+    QTest::newRow("narrower: turned") << 800 << -90 << 1;
+    QTest::newRow("narrow: turned, every other") << 450 << -90 << 2;
 }
 
 // Soil codes under bars: never cut to "…"; turned where they do not fit across, and thinned
@@ -454,35 +455,45 @@ void tst_graph::categoryLabelsShowWholeCodes() {
     QStringList codes;
     auto* set = new QBarSet(QString());
     for (int i = 0; i < 24; ++i) {
-        codes << QString::number(1000 + i * 7);
+        codes << QStringLiteral("%1б").arg(1000 + i * 7);
         set->append(i + 1);
     }
-    codes[5] = codes[4]; // two varieties of one code
-    QChart chart;
+    codes[2] = codes[0]; // two varieties of one code
+    auto* chart = new QChart;
     auto* series = new QBarSeries;
     series->append(set);
-    chart.addSeries(series);
-    auto* axis = new QBarCategoryAxis;
-    chart.addAxis(axis, Qt::AlignBottom);
+    chart->addSeries(series);
+    auto* axis = new QCategoryAxis;
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    chart->addAxis(axis, Qt::AlignBottom);
     series->attachAxis(axis);
-    chart.resize(width, 400);
-    QGraphicsScene scene;
-    scene.addItem(&chart);
-    FitCategoryLabels(axis, codes, (width - 80.0) / codes.size());
-    chart.layout()->activate();
+    axis->setRange(-0.5, codes.size() - 0.5);
+    QChartView view(chart);
+    view.resize(width, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(chart->plotArea().width() > 0);
+    const auto fit = [&] { FitCategoryLabels(axis, codes, chart->plotArea().width() / codes.size()); };
+    QObject::connect(chart, &QChart::plotAreaChanged, chart, fit);
+    fit();
     QCOMPARE(axis->labelsAngle(), angle);
-    QCOMPARE(axis->count(), codes.size());
-    for (int i = 0; i < codes.size(); ++i) {
-        QString shown = axis->at(i);
-        shown.remove(QChar(0x200B));
-        QCOMPARE(shown, i % step == 0 ? codes.at(i) : QString());
-        QVERIFY(!axis->at(i).isEmpty());
-    }
-    for (QGraphicsItem* item : scene.items())
-        if (item->type() == QGraphicsTextItem::Type)
-            QVERIFY2(!static_cast<QGraphicsTextItem*>(item)->toPlainText().contains(QChar(0x2026)),
-                     qPrintable(static_cast<QGraphicsTextItem*>(item)->toPlainText()));
-    scene.removeItem(&chart);
+    QStringList expected;
+    for (int i = 0; i < codes.size(); i += step)
+        expected << codes.at(i);
+    QStringList shown;
+    for (const QString& label : axis->categoriesLabels())
+        shown << QString(label).remove(QChar(0x200B));
+    QCOMPARE(shown, expected);
+    // As drawn: every code written whole, none cut.
+    QStringList drawn;
+    QTRY_VERIFY([&] {
+        drawn.clear();
+        for (QGraphicsItem* item : view.scene()->items())
+            if (item->type() == QGraphicsTextItem::Type && item->isVisible())
+                drawn << static_cast<QGraphicsTextItem*>(item)->toPlainText().remove(QChar(0x200B));
+        return std::all_of(expected.begin(), expected.end(), [&](const QString& code) { return drawn.contains(code); });
+    }());
+    QVERIFY2(!drawn.join(u' ').contains(QChar(0x2026)), qPrintable(drawn.join(u' ')));
 }
 
 QTEST_MAIN(tst_graph)

@@ -32,7 +32,9 @@ int main(int argc, char* argv[]) {
         project.execute(QStringLiteral("UPDATE ProjectData SET KLADR = ?, Category = 3"),
                         {QStringLiteral("7600100000100")});
     }
-    WndMain->showMaximized();
+    // A bare X server has no window manager to maximise the window: the screen's size is given.
+    WndMain->setGeometry(0, 0, 1366, 768);
+    WndMain->show();
     QTimer::singleShot(200, [&] {
         dm->OpenDatabase(path, true);
         WndMain->LoadTabs();
