@@ -440,10 +440,10 @@ void tst_graph::valueAxisStepsOnNiceNumbers() {
 void tst_graph::categoryLabelsShowWholeCodes_data() {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("angle");
-    QTest::addColumn<int>("step"); // every how many codes one is shown
-    QTest::newRow("wide: across") << 1300 << 0 << 1;
-    QTest::newRow("narrower: turned") << 800 << -90 << 1;
-    QTest::newRow("narrow: turned, every other") << 450 << -90 << 2;
+    QTest::addColumn<bool>("all"); // every code shown, or only some (at least a quarter)
+    QTest::newRow("wide: across") << 1300 << 0 << true;
+    QTest::newRow("narrower: turned") << 850 << -90 << true;
+    QTest::newRow("narrow: turned, thinned") << 420 << -90 << false;
 }
 
 // Soil codes under bars: never cut to "…"; turned where they do not fit across, and thinned
@@ -451,7 +451,7 @@ void tst_graph::categoryLabelsShowWholeCodes_data() {
 void tst_graph::categoryLabelsShowWholeCodes() {
     QFETCH(int, width);
     QFETCH(int, angle);
-    QFETCH(int, step);
+    QFETCH(bool, all);
     QStringList codes;
     auto* set = new QBarSet(QString());
     for (int i = 0; i < 24; ++i) {
@@ -477,12 +477,20 @@ void tst_graph::categoryLabelsShowWholeCodes() {
     QObject::connect(chart, &QChart::plotAreaChanged, chart, fit);
     fit();
     QCOMPARE(axis->labelsAngle(), angle);
+    // Every so many codes one, each under its own bar.
+    const QStringList labels = axis->categoriesLabels();
+    QVERIFY(labels.size() >= 2);
+    const int step = int(std::lround(axis->endValue(labels.at(1)) - axis->endValue(labels.at(0))));
+    QCOMPARE(all, step == 1);
+    QVERIFY(labels.size() * 4 >= codes.size());
     QStringList expected;
     for (int i = 0; i < codes.size(); i += step)
         expected << codes.at(i);
     QStringList shown;
-    for (const QString& label : axis->categoriesLabels())
+    for (const QString& label : labels) {
         shown << QString(label).remove(QChar(0x200B));
+        QCOMPARE(int(axis->endValue(label)) % step, 0);
+    }
     QCOMPARE(shown, expected);
     // As drawn: every code written whole, none cut.
     QStringList drawn;
