@@ -51,7 +51,7 @@
 #include <optional>
 
 void SetUpBuildingApplication(QApplication& app) {
-    SetUpApplication(app, QStringLiteral("Stavora"), BuildingProgramTitle, QStringLiteral(STAVORA_VERSION));
+    SetUpApplication(app, BuildingProgramTitle, QStringLiteral(STAVORA_VERSION));
 }
 
 bool CreateBuildingProgram(const QString& programFolder) {

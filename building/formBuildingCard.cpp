@@ -16,16 +16,8 @@ TfrmBuildingCard* frmBuildingCard = nullptr;
 
 namespace {
 
-// The page, row by row: a left pair and, where given, a right pair; a left pair alone spans the
-// row when it is marked wide.
-struct CardRow {
-    const char* label;
-    const char* field;
-    const char* label2 = nullptr;
-    const char* field2 = nullptr;
-    bool wide = false;
-};
-constexpr CardRow kRows[] = {
+// The page, line by line.
+constexpr CardLine kLines[] = {
     {"Кадастровый номер", "CadastralNo2", "Кадастровый квартал", "CadastralBlock"},
     {"Вид объекта недвижимости", "ObjectTypeName", nullptr, nullptr, true},
     {"Номер группы по МУ", "VRIsNo", "Номер подгруппы по МУ", "PodgrNo"},
@@ -67,26 +59,7 @@ TfrmBuildingCard::TfrmBuildingCard(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmBuildingCard"));
     setWindowTitle(QStringLiteral("Карточка объекта недвижимости"));
     auto* page = new QGridLayout;
-    page->setColumnStretch(1, 1);
-    page->setColumnStretch(3, 1);
-    // Twenty-nine rows fit a screen of 800 pixels: one line per label, the boxes close together.
-    page->setVerticalSpacing(2);
-    auto addPair = [&](int row, int col, const char* label, const char* field, int span) {
-        auto* caption = new QLabel(QString::fromUtf8(label), this);
-        auto* box = new QLineEdit(this);
-        box->setFixedHeight(22);
-        box->setReadOnly(true);
-        box->setObjectName(QStringLiteral("ed") + QString::fromLatin1(field));
-        page->addWidget(caption, row, col);
-        page->addWidget(box, row, col + 1, 1, span);
-        m_boxes.push_back({QString::fromLatin1(field), box});
-    };
-    int row = 0;
-    for (const CardRow& r : kRows) {
-        addPair(row, 0, r.label, r.field, r.wide ? 3 : 1);
-        if (r.field2) addPair(row, 2, r.label2, r.field2, 1);
-        ++row;
-    }
+    m_boxes = LayOutCard(this, page, kLines, QStringLiteral("ed"));
     auto* rule = new QFrame(this);
     rule->setFrameShape(QFrame::HLine);
     bbPrew = new QPushButton(QStringLiteral("Предыдущий"), this);
@@ -109,11 +82,11 @@ TfrmBuildingCard::TfrmBuildingCard(QWidget* parent) : QDialog(parent) {
     layout->addWidget(rule);
     layout->addLayout(buttons);
     layout->setContentsMargins(9, 6, 9, 6);
-    resize(900, 760);
+    resize(900, sizeHint().height());
 }
 
 QLineEdit* TfrmBuildingCard::Box(const QString& fieldName) const {
-    for (const FieldBox& b : m_boxes)
+    for (const CardBox& b : m_boxes)
         if (b.field == fieldName) return b.box;
     return nullptr;
 }
@@ -121,7 +94,7 @@ QLineEdit* TfrmBuildingCard::Box(const QString& fieldName) const {
 void TfrmBuildingCard::ShowCurrent() {
     const db::TDataSet* ds = buildings();
     const bool hasRow = ds && ds->active() && ds->recNo() > 0;
-    for (const FieldBox& b : m_boxes) {
+    for (const CardBox& b : m_boxes) {
         const db::TField* field = ds ? ds->findField(b.field) : nullptr;
         b.box->setText(hasRow && field ? field->displayText() : QString());
         b.box->setCursorPosition(0);

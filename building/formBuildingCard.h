@@ -2,6 +2,8 @@
 
 #include "common/db/Field.h"
 
+#include "common/ui/CardPage.h"
+
 #include <QDialog>
 
 #include <vector>
@@ -38,14 +40,10 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    struct FieldBox {
-        QString field;
-        QLineEdit* box;
-    };
     // Shows the current row's values, or empty boxes when there is none.
     void ShowCurrent();
 
-    std::vector<FieldBox> m_boxes;
+    std::vector<CardBox> m_boxes;
     std::vector<db::Alignment> SavedAlignments; // one per field of adsBuildings while shown
     bool m_bound = false;
 };

@@ -53,7 +53,7 @@
 #include <exception>
 
 void SetUpLandApplication(QApplication& app) {
-    SetUpApplication(app, QStringLiteral("Pratina"), LandProgramTitle, QStringLiteral(PRATINA_VERSION));
+    SetUpApplication(app, LandProgramTitle, QStringLiteral(PRATINA_VERSION));
 }
 
 bool CreateLandProgram(const QString& programFolder) {

@@ -16,32 +16,26 @@ TfrmParcelCard* frmParcelCard = nullptr;
 namespace {
 
 // The page, line by line: one or two label and field pairs.
-struct CardLine {
-    const char* label;
-    const char* field;
-    const char* label2 = nullptr;
-    const char* field2 = nullptr;
-};
 constexpr CardLine kLines[] = {
     {"Кадастровый номер", "CadastralNo2", "Кадастровый номер единого землепользования", "ParentCadastralNo"},
-    {"Наименование", "ParcelsName"},
-    {"Сведения о правах", "Right"},
-    {"Разрешенное использование", "RazrIsp"},
-    {"Фактическое использование", "RazrIspDoc"},
-    {"Адрес участка", "Address"},
-    {"Местоположение", "Elaboration"},
+    {"Наименование", "ParcelsName", nullptr, nullptr, true},
+    {"Сведения о правах", "Right", nullptr, nullptr, true},
+    {"Разрешенное использование", "RazrIsp", nullptr, nullptr, true},
+    {"Фактическое использование", "RazrIspDoc", nullptr, nullptr, true},
+    {"Адрес участка", "Address", nullptr, nullptr, true},
+    {"Местоположение", "Elaboration", nullptr, nullptr, true},
     {"Категория", "CategoryID", "Номер сегиента", "SegmentNo"},
-    {"Муниципальное образование", "MOsName"},
-    {"Населенный пункт", "AddrPosel"},
+    {"Муниципальное образование", "MOsName", nullptr, nullptr, true},
+    {"Населенный пункт", "AddrPosel", nullptr, nullptr, true},
     {"КЛАДР населенного пункта", "KLADR", "Площадь, м2", "Area"},
     {"УПКС действующий, руб./м2", "PSCCost", "УПКС планируемый, руб./м2", "PNewSCCost"},
     {"КС действующая, руб.", "PCost", "КС планируемая, руб.", "PNewCost"},
     {"Изменение КС, раз", "ChangeCost", "Плательщик налога", "Payer"},
     {"Ставка ЗН действующая, %", "PRate", "Ставка ЗН планируемая, %", "PNewRate"},
     {"Сбор ЗН действующий, руб.", "PSbor", "Сбор ЗН планируемый, руб.", "PNewSbor"},
-    {"Изменение, руб.", "ChangeRub"},
-    {"Примечание", "Note"},
-    {"Дополнительная информация", "Note2"},
+    {"Изменение, руб.", "ChangeRub", nullptr, nullptr, true},
+    {"Примечание", "Note", nullptr, nullptr, true},
+    {"Дополнительная информация", "Note2", nullptr, nullptr, true},
 };
 
 // Alignments of the fields while the card is shown, and those the grid shows them with.
@@ -74,28 +68,8 @@ Qt::Alignment boxAlignment(db::Alignment alignment) {
 TfrmParcelCard::TfrmParcelCard(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmParcelCard"));
     setWindowTitle(QStringLiteral("Карточка участка"));
-    setFixedSize(640, 600);
     auto* page = new QGridLayout;
-    auto addPair = [&](int row, int col, const char* label, const char* field) {
-        auto* box = new QLineEdit(this);
-        box->setReadOnly(true);
-        box->setObjectName(QString::fromLatin1(field));
-        page->addWidget(new QLabel(QString::fromUtf8(label), this), row * 2, col);
-        page->addWidget(box, row * 2 + 1, col, 1, 1);
-        m_boxes.push_back({QString::fromLatin1(field), box});
-        return box;
-    };
-    int row = 0;
-    for (const CardLine& line : kLines) {
-        if (line.field2) {
-            addPair(row, 0, line.label, line.field);
-            addPair(row, 1, line.label2, line.field2);
-        } else {
-            QLineEdit* box = addPair(row, 0, line.label, line.field);
-            page->addWidget(box, row * 2 + 1, 0, 1, 2);
-        }
-        ++row;
-    }
+    m_boxes = LayOutCard(this, page, kLines, QString());
     btMapView = new QPushButton(QStringLiteral("Посмотреть на карте..."), this);
     btMapView->setObjectName(QStringLiteral("btMapView"));
     btClose = new QPushButton(QStringLiteral("Закрыть"), this);
@@ -109,10 +83,11 @@ TfrmParcelCard::TfrmParcelCard(QWidget* parent) : QDialog(parent) {
     layout->addLayout(page);
     layout->addStretch();
     layout->addLayout(buttons);
+    resize(900, sizeHint().height());
 }
 
 QLineEdit* TfrmParcelCard::Box(const QString& fieldName) const {
-    for (const FieldBox& b : m_boxes)
+    for (const CardBox& b : m_boxes)
         if (b.field == fieldName) return b.box;
     return nullptr;
 }
@@ -123,7 +98,7 @@ void TfrmParcelCard::FormShow() {
     align({QStringLiteral("SegmentNo")}, db::Alignment::Center);
     const db::TDataSet* ds = dm->adsParcels;
     const bool hasRow = ds->active() && ds->recNo() > 0;
-    for (const FieldBox& b : m_boxes) {
+    for (const CardBox& b : m_boxes) {
         const db::TField* field = ds->findField(b.field);
         b.box->setText(hasRow && field ? field->displayText() : QString());
         if (field) b.box->setAlignment(boxAlignment(field->alignment()));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ui/CardPage.h"
+
 #include <QDialog>
 
 #include <vector>
@@ -31,11 +33,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    struct FieldBox {
-        QString field;
-        QLineEdit* box;
-    };
-    std::vector<FieldBox> m_boxes;
+    std::vector<CardBox> m_boxes;
 };
 
 extern TfrmParcelCard* frmParcelCard;

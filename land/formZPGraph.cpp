@@ -1,5 +1,6 @@
 #include "land/formZPGraph.h"
 
+#include "common/core/FloatFormat.h"
 #include "common/db/SqlError.h"
 #include "common/dialogs/ChartLook.h"
 #include "common/kladr/frameKLADR.h"
@@ -8,7 +9,7 @@
 #include "land/SoilCharts.h"
 #include "land/formZorPochvy.h"
 
-#include <QBarCategoryAxis>
+#include <QCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -46,24 +47,28 @@ TfrmZPGraph::TfrmZPGraph(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->addLayout(top);
 
     auto* chart = new QChart;
-    chart->setBackgroundBrush(ChartBackground());
-    chart->legend()->setAlignment(Qt::AlignBottom);
+    SetUpChart(chart);
     chart->legend()->hide();
     Series1 = new QPieSeries(chart);
     chart->addSeries(Series1);
     Bars = new QBarSeries(chart);
-    SetUpBarMarks(Bars);
     Series2 = new QBarSet(QString(), Bars);
     Series2->setColor(QColor(0xFF, 0x80, 0x00));
     Series3 = new QBarSet(QString(), Bars);
     Bars->append(Series2);
     chart->addSeries(Bars);
-    BottomAxis = new QBarCategoryAxis(chart);
+    BottomAxis = new QCategoryAxis(chart);
+    BottomAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    BottomAxis->setGridLineVisible(false);
     LeftAxis = new QValueAxis(chart);
     chart->addAxis(BottomAxis, Qt::AlignBottom);
     chart->addAxis(LeftAxis, Qt::AlignLeft);
     Bars->attachAxis(BottomAxis);
     Bars->attachAxis(LeftAxis);
+    // Areas and costs are whole numbers.
+    m_marks = new BarMarks(chart, Bars,
+                           [](int, double value) { return FormatFloat(QStringLiteral(",0"), value); });
+    connect(chart, &QChart::plotAreaChanged, this, [this] { FitBottomLabels(); });
     Chart = new QChartView(chart, this);
     Chart->setObjectName(QStringLiteral("Chart"));
     Chart->setRenderHint(QPainter::Antialiasing);
@@ -105,7 +110,6 @@ void TfrmZPGraph::LoadChart() {
     Series1->clear();
     Series2->remove(0, Series2->count());
     Series3->remove(0, Series3->count());
-    BottomAxis->clear();
     if (Bars->barSets().contains(Series3)) Bars->take(Series3);
     if (k == 8) Bars->append(Series3);
     Series1->setVisible(look.pie);
@@ -126,25 +130,27 @@ void TfrmZPGraph::LoadChart() {
     }
     double highest = 0;
     m_labels.clear();
-    // The axis takes each category once: a repeated label is told apart by invisible spaces.
-    QStringList categories;
     for (const SoilChartPoint& point : points) {
         if (look.pie) {
             Series1->append(point.label, point.value);
             continue;
         }
         m_labels << point.label;
-        QString category = point.label;
-        while (categories.contains(category))
-            category += QChar(0x200B);
-        categories << category;
         Series2->append(point.value);
         if (k == 8) Series3->append(point.area);
         highest = std::max({highest, point.value, k == 8 ? point.area : 0.0});
     }
-    BottomAxis->append(categories);
-    LeftAxis->setRange(0, highest > 0 ? highest * 1.1 : 1);
+    FitBottomLabels();
+    // Room above the tallest bar for its mark.
+    SetNiceRange(LeftAxis, 0, highest > 0 ? highest * 1.1 : 1);
     ShowMarks();
+}
+
+void TfrmZPGraph::FitBottomLabels() {
+    const qsizetype bars = std::max<qsizetype>(1, m_labels.size());
+    BottomAxis->setRange(-0.5, bars - 0.5);
+    const double plotWidth = Chart->chart()->plotArea().width() > 0 ? Chart->chart()->plotArea().width() : width();
+    FitCategoryLabels(BottomAxis, m_labels, plotWidth / bars);
 }
 
 void TfrmZPGraph::ShowMarks() {
@@ -153,13 +159,14 @@ void TfrmZPGraph::ShowMarks() {
         // The label on one line, the value or its percent on the next.
         const QString value = cbPercent->isChecked()
                                   ? QString::number(slice->percentage() * 100, 'f', 0) + QStringLiteral("%")
-                                  : QString::number(slice->value(), 'f', 0);
+                                  : FormatFloat(QStringLiteral(",0"), slice->value());
         QString label = slice->label().section(u'\n', 0, 0);
         slice->setLabel(label + u'\n' + value);
         slice->setLabelVisible(marks);
         slice->setLabelPosition(QPieSlice::LabelOutside);
+        slice->setLabelColor(Qt::black);
     }
-    Bars->setLabelsVisible(marks);
+    m_marks->setVisible(marks);
 }
 
 void TfrmZPGraph::cbTypeGraphSelect() {

@@ -3,7 +3,8 @@
 #include <QStringList>
 #include <QWidget>
 
-class QBarCategoryAxis;
+class BarMarks;
+class QCategoryAxis;
 class QBarSeries;
 class QBarSet;
 class QChart;
@@ -31,7 +32,7 @@ public:
     QBarSeries* Bars = nullptr;    // the bar kinds: Series2, and Series3 beside it in kind 8
     QBarSet* Series2 = nullptr;
     QBarSet* Series3 = nullptr;
-    QBarCategoryAxis* BottomAxis = nullptr;
+    QCategoryAxis* BottomAxis = nullptr; // the labels of the bars, under them
     QValueAxis* LeftAxis = nullptr;
 
     // Rebuilds the chart from the land users' soils tab's address and land user.
@@ -43,14 +44,19 @@ public:
     // The bar under the mouse names its soil code (or cost) in a hint.
     void BarHovered(bool status, int index);
 
+    // The value marks of the bars shown.
+    const BarMarks& Marks() const { return *m_marks; }
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     int kind() const;
     void ShowMarks();
+    void FitBottomLabels();
 
     QStringList m_labels; // the bars' labels as the kind gives them
+    BarMarks* m_marks = nullptr;
 };
 
 extern TfrmZPGraph* frmZPGraph;

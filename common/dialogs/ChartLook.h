@@ -1,18 +1,91 @@
 #pragma once
 
 #include <QBrush>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
 
 class QAbstractBarSeries;
+class QCategoryAxis;
+class QChart;
 class QChartView;
+class QFontMetricsF;
+class QGraphicsItem;
+class QValueAxis;
 
-// What the programs' charts share: their background, the value marks of their bars and the hint
-// of the bar under the mouse.
+// What the programs' charts share: one look for all of them. Their background, numbers written
+// the Russian way, value axes on nice numbers, value marks that stand on their own bars and stay
+// readable, category labels that show every code they can, and the hint of the bar under the
+// mouse.
 
 // A background shaded from white at the top to a light blue at the bottom.
 QBrush ChartBackground();
-// Value marks just above the bars, with the value's digits as they are.
-void SetUpBarMarks(QAbstractBarSeries* series);
+// The background, the legend at the bottom and the axis labels written with a decimal comma and
+// spaces between thousands (the chart's own locale: the process keeps its own).
+void SetUpChart(QChart* chart);
+
+// The value axis from low to high on nice numbers (1, 2 or 5 times a power of ten between ticks),
+// its labels with as many decimals as the step needs.
+void SetNiceRange(QValueAxis* axis, double low, double high);
+
+// The picture a value mark is written with: the field's display picture with the thousands
+// grouped (an empty picture gives up to three decimals).
+QString MarkPicture(const QString& displayPicture);
+
+// Every how many points a label can stand, so that labels of the given texts keep their room in
+// slots of slotWidth pixels (written across the slot, or along it when turned).
+int CategoryLabelStep(const QFontMetricsF& metrics, const QStringList& labels, double slotWidth, bool turned);
+
+// The labels of the points 0, 1, 2... of a bar chart on a category axis, each under its point:
+// written across while they fit, otherwise turned or only every so many of them, whichever shows
+// more, so that no label is cut. Equal labels stay apart.
+void FitCategoryLabels(QCategoryAxis* axis, const QStringList& labels, double slotWidth);
+
+// The value marks of a bar series, written by the chart itself rather than by the series: each
+// mark stands on the bar whose value it shows, in the text the caller makes of it, dark on a
+// light box, inside the plot area; marks too wide for their bars are turned along them, and a
+// mark that would cover another is left out. The marks follow the chart's geometry; after the
+// series' values or the axes change, Update lays them out again.
+class BarMarks : public QObject {
+    Q_OBJECT
+public:
+    // The text of the mark of a value of the bar set at position set of the series.
+    using TextOf = std::function<QString(int set, double value)>;
+
+    BarMarks(QChart* chart, QAbstractBarSeries* series, TextOf text);
+    ~BarMarks() override;
+
+    void setVisible(bool visible);
+    bool isVisible() const { return m_visible; }
+    void Update();
+
+    // A mark shown: its text, its box in the chart's coordinates, and the bar it stands on (the
+    // bar set's position in the series and the category).
+    struct Mark {
+        QString text;
+        QRectF box;
+        int set = 0;
+        int category = 0;
+    };
+    const std::vector<Mark>& Shown() const { return m_shown; }
+
+private:
+    void Clear();
+
+    QPointer<QChart> m_chart;
+    QAbstractBarSeries* m_series;
+    TextOf m_text;
+    bool m_visible = true;
+    std::vector<Mark> m_shown;
+    std::vector<QGraphicsItem*> m_items;
+};
+
 // The hint of the point under the mouse: shown at the mouse while no mouse button and no modifier
 // key is held; hidden when the mouse has left the point (hovered false).
 void ShowChartHint(QChartView* view, bool hovered, const QString& text);

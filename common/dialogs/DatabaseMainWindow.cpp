@@ -48,6 +48,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include <memory>
 
 namespace {
@@ -88,7 +90,15 @@ TDatabaseMainWindow::TDatabaseMainWindow(TDatabaseModule* module, QWidget* paren
     auto* pagesLayout = new QVBoxLayout(pages);
     pagesLayout->setContentsMargins(0, 0, 0, 0);
     pagesLayout->setSpacing(0);
-    pagesLayout->addWidget(new WrappingTabBar(PageControl, pages));
+    auto* tabRows = new WrappingTabBar(PageControl, pages);
+    // A tab that cannot be left is asked before the next page shows, so that nothing of the next
+    // page appears behind the reason it gives.
+    tabRows->SetLeaveGuard([this] {
+        QWidget* leaving = PageControl->currentWidget();
+        m_leaveAsked = !leaving || PageControlChanging(leaving);
+        return m_leaveAsked;
+    });
+    pagesLayout->addWidget(tabRows);
     pagesLayout->addWidget(PageControl);
     setCentralWidget(pages);
     CreateStatusBar();
@@ -371,7 +381,8 @@ void TDatabaseMainWindow::MarkTablesChanged(const TVantDBGrid* changedGrid) {
 
 void TDatabaseMainWindow::OnCurrentChanged(int index) {
     QWidget* leaving = PageControl->widget(m_currentIndex);
-    if (leaving && !PageControlChanging(leaving)) {
+    // A change made by the program itself asks only now, and goes back when refused.
+    if (leaving && !std::exchange(m_leaveAsked, false) && !PageControlChanging(leaving)) {
         const QSignalBlocker blocker(PageControl);
         PageControl->setCurrentIndex(m_currentIndex);
         return;

@@ -268,6 +268,8 @@ private:
     std::vector<FormPlace> m_places;
     std::vector<TLoadStep> m_loadSteps;
     int m_currentIndex = 0;
+    // The tab left was asked before the page changed (a click on the tab rows): not again after.
+    bool m_leaveAsked = false;
     bool m_shown = false;
     bool m_loginRetry = false; // the next login step follows a refused pair
 };

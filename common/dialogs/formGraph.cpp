@@ -2,6 +2,7 @@
 
 #include "common/dialogs/ChartLook.h"
 
+#include "common/core/FloatFormat.h"
 #include "common/db/DataSet.h"
 
 #include <QBarSeries>
@@ -10,6 +11,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QFontMetricsF>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -131,11 +133,9 @@ TfrmGraph::TfrmGraph(QWidget* parent) : QDialog(parent) {
     top->addStretch();
 
     Chart = new QChart;
-    Chart->setBackgroundBrush(ChartBackground());
-    Chart->legend()->setAlignment(Qt::AlignBottom);
+    SetUpChart(Chart);
     m_barSeries = new QBarSeries;
     m_barSeries->setBarWidth(0.9); // the bars of a point fill its slot, without side margins
-    SetUpBarMarks(m_barSeries);
     Chart->addSeries(m_barSeries);
     for (int i = 0; i < kBarSeriesCount; ++i) {
         m_bars[std::size_t(i)] = new QBarSet(kBarDefs[i].title ? *kBarDefs[i].title : QString(), this);
@@ -153,17 +153,22 @@ TfrmGraph::TfrmGraph(QWidget* parent) : QDialog(parent) {
         pie = new QPieSeries;
     m_bottomAxis = new QCategoryAxis;
     m_bottomAxis->setTitleText(QString::fromUtf8(kTables[0].bottomTitle));
-    m_bottomAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
+    // Each running number stands under its point; the lines between points would cross bars.
+    m_bottomAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     m_bottomAxis->setStartValue(-0.5);
+    m_bottomAxis->setGridLineVisible(false);
     m_leftAxis = new QValueAxis;
-    m_leftAxis->setTitleText(QStringLiteral("руб./м2"));
-    m_leftAxis->setLabelFormat(QStringLiteral("%.10g"));
     Chart->addAxis(m_bottomAxis, Qt::AlignBottom);
     Chart->addAxis(m_leftAxis, Qt::AlignLeft);
     m_barSeries->attachAxis(m_bottomAxis);
     m_barSeries->attachAxis(m_leftAxis);
+    m_marks = new BarMarks(Chart, m_barSeries, [this](int set, double value) { return MarkText(set, value); });
+    connect(Chart, &QChart::plotAreaChanged, this, [this] { LabelBottomAxis(); });
     connect(m_barSeries, &QBarSeries::hovered, this,
-            [this](bool status, int index, QBarSet*) { ChartMouseMove(status, index); });
+            [this](bool status, int index, QBarSet*) {
+                // The bar sets hold the page shown: its first bar is the page's first point.
+                ChartMouseMove(status, ShownPoints().first - 1 + index);
+            });
 
     ChartView = new QChartView(Chart, this);
     ChartView->setObjectName(QStringLiteral("Chart"));
@@ -210,7 +215,7 @@ TfrmGraph::TfrmGraph(QWidget* parent) : QDialog(parent) {
     connect(rbSteps, &QRadioButton::clicked, this, [this] { rbStepsClick(); });
 
     // At first the levy pair is shown.
-    SetActiveSeries(bit(0) | bit(1), QStringLiteral("руб./м2"));
+    SetActiveSeries(bit(0) | bit(1), QStringLiteral("руб."));
     cbMarkClick();
 }
 
@@ -236,14 +241,26 @@ void TfrmGraph::FormShow() {
     cbParam->clear();
     for (const Indicator& indicator : kIndicators)
         if (rates || !indicator.ratesOnly) cbParam->addItem(QString::fromUtf8(indicator.text));
-    cbParam->setCurrentIndex(-1);
     // The shares exist for the rates only: a table without them opens on the levy pair, with its
     // legend, rather than on an empty pie left from the rates.
     if (!rates && (m_active[kFirstPie] || m_active[kFirstPie + 1])) {
         SelectSeries(0);
         Chart->legend()->setVisible(true);
     }
+    ShowIndicatorOfActiveSeries();
     LoadSeries();
+}
+
+// The list names what the chart shows, from the first opening on.
+void TfrmGraph::ShowIndicatorOfActiveSeries() {
+    unsigned shown = 0;
+    for (int i = 0; i < kSeriesCount; ++i)
+        if (m_active[std::size_t(i)]) shown |= bit(i);
+    const bool rates = IsRatesDataSet();
+    for (int line = 0; line < cbParam->count(); ++line)
+        if (const Indicator* indicator = indicatorAt(line, rates); indicator && indicator->series == shown)
+            return cbParam->setCurrentIndex(line);
+    cbParam->setCurrentIndex(-1);
 }
 
 void TfrmGraph::SetTitles() {
@@ -254,12 +271,13 @@ void TfrmGraph::SetTitles() {
 }
 
 void TfrmGraph::LoadSeries() {
-    for (QBarSet* set : m_bars)
-        set->remove(0, set->count());
+    for (std::vector<double>& values : m_values)
+        values.clear();
+    for (QString& picture : m_pictures)
+        picture.clear();
     for (QPieSeries* pie : m_pies)
         pie->clear();
-    for (const QString& label : m_bottomAxis->categoriesLabels())
-        m_bottomAxis->remove(label);
+    m_labels.clear();
     SetTitles();
     PointNames.clear();
     m_pointCount = 0;
@@ -273,9 +291,12 @@ void TfrmGraph::LoadSeries() {
             return field ? field->index() : -1;
         };
         std::array<int, kBarSeriesCount> columns{};
-        for (int i = 0; i < kBarSeriesCount; ++i)
+        for (int i = 0; i < kBarSeriesCount; ++i) {
             columns[std::size_t(i)] = indexOf(kBarDefs[i].column ? kBarDefs[i].column
                                                                  : (table ? table->areaColumn : nullptr));
+            if (columns[std::size_t(i)] >= 0)
+                m_pictures[std::size_t(i)] = ds->field(columns[std::size_t(i)])->displayFormat();
+        }
         const bool rates = IsRatesDataSet();
         const int pieColumns[2] = {rates ? indexOf(kPieColumns[0]) : -1, rates ? indexOf(kPieColumns[1]) : -1};
         const int nameColumn = indexOf("Name");
@@ -288,14 +309,14 @@ void TfrmGraph::LoadSeries() {
         for (int row = 0; row < rows; ++row) {
             const QString label = QString::asprintf("%i", row + 1);
             for (int i = 0; i < kBarSeriesCount; ++i)
-                m_bars[std::size_t(i)]->append(valueAt(row, columns[std::size_t(i)]));
+                m_values[std::size_t(i)].push_back(valueAt(row, columns[std::size_t(i)]));
             if (rates)
                 for (int p = 0; p < 2; ++p) {
                     const double value = valueAt(row, pieColumns[p]);
                     QPieSlice* slice = m_pies[std::size_t(p)]->append(QString::number(value, 'f', 2), value);
                     slice->setLabelVisible(cbMark->isChecked());
                 }
-            m_bottomAxis->append(label, row + 0.5);
+            m_labels << label;
             PointNames << (nameColumn < 0 ? QString() : ds->fieldValueAt(row, nameColumn).toString());
             ++m_pointCount;
         }
@@ -357,6 +378,7 @@ void TfrmGraph::SetActiveSeries(unsigned mask, const QString& leftTitle) {
     m_leftAxis->setTitleText(leftTitle);
     HideUnlistedLegendMarkers();
     RescaleValueAxis();
+    m_marks->Update();
 }
 
 void TfrmGraph::HideUnlistedLegendMarkers() {
@@ -371,7 +393,7 @@ void TfrmGraph::HideUnlistedLegendMarkers() {
 
 void TfrmGraph::cbMarkClick() {
     const bool marks = cbMark->isChecked();
-    m_barSeries->setLabelsVisible(marks);
+    m_marks->setVisible(marks);
     for (QPieSeries* pie : m_pies)
         pie->setLabelsVisible(marks);
 }
@@ -401,31 +423,64 @@ std::pair<int, int> TfrmGraph::ShownPoints() const {
     return {first, std::min(m_pointCount, first + m_pointsPerPage - 1)};
 }
 
+// Each page is data of its own: the bar sets hold the page's points from the first slot on, so
+// that whatever the chart draws on a bar (its mark, its hint) belongs to that bar's point.
 void TfrmGraph::ShowPage() {
+    const auto [first, last] = ShownPoints();
+    for (int i = 0; i < kBarSeriesCount; ++i) {
+        QBarSet* set = m_bars[std::size_t(i)];
+        set->remove(0, set->count());
+        if (first < 1) continue;
+        const std::vector<double>& values = m_values[std::size_t(i)];
+        set->append(QList<qreal>(values.begin() + (first - 1), values.begin() + last));
+    }
     // The last page keeps the width of a full page: its bars are not stretched.
     const int pageSlots = m_pointsPerPage > 0 ? m_pointsPerPage : std::max(1, m_pointCount);
-    const int firstSlot = m_pointsPerPage > 0 ? (m_page - 1) * m_pointsPerPage : 0;
-    m_bottomAxis->setRange(firstSlot - 0.5, firstSlot + pageSlots - 0.5);
+    m_bottomAxis->setRange(-0.5, pageSlots - 0.5);
+    LabelBottomAxis();
     RescaleValueAxis();
+    m_marks->Update();
+}
+
+// The running numbers of the page under their bars, as many as can be read.
+void TfrmGraph::LabelBottomAxis() {
+    const auto [first, last] = ShownPoints();
+    QStringList labels;
+    for (int point = first; point >= 1 && point <= last; ++point)
+        labels << m_labels.at(point - 1);
+    const int pageSlots = m_pointsPerPage > 0 ? m_pointsPerPage : std::max(1, m_pointCount);
+    const double plotWidth = Chart->plotArea().width() > 0 ? Chart->plotArea().width() : width();
+    FitCategoryLabels(m_bottomAxis, labels, plotWidth / pageSlots);
+}
+
+std::vector<std::pair<int, QString>> TfrmGraph::BottomLabels() const {
+    std::vector<std::pair<int, QString>> labels;
+    for (const QString& label : m_bottomAxis->categoriesLabels())
+        labels.emplace_back(int(std::lround(m_bottomAxis->endValue(label))), label);
+    return labels;
+}
+
+// A mark reads as the grid shows its column, with the thousands apart.
+QString TfrmGraph::MarkText(int set, double value) const {
+    const QList<QBarSet*> shown = m_barSeries->barSets();
+    if (set < 0 || set >= shown.size()) return QString();
+    const auto series = std::find(m_bars.begin(), m_bars.end(), shown.at(set));
+    if (series == m_bars.end()) return QString();
+    return FormatFloat(MarkPicture(m_pictures[std::size_t(series - m_bars.begin())]), value);
 }
 
 void TfrmGraph::RescaleValueAxis() {
-    const auto [first, last] = ShownPoints();
     double low = 0;
     double high = 0;
-    for (int i = 0; i < kBarSeriesCount; ++i) {
-        if (!m_active[std::size_t(i)]) continue;
-        for (int point = first; point >= 1 && point <= last; ++point) {
-            const double value = m_bars[std::size_t(i)]->at(point - 1);
-            low = std::min(low, value);
-            high = std::max(high, value);
+    for (QBarSet* set : m_barSeries->barSets())
+        for (int point = 0; point < set->count(); ++point) {
+            low = std::min(low, set->at(point));
+            high = std::max(high, set->at(point));
         }
-    }
     if (high <= low) high = low + 1;
     // Room above the tallest bar for its mark.
     const double room = (high - low) * 0.12;
-    m_leftAxis->setRange(low < 0 ? low - room : 0, high > 0 ? high + room : 0);
-    m_leftAxis->applyNiceNumbers();
+    SetNiceRange(m_leftAxis, low < 0 ? low - room : 0, high > 0 ? high + room : 0);
 }
 
 void TfrmGraph::btPrewClick() {
@@ -459,18 +514,17 @@ void TfrmGraph::rbStepsClick() {
 // --- reading ---------------------------------------------------------------------------------
 
 int TfrmGraph::PointCount(int series) const {
-    if (series < kBarSeriesCount) return m_bars[std::size_t(series)]->count();
+    if (series < kBarSeriesCount) return int(m_values[std::size_t(series)].size());
     return m_pies[std::size_t(series - kFirstPie)]->count();
 }
 
 double TfrmGraph::PointValue(int series, int point) const {
-    if (series < kBarSeriesCount) return m_bars[std::size_t(series)]->at(point);
+    if (series < kBarSeriesCount) return m_values[std::size_t(series)].at(std::size_t(point));
     return m_pies[std::size_t(series - kFirstPie)]->slices().at(point)->value();
 }
 
 QString TfrmGraph::PointLabel(int point) const {
-    const QStringList labels = m_bottomAxis->categoriesLabels();
-    return point >= 0 && point < labels.size() ? labels.at(point) : QString();
+    return point >= 0 && point < m_labels.size() ? m_labels.at(point) : QString();
 }
 
 QString TfrmGraph::SeriesTitle(int series) const {
@@ -486,7 +540,7 @@ QString TfrmGraph::BottomAxisTitle() const {
 }
 
 bool TfrmGraph::MarksVisible(int series) const {
-    if (series < kBarSeriesCount) return m_barSeries->isLabelsVisible();
+    if (series < kBarSeriesCount) return m_marks->isVisible();
     const QPieSeries* pie = m_pies[std::size_t(series - kFirstPie)];
     const QList<QPieSlice*> slices = pie->slices();
     return std::all_of(slices.begin(), slices.end(), [](const QPieSlice* s) { return s->isLabelVisible(); }) &&

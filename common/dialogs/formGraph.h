@@ -5,7 +5,9 @@
 
 #include <array>
 #include <utility>
+#include <vector>
 
+class BarMarks;
 class QBarSeries;
 class QBarSet;
 class QCategoryAxis;
@@ -81,7 +83,7 @@ public:
 
     // --- what the window shows (also read by the tests) -------------------------------------
     bool IsSeriesActive(int index) const { return m_active.at(std::size_t(index)); }
-    // Points loaded into a series, the value of one, and the label under bar point.
+    // Points loaded into a series, the value of one, and the running number of a point.
     int PointCount(int series) const;
     double PointValue(int series, int point) const;
     QString PointLabel(int point) const;
@@ -90,6 +92,11 @@ public:
     QString BottomAxisTitle() const;
     bool MarksVisible(int series) const;
     bool LegendVisible() const;
+    // The value marks of the bars shown.
+    const BarMarks& Marks() const { return *m_marks; }
+    // The running numbers written under the bars of the page shown, at their points' positions
+    // on the page (0 for its first point).
+    std::vector<std::pair<int, QString>> BottomLabels() const;
     // Points per page (0: all on one page), the page shown (1-based) and the page count.
     int MaxPointsPerPage() const { return m_pointsPerPage; }
     int Page() const { return m_page; }
@@ -105,10 +112,19 @@ private:
     void SetActiveSeries(unsigned mask, const QString& leftTitle);
     void ShowPage();
     void RescaleValueAxis();
+    void LabelBottomAxis();
+    QString MarkText(int set, double value) const;
+    void ShowIndicatorOfActiveSeries();
     void HideUnlistedLegendMarkers();
     void SetPointsPerPage(int points);
 
+    // Every point's value of each bar series; the bar sets hold the page shown.
+    std::array<std::vector<double>, kBarSeriesCount> m_values;
+    // The display picture of each bar series' column.
+    std::array<QString, kBarSeriesCount> m_pictures;
+    QStringList m_labels; // running numbers
     std::array<QBarSet*, kBarSeriesCount> m_bars{};
+    BarMarks* m_marks = nullptr;
     std::array<QPieSeries*, 2> m_pies{};
     std::array<bool, kSeriesCount> m_active{};
     QBarSeries* m_barSeries = nullptr;

@@ -2,12 +2,23 @@
 
 #include "common/grid/VantDBGrid.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLayout>
+#include <QScreen>
+#include <QScrollBar>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TfrmTableView* frmTableView = nullptr;
+
+namespace {
+constexpr int kWidth = 336;
+constexpr int kHeight = 348;
+} // namespace
 
 TfrmTableView::TfrmTableView(QWidget* parent)
     : QDialog(parent), clbColumns(new QListWidget(this)),
@@ -15,7 +26,7 @@ TfrmTableView::TfrmTableView(QWidget* parent)
       btOk(new QPushButton(QStringLiteral("OK"), this)),
       btCancel(new QPushButton(QStringLiteral("Отмена"), this)) {
     setWindowTitle(QStringLiteral("Отображение столбцов в таблице"));
-    setFixedSize(336, 348); // a dialog border: not sizable
+    setFixedSize(kWidth, kHeight); // a dialog border: not sizable
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btSelectAll);
     buttons->addStretch();
@@ -28,6 +39,17 @@ TfrmTableView::TfrmTableView(QWidget* parent)
     connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btSelectAll, &QPushButton::clicked, this, &TfrmTableView::btSelectAllClick);
+}
+
+void TfrmTableView::showEvent(QShowEvent* event) {
+    const int listed = clbColumns->sizeHintForColumn(0) + 2 * clbColumns->frameWidth() +
+                       clbColumns->verticalScrollBar()->sizeHint().width();
+    const QMargins margins = layout()->contentsMargins();
+    const int around = margins.left() + margins.right();
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int widest = screen ? screen->availableGeometry().width() * 9 / 10 : 1200;
+    setFixedSize(std::clamp(listed + around, kWidth, std::max(kWidth, widest)), kHeight);
+    QDialog::showEvent(event);
 }
 
 void TfrmTableView::btSelectAllClick() {

@@ -29,6 +29,10 @@ public:
     void ApplyToGrid(TVantDBGrid& grid) const;
     bool IsChecked(int item) const;
     int ColumnOf(int item) const;
+
+protected:
+    // The dialog widens to the longest title listed, so that no title is cut.
+    void showEvent(QShowEvent* event) override;
 };
 
 // Created at start-up and kept for the whole run.

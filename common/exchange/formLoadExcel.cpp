@@ -86,14 +86,15 @@ TfrmLoadExcel::TfrmLoadExcel(QWidget* parent) : QDialog(parent) {
     edPath->setGeometry(12, 40, kWidth - 16 - 60, 22);
     btGetPath = new QPushButton(QStringLiteral("..."), gbLoad);
     btGetPath->setGeometry(kWidth - 16 - 42, 40, 28, 22);
+    // Each label as wide as its text, its row edit right after it.
     auto* headerLabel = new QLabel(QStringLiteral("Названия столбцов в строке №"), gbLoad);
-    headerLabel->setGeometry(12, 76, 200, 18);
+    headerLabel->setGeometry(12, 76, headerLabel->sizeHint().width(), 18);
     udRowHeader = new QSpinBox(gbLoad);
-    udRowHeader->setGeometry(216, 74, 44, 22);
+    udRowHeader->setGeometry(headerLabel->geometry().right() + 4, 74, 44, 22);
     auto* loadLabel = new QLabel(QStringLiteral("Загружать со строки №"), gbLoad);
-    loadLabel->setGeometry(268, 76, 142, 18);
+    loadLabel->setGeometry(udRowHeader->geometry().right() + 10, 76, loadLabel->sizeHint().width(), 18);
     udRowLoad = new QSpinBox(gbLoad);
-    udRowLoad->setGeometry(412, 74, 44, 22);
+    udRowLoad->setGeometry(loadLabel->geometry().right() + 4, 74, 44, 22);
     for (QSpinBox* box : {udRowHeader, udRowLoad}) {
         box->findChild<QLineEdit*>()->setReadOnly(true);
         box->setEnabled(false);

@@ -47,6 +47,8 @@ QLabel* NewLabel(const QString& text, QWidget* parent) {
 TfrmSaveXML::TfrmSaveXML(SaveXMLSetup setup, QWidget* parent) : QDialog(parent), m_setup(std::move(setup)) {
     RegisterAppEvents();
     setWindowTitle(QStringLiteral("Выгрузка УПКСЗ и КСЗ в XML"));
+    // Room for the long names of organisations and documents.
+    setMinimumWidth(680);
     auto* layout = new QVBoxLayout(this);
 
     GroupBox4 = EditGroup(layout, QStringLiteral("Дата определения кадастровой стоимости (01.01.20xx) *"),

@@ -9,9 +9,10 @@
 
 #include <exception>
 
-void SetUpApplication(QApplication& app, const QString& name, const QString& title, const QString& version) {
+void SetUpApplication(QApplication& app, const QString& name, const QString& version) {
+    // No display name of its own: the window system would add it to every caption, the main
+    // window's included, which names the program already.
     app.setApplicationName(name);
-    app.setApplicationDisplayName(title);
     app.setApplicationVersion(version);
     auto* translator = new QTranslator(&app);
     if (translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

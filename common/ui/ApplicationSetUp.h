@@ -7,9 +7,9 @@
 class QApplication;
 class QWidget;
 
-// Names the application (the settings, message boxes and captions use the names) and loads Qt's
+// Names the application (the settings, message boxes and captions use the name) and loads Qt's
 // own Russian texts for the standard buttons and dialogs.
-void SetUpApplication(QApplication& app, const QString& name, const QString& title, const QString& version);
+void SetUpApplication(QApplication& app, const QString& name, const QString& version);
 
 // The whole run of a program: create its modules and windows (a null main window: the program
 // ends before it, its reason shown), show the main window maximised until it closes, then destroy

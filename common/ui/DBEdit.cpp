@@ -40,6 +40,8 @@ void TDBEdit::Refresh() {
     if (field && field->dataType() == db::FieldType::String && field->size() > 0)
         setMaxLength(MaxLength > 0 ? std::min(MaxLength, field->size()) : field->size());
     setText(hasRecord ? field->text() : QString());
+    // A long value shows from its start, as it is read, not its tail.
+    if (!hasFocus()) setCursorPosition(0);
 }
 
 void TDBEdit::TextEdited(const QString& text) {

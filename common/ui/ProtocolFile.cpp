@@ -8,6 +8,8 @@
 #include <QListWidget>
 #include <QSaveFile>
 
+#include <algorithm>
+
 void SaveProtocolLines(const QStringList& lines, QWidget* parent) {
     QString path = ChooseSaveFile(QString(), QString(), QStringLiteral("Текстовые файлы (*.txt)|*.txt"),
                                   QStringLiteral("txt"), parent);
@@ -30,8 +32,40 @@ QStringList ProtocolListLines(const QListWidget* list) {
     return lines;
 }
 
+namespace {
+const char* const kWidestChars = "protocolWidestChars";
+const char* const kWidestPixels = "protocolWidestPixels";
+} // namespace
+
+// The list keeps its rows of one size (long protocols stay quick to show), and the list measures
+// that size on its last row: the last row carries the width of the widest line, so that no line
+// is cut and the list scrolls sideways to the end of each.
 void AppendProtocolLines(QListWidget* list, const QStringList& lines) {
     if (lines.isEmpty()) return;
+    list->setTextElideMode(Qt::ElideNone);
+    list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // A list emptied for a new run starts measuring anew.
+    if (list->count() == 0) {
+        list->setProperty(kWidestChars, 0);
+        list->setProperty(kWidestPixels, 0);
+    }
+    QListWidgetItem* last = list->count() > 0 ? list->item(list->count() - 1) : nullptr;
     list->addItems(lines);
+    qsizetype widestChars = list->property(kWidestChars).toLongLong();
+    int widest = list->property(kWidestPixels).toInt();
+    // Measuring every line of a long protocol would cost more than its showing: only the lines
+    // near the longest yet in characters may be the widest in pixels.
+    const QFontMetrics metrics = list->fontMetrics();
+    for (const QString& line : lines) {
+        if (line.size() * 5 < widestChars * 4) continue;
+        widestChars = std::max(widestChars, line.size());
+        widest = std::max(widest, metrics.horizontalAdvance(line) + 2 * metrics.averageCharWidth());
+    }
+    list->setProperty(kWidestChars, qlonglong(widestChars));
+    list->setProperty(kWidestPixels, widest);
+    if (last) last->setData(Qt::SizeHintRole, QVariant());
+    QListWidgetItem* newLast = list->item(list->count() - 1);
+    const int height = std::max(list->sizeHintForRow(list->count() - 1), metrics.height() + 2);
+    newLast->setSizeHint(QSize(widest, height));
     list->setCurrentRow(list->count() - 1);
 }

@@ -22,8 +22,18 @@ WrappingTabBar::WrappingTabBar(QTabWidget* tabs, QWidget* parent) : QWidget(pare
     connect(tabs, &QTabWidget::currentChanged, this, qOverload<>(&QWidget::update));
 }
 
+// As wide as the style makes a tab of the caption (its frame and the padding around the text
+// included), and never narrower than the caption with a margin each side.
 int WrappingTabBar::tabWidth(int index) const {
-    return fontMetrics().horizontalAdvance(m_tabs->tabText(index)) + 2 * kTextMargin;
+    QStyleOptionTab option;
+    option.initFrom(this);
+    option.text = m_tabs->tabText(index);
+    option.shape = QTabBar::RoundedNorth;
+    const int text = fontMetrics().horizontalAdvance(option.text);
+    const int padding = style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &option, this);
+    const QSize styled =
+        style()->sizeFromContents(QStyle::CT_TabBarTab, &option, QSize(text + padding, kTabHeight), this);
+    return std::max(styled.width(), text + 2 * kTextMargin);
 }
 
 // Tabs fill a row left to right; a tab that does not fit starts the next row. When there is more
@@ -119,6 +129,8 @@ void WrappingTabBar::paintEvent(QPaintEvent*) {
 
 void WrappingTabBar::select(int index) {
     if (index < 0 || index >= m_tabs->count() || !m_tabs->isTabEnabled(index)) return;
+    if (index == m_tabs->currentIndex()) return;
+    if (m_leaveGuard && !m_leaveGuard()) return update();
     m_tabs->setCurrentIndex(index);
     update(); // also when the change was refused and the index put back without a signal
 }

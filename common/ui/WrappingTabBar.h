@@ -3,6 +3,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class QTabWidget;
@@ -16,6 +17,10 @@ class WrappingTabBar : public QWidget {
     Q_OBJECT
 public:
     explicit WrappingTabBar(QTabWidget* tabs, QWidget* parent = nullptr);
+
+    // Asked before a click or a key changes the page: false keeps the current page (the guard
+    // has told the user why).
+    void SetLeaveGuard(std::function<bool()> guard) { m_leaveGuard = std::move(guard); }
 
     // Height of every tab row.
     static constexpr int kTabHeight = 22;
@@ -42,4 +47,5 @@ private:
     void select(int index);
 
     QTabWidget* m_tabs;
+    std::function<bool()> m_leaveGuard;
 };

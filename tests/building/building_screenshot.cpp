@@ -1,7 +1,7 @@
 // Starts the building program as a user would and saves two pictures of the screen: while the
 // splash stands in front (PREFIX-splash.png) and once the main window is ready, its tabs disabled
 // until a database is opened (PREFIX-main.png).
-//   xvfb-run -a -s "-screen 0 1280x800x24" building_screenshot /tmp/stavora
+//   xvfb-run -a -s "-screen 0 1366x768x24" building_screenshot /tmp/stavora
 #include "building/StartUp.h"
 #include "building/WindowMain.h"
 
@@ -17,7 +17,9 @@ int main(int argc, char* argv[]) {
     const auto shoot = [&](const QString& suffix) {
         QApplication::primaryScreen()->grabWindow(0).save(prefix + suffix);
     };
-    WndMain->showMaximized();
+    // A bare X server has no window manager to maximise the window: the screen's size is given.
+    WndMain->setGeometry(0, 0, 1366, 768);
+    WndMain->show();
     QTimer::singleShot(300, [&] { shoot(QStringLiteral("-splash.png")); });
     // Without a database the splash stands for two seconds.
     QTimer::singleShot(3500, [&] {

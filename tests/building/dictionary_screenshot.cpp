@@ -1,7 +1,7 @@
 // Pictures of the indicators tab in the building program's main window under a real X server, on
 // the indicators of DictionaryFixture.h: the tab (PREFIX-dictionary.png) and the export dialog
 // its XML command opens (PREFIX-dictionary-export.png).
-//   xvfb-run -a -s "-screen 0 1280x800x24" dictionary_screenshot /tmp/stavora
+//   xvfb-run -a -s "-screen 0 1366x768x24" dictionary_screenshot /tmp/stavora
 #include "BuildingFixture.h"
 #include "DictionaryFixture.h"
 

@@ -1,12 +1,16 @@
 // Pictures of the objects tab under a real X server, on the objects of the tab tests' fixture:
 // the tab in browse mode with the computed columns (PREFIX-objects.png), the object card
-// (PREFIX-card.png) and the find dialog beside the tab (PREFIX-find.png).
-//   xvfb-run -a -s "-screen 0 1280x800x24" objects_screenshot /tmp/objects
+// (PREFIX-card.png), the find dialog beside the tab (PREFIX-find.png) and the column chooser
+// (PREFIX-columns.png).
+//   xvfb-run -a -s "-screen 0 1366x768x24" objects_screenshot /tmp/objects
 #include "BuildingTabFixture.h"
 
 #include "building/DataMode.h"
 #include "building/StartUp.h"
 #include "building/WindowMain.h"
+#include "building/formBuildings.h"
+#include "common/dialogs/formFind.h"
+#include "common/dialogs/formTableView.h"
 #include "common/grid/VantDBGrid.h"
 
 #include "tests/ui/ScreenshotWindow.h"
@@ -43,8 +47,14 @@ int main(int argc, char* argv[]) {
     });
     QTimer::singleShot(4000, [&] {
         shoot(QStringLiteral("-find.png"));
-        QApplication::exit(0);
+        frmFind->hide();
     });
+    QTimer::singleShot(4500, [&] { frmBuildings->tbGridViewClick(); }); // modal: the next step runs inside it
+    QTimer::singleShot(5500, [&] {
+        shoot(QStringLiteral("-columns.png"));
+        frmTableView->reject();
+    });
+    QTimer::singleShot(6000, [&] { QApplication::exit(0); });
     const int code = app.exec();
     DestroyBuildingProgram();
     return code;

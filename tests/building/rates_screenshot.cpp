@@ -1,7 +1,8 @@
 // Pictures of the tax rates tab on the small project of RatesFixture.h after its rates were
-// spread onto the objects: the tab in browse mode with its footer (PREFIX-rates.png) and the rate
-// editor over a banded text (PREFIX-rate-editor.png).
-//   xvfb-run -a -s "-screen 0 1280x800x24" rates_screenshot /tmp/stavora
+// spread onto the objects: the tab in browse mode with its footer (PREFIX-rates.png), the chart
+// of its levies (PREFIX-rates-chart.png) and the rate editor over a banded text
+// (PREFIX-rate-editor.png).
+//   xvfb-run -a -s "-screen 0 1366x768x24" rates_screenshot /tmp/stavora
 #include "BuildingFixture.h"
 #include "RatesFixture.h"
 
@@ -9,6 +10,7 @@
 #include "building/formEditRates.h"
 #include "building/formFillObjectsRates.h"
 #include "building/formRates.h"
+#include "common/dialogs/formGraph.h"
 #include "common/dialogs/DatabaseSession.h"
 #include "common/dialogs/frameMO.h"
 #include "common/grid/VantDBGrid.h"
@@ -47,8 +49,15 @@ int main(int argc, char* argv[]) {
     window.resize(1260, 460);
     window.show();
 
+    frmGraph = new TfrmGraph(&window);
     QTimer::singleShot(500, [&] {
         window.grab().save(prefix + QStringLiteral("-rates.png"));
+        frmGraph->DataSet = dm->adsRates;
+        frmGraph->show();
+    });
+    QTimer::singleShot(1500, [&] {
+        frmGraph->grab().save(prefix + QStringLiteral("-rates-chart.png"));
+        frmGraph->hide();
         rates->tbEdit->setChecked(true);
         rates->tbEditClick();
         dm->adsRates->locate(QStringLiteral("VRIsNo"), {3});

@@ -152,6 +152,16 @@ private Q_SLOTS:
         const QString path = DataPath(QStringLiteral("Город.oks"));
         QCOMPARE(dm->DatabasePath(), path);
         QCOMPARE(WndMain->windowTitle(), QStringLiteral("Stavora [Город.oks]"));
+        {
+            // The window system adds a display name set for the program to every caption: the
+            // program sets none, so its name stands in the caption once (the display name then
+            // follows the application's name).
+            const QString name = QCoreApplication::applicationName();
+            QCoreApplication::setApplicationName(QStringLiteral("probe"));
+            const QString displayName = QGuiApplication::applicationDisplayName();
+            QCoreApplication::setApplicationName(name);
+            QCOMPARE(displayName, QStringLiteral("probe"));
+        }
         QCOMPARE(WndMain->RecentFiles, QStringList{path});
         QCOMPARE(WndMain->pmOpen->actions().first()->text(),
                  QStringLiteral("1 ") + QDir::toNativeSeparators(path));

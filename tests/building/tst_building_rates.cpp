@@ -7,6 +7,7 @@
 #include "building/formRates.h"
 #include "building/WindowMain.h"
 #include "common/dialogs/TabForm.h"
+#include "common/dialogs/formGraph.h"
 #include "common/db/Connection.h"
 #include "common/dialogs/DatabaseSession.h"
 #include "common/dialogs/frameMO.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 // The tax rates tab on the small project of RatesFixture.h, whose figures were worked out by
@@ -168,6 +170,29 @@ private Q_SLOTS:
     // A text that cannot be spread is asked about once for its municipality; a statement the
     // database refuses is asked about; No ends the command, keeping every settlement and group
     // finished before and nothing of the refused one.
+    // The rates chart opens naming the levy it shows, with the levy's unit on the value axis.
+    void chartOpensOnTheLevyWithItsUnit() {
+        frmGraph = new TfrmGraph(m_owner.get());
+        ChooseMO(m_a);
+        QVERIFY(m_rates->ApplyRatesToMOs({m_a, m_b}));
+        Browse();
+        m_rates->IdleUpdate();
+        QVERIFY(m_rates->tbGraph->isEnabled());
+        QString indicator, unit;
+        int points = 0;
+        QTimer::singleShot(0, frmGraph, [&] {
+            indicator = frmGraph->cbParam->currentText();
+            unit = frmGraph->LeftAxisTitle();
+            points = frmGraph->PointCount(0);
+            frmGraph->reject();
+        });
+        m_rates->tbGraph->click();
+        QCOMPARE(indicator, QStringLiteral("Сбор"));
+        QCOMPARE(unit, QStringLiteral("руб."));
+        QCOMPARE(points, 13);
+        frmGraph = nullptr;
+    }
+
     void spreadingAsksAndStops() {
         SetRates(m_a, 6, QStringLiteral("КС: 1-100 OR 1=1; 2"), QStringLiteral("1"));
         // The settlements go by code: S2 (5000100000100) before S1, where the planned rate fails.

@@ -1,6 +1,6 @@
 // Runs the valuation-list import of objects over a folder of three files, one of them no list at
 // all, into a new project and saves a picture of the dialog with its protocol (PATH).
-//   xvfb-run -a -s "-screen 0 1280x800x24" xmlimport_screenshot /tmp/xmlimport.png
+//   xvfb-run -a -s "-screen 0 1366x768x24" xmlimport_screenshot /tmp/xmlimport.png
 #include "building/formLoadXML.h"
 #include "common/db/Connection.h"
 #include "common/dialogs/DatabaseModule.h"

@@ -1,11 +1,12 @@
 // A picture of the chart window over 25 municipalities, under a real X server (not a test):
-//   xvfb-run -a -s "-screen 0 1280x800x24" graph_screenshot /tmp/graph.png [INDICATOR_LINE]
+//   xvfb-run -a -s "-screen 0 1366x768x24" graph_screenshot /tmp/graph.png [INDICATOR_LINE [PAGE]]
 #include "common/db/Connection.h"
 #include "common/db/DataSet.h"
 #include "common/dialogs/formGraph.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -21,10 +22,12 @@ int main(int argc, char* argv[]) {
     ds.setObjectName(QStringLiteral("adsMOs"));
     ds.setConnection(&conn);
     ds.setCommandText(QStringLiteral(
-        "SELECT ID, Name, 1000. * ID AS Sbor, 1300. * ID + 500 AS NewSbor, 300. * ID + 500 AS ChangeRub,"
+        "SELECT ID, Name, 6000000.37 * ID AS Sbor, 7300000.5 * ID + 500 AS NewSbor, 300. * ID + 500 AS ChangeRub,"
         " 1.3 AS ChangeRaz, 1000. * ID AS MOsArea, 10. * ID AS MinSCCost, 12. * ID AS MinNewSCCost,"
         " 20. * ID AS AVSCCost, 25. * ID AS AVNewSCCost, 30. * ID AS MaxSCCost, 40. * ID AS MaxNewSCCost FROM T"));
     ds.open();
+    for (const char* levy : {"Sbor", "NewSbor"})
+        ds.fieldByName(QString::fromLatin1(levy))->setDisplayFormat(QStringLiteral("0.00;-0.00;#"));
 
     TfrmGraph graph;
     graph.DataSet = &ds;
@@ -34,6 +37,8 @@ int main(int argc, char* argv[]) {
             graph.cbParam->setCurrentIndex(QString::fromLocal8Bit(argv[2]).toInt());
             graph.cbParamSelect();
         }
+        for (int page = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 1; page > 1; --page)
+            graph.btNext->click();
     });
     QTimer::singleShot(1500, [&] {
         graph.grab().save(QString::fromLocal8Bit(argv[1]));

@@ -1,8 +1,21 @@
 // The chart window over small tables of the three kinds it knows: which series each indicator
 // shows, the points and names it loads, its pages, hints and marks.
+#include "common/core/FloatFormat.h"
 #include "common/db/Connection.h"
 #include "common/db/DataSet.h"
+#include "common/dialogs/ChartLook.h"
 #include "common/dialogs/formGraph.h"
+
+#include <QCategoryAxis>
+#include <QChartView>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QGraphicsLayout>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QValueAxis>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -78,6 +91,11 @@ private slots:
     void hintNamesTheBarUnderTheMouse();
     void marksFollowTheCheckBox();
     void statePersistsBetweenOpenings();
+    void marksStandOnTheirBarsOnEveryPage();
+    void valueAxisStepsOnNiceNumbers_data();
+    void valueAxisStepsOnNiceNumbers();
+    void categoryLabelsShowWholeCodes_data();
+    void categoryLabelsShowWholeCodes();
 };
 
 void tst_graph::indicatorShowsItsSeries_data() {
@@ -135,7 +153,10 @@ void tst_graph::indicatorShowsItsSeries() {
                                                                           : QStringLiteral("MOsArea"));
     open(graph, table.dataSet);
     QCOMPARE(graph.cbParam->count(), component == QLatin1String("adsRates") ? 10 : 8);
-    QCOMPARE(graph.cbParam->currentIndex(), -1); // opening chooses nothing
+    // The list names what the chart shows: the levy pair for the municipalities, the share
+    // chosen before for the rates.
+    QCOMPARE(graph.cbParam->currentText(), component == QLatin1String("adsRates") ? QStringLiteral("Доля действующая")
+                                                                                   : QStringLiteral("Сбор"));
     QCOMPARE(graph.cbParam->itemText(line), text);
     choose(graph, line);
     QCOMPARE(activeSeries(graph), series);
@@ -280,6 +301,9 @@ void tst_graph::statePersistsBetweenOpenings() {
     graph.DataSet = &mos.dataSet;
     graph.show(); // the opening runs on show
     QCOMPARE(graph.PointNames.size(), 25);
+    // The first opening names the levy in the list and its unit on the axis.
+    QCOMPARE(graph.cbParam->currentText(), QStringLiteral("Сбор"));
+    QCOMPARE(graph.LeftAxisTitle(), QStringLiteral("руб."));
     choose(graph, 3);
     graph.btNext->click();
     graph.hide();
@@ -296,6 +320,188 @@ void tst_graph::statePersistsBetweenOpenings() {
     choose(graph, 1);
     open(graph, mos.dataSet);
     QCOMPARE(activeSeries(graph), (QList<int>{0, 1}));
+}
+
+namespace {
+
+// The bars the chart has drawn, each with the colour of its bar set, in the chart's coordinates.
+struct DrawnBar {
+    QRectF rect;
+    QColor colour;
+};
+std::vector<DrawnBar> drawnBars(QChart* chart) {
+    std::vector<DrawnBar> bars;
+    const QRectF plot = chart->plotArea();
+    for (QGraphicsItem* item : chart->scene()->items()) {
+        if (item->type() != QGraphicsRectItem::Type || !item->isVisible()) continue;
+        const auto* rect = static_cast<QGraphicsRectItem*>(item);
+        const QRectF r = chart->mapFromScene(rect->sceneBoundingRect()).boundingRect();
+        // The plot area's own background and the legend's squares are no bars.
+        if (r.width() >= plot.width() / 2 || !plot.adjusted(-2, -2, 2, 2).contains(r)) continue;
+        bars.push_back({r, rect->brush().color()});
+    }
+    return bars;
+}
+
+} // namespace
+
+// On every page each value mark stands over the bar whose value it writes, in the grid's number
+// format with the thousands apart, inside the plot area and clear of the other marks.
+void tst_graph::marksStandOnTheirBarsOnEveryPage() {
+    TfrmGraph graph;
+    GraphTable mos(QStringLiteral("adsMOs"), 25);
+    mos.dataSet.fieldByName(QStringLiteral("Sbor"))->setDisplayFormat(QStringLiteral("0.0;-0.0;#"));
+    graph.DataSet = &mos.dataSet;
+    graph.resize(1000, 600);
+    graph.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&graph));
+    QChart* chart = graph.Chart;
+    auto* series = qobject_cast<QBarSeries*>(chart->series().first());
+    QVERIFY(series);
+    const QColor planned = series->barSets().at(1)->color();
+
+    for (int page = 1; page <= 3; ++page) {
+        QTRY_VERIFY(!graph.Marks().Shown().empty());
+        const auto [first, last] = graph.ShownPoints();
+        QCOMPARE(first, page * 10 - 9);
+        const std::vector<DrawnBar> bars = drawnBars(chart);
+        QCOMPARE(int(bars.size()), 2 * (last - first + 1));
+        const QRectF plot = chart->plotArea();
+        std::vector<QRectF> boxes;
+        for (const BarMarks::Mark& mark : graph.Marks().Shown()) {
+            // The bar under the mark's middle, and the point and value it was drawn for.
+            const auto bar = std::find_if(bars.begin(), bars.end(), [&](const DrawnBar& b) {
+                return b.rect.left() <= mark.box.center().x() && mark.box.center().x() <= b.rect.right();
+            });
+            QVERIFY2(bar != bars.end(), qPrintable(mark.text));
+            const int slot = int(std::lround(chart->mapToValue(bar->rect.center(), series).x()));
+            const int point = first + slot;
+            const bool isPlanned = bar->colour == planned;
+            const double drawn = chart->mapToValue(bar->rect.topLeft(), series).y();
+            const double value = isPlanned ? 200.0 * point : 100.0 * point;
+            // Within two pixels: the drawn rectangle takes in half its outline.
+            const double perPixel = (chart->mapToValue(plot.topLeft(), series).y() -
+                                     chart->mapToValue(plot.bottomLeft(), series).y()) /
+                                    plot.height();
+            QVERIFY2(std::abs(drawn - value) < 2 * perPixel,
+                     qPrintable(QStringLiteral("%1 over a bar of %2 at %3").arg(mark.text).arg(drawn).arg(point)));
+            const QString expected = isPlanned ? FormatFloat(QStringLiteral("#,0"), value)
+                                               : FormatFloat(QStringLiteral("#,0.0"), value);
+            QCOMPARE(mark.text, expected);
+            QVERIFY2(plot.contains(mark.box), qPrintable(mark.text));
+            for (const QRectF& other : boxes)
+                QVERIFY2(!other.intersects(mark.box), qPrintable(mark.text));
+            boxes.push_back(mark.box);
+        }
+        QCOMPARE(int(boxes.size()), 2 * (last - first + 1)); // room for every mark
+        // The running numbers under the bars are those of the page's points.
+        const auto labels = graph.BottomLabels();
+        QCOMPARE(labels.front(), (std::pair<int, QString>(0, QString::number(first))));
+        graph.btNext->click();
+    }
+    // The marks of page 2 written out, as a reader sees them: thousands apart, one decimal.
+    graph.btPrew->click();
+    QStringList current;
+    for (const BarMarks::Mark& mark : graph.Marks().Shown())
+        if (mark.set == 0) current << mark.text;
+    QCOMPARE(current.first(), QStringLiteral("1\u00A0100,0"));
+    QCOMPARE(current.last(), QStringLiteral("2\u00A0000,0"));
+
+    graph.cbMark->click();
+    QVERIFY(graph.Marks().Shown().empty());
+}
+
+void tst_graph::valueAxisStepsOnNiceNumbers_data() {
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<double>("from");
+    QTest::addColumn<double>("to");
+    QTest::addColumn<int>("ticks");
+    QTest::newRow("costs of soils") << 0.0 << 23031.0 << 0.0 << 25000.0 << 6;
+    QTest::newRow("levies") << 0.0 << 149334207.8 << 0.0 << 150000000.0 << 4;
+    QTest::newRow("a ratio") << 0.0 << 1.3 << 0.0 << 1.5 << 4;
+    QTest::newRow("below zero") << -120.0 << 340.0 << -200.0 << 400.0 << 7;
+    QTest::newRow("nothing to show") << 0.0 << 0.0 << 0.0 << 1.0 << 6;
+}
+
+void tst_graph::valueAxisStepsOnNiceNumbers() {
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(double, from);
+    QFETCH(double, to);
+    QFETCH(int, ticks);
+    QValueAxis axis;
+    SetNiceRange(&axis, low, high);
+    QCOMPARE(axis.min(), from);
+    QCOMPARE(axis.max(), to);
+    QCOMPARE(axis.tickCount(), ticks);
+}
+
+void tst_graph::categoryLabelsShowWholeCodes_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("angle");
+    QTest::addColumn<bool>("all"); // every code shown, or only some (at least a quarter)
+    QTest::newRow("wide: across") << 1300 << 0 << true;
+    QTest::newRow("narrower: turned") << 850 << -90 << true;
+    QTest::newRow("narrow: turned, thinned") << 420 << -90 << false;
+}
+
+// Soil codes under bars: never cut to "…"; turned where they do not fit across, and thinned
+// where even turned they would touch.
+void tst_graph::categoryLabelsShowWholeCodes() {
+    QFETCH(int, width);
+    QFETCH(int, angle);
+    QFETCH(bool, all);
+    QStringList codes;
+    auto* set = new QBarSet(QString());
+    for (int i = 0; i < 24; ++i) {
+        codes << QStringLiteral("%1б").arg(1000 + i * 7);
+        set->append(i + 1);
+    }
+    codes[2] = codes[0]; // two varieties of one code
+    auto* chart = new QChart;
+    auto* series = new QBarSeries;
+    series->append(set);
+    chart->addSeries(series);
+    auto* axis = new QCategoryAxis;
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    chart->addAxis(axis, Qt::AlignBottom);
+    series->attachAxis(axis);
+    axis->setRange(-0.5, codes.size() - 0.5);
+    QChartView view(chart);
+    view.resize(width, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(chart->plotArea().width() > 0);
+    const auto fit = [&] { FitCategoryLabels(axis, codes, chart->plotArea().width() / codes.size()); };
+    QObject::connect(chart, &QChart::plotAreaChanged, chart, fit);
+    fit();
+    QCOMPARE(axis->labelsAngle(), angle);
+    // Every so many codes one, each under its own bar.
+    const QStringList labels = axis->categoriesLabels();
+    QVERIFY(labels.size() >= 2);
+    const int step = int(std::lround(axis->endValue(labels.at(1)) - axis->endValue(labels.at(0))));
+    QCOMPARE(all, step == 1);
+    QVERIFY(labels.size() * 4 >= codes.size());
+    QStringList expected;
+    for (int i = 0; i < codes.size(); i += step)
+        expected << codes.at(i);
+    QStringList shown;
+    for (const QString& label : labels) {
+        shown << QString(label).remove(QChar(0x200B));
+        QCOMPARE(int(axis->endValue(label)) % step, 0);
+    }
+    QCOMPARE(shown, expected);
+    // As drawn: every code written whole, none cut.
+    QStringList drawn;
+    QTRY_VERIFY([&] {
+        drawn.clear();
+        for (QGraphicsItem* item : view.scene()->items())
+            if (item->type() == QGraphicsTextItem::Type && item->isVisible())
+                drawn << static_cast<QGraphicsTextItem*>(item)->toPlainText().remove(QChar(0x200B));
+        return std::all_of(expected.begin(), expected.end(), [&](const QString& code) { return drawn.contains(code); });
+    }());
+    QVERIFY2(!drawn.join(u' ').contains(QChar(0x2026)), qPrintable(drawn.join(u' ')));
 }
 
 QTEST_MAIN(tst_graph)

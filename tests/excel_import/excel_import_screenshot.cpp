@@ -1,5 +1,5 @@
 // Pictures of the Excel import dialog under a real X server (not a test):
-//   xvfb-run -a -s "-screen 0 1280x800x24" excel_import_screenshot /tmp/excel-import
+//   xvfb-run -a -s "-screen 0 1366x768x24" excel_import_screenshot /tmp/excel-import
 // writes /tmp/excel-import-protocol.png (the dialog after a load of the plots fixture, with its
 // finished protocol) and /tmp/excel-import-mapping.png (the column mapping with its pairs).
 #include "ExcelImportFixture.h"

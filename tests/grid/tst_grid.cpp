@@ -1068,6 +1068,20 @@ private Q_SLOTS:
         grid().Column(GridFixture::cCode).Field.SetVisible(true);
         QCOMPARE(grid().GetColWidth(GridFixture::cCode), cw * 13);
     }
+
+    // A long title is listed whole: the dialog widens to it.
+    void columnChooserShowsLongTitlesWhole() {
+        TfrmTableView dlg;
+        const QString title = QStringLiteral("Максимальный УПКС ЗУ, руб./м2, планируемый по состоянию на дату оценки");
+        dlg.AddColumn(QStringLiteral("Площадь"), 1, true);
+        dlg.AddColumn(title, 2, true);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        const QRect item = dlg.clbColumns->visualItemRect(dlg.clbColumns->item(1));
+        QVERIFY(dlg.clbColumns->viewport()->width() >= dlg.clbColumns->sizeHintForColumn(0));
+        QVERIFY(item.width() >= dlg.clbColumns->fontMetrics().horizontalAdvance(title));
+        QCOMPARE(dlg.height(), 348);
+    }
 };
 
 QTEST_MAIN(TestGrid)

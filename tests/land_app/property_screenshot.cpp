@@ -1,6 +1,6 @@
 // Opens a project of the sample region as its administrator and saves a picture of the settings
 // tab with the properties page (PREFIX-property.png).
-//   xvfb-run -a -s "-screen 0 1280x800x24" property_screenshot /tmp/pratina
+//   xvfb-run -a -s "-screen 0 1366x768x24" property_screenshot /tmp/pratina
 #include "common/db/Connection.h"
 #include "common/dialogs/formSplash.h"
 #include "land/DataMode.h"
@@ -32,7 +32,9 @@ int main(int argc, char* argv[]) {
         project.execute(QStringLiteral("UPDATE ProjectData SET KLADR = ?, Category = 3"),
                         {QStringLiteral("7600100000100")});
     }
-    WndMain->showMaximized();
+    // A bare X server has no window manager to maximise the window: the screen's size is given.
+    WndMain->setGeometry(0, 0, 1366, 768);
+    WndMain->show();
     QTimer::singleShot(200, [&] {
         dm->OpenDatabase(path, true);
         WndMain->LoadTabs();

@@ -677,11 +677,16 @@ private Q_SLOTS:
     void tabsFollowTheProtocol() {
         // A tab form that records the calls of the main window.
         struct Probe : TTabForm {
-            int loads = 0, shows = 0;
+            int loads = 0, shows = 0, asked = 0;
             bool canLeave = true;
+            QWidget* shownWhenAsked = nullptr;
             void LoadTable() override { ++loads; }
             void FormShow() override { ++shows; }
-            bool CanLeave() override { return canLeave; }
+            bool CanLeave() override {
+                ++asked;
+                shownWhenAsked = WndMain->PageControl->currentWidget();
+                return canLeave;
+            }
         };
         STEP(StartProgram());
         auto* plots = new Probe;
@@ -708,9 +713,27 @@ private Q_SLOTS:
         QVERIFY(!WndMain->close());
         QVERIFY(WndMain->isVisible());
 
+        // A click on another tab asks the tab first: the next page never shows behind the reason
+        // given, and a tab that may be left is asked once.
+        auto* tabRows = WndMain->findChild<WrappingTabBar*>();
+        QVERIFY(tabRows);
+        const QPoint mosTab = tabRows->TabRects().at(std::size_t(WndMain->PageControl->indexOf(WndMain->tsMOs))).center();
+        plots->asked = 0;
+        QTest::mouseClick(tabRows, Qt::LeftButton, {}, mosTab);
+        QCOMPARE(plots->asked, 1);
+        QCOMPARE(plots->shownWhenAsked, WndMain->tsParcels);
+        QCOMPARE(WndMain->PageControl->currentWidget(), WndMain->tsParcels);
+        QCOMPARE(mos->shows, 0);
         plots->canLeave = true;
-        WndMain->PageControl->setCurrentWidget(WndMain->tsMOs);
+        QTest::mouseClick(tabRows, Qt::LeftButton, {}, mosTab);
+        QCOMPARE(plots->asked, 2);
+        QCOMPARE(WndMain->PageControl->currentWidget(), WndMain->tsMOs);
         QCOMPARE(mos->shows, 1);
+        WndMain->PageControl->setCurrentWidget(WndMain->tsParcels);
+        QCOMPARE(plots->shows, 2);
+
+        WndMain->PageControl->setCurrentWidget(WndMain->tsMOs);
+        QCOMPARE(mos->shows, 2);
         QCOMPARE(WndMain->StatusDataSet, dm->adsMOs);
         WndMain->PageControl->setCurrentWidget(WndMain->tsRates);
         QVERIFY(WndMain->StatusDataSet == nullptr);

@@ -1,6 +1,6 @@
 // A picture of the map-service comparison of the plots tab, over the plots of the tab tests and a
 // local stand-in of the service, under a real X server:
-//   xvfb-run -a -s "-screen 0 1280x800x24" inetdata_screenshot /tmp/inetdata.png
+//   xvfb-run -a -s "-screen 0 1366x768x24" inetdata_screenshot /tmp/inetdata.png
 #include "LandTabFixture.h"
 #include "ScreenshotProgram.h"
 
@@ -42,7 +42,7 @@ int main(int argc, char* argv[]) {
     if (!CreateLandProgram(QStringLiteral(LAND_PROGRAM_DIR))) return 1;
     frmGetInetData->ProgramFolder = dir.path();
     WndMain->EndProgramHandler = [] {};
-    WndMain->showMaximized();
+    ShowScreenshotWindow(WndMain);
 
     QTimer::singleShot(300, [&] {
         OpenScreenshotDatabase(path);

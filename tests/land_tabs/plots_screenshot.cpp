@@ -1,11 +1,19 @@
-// A picture of the land plots tab in view mode over a project database, under a real X server:
-//   xvfb-run -a -s "-screen 0 1280x800x24" plots_screenshot DATABASE.mds /tmp/plots.png
-// The database is opened as the administrator would see it after the login.
+// Pictures of the land plots tab in view mode over a project database, under a real X server:
+//   xvfb-run -a -s "-screen 0 1366x768x24" plots_screenshot DATABASE.mds /tmp/plots
+// writes /tmp/plots.png (the tab), /tmp/plots-card.png (the card of the current plot) and
+// /tmp/plots-columns.png (the column chooser). A DATABASE that does not exist is made from the
+// template with the plots of the tax fixture (TaxFixtureData.h). The database is opened as the
+// administrator would see it after the login.
 #include "ScreenshotProgram.h"
+#include "TaxFixtureData.h"
 
+#include "common/dialogs/formTableView.h"
 #include "common/grid/VantDBGrid.h"
+#include "land/formParcelCard.h"
 #include "land/formParcels.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -13,21 +21,38 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     if (argc < 3) return 2;
+    const QString database = QString::fromLocal8Bit(argv[1]);
+    QString prefix = QString::fromLocal8Bit(argv[2]);
+    if (prefix.endsWith(QLatin1String(".png"))) prefix.chop(4);
+    if (!QFileInfo::exists(database) &&
+        !MakeScreenshotDatabase(QDir(QStringLiteral(LAND_PROGRAM_DIR)).filePath(QStringLiteral("Base.mdb")), database,
+                                QString::fromUtf8(kTaxFixtureSql)))
+        return 1;
     SetUpLandApplication(app);
     if (!CreateLandProgram(QStringLiteral(LAND_PROGRAM_DIR))) return 1;
-    WndMain->EndProgramHandler = [] {};
-    WndMain->showMaximized();
+    ShowScreenshotWindow(WndMain);
     QTimer::singleShot(300, [&] {
-        OpenScreenshotDatabase(QString::fromLocal8Bit(argv[1]));
+        OpenScreenshotDatabase(database);
         WndMain->PageControl->setCurrentWidget(WndMain->tsParcels);
         frmParcels->tbEdit->setChecked(false);
         frmParcels->tbEditClick();
         frmParcels->Grid->SetLeftCol(22); // the costs, rates and tax potentials in sight
     });
     QTimer::singleShot(2500, [&] {
-        GrabScreen(QString::fromLocal8Bit(argv[2]));
-        QApplication::exit(0);
+        GrabScreen(prefix + QStringLiteral(".png"));
+        frmParcels->Grid->SetLeftCol(1);
+        frmParcels->tbCardClick(); // modal: the next steps run inside it
     });
+    QTimer::singleShot(3500, [&] {
+        GrabScreen(prefix + QStringLiteral("-card.png"));
+        frmParcelCard->reject();
+    });
+    QTimer::singleShot(4000, [&] { frmParcels->tbGridViewClick(); });
+    QTimer::singleShot(5000, [&] {
+        GrabScreen(prefix + QStringLiteral("-columns.png"));
+        frmTableView->reject();
+    });
+    QTimer::singleShot(5500, [&] { QApplication::exit(0); });
     const int code = app.exec();
     DestroyLandProgram();
     return code;

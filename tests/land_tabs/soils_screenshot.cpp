@@ -1,7 +1,8 @@
 // Pictures of the cost indicators, soils of the region, land users and land users' soils tabs and
 // of one soil chart over the soil fixture of the tab tests, under a real X server:
-//   xvfb-run -a -s "-screen 0 1280x800x24" soils_screenshot /tmp/soils
-// writes /tmp/soils-dictionary.png, -regpochvy.png, -zors.png, -zorpochvy.png and -zpgraph.png.
+//   xvfb-run -a -s "-screen 0 1366x768x24" soils_screenshot /tmp/soils
+// writes /tmp/soils-dictionary.png, -regpochvy.png, -zors.png, -zorpochvy.png, -zpgraph.png (a pie)
+// and -zpgraph-costs.png, -zpgraph-both.png (bars of every land user under the address).
 #include "ScreenshotProgram.h"
 #include "SoilTabsFixture.h"
 
@@ -16,6 +17,15 @@ const char* const kIndicatorsSql =
     "INSERT INTO Dictionary (CategoryID, KLADR, Address, Name, Min1, Av1, Max1, Min2, Av2, Max2, Min3, Av3, Max3)"
     " VALUES (3, '7600100000000', 'Большесельский р-н', '76:01:0000001', 12.5, 25.75, 40.1, 100, 150, 210, 3, 4, 5),"
     " (3, '7600200000000', 'Борисоглебский р-н', '76:02:0000001', 10.2, 20.4, 35.9, 90, 140, 190, 2, 3, 4);";
+
+// Forty more soil varieties of the first land user, so that the bar charts hold many codes.
+const char* const kManySoilsSql =
+    "WITH RECURSIVE n(k) AS (SELECT 10 UNION ALL SELECT k + 1 FROM n WHERE k < 49)"
+    " INSERT INTO RegPochvy (ID, Code, Description, PochvaID, LitologyID, PriznakPrigodnID, PercentGl)"
+    " SELECT k, CAST(100 + k * 7 AS TEXT) || 'б', 'разность ' || k, 1, 1, 1, 10 FROM n;"
+    "WITH RECURSIVE n(k) AS (SELECT 10 UNION ALL SELECT k + 1 FROM n WHERE k < 49)"
+    " INSERT INTO ZorPochvy (ID, ZorID, RegPochvaID, AgroZoneNo, Area, CalcPrigodn, SCCost, ZOR)"
+    " SELECT k, 1, k, 1 + k % 3, 3.0 + k * 1.7, 1 + k % 3, 2500.0 + k * 523.37, 1 FROM n;";
 
 struct Shot {
     const char* suffix;
@@ -32,13 +42,13 @@ int main(int argc, char* argv[]) {
     const QString path = dir.filePath(QStringLiteral("soils.mds"));
     if (!MakeScreenshotDatabase(QStringLiteral(LAND_TEMPLATE_DB), path,
                                 QString::fromUtf8(kLandTabFixtureSql) + QString::fromUtf8(kSoilTabsFixtureSql) +
-                                    QString::fromUtf8(kIndicatorsSql)))
+                                    QString::fromUtf8(kIndicatorsSql) + QString::fromUtf8(kManySoilsSql)))
         return 1;
     SetProgramSettingsFile(dir.filePath(QStringLiteral("settings.ini")));
     SetUpLandApplication(app);
     if (!CreateLandProgram(QStringLiteral(LAND_PROGRAM_DIR))) return 1;
     WndMain->EndProgramHandler = [] {};
-    WndMain->showMaximized();
+    ShowScreenshotWindow(WndMain);
 
     const std::vector<Shot> shots{
         {"dictionary", [] { WndMain->PageControl->setCurrentWidget(WndMain->tsDictionary); }},
@@ -52,6 +62,18 @@ int main(int argc, char* argv[]) {
              frmZPGraph->cbTypeGraph->setCurrentIndex(0);
              frmZPGraph->cbTypeGraphSelect();
              frmZPGraph->move(200, 150);
+         }},
+        {"zpgraph-costs",
+         [] {
+             frmZorPochvy->cbZors->setCurrentIndex(-1);
+             frmZorPochvy->cbZorsSelect();
+             frmZPGraph->cbTypeGraph->setCurrentIndex(6);
+             frmZPGraph->cbTypeGraphSelect();
+         }},
+        {"zpgraph-both",
+         [] {
+             frmZPGraph->cbTypeGraph->setCurrentIndex(8);
+             frmZPGraph->cbTypeGraphSelect();
          }},
     };
     QTimer::singleShot(300, [&] { OpenScreenshotDatabase(path); });

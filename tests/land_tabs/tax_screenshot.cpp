@@ -1,7 +1,8 @@
 // Pictures of the municipalities, settlements and tax rates tabs in browse mode over the tax
 // fixture (TaxFixtureData.h), and of the chart of the rates, under a real X server:
-//   xvfb-run -a -s "-screen 0 1280x800x24" tax_screenshot /tmp/tax.mds /tmp/tax
-// writes /tmp/tax-mos.png, /tmp/tax-posels.png, /tmp/tax-rates.png and /tmp/tax-rates-chart.png;
+//   xvfb-run -a -s "-screen 0 1366x768x24" tax_screenshot /tmp/tax.mds /tmp/tax
+// writes /tmp/tax-mos.png, /tmp/tax-posels.png, /tmp/tax-rates.png, /tmp/tax-rates-chart.png and
+// /tmp/tax-mos-chart.png;
 // the database file is made anew from the template. The database is shown as the administrator sees it after the login.
 #include "ScreenshotProgram.h"
 #include "TaxFixtureData.h"
@@ -50,7 +51,7 @@ int main(int argc, char* argv[]) {
     SetUpLandApplication(app);
     if (!CreateLandProgram(QStringLiteral(LAND_PROGRAM_DIR))) return 1;
     WndMain->EndProgramHandler = [] {};
-    WndMain->showMaximized();
+    ShowScreenshotWindow(WndMain);
     QTimer::singleShot(300, [&] {
         OpenScreenshotDatabase(database);
         showInBrowseMode(frmMOs, WndMain->tsMOs);
@@ -75,6 +76,12 @@ int main(int argc, char* argv[]) {
     });
     QTimer::singleShot(6500, [&] {
         frmGraph->grab().save(prefix + QStringLiteral("-rates-chart.png"));
+        frmGraph->hide();
+        frmGraph->DataSet = dm->adsMOs;
+        frmGraph->show();
+    });
+    QTimer::singleShot(8000, [&] {
+        frmGraph->grab().save(prefix + QStringLiteral("-mos-chart.png"));
         frmGraph->hide();
         QApplication::exit(0);
     });

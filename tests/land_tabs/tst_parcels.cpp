@@ -341,6 +341,20 @@ private Q_SLOTS:
         QCOMPARE(f.plots().fieldByName("PSbor")->alignment(), db::Alignment::Right);
     }
 
+    // The card fits a screen of 1366 x 768 with each box a whole text line high.
+    void cardShowsEveryValueReadable() {
+        frmParcelCard->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frmParcelCard));
+        QVERIFY2(frmParcelCard->height() <= 768 - 60 && frmParcelCard->width() <= 1366,
+                 qPrintable(QStringLiteral("%1 x %2").arg(frmParcelCard->width()).arg(frmParcelCard->height())));
+        for (const char* field : {"CadastralNo2", "ParentCadastralNo", "Elaboration", "PSCCost", "PNewSbor", "Note2"}) {
+            const QLineEdit* box = frmParcelCard->Box(QString::fromLatin1(field));
+            QVERIFY2(box->height() >= box->fontMetrics().height() + 4, field);
+            QVERIFY2(box->width() >= box->fontMetrics().horizontalAdvance(QStringLiteral("76:02:0000001:0002")), field);
+        }
+        frmParcelCard->hide();
+    }
+
     void useKindPickerSetsCategoryUseKindAndSegment() {
         frmMaxRates->tbEdit->setChecked(true);
         frmMaxRates->tbEditClick();

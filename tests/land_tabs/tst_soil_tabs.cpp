@@ -5,7 +5,9 @@
 
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/frameKLADR.h"
+#include "common/dialogs/ChartLook.h"
 #include "land/SoilCharts.h"
+#include "land/formZPGraph.h"
 #include "land/SoilLinks.h"
 
 #include <QBarSet>
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QValueAxis>
 #include "common/ui/FileChooser.h"
 
 #include <QDir>
@@ -357,6 +360,39 @@ private Q_SLOTS:
         frmZPGraph->cbTypeGraph->setCurrentIndex(7);
         frmZPGraph->cbTypeGraphSelect();
         QVERIFY(!frmZPGraph->Chart->chart()->legend()->isVisible());
+        frmZPGraph->hide();
+    }
+
+    // The bars' marks write whole numbers with the thousands apart, each over its own bar and
+    // clear of the others; the value axis steps on round numbers; the pies' marks are dark.
+    void soilChartsAreReadable() {
+        frmZorPochvy->FormShow();
+        SoilTabsFixture::chooseAddress(frmZorPochvy->frmKLADR, QStringLiteral("7600100000000"));
+        frmZorPochvy->cbZors->setCurrentIndex(-1);
+        frmZorPochvy->cbZorsSelect();
+        frmZPGraph->resize(800, 560);
+        frmZPGraph->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frmZPGraph));
+        for (QPieSlice* slice : frmZPGraph->Series1->slices())
+            QCOMPARE(slice->labelColor(), QColor(Qt::black));
+        frmZPGraph->cbTypeGraph->setCurrentIndex(6);
+        frmZPGraph->cbTypeGraphSelect();
+        // Costs 1000.5 (to the even 1000) twice, 1500 and 2000.
+        QTRY_COMPARE(int(frmZPGraph->Marks().Shown().size()), 4);
+        QStringList marks;
+        const QRectF plot = frmZPGraph->Chart->chart()->plotArea();
+        std::vector<QRectF> boxes;
+        for (const BarMarks::Mark& mark : frmZPGraph->Marks().Shown()) {
+            marks << mark.text;
+            QVERIFY(plot.contains(mark.box));
+            for (const QRectF& other : boxes)
+                QVERIFY(!other.intersects(mark.box));
+            boxes.push_back(mark.box);
+        }
+        QCOMPARE(marks, (QStringList{"1\u00A0000", "1\u00A0000", "1\u00A0500", "2\u00A0000"}));
+        QCOMPARE(frmZPGraph->LeftAxis->min(), 0.0);
+        QCOMPARE(frmZPGraph->LeftAxis->max(), 2500.0);
+        QCOMPARE(frmZPGraph->LeftAxis->tickCount(), 6);
         frmZPGraph->hide();
     }
 

@@ -14,7 +14,7 @@
 // Shows the main window over the whole screen; the program never ends on its own.
 inline void ShowScreenshotWindow(TDatabaseMainWindow* window) {
     window->EndProgramHandler = [] {};
-    window->setGeometry(0, 0, 1280, 800); // an X server without a window manager maximizes nothing
+    window->setGeometry(0, 0, 1366, 768); // an X server without a window manager maximizes nothing
     window->show();
 }
 

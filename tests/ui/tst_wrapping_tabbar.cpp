@@ -1,7 +1,11 @@
 // The tab rows of a page control: every tab in sight at any width, a click selects it.
 #include "common/ui/WrappingTabBar.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionTab>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -18,6 +22,19 @@ const char* const kCaptions[] = {"Настройки",
                                  "Почвенные разности по землепользованиям",
                                  "Земельные участки",
                                  "Показатели"};
+
+// The width of the dark pixels of a picture of text: from the leftmost to the rightmost column
+// that holds one.
+int inkWidth(const QImage& picture) {
+    int left = picture.width(), right = -1;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qGray(picture.pixel(x, y)) < 110) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return right < left ? 0 : right - left + 1;
+}
 
 } // namespace
 
@@ -66,6 +83,7 @@ private Q_SLOTS:
             const QString caption = m_tabs->tabText(int(i));
             QVERIFY2(m_bar->rect().contains(rects[i]), qPrintable(caption));
             QVERIFY(rects[i].width() > m_bar->fontMetrics().horizontalAdvance(caption));
+
             for (size_t j = 0; j < i; ++j)
                 QVERIFY(!rects[i].intersects(rects[j]));
         }
@@ -74,6 +92,40 @@ private Q_SLOTS:
         if (m_bar->RowCount() > 1) // rows are stretched to the full width
             for (const QRect& r : rects)
                 if (r.right() < width - 1) QVERIFY(m_bar->TabAt(QPoint(r.right() + 1, r.center().y())) >= 0);
+    }
+
+    // Each caption is painted whole, the selected one and the others: as wide on the tab as the
+    // same text painted with nothing around it.
+    void captionsArePaintedWhole_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("one row, no room to spare") << 2400;
+        QTest::newRow("rows stretched") << 1366;
+    }
+    void captionsArePaintedWhole() {
+        QFETCH(int, width);
+        m_window.resize(width, 400);
+        QTRY_COMPARE(m_bar->width(), width);
+        const QImage bar = m_bar->grab().toImage();
+        const std::vector<QRect> rects = m_bar->TabRects();
+        for (size_t i = 0; i < rects.size(); ++i) {
+            const QString caption = m_tabs->tabText(int(i));
+            QImage free(m_bar->fontMetrics().horizontalAdvance(caption) + 40, WrappingTabBar::kTabHeight,
+                        QImage::Format_RGB32);
+            free.fill(Qt::white);
+            free.setDevicePixelRatio(1);
+            {
+                QPainter painter(&free);
+                painter.setFont(m_bar->font());
+                painter.setPen(Qt::black);
+                painter.drawText(free.rect(), Qt::AlignCenter, caption);
+            }
+            const qreal ratio = bar.devicePixelRatio();
+            // Inside the tab's outline.
+            const QRect inner = rects[i].adjusted(3, 3, -3, -3);
+            const QRect onBar(QPoint(qRound(inner.x() * ratio), qRound(inner.y() * ratio)),
+                              QSize(qRound(inner.width() * ratio), qRound(inner.height() * ratio)));
+            QVERIFY2(inkWidth(bar.copy(onBar)) >= inkWidth(free) - 1, qPrintable(caption));
+        }
     }
 
     void clicksAndArrowKeysSelectATab() {
