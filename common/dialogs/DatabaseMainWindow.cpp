@@ -329,11 +329,17 @@ void TDatabaseMainWindow::SetDisplayFormats() {
     if (m_module) m_module->SetDisplayFormats();
 }
 
+void ConnectRowRejections(TDatabaseModule* module, QObject* context,
+                          std::function<TVantDBGrid*(const db::TDataSet*)> gridOf) {
+    QObject::connect(module, &TDatabaseModule::RowRejected, context,
+                     [gridOf = std::move(gridOf)](db::TDataSet* dataSet, const QString& message,
+                                                  const QString& fieldName) {
+                         ShowRowRejection(gridOf ? gridOf(dataSet) : nullptr, message, fieldName);
+                     });
+}
+
 void TDatabaseMainWindow::ConnectRowRules() {
-    connect(m_module, &TDatabaseModule::RowRejected, this,
-            [this](db::TDataSet* dataSet, const QString& message, const QString& fieldName) {
-                ShowRowRejection(GridEditing(dataSet), message, fieldName);
-            });
+    ConnectRowRejections(m_module, this, [this](const db::TDataSet* dataSet) { return GridEditing(dataSet); });
     // The rule ends the post that is running: the tab reads the row again once it has returned.
     connect(m_module, &TDatabaseModule::RowWrittenBack, this, [this](db::TDataSet* dataSet) {
         if (const int place = PlaceEditing(dataSet); place >= 0) PostAppEvent(FormAt(place), WM_TAB_RELOAD);

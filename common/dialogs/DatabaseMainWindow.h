@@ -26,6 +26,12 @@ namespace db {
 class TDataSet;
 }
 
+// Shows the data module's refusals of edited rows as the user sees them: the message, then the
+// grid that edits the row (gridOf may give none) on the refused field. The main window connects it
+// with its places' grids; a form shown without the main window connects it with its own.
+void ConnectRowRejections(TDatabaseModule* module, QObject* context,
+                          std::function<TVantDBGrid*(const db::TDataSet*)> gridOf);
+
 // One tab sheet of a main window: its object name and caption.
 struct TSheetCaption {
     const char* name;

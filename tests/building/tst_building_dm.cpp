@@ -2,6 +2,7 @@
 
 #include "building/DataMode.h"
 #include "building/Function.h"
+#include "common/dialogs/DatabaseMainWindow.h"
 #include "common/db/Connection.h"
 #include "common/db/SqlError.h"
 #include "common/db/Statement.h"
@@ -50,6 +51,8 @@ private Q_SLOTS:
         m_path = CopyBuildingTemplate(m_dir);
         SetProgramSettingsFile(m_dir.filePath("settings.ini"));
         m_dm = std::make_unique<Tdm>();
+        // No window: the module's refusals are shown as the main window shows them.
+        ConnectRowRejections(m_dm.get(), m_dm.get(), {});
         m_setUp.open(m_path);
         TotalSbor = TotalNewSbor = -1;
         RestrictedMode = false; // the administrator, as after a login; the restricted cases say so

@@ -7,6 +7,7 @@
 #include "building/formVRI.h"
 #include "common/db/Connection.h"
 #include "common/db/DataSet.h"
+#include "common/dialogs/DatabaseMainWindow.h"
 #include "common/dialogs/DatabaseSession.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/grid/VantGridModel.h"
@@ -67,6 +68,8 @@ private Q_SLOTS:
         frmMaxRates->LoadTable();
         frmPodgrups->LoadTable();
         QVERIFY(frmPodgrups->Grid);
+        // The tabs stand alone: their refusals are shown as the main window shows them.
+        ConnectRowRejections(m_dm.get(), m_owner.get(), [](const db::TDataSet*) { return frmPodgrups->Grid; });
     }
 
     void cleanup() {

@@ -8,6 +8,7 @@
 #include "building/formRates.h"
 #include "common/db/Connection.h"
 #include "common/db/DataSet.h"
+#include "common/dialogs/DatabaseMainWindow.h"
 #include "common/dialogs/DatabaseSession.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/frameKLADR.h"
@@ -131,6 +132,8 @@ private Q_SLOTS:
         m_mos->ApplyProjectData(QStringLiteral("5000000000000"), -1);
         m_mos->LoadTable();
         QVERIFY(m_mos->Grid);
+        // The tab stands alone: its refusals are shown as the main window shows them.
+        ConnectRowRejections(m_dm.get(), m_owner.get(), [this](const db::TDataSet*) { return m_mos->Grid; });
         m_boxes = std::make_unique<ScriptedMessageBoxes>();
     }
 

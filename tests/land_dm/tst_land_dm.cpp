@@ -173,9 +173,11 @@ private Q_SLOTS:
                      "CREATE VIEW ProjectData AS SELECT KLADR FROM Settings;");
         ScriptedMessageBoxes boxes;
         QVERIFY(!dm_->OpenDatabase(path, true));
-        QCOMPARE(boxes.texts().size(), 2); // the database's own message first
-        QCOMPARE(boxes.texts().last(),
-                 QStringLiteral("Ошибка при создании нового поля \"sAdmin\" в таблице \"ProjectData\"."));
+        // One message: the opening's, naming the column with the database's own words.
+        QCOMPARE(boxes.texts().size(), 1);
+        QVERIFY2(boxes.texts().first().contains(
+                     QStringLiteral("Ошибка при создании нового поля \"sAdmin\" в таблице \"ProjectData\".")),
+                 qPrintable(boxes.texts().first()));
         QVERIFY(!dm_->IsConnected());
         QVERIFY(DBFileName.isEmpty());
     }
