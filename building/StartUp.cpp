@@ -17,6 +17,7 @@
 #include "building/formMaxRates.h"
 #include "building/formPodgrups.h"
 #include "building/formPosels.h"
+#include "building/formProperty.h"
 #include "building/formRates.h"
 #include "building/formVRI.h"
 #include "common/db/DataSet.h"
@@ -69,6 +70,7 @@ bool CreateBuildingProgram(const QString& programFolder) {
     SetUpBuildingExcelImport(*frmLoadExcel);
     frmProgress = new TfrmProgress(WndMain);
     frmFilter = new TfrmFilter(WndMain);
+    new TfrmProperty(WndMain); // docks itself into the settings page and sets frmProperty
     frmTableView = new TfrmTableView(WndMain);
     frmLogin = new TfrmLogin(WndMain);
     AboutBox = new TAboutBox(BuildingProgramTitle, QStringLiteral(STAVORA_VERSION), WndMain);

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -169,7 +170,9 @@ private Q_SLOTS:
         QCOMPARE(frmProperty->dbLenRate->text(), QStringLiteral("0"));
         frmProperty->udLenKS->setValue(9);
         QCOMPARE(frmProperty->dbLenKS->text(), QStringLiteral("4"));
-        frmProperty->FormHide();
+        // Leaving the settings sheet saves the page.
+        WndMain->PageControl->setCurrentWidget(WndMain->tsMOs);
+        WndMain->PageControl->setCurrentWidget(WndMain->tsProperty);
         QCOMPARE(stored(QStringLiteral("LenSCCost")).toInt(), 2);
         QCOMPARE(stored(QStringLiteral("LenRate")).toInt(), 0);
         QVERIFY(plots_->NeedsReload);
