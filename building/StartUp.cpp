@@ -62,6 +62,8 @@ bool CreateBuildingProgram(const QString& programFolder) {
     WndMain = new TWndMain;
     WndMain->TemplateFile = QDir(programFolder).filePath(QStringLiteral("Base.mdb"));
     frmTreeKLADR = new TfrmTreeKLADR(WndMain);
+    // With no database open the splash names nothing it loads.
+    frmTreeKLADR->RegionLineWithoutDatabase = false;
     // The settlement addresses of the objects come from the region tree's last build.
     QObject::connect(frmTreeKLADR, &TfrmTreeKLADR::TreeBuilt, dm, &Tdm::SetRegionTree);
     frmNewDB = new TfrmNewDB(QStringLiteral(".") + dm->Profile().extension, WndMain);
@@ -72,8 +74,13 @@ bool CreateBuildingProgram(const QString& programFolder) {
     frmFilter = new TfrmFilter(WndMain);
     new TfrmProperty(WndMain); // docks itself into the settings page and sets frmProperty
     frmTableView = new TfrmTableView(WndMain);
-    frmLogin = new TfrmLogin(WndMain);
-    AboutBox = new TAboutBox(BuildingProgramTitle, QStringLiteral(STAVORA_VERSION), WndMain);
+    frmLogin = new TfrmLogin(QStringLiteral("Вход в базу данных"), WndMain);
+    AboutBox = new TAboutBox({BuildingProgramTitle,
+                              QStringLiteral(STAVORA_VERSION),
+                              {QStringLiteral("Анализ результатов государственной кадастровой оценки"),
+                               QStringLiteral("и налогового потенциала объектов капитального строительства")},
+                              QStringLiteral("support@stavora.example")},
+                             WndMain);
     frmKLADRs = new TfrmKLADRs(WndMain);
     new TfrmMOs(WndMain);       // docks itself into its sheet and sets frmMOs
     new TfrmDeleteMOsQuestion(WndMain);

@@ -89,12 +89,17 @@ bool CreateLandProgram(const QString& programFolder) {
                                   [] { return !RestrictedMode; }},
                                  WndMain);
     frmTableView = new TfrmTableView(WndMain);
-    frmLogin = new TfrmLogin(WndMain);
+    frmLogin = new TfrmLogin(QStringLiteral("Вход в программу"), WndMain);
     frmGraph = new TfrmGraph(WndMain);
     frmFillRates = new TfrmFillRates(WndMain);
     frmParcelCard = new TfrmParcelCard(WndMain);
     CreateSettlementPicker(WndMain);
-    AboutBox = new TAboutBox(LandProgramTitle, QStringLiteral(PRATINA_VERSION), WndMain);
+    AboutBox = new TAboutBox({LandProgramTitle,
+                              QStringLiteral(PRATINA_VERSION),
+                              {QStringLiteral("Анализ результатов государственной кадастровой оценки"),
+                               QStringLiteral("и налогового потенциала земельных участков")},
+                              QStringLiteral("support@pratina.example")},
+                             WndMain);
     frmVRI = new TfrmVRI(WndMain);
     frmKLADRs = new TfrmKLADRs(WndMain);
     frmDeletePoselsQuestion = new TfrmDeletePoselsQuestion(false, WndMain);

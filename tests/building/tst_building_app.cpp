@@ -10,6 +10,7 @@
 #include "common/db/Field.h"
 #include "common/db/Statement.h"
 #include "common/dialogs/Accounts.h"
+#include "common/dialogs/formABOUT.h"
 #include "common/dialogs/formNewDB.h"
 #include "common/dialogs/formSplash.h"
 #include "common/kladr/formTreeKLADR.h"
@@ -128,7 +129,14 @@ private Q_SLOTS:
     // Without a database only the sub-groups tab and the commands that need none work; the splash
     // closes by itself and no login is asked.
     void startsWithoutDatabaseWithOnlyTheCommandsThatNeedNone() {
-        STEP(StartProgram());
+        QVERIFY(CreateBuildingProgram(m_programFolder));
+        // The splash shows the program's title and names nothing it loads.
+        WndMain->show();
+        QVERIFY(frmSplash != nullptr);
+        QCOMPARE(frmSplash->lbTitle->text(), QStringLiteral("Stavora"));
+        for (int line = 1; line <= TfrmSplash::kLineCount; ++line)
+            QCOMPARE(frmSplash->Line(line), QString());
+        STEP(ShowStartedWindow(WndMain, &m_ended));
         QVERIFY(frmSplash == nullptr);
         QCOMPARE(WndMain->windowTitle(), QStringLiteral("Stavora"));
         QStringList captions;
@@ -173,13 +181,16 @@ private Q_SLOTS:
         QCOMPARE(frmSplash->Line(2), QStringLiteral("Загрузка объектов недвижимости..."));
         QCOMPARE(frmSplash->Line(4), QStringLiteral("Загрузка населенных пунктов..."));
         QString proposed;
+        QString caption;
         ModalDriver<TfrmLogin> login([&](TfrmLogin* dialog, int) {
             proposed = dialog->edUser->text();
+            caption = dialog->windowTitle();
             dialog->edPassword->setText(QStringLiteral("secret"));
             dialog->bbOk->click();
         });
         QTRY_VERIFY_WITH_TIMEOUT(login.calls == 1 && !WndMain->Timer->isActive(), kLoginWaitMs);
         QCOMPARE(proposed, QStringLiteral("admin"));
+        QCOMPARE(caption, QStringLiteral("Вход в базу данных"));
         QVERIFY(!RestrictedMode);
         QCOMPARE(OpenProgramSettings()->value(QStringLiteral("DefUser")).toString(), QStringLiteral("admin"));
 
@@ -567,6 +578,25 @@ private Q_SLOTS:
         WndMain->PageControl->setCurrentWidget(WndMain->tsProperty);
         WndMain->IdleUpdate();
         QVERIFY(!frmMaxRates->tbEdit->isEnabled());
+    }
+
+    void aboutBoxTellsWhatTheProgramIs() {
+        STEP(StartProgram());
+        QStringList lines;
+        QString caption;
+        ModalDriver<TAboutBox> about([&](TAboutBox* box, int) {
+            caption = box->windowTitle();
+            for (const QLabel* label : box->findChildren<QLabel*>())
+                lines << label->text();
+            box->OKButton->click();
+        });
+        WndMain->tbAbout->click();
+        QCOMPARE(about.calls, 1);
+        QCOMPARE(caption, QStringLiteral("О Программе \"Stavora\""));
+        const QString all = lines.join(u'\n');
+        QVERIFY2(all.contains(QStringLiteral("объектов капитального строительства")), qPrintable(all));
+        QVERIFY2(!all.contains(QStringLiteral("земельных")) && !all.contains(QStringLiteral("pratina")),
+                 qPrintable(all));
     }
 
     void exitClosesTheWindow() {
