@@ -51,6 +51,13 @@
 #include <exception>
 #include <optional>
 
+namespace {
+// What the program is: the lines of the about box, and the words under the title of the splash.
+const QStringList kProgramDescription = {
+    QStringLiteral("Анализ результатов государственной кадастровой оценки"),
+    QStringLiteral("и налогового потенциала объектов капитального строительства")};
+} // namespace
+
 void SetUpBuildingApplication(QApplication& app) {
     SetUpApplication(app, QStringLiteral("Stavora"), BuildingProgramTitle, QStringLiteral(STAVORA_VERSION));
 }
@@ -61,6 +68,7 @@ bool CreateBuildingProgram(const QString& programFolder) {
     if (!CreateKLADRModule(programFolder, qApp)) return false;
     WndMain = new TWndMain;
     WndMain->TemplateFile = QDir(programFolder).filePath(QStringLiteral("Base.mdb"));
+    WndMain->ProgramDescription = kProgramDescription.join(u' ');
     frmTreeKLADR = new TfrmTreeKLADR(WndMain);
     // With no database open the splash names nothing it loads.
     frmTreeKLADR->RegionLineWithoutDatabase = false;
@@ -75,10 +83,7 @@ bool CreateBuildingProgram(const QString& programFolder) {
     new TfrmProperty(WndMain); // docks itself into the settings page and sets frmProperty
     frmTableView = new TfrmTableView(WndMain);
     frmLogin = new TfrmLogin(QStringLiteral("Вход в базу данных"), WndMain);
-    AboutBox = new TAboutBox({BuildingProgramTitle,
-                              QStringLiteral(STAVORA_VERSION),
-                              {QStringLiteral("Анализ результатов государственной кадастровой оценки"),
-                               QStringLiteral("и налогового потенциала объектов капитального строительства")},
+    AboutBox = new TAboutBox({BuildingProgramTitle, QStringLiteral(STAVORA_VERSION), kProgramDescription,
                               QStringLiteral("support@stavora.example")},
                              WndMain);
     frmKLADRs = new TfrmKLADRs(WndMain);

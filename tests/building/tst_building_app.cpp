@@ -130,10 +130,12 @@ private Q_SLOTS:
     // closes by itself and no login is asked.
     void startsWithoutDatabaseWithOnlyTheCommandsThatNeedNone() {
         QVERIFY(CreateBuildingProgram(m_programFolder));
-        // The splash shows the program's title and names nothing it loads.
+        // The splash shows the program's title and what it is, and names nothing it loads.
         WndMain->show();
         QVERIFY(frmSplash != nullptr);
         QCOMPARE(frmSplash->lbTitle->text(), QStringLiteral("Stavora"));
+        QVERIFY2(frmSplash->lbDescription->text().contains(QStringLiteral("объектов капитального строительства")),
+                 qPrintable(frmSplash->lbDescription->text()));
         for (int line = 1; line <= TfrmSplash::kLineCount; ++line)
             QCOMPARE(frmSplash->Line(line), QString());
         STEP(ShowStartedWindow(WndMain, &m_ended));
