@@ -12,7 +12,8 @@ TPropertyFormSetup buildingSetup() {
     setup.window = WndMain;
     setup.place = int(BuildingForm::Property);
     setup.module = dm;
-    for (BuildingForm form : {BuildingForm::Buildings, BuildingForm::MOs, BuildingForm::Rates, BuildingForm::Posels})
+    for (BuildingForm form :
+         {BuildingForm::Buildings, BuildingForm::MOs, BuildingForm::Rates, BuildingForm::Posels})
         setup.addressPlaces.push_back(int(form));
     setup.decimals = {{
         {"УПКС объектов", "Количество знаков в дробной части удельных показателей кадастровой стоимости "

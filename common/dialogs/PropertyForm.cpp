@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -201,7 +203,15 @@ void TPropertyForm::AddGroupAfterDecimals(QGroupBox* group) {
 void TPropertyForm::Dock() {
     for (QWidget* w : findChildren<QWidget*>())
         w->setToolTipDuration(kHintMs);
-    if (m_setup.window) m_setup.window->DockFormAt(m_setup.place, this);
+    if (!m_setup.window) return;
+    m_setup.window->DockFormAt(m_setup.place, this);
+    // The page scrolls up and down only: its scroll box is at least as wide as its widest line
+    // with the vertical scroll bar beside it.
+    if (QScrollArea* box = m_setup.window->sbProperty) {
+        const int width = minimumSizeHint().width() + box->verticalScrollBar()->sizeHint().width() +
+                          2 * box->frameWidth();
+        box->setMinimumWidth(std::max(box->minimumWidth(), width));
+    }
 }
 
 // --- the project's row -----------------------------------------------------------------------
@@ -254,8 +264,9 @@ void TPropertyForm::FormShow() {
     const QString kladr = ProjectData()->fieldByName(QStringLiteral("KLADR"))->asString();
     // The page shows the district of the current address object rather than the object itself.
     frmKLADR->SetKLADR(kladr.left(5) + QStringLiteral("00000000"));
-    edReg->setText(frmTreeKLADR ? frmTreeKLADR->GetAddressByKLADR(kladr.left(2) + QStringLiteral("00000000000"))
-                                : QString());
+    edReg->setText(frmTreeKLADR
+                       ? frmTreeKLADR->GetAddressByKLADR(kladr.left(2) + QStringLiteral("00000000000"))
+                       : QString());
     Changed = false;
 }
 

@@ -1,6 +1,6 @@
 // Opens a project of the sample region as its administrator and saves a picture of the settings
 // tab with the properties page (PREFIX-property.png).
-//   xvfb-run -a -s "-screen 0 1280x800x24" property_screenshot /tmp/pratina
+//   xvfb-run -a -s "-screen 0 1366x768x24" property_screenshot /tmp/pratina
 #include "common/db/Connection.h"
 #include "common/dialogs/formSplash.h"
 #include "land/DataMode.h"
@@ -32,7 +32,9 @@ int main(int argc, char* argv[]) {
         project.execute(QStringLiteral("UPDATE ProjectData SET KLADR = ?, Category = 3"),
                         {QStringLiteral("7600100000100")});
     }
-    WndMain->showMaximized();
+    // An X server without a window manager maximizes nothing: the window takes the screen.
+    WndMain->setGeometry(QApplication::primaryScreen()->availableGeometry());
+    WndMain->show();
     QTimer::singleShot(200, [&] {
         dm->OpenDatabase(path, true);
         WndMain->LoadTabs();
