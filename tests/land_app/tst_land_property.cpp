@@ -23,6 +23,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -79,6 +82,11 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(QStringLiteral(LAND_TEMPLATE_DB), program + QStringLiteral("/Base.mdb")));
         QVERIFY(QFile::copy(QStringLiteral(KLADR_SAMPLE_DB), program + QStringLiteral("/KLADR.mdb")));
         SetProgramSettingsFile(tmp_.filePath(QStringLiteral("settings.ini")));
+        // The letters of a desktop rather than the smaller ones of the offscreen platform: the
+        // page's longest line is then wider than its scroll box's design width.
+        QFont font = QApplication::font();
+        font.setPointSizeF(font.pointSizeF() * 1.3);
+        QApplication::setFont(font);
         QVERIFY(CreateLandProgram(program));
         QVERIFY(frmFind && frmFilter && frmProperty);
         QCOMPARE(WndMain->Form(LandForm::Property), frmProperty);
@@ -227,6 +235,22 @@ private Q_SLOTS:
         RestrictedMode = false;
         WndMain->IdleUpdate();
         QVERIFY(frmProperty->isEnabled());
+    }
+
+    // The page scrolls up and down only: even with the splitter pushed to the left its longest
+    // line is in sight.
+    void pageScrollsOnlyUpAndDown() {
+        WndMain->resize(1366, 768);
+        WndMain->show();
+        // No login comes over the page.
+        WndMain->Timer->stop();
+        CloseSplash();
+        WndMain->PageControl->setCurrentWidget(WndMain->tsProperty);
+        WndMain->spProperty->setSizes({1, WndMain->width()});
+        QTRY_VERIFY(frmProperty->isVisible());
+        QTRY_VERIFY(WndMain->sbProperty->verticalScrollBar()->isVisible());
+        QVERIFY(!WndMain->sbProperty->horizontalScrollBar()->isVisible());
+        WndMain->hide();
     }
 
     void passwordButtonsStoreHashedAccounts() {
