@@ -17,6 +17,7 @@
 #include "building/formMaxRates.h"
 #include "building/formPodgrups.h"
 #include "building/formPosels.h"
+#include "building/formProperty.h"
 #include "building/formRates.h"
 #include "building/formVRI.h"
 #include "common/db/DataSet.h"
@@ -50,6 +51,13 @@
 #include <exception>
 #include <optional>
 
+namespace {
+// What the program is: the lines of the about box, and the words under the title of the splash.
+const QStringList kProgramDescription = {
+    QStringLiteral("Анализ результатов государственной кадастровой оценки"),
+    QStringLiteral("и налогового потенциала объектов капитального строительства")};
+} // namespace
+
 void SetUpBuildingApplication(QApplication& app) {
     SetUpApplication(app, BuildingProgramTitle, QStringLiteral(STAVORA_VERSION));
 }
@@ -60,7 +68,10 @@ bool CreateBuildingProgram(const QString& programFolder) {
     if (!CreateKLADRModule(programFolder, qApp)) return false;
     WndMain = new TWndMain;
     WndMain->TemplateFile = QDir(programFolder).filePath(QStringLiteral("Base.mdb"));
+    WndMain->ProgramDescription = kProgramDescription.join(u' ');
     frmTreeKLADR = new TfrmTreeKLADR(WndMain);
+    // With no database open the splash names nothing it loads.
+    frmTreeKLADR->RegionLineWithoutDatabase = false;
     // The settlement addresses of the objects come from the region tree's last build.
     QObject::connect(frmTreeKLADR, &TfrmTreeKLADR::TreeBuilt, dm, &Tdm::SetRegionTree);
     frmNewDB = new TfrmNewDB(QStringLiteral(".") + dm->Profile().extension, WndMain);
@@ -69,9 +80,12 @@ bool CreateBuildingProgram(const QString& programFolder) {
     SetUpBuildingExcelImport(*frmLoadExcel);
     frmProgress = new TfrmProgress(WndMain);
     frmFilter = new TfrmFilter(WndMain);
+    new TfrmProperty(WndMain); // docks itself into the settings page and sets frmProperty
     frmTableView = new TfrmTableView(WndMain);
-    frmLogin = new TfrmLogin(WndMain);
-    AboutBox = new TAboutBox(BuildingProgramTitle, QStringLiteral(STAVORA_VERSION), WndMain);
+    frmLogin = new TfrmLogin(QStringLiteral("Вход в базу данных"), WndMain);
+    AboutBox = new TAboutBox({BuildingProgramTitle, QStringLiteral(STAVORA_VERSION), kProgramDescription,
+                              QStringLiteral("support@stavora.example")},
+                             WndMain);
     frmKLADRs = new TfrmKLADRs(WndMain);
     new TfrmMOs(WndMain);       // docks itself into its sheet and sets frmMOs
     new TfrmDeleteMOsQuestion(WndMain);

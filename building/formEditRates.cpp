@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include <algorithm>
+
 TfrmEditRates* frmEditRates = nullptr;
 
 namespace {
@@ -19,6 +21,10 @@ constexpr int kTop = 66;
 constexpr int kStep = 25;
 constexpr int kBoxWidth = 100;
 constexpr int kLeft[] = {8, 112, 216};
+constexpr int kMargin = 8;
+constexpr int kDesignWidth = 325;
+constexpr int kButtonWidth = 90;
+constexpr int kButtonGap = 8;
 
 QString trimmed(const QLineEdit* edit) {
     return edit->text().trimmed();
@@ -43,18 +49,23 @@ QString decimalPoint() {
 TfrmEditRates::TfrmEditRates(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmEditRates"));
     setWindowTitle(QStringLiteral("Ставка налога"));
-    setFixedWidth(325);
-    Label1 = new QLabel(QStringLiteral("Параметр:"), this);
-    Label1->setGeometry(8, 12, 100, 20);
-    cbParam = new QComboBox(this);
-    cbParam->setObjectName(QStringLiteral("cbParam"));
-    cbParam->addItems({QStringLiteral("Кадастровая стоимость"), QStringLiteral("Площадь")});
-    cbParam->setGeometry(112, 10, 204, 22);
     lb1 = new QLabel(this);
     lb2 = new QLabel(this);
     lb3 = new QLabel(QStringLiteral("Ставка налога (%):"), this);
-    for (int i = 0; QLabel* label : {lb1, lb2, lb3})
-        label->setGeometry(kLeft[i++], 44, kBoxWidth + 8, 18);
+    // The rates' caption is wider than their boxes in most fonts: the dialog grows to show it
+    // whole rather than cut it.
+    const int rateCaptionWidth = std::max(kBoxWidth + kMargin, lb3->sizeHint().width());
+    const int width = std::max(kDesignWidth, kLeft[2] + rateCaptionWidth + kMargin);
+    setFixedWidth(width);
+    for (int i = 0; QLabel* label : {lb1, lb2})
+        label->setGeometry(kLeft[i++], 44, kBoxWidth + kMargin, 18);
+    lb3->setGeometry(kLeft[2], 44, rateCaptionWidth, 18);
+    Label1 = new QLabel(QStringLiteral("Параметр:"), this);
+    Label1->setGeometry(kMargin, 12, 100, 20);
+    cbParam = new QComboBox(this);
+    cbParam->setObjectName(QStringLiteral("cbParam"));
+    cbParam->addItems({QStringLiteral("Кадастровая стоимость"), QStringLiteral("Площадь")});
+    cbParam->setGeometry(kLeft[1], 10, width - kLeft[1] - kMargin - 1, 22);
     for (int row = 0; row < kRows; ++row) {
         std::array<QLineEdit*, 3> boxes{};
         for (int c = 0; c < 3; ++c) {
@@ -123,9 +134,10 @@ int TfrmEditRates::LastShownRow() const {
 
 void TfrmEditRates::FitHeight(int lastRow) {
     const int bottom = kTop + kStep * lastRow + 21;
-    Line->setGeometry(8, bottom + 12, 309, 2);
-    bbOk->setGeometry(128, bottom + 22, 90, 26);
-    BitBtn2->setGeometry(226, bottom + 22, 90, 26);
+    const int right = width() - kMargin - 1;
+    Line->setGeometry(kMargin, bottom + 12, right - kMargin, 2);
+    BitBtn2->setGeometry(right - kButtonWidth, bottom + 22, kButtonWidth, 26);
+    bbOk->setGeometry(right - 2 * kButtonWidth - kButtonGap, bottom + 22, kButtonWidth, 26);
     setFixedHeight(bottom + 60);
 }
 

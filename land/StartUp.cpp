@@ -52,6 +52,13 @@
 
 #include <exception>
 
+namespace {
+// What the program is: the lines of the about box, and the words under the title of the splash.
+const QStringList kProgramDescription = {
+    QStringLiteral("Анализ результатов государственной кадастровой оценки"),
+    QStringLiteral("и налогового потенциала земельных участков")};
+} // namespace
+
 void SetUpLandApplication(QApplication& app) {
     SetUpApplication(app, LandProgramTitle, QStringLiteral(PRATINA_VERSION));
 }
@@ -62,6 +69,7 @@ bool CreateLandProgram(const QString& programFolder) {
     if (!CreateKLADRModule(programFolder, qApp)) return false;
     WndMain = new TWndMain;
     WndMain->TemplateFile = QDir(programFolder).filePath(QStringLiteral("Base.mdb"));
+    WndMain->ProgramDescription = kProgramDescription.join(u' ');
     frmTreeKLADR = new TfrmTreeKLADR(WndMain);
     QObject::connect(frmTreeKLADR, &TfrmTreeKLADR::TreeBuilt, dm, &Tdm::SetRegionTree);
     frmNewDB = new TfrmNewDB(QStringLiteral(".") + dm->Profile().extension, WndMain);
@@ -89,12 +97,14 @@ bool CreateLandProgram(const QString& programFolder) {
                                   [] { return !RestrictedMode; }},
                                  WndMain);
     frmTableView = new TfrmTableView(WndMain);
-    frmLogin = new TfrmLogin(WndMain);
+    frmLogin = new TfrmLogin(QStringLiteral("Вход в программу"), WndMain);
     frmGraph = new TfrmGraph(WndMain);
     frmFillRates = new TfrmFillRates(WndMain);
     frmParcelCard = new TfrmParcelCard(WndMain);
     CreateSettlementPicker(WndMain);
-    AboutBox = new TAboutBox(LandProgramTitle, QStringLiteral(PRATINA_VERSION), WndMain);
+    AboutBox = new TAboutBox({LandProgramTitle, QStringLiteral(PRATINA_VERSION), kProgramDescription,
+                              QStringLiteral("support@pratina.example")},
+                             WndMain);
     frmVRI = new TfrmVRI(WndMain);
     frmKLADRs = new TfrmKLADRs(WndMain);
     frmDeletePoselsQuestion = new TfrmDeletePoselsQuestion(false, WndMain);

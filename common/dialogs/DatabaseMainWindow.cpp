@@ -280,7 +280,9 @@ void TDatabaseMainWindow::LoadTabs() {
             MarkTablesChanged();
         }
         if (frmTreeKLADR) {
-            frmTreeKLADR->SplashLine = ShowSplashLine;
+            frmTreeKLADR->SplashLine = [this](int line, const QString& text) {
+                ShowSplashLine(line, text, ProgramDescription);
+            };
             frmTreeKLADR->BuildTree(connected, projectKLADR, dmk);
         }
         ApplyProjectData(connected, projectKLADR);

@@ -142,6 +142,8 @@ public:
 
     // The template copied by the new-database command; Base.mdb beside the program unless set.
     QString TemplateFile;
+    // What the program is, shown under its title on the splash.
+    QString ProgramDescription;
     // How the program ends (cancelled login, third wrong login); closes the window unless set.
     std::function<void()> EndProgramHandler;
 

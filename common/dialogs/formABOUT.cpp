@@ -26,24 +26,24 @@ QString TAboutBox::VersionLine(const QString& version) {
         .arg(numbers[3]);
 }
 
-TAboutBox::TAboutBox(const QString& title, const QString& version, QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("О Программе \"") + title + QStringLiteral("\""));
+TAboutBox::TAboutBox(const TAboutTexts& texts, QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("О Программе \"") + texts.title + QStringLiteral("\""));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     ProgramIcon = new QLabel(this);
     ProgramIcon->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(48, 48));
-    ProductName = new QLabel(title, this);
+    ProductName = new QLabel(texts.title, this);
     QFont bold = ProductName->font();
     bold.setBold(true);
     bold.setPointSize(bold.pointSize() + 2);
     ProductName->setFont(bold);
-    Version = new QLabel(VersionLine(version), this);
-    auto* info1 = new QLabel(QStringLiteral("Анализ результатов государственной кадастровой оценки"), this);
-    auto* info2 = new QLabel(QStringLiteral("и налогового потенциала земельных участков"), this);
+    Version = new QLabel(VersionLine(texts.version), this);
+    for (const QString& line : texts.information)
+        Information << new QLabel(line, this);
     leEmail = new QLabel(this);
     leEmail->setText(QStringLiteral("Связь с разработчиками: <a href=\"mailto:%1\" "
                                     "style=\"color:blue; text-decoration:underline\">%1</a>")
-                         .arg(ContactEmail));
+                         .arg(texts.contactEmail));
     leEmail->setTextFormat(Qt::RichText);
     leEmail->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     leEmail->setCursor(Qt::PointingHandCursor);
@@ -55,7 +55,7 @@ TAboutBox::TAboutBox(const QString& title, const QString& version, QWidget* pare
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* text = new QVBoxLayout;
-    for (QLabel* line : {ProductName, Version, info1, info2, leEmail})
+    for (QLabel* line : QList<QLabel*>{ProductName, Version} + Information + QList<QLabel*>{leEmail})
         text->addWidget(line);
     auto* top = new QHBoxLayout;
     top->addWidget(ProgramIcon, 0, Qt::AlignTop);

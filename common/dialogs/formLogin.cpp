@@ -8,8 +8,8 @@
 
 TfrmLogin* frmLogin = nullptr;
 
-TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Вход в программу"));
+TfrmLogin::TfrmLogin(const QString& caption, QWidget* parent) : QDialog(parent) {
+    setWindowTitle(caption);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     edUser = new QLineEdit(this);

@@ -5,12 +5,13 @@
 class QLineEdit;
 class QPushButton;
 
-// "Вход в программу": a user name and a password. The dialog only asks; the program compares
-// the pair with the accounts of the open database.
+// The login: a user name and a password. The dialog only asks; the program compares the pair with
+// the accounts of the open database.
 class TfrmLogin : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmLogin(QWidget* parent = nullptr);
+    // caption: the program's own ("Вход в программу", "Вход в базу данных").
+    explicit TfrmLogin(const QString& caption, QWidget* parent = nullptr);
 
     QLineEdit* edUser = nullptr;
     QLineEdit* edPassword = nullptr;

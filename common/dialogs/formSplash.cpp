@@ -26,7 +26,7 @@ QLabel* NewLine(QWidget* parent, int pointSize) {
 }
 } // namespace
 
-TfrmSplash::TfrmSplash(const QString& title, QWidget* parent)
+TfrmSplash::TfrmSplash(const QString& title, const QString& description, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFixedSize(kWidth, kHeight);
@@ -38,6 +38,10 @@ TfrmSplash::TfrmSplash(const QString& title, QWidget* parent)
     QPalette maroon = lbTitle->palette();
     maroon.setColor(QPalette::WindowText, QColor(128, 0, 0));
     lbTitle->setPalette(maroon);
+    lbDescription = new QLabel(description, this);
+    lbDescription->setWordWrap(true);
+    lbDescription->setAlignment(Qt::AlignCenter);
+    lbDescription->setPalette(maroon);
     st1 = NewLine(this, 13);
     st2 = NewLine(this, 13);
     st3 = NewLine(this, 13);
@@ -46,6 +50,7 @@ TfrmSplash::TfrmSplash(const QString& title, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 24, 16, 16);
     layout->addWidget(lbTitle);
+    layout->addWidget(lbDescription);
     layout->addStretch();
     for (QLabel* line : {st1, st2, st3, st4})
         layout->addWidget(line);
@@ -97,9 +102,9 @@ void TfrmSplash::paintEvent(QPaintEvent*) {
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
-void ShowSplashLine(int line, const QString& text) {
+void ShowSplashLine(int line, const QString& text, const QString& description) {
     if (!frmSplash) {
-        frmSplash = new TfrmSplash(QGuiApplication::applicationDisplayName());
+        frmSplash = new TfrmSplash(QGuiApplication::applicationDisplayName(), description);
         frmSplash->show();
         frmSplash->repaint();
         QApplication::setOverrideCursor(Qt::WaitCursor);

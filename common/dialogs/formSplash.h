@@ -9,7 +9,8 @@ class QLabel;
 class TfrmSplash : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmSplash(const QString& title, QWidget* parent = nullptr);
+    // description: what the program is, in smaller letters under the title.
+    TfrmSplash(const QString& title, const QString& description, QWidget* parent = nullptr);
     ~TfrmSplash() override;
 
     static constexpr int kLineCount = 4;
@@ -19,6 +20,7 @@ public:
     QString Line(int line) const;
 
     QLabel* lbTitle = nullptr;
+    QLabel* lbDescription = nullptr;
     QLabel* st1 = nullptr;
     QLabel* st2 = nullptr;
     QLabel* st3 = nullptr;
@@ -35,8 +37,8 @@ private:
 extern TfrmSplash* frmSplash;
 
 // Writes a line of the splash, creating and showing the window (with the hourglass cursor) when
-// there is none.
-void ShowSplashLine(int line, const QString& text);
+// there is none; a new window says under the program's title what the program is.
+void ShowSplashLine(int line, const QString& text, const QString& description = QString());
 
 // Closes and frees the splash when there is one; true when there was.
 bool CloseSplash();

@@ -48,7 +48,9 @@ const QStringList& TfrmTreeKLADR::Names() const {
 }
 
 void TfrmTreeKLADR::BuildTree(bool databaseOpen, const QString& projectKLADR, Tdmk* classifier) {
-    if (SplashLine) SplashLine(1, QStringLiteral("Загрузка КЛАДРа региона..."));
+    if (SplashLine)
+        SplashLine(1, databaseOpen || RegionLineWithoutDatabase ? QStringLiteral("Загрузка КЛАДРа региона...")
+                                                                : QString());
     if (!databaseOpen) {
         SetTree(std::make_shared<const KladrTree>());
         return;

@@ -62,6 +62,9 @@ public:
     SelectHandler OnSelect;
     QPointer<QAbstractButton> PopupButton; // cleared when the button is destroyed
     SplashLineHandler SplashLine;
+    // Whether a build with no database open still writes "Загрузка КЛАДРа региона..." as the
+    // splash's first line; without it the splash shows with that line empty.
+    bool RegionLineWithoutDatabase = true;
 
     // The node at an absolute position (pre-order over all nodes), or null.
     QTreeWidgetItem* NodeAt(int position) const;

@@ -2,23 +2,35 @@
 #include "building/StartUp.h"
 #include "building/WindowMain.h"
 #include "building/formDeleteMOsQuestion.h"
+#include "building/formBuildings.h"
 #include "building/formMOs.h"
+#include "building/formMaxRates.h"
+#include "building/formProperty.h"
+#include "building/formRates.h"
+#include "common/db/Field.h"
+#include "common/db/Statement.h"
 #include "common/dialogs/Accounts.h"
+#include "common/dialogs/formABOUT.h"
 #include "common/dialogs/formNewDB.h"
 #include "common/dialogs/formSplash.h"
+#include "common/kladr/formTreeKLADR.h"
+#include "common/ui/DBEdit.h"
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/FileChooser.h"
 
 #include "tests/ui/ProgramDrivers.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -117,7 +129,16 @@ private Q_SLOTS:
     // Without a database only the sub-groups tab and the commands that need none work; the splash
     // closes by itself and no login is asked.
     void startsWithoutDatabaseWithOnlyTheCommandsThatNeedNone() {
-        STEP(StartProgram());
+        QVERIFY(CreateBuildingProgram(m_programFolder));
+        // The splash shows the program's title and what it is, and names nothing it loads.
+        WndMain->show();
+        QVERIFY(frmSplash != nullptr);
+        QCOMPARE(frmSplash->lbTitle->text(), QStringLiteral("Stavora"));
+        QVERIFY2(frmSplash->lbDescription->text().contains(QStringLiteral("объектов капитального строительства")),
+                 qPrintable(frmSplash->lbDescription->text()));
+        for (int line = 1; line <= TfrmSplash::kLineCount; ++line)
+            QCOMPARE(frmSplash->Line(line), QString());
+        STEP(ShowStartedWindow(WndMain, &m_ended));
         QVERIFY(frmSplash == nullptr);
         QCOMPARE(WndMain->windowTitle(), QStringLiteral("Stavora"));
         QStringList captions;
@@ -172,13 +193,16 @@ private Q_SLOTS:
         QCOMPARE(frmSplash->Line(2), QStringLiteral("Загрузка объектов недвижимости..."));
         QCOMPARE(frmSplash->Line(4), QStringLiteral("Загрузка населенных пунктов..."));
         QString proposed;
+        QString caption;
         ModalDriver<TfrmLogin> login([&](TfrmLogin* dialog, int) {
             proposed = dialog->edUser->text();
+            caption = dialog->windowTitle();
             dialog->edPassword->setText(QStringLiteral("secret"));
             dialog->bbOk->click();
         });
         QTRY_VERIFY_WITH_TIMEOUT(login.calls == 1 && !WndMain->Timer->isActive(), kLoginWaitMs);
         QCOMPARE(proposed, QStringLiteral("admin"));
+        QCOMPARE(caption, QStringLiteral("Вход в базу данных"));
         QVERIFY(!RestrictedMode);
         QCOMPARE(OpenProgramSettings()->value(QStringLiteral("DefUser")).toString(), QStringLiteral("admin"));
 
@@ -446,6 +470,145 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(DataPath(QStringLiteral("Mos.~oks"))));
         QCOMPARE(dm->adsMOs->recordCount(), 1);
         QVERIFY(WndMain->isEnabled());
+    }
+
+    // The settings page of the administrator: the open project in the words of real-estate
+    // objects; the current address object goes to the project and the tabs, the decimals to the
+    // project and the display formats once the page is left.
+    void settingsPageShowsAndSavesTheProject() {
+        STEP(StartWithNewDatabase(QStringLiteral("Настройки")));
+        QCOMPARE(WndMain->Form(BuildingForm::Property), frmProperty);
+        QVERIFY(WndMain->tsProperty->isAncestorOf(frmProperty));
+        WndMain->IdleUpdate();
+        QVERIFY(frmProperty->isEnabled());
+        QVERIFY(frmProperty->gbDecimals->isEnabled() && frmProperty->btAdmPass->isEnabled());
+        QCOMPARE(frmProperty->edName->text(), QStringLiteral("Настройки.oks"));
+        QCOMPARE(QDir::fromNativeSeparators(frmProperty->edPath->text()), m_dataFolder + u'/');
+        const QString region = dm->adtProjectData->fieldByName(QStringLiteral("KLADR"))->asString();
+        QVERIFY(!frmProperty->edReg->text().isEmpty());
+        QCOMPARE(frmProperty->edReg->text(), frmTreeKLADR->GetAddressByKLADR(region));
+
+        QStringList labels;
+        for (const QLabel* label : frmProperty->gbDecimals->findChildren<QLabel*>())
+            labels << label->text();
+        QCOMPARE(labels, (QStringList{"УПКС объектов", "КС объектов", "Ставки налогов", "Сборы налогов"}));
+        // Nothing of land plots: no category, no plots left out of the potential.
+        QVERIFY(frmProperty->findChildren<QCheckBox*>().isEmpty());
+        QStringList texts;
+        for (const QWidget* widget : frmProperty->findChildren<QWidget*>()) {
+            texts << widget->toolTip();
+            if (const auto* label = qobject_cast<const QLabel*>(widget)) texts << label->text();
+            if (const auto* group = qobject_cast<const QGroupBox*>(widget)) texts << group->title();
+        }
+        for (const QString& word : {QStringLiteral("участ"), QStringLiteral("земел"), QStringLiteral("земл")})
+            QVERIFY2(texts.filter(word, Qt::CaseInsensitive).isEmpty(),
+                     qPrintable(texts.filter(word, Qt::CaseInsensitive).join(u'|')));
+
+        const QString district = frmTreeKLADR->Codes().at(1);
+        frmProperty->frmKLADR->OnChange(frmProperty->frmKLADR, district, QString());
+        QCOMPARE(ReadProjectValue(dm->DatabasePath(), QStringLiteral("KLADR")).toString(), district);
+        QCOMPARE(frmBuildings->frmKLADR->GetKLADR(), district);
+        QCOMPARE(frmRates->frmKLADR->GetKLADR(), district);
+
+        frmProperty->udLenUPKS->stepDown();
+        frmProperty->udLenUPKS->stepDown();
+        frmProperty->udLenUPKS->stepDown();
+        frmProperty->udLenSbor->stepUp();
+        QCOMPARE(frmProperty->dbLenUPKS->text(), QStringLiteral("2"));
+        frmBuildings->NeedsReload = false;
+        WndMain->PageControl->setCurrentWidget(WndMain->tsBuildings);
+        QCOMPARE(ReadProjectValue(dm->DatabasePath(), QStringLiteral("LenSCCost")).toInt(), 2);
+        QCOMPARE(ReadProjectValue(dm->DatabasePath(), QStringLiteral("LenSbor")).toInt(), 1);
+        QCOMPARE(dm->adsBuildings->fieldByName(QStringLiteral("SCCost"))->displayFormat(),
+                 QStringLiteral("0.00;-0.00;#"));
+        QCOMPARE(dm->adsBuildings->fieldByName(QStringLiteral("Sbor"))->displayFormat(),
+                 QStringLiteral("0.0;-0.0;#"));
+    }
+
+    // A database copied from the template has the administrator "chief" without a password. The
+    // administrator gives it one and creates the restricted user on the settings page; the user
+    // then logs in and can change nothing: not the page, not an account, not a table.
+    void administratorSetsThePasswordsAndTheUserWritesNothing() {
+        STEP(StartProgram());
+        const QString path = DataPath(QStringLiteral("Шаблон.oks"));
+        QVERIFY(QFile::copy(QStringLiteral(BUILDING_TEMPLATE_DB), path));
+        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        {
+            db::Connection project(path);
+            project.execute(QStringLiteral("UPDATE ProjectData SET KLADR = ?"), {QStringLiteral("7600000000000")});
+        }
+        m_chooserAnswers << path;
+        WndMain->tbOpenClick();
+        STEP(LoginWith({{QStringLiteral("chief"), QString()}}));
+        QVERIFY(!RestrictedMode);
+        WndMain->IdleUpdate();
+
+        QVERIFY(ChangePairThroughDialog([] { frmProperty->btAdmPass->click(); }, QStringLiteral("chief"),
+                                        QString(), QStringLiteral("strong")) > 0);
+        // The user's pair is given with the password of the administrator who is logged in.
+        QVERIFY(ChangePairThroughDialog([] { frmProperty->btUserPass->click(); }, QStringLiteral("clerk"),
+                                        QStringLiteral("strong"), QStringLiteral("look")) > 0);
+        QVERIFY(m_boxes->shown().isEmpty());
+        const QString adminPass = ReadProjectValue(path, QStringLiteral("sAdmPass")).toString();
+        QVERIFY2(adminPass.startsWith(kPasswordHashMarker), qPrintable(adminPass));
+        QVERIFY(ReadProjectValue(path, QStringLiteral("sUserPass")).toString().startsWith(kPasswordHashMarker));
+
+        m_chooserAnswers << path;
+        WndMain->tbOpenClick();
+        // The template's empty password no longer opens the database.
+        STEP(LoginWith({{QStringLiteral("chief"), QString()}, {QStringLiteral("clerk"), QStringLiteral("look")}}));
+        QVERIFY(RestrictedMode);
+        QCOMPARE(WndMain->LoginFailures, 1);
+        WndMain->IdleUpdate();
+        QVERIFY(!frmProperty->isEnabled());
+
+        const auto projectRow = [&] {
+            db::Statement st(dm->ADOKadastrConnection, QStringLiteral("SELECT * FROM ProjectData"));
+            QStringList values;
+            while (st.step())
+                for (int c = 0; c < st.columnCount(); ++c)
+                    values << st.columnValue(c).toString();
+            return values;
+        };
+        const QStringList before = projectRow();
+        frmProperty->AddressChanged(frmTreeKLADR->Codes().at(1));
+        frmProperty->udLenUPKS->setValue(2);
+        frmProperty->btBeginPropClick();
+        QCOMPARE(ChangePairThroughDialog([] { frmPass->Execute(true); }, QStringLiteral("clerk"),
+                                         QStringLiteral("look"), QStringLiteral("mine")) > 0,
+                 true);
+        QCOMPARE(m_boxes->texts(),
+                 QStringList{QStringLiteral("Пользователь с ограниченными правами не может изменять учетные записи")});
+        WndMain->PageControl->setCurrentWidget(WndMain->tsBuildings);
+        QCOMPARE(projectRow(), before);
+
+        // No tab offers a command that writes.
+        WndMain->IdleUpdate();
+        for (QToolButton* button : {frmBuildings->tbAdd, frmBuildings->tbDelete, frmBuildings->tbDeleteAll,
+                                    frmBuildings->tbLoadXML, frmBuildings->tbLoadExcel, frmBuildings->tbDeduction})
+            QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
+        WndMain->PageControl->setCurrentWidget(WndMain->tsProperty);
+        WndMain->IdleUpdate();
+        QVERIFY(!frmMaxRates->tbEdit->isEnabled());
+    }
+
+    void aboutBoxTellsWhatTheProgramIs() {
+        STEP(StartProgram());
+        QStringList lines;
+        QString caption;
+        ModalDriver<TAboutBox> about([&](TAboutBox* box, int) {
+            caption = box->windowTitle();
+            for (const QLabel* label : box->findChildren<QLabel*>())
+                lines << label->text();
+            box->OKButton->click();
+        });
+        WndMain->tbAbout->click();
+        QCOMPARE(about.calls, 1);
+        QCOMPARE(caption, QStringLiteral("О Программе \"Stavora\""));
+        const QString all = lines.join(u'\n');
+        QVERIFY2(all.contains(QStringLiteral("объектов капитального строительства")), qPrintable(all));
+        QVERIFY2(!all.contains(QStringLiteral("земельных")) && !all.contains(QStringLiteral("pratina")),
+                 qPrintable(all));
     }
 
     void exitClosesTheWindow() {

@@ -17,6 +17,7 @@
 #include "common/ui/formProgress.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -369,6 +370,21 @@ private Q_SLOTS:
         QCOMPARE(editor->FormCloseQuery(), !composed.isEmpty());
         if (!composed.isEmpty()) QCOMPARE(editor->RateText, composed);
         else QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Введите правильно дробное число!!!")});
+    }
+
+    // Every caption of the rate editor shows whole, whatever width the font gives it.
+    void rateEditorShowsItsCaptionsWhole() {
+        TfrmEditRates* editor = frmEditRates;
+        for (int item : {0, 1}) {
+            editor->cbParam->setCurrentIndex(item);
+            editor->cbParamSelect();
+            for (const QLabel* label : {editor->Label1, editor->lb1, editor->lb2, editor->lb3}) {
+                QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+                QVERIFY2(label->geometry().right() < editor->width(), qPrintable(label->text()));
+            }
+        }
+        QVERIFY(editor->BitBtn2->geometry().right() < editor->width());
+        QVERIFY(editor->bbOk->geometry().right() < editor->BitBtn2->x());
     }
 
     void rateEditorRefusesBoundsAndNumbers() {

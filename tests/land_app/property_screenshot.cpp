@@ -2,19 +2,16 @@
 // tab with the properties page (PREFIX-property.png).
 //   xvfb-run -a -s "-screen 0 1366x768x24" property_screenshot /tmp/pratina
 #include "common/db/Connection.h"
-#include "common/dialogs/formSplash.h"
 #include "land/DataMode.h"
 #include "land/StartUp.h"
 #include "land/WndMain.h"
 #include "land/formProperty.h"
 
-#include <QApplication>
-#include <QDir>
+#include "tests/ui/ScreenshotWindow.h"
+
 #include <QFile>
-#include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTimer>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -32,22 +29,14 @@ int main(int argc, char* argv[]) {
         project.execute(QStringLiteral("UPDATE ProjectData SET KLADR = ?, Category = 3"),
                         {QStringLiteral("7600100000100")});
     }
-    // A bare X server has no window manager to maximise the window: the screen's size is given.
-    WndMain->setGeometry(0, 0, 1366, 768);
-    WndMain->show();
+    ShowScreenshotWindow(WndMain);
     QTimer::singleShot(200, [&] {
-        dm->OpenDatabase(path, true);
-        WndMain->LoadTabs();
-        // The picture shows the administrator's page; no login dialog stands in front.
-        WndMain->Timer->stop();
-        CloseSplash();
-        RestrictedMode = false;
-        WndMain->WindowEnabled = true;
+        OpenScreenshotDatabase(WndMain, dm, path);
         WndMain->PageControl->setCurrentIndex(0);
         frmProperty->FormShow();
     });
     QTimer::singleShot(1500, [&] {
-        QApplication::primaryScreen()->grabWindow(0).save(prefix + QStringLiteral("-property.png"));
+        GrabScreen(prefix + QStringLiteral("-property.png"));
         WndMain->close();
     });
     const int code = app.exec();

@@ -135,7 +135,13 @@ private Q_SLOTS:
     }
 
     void withoutDatabaseOnlyTheCommandsThatNeedNoneAreEnabled() {
-        STEP(StartProgram());
+        QVERIFY(CreateLandProgram(programFolder_));
+        // The splash says the classifier loads even with no database; the login is the program's.
+        WndMain->show();
+        QVERIFY(frmSplash != nullptr);
+        QCOMPARE(frmSplash->Line(1), QStringLiteral("Загрузка КЛАДРа региона..."));
+        QCOMPARE(frmLogin->windowTitle(), QStringLiteral("Вход в программу"));
+        STEP(ShowStartedWindow(WndMain, &ended_));
         QStringList captions;
         for (int i = 0; i < WndMain->PageControl->count(); ++i)
             captions << WndMain->PageControl->tabText(i);
@@ -958,7 +964,7 @@ private Q_SLOTS:
         QFETCH(QString, version);
         QFETCH(QString, line);
         QCOMPARE(TAboutBox::VersionLine(version), line);
-        TAboutBox box(QStringLiteral("Pratina"), version);
+        TAboutBox box({QStringLiteral("Pratina"), version, {}, {}});
         QCOMPARE(box.windowTitle(), QStringLiteral("О Программе \"Pratina\""));
         QCOMPARE(box.Version->text(), line);
     }

@@ -23,7 +23,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -78,6 +82,11 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(QStringLiteral(LAND_TEMPLATE_DB), program + QStringLiteral("/Base.mdb")));
         QVERIFY(QFile::copy(QStringLiteral(KLADR_SAMPLE_DB), program + QStringLiteral("/KLADR.mdb")));
         SetProgramSettingsFile(tmp_.filePath(QStringLiteral("settings.ini")));
+        // The letters of a desktop rather than the smaller ones of the offscreen platform: the
+        // page's longest line is then wider than its scroll box's design width.
+        QFont font = QApplication::font();
+        font.setPointSizeF(font.pointSizeF() * 1.3);
+        QApplication::setFont(font);
         QVERIFY(CreateLandProgram(program));
         QVERIFY(frmFind && frmFilter && frmProperty);
         QCOMPARE(WndMain->Form(LandForm::Property), frmProperty);
@@ -169,7 +178,9 @@ private Q_SLOTS:
         QCOMPARE(frmProperty->dbLenRate->text(), QStringLiteral("0"));
         frmProperty->udLenKS->setValue(9);
         QCOMPARE(frmProperty->dbLenKS->text(), QStringLiteral("4"));
-        frmProperty->FormHide();
+        // Leaving the settings sheet saves the page.
+        WndMain->PageControl->setCurrentWidget(WndMain->tsMOs);
+        WndMain->PageControl->setCurrentWidget(WndMain->tsProperty);
         QCOMPARE(stored(QStringLiteral("LenSCCost")).toInt(), 2);
         QCOMPARE(stored(QStringLiteral("LenRate")).toInt(), 0);
         QVERIFY(plots_->NeedsReload);
@@ -224,6 +235,22 @@ private Q_SLOTS:
         RestrictedMode = false;
         WndMain->IdleUpdate();
         QVERIFY(frmProperty->isEnabled());
+    }
+
+    // The page scrolls up and down only: even with the splitter pushed to the left its longest
+    // line is in sight.
+    void pageScrollsOnlyUpAndDown() {
+        WndMain->resize(1366, 768);
+        WndMain->show();
+        // No login comes over the page.
+        WndMain->Timer->stop();
+        CloseSplash();
+        WndMain->PageControl->setCurrentWidget(WndMain->tsProperty);
+        WndMain->spProperty->setSizes({1, WndMain->width()});
+        QTRY_VERIFY(frmProperty->isVisible());
+        QTRY_VERIFY(WndMain->sbProperty->verticalScrollBar()->isVisible());
+        QVERIFY(!WndMain->sbProperty->horizontalScrollBar()->isVisible());
+        WndMain->hide();
     }
 
     void passwordButtonsStoreHashedAccounts() {

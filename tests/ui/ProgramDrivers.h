@@ -7,6 +7,7 @@
 #include "common/dialogs/DatabaseMainWindow.h"
 #include "common/dialogs/formLogin.h"
 #include "common/dialogs/formNewDB.h"
+#include "common/dialogs/formPass.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -104,4 +105,31 @@ inline void CreateDatabaseThroughDialog(TDatabaseMainWindow* window, const QStri
 inline void WaitForLogin(TDatabaseMainWindow* window, QList<Pair> pairs) {
     auto driver = AnswerLogins(pairs);
     QTRY_VERIFY_WITH_TIMEOUT(driver->calls >= 1 && !window->Timer->isActive(), kLoginWaitMs);
+}
+
+// Changes one account's pair through the password dialog that `open` shows: the name, the
+// current password, the new one twice, and OK once the dialog has checked the current password.
+// A dialog still open after its OK (the pair was refused), or whose OK stays disabled for three
+// seconds, is cancelled. Returns how often the dialog was answered (0: it never showed).
+inline int ChangePairThroughDialog(const std::function<void()>& open, const QString& name,
+                                   const QString& current, const QString& password) {
+    bool clicked = false;
+    ModalDriver<TfrmPass> driver([&](TfrmPass* dialog, int call) {
+        if (clicked || call > 300) {
+            dialog->reject();
+            return;
+        }
+        if (call == 0) {
+            dialog->edUserName->setText(name);
+            dialog->edCurPass->setText(current);
+            dialog->edNewPass->setText(password);
+            dialog->edNewPass2->setText(password);
+        }
+        if (dialog->bbOk->isEnabled()) {
+            clicked = true;
+            dialog->bbOk->click();
+        }
+    });
+    open();
+    return driver.calls;
 }
