@@ -93,7 +93,7 @@ StoredRows StoredRows::Read(const QString& database, const QString& table, const
     return rows;
 }
 
-double FloorSeconds(const QString& path, const StoredRows& rows) {
+FloorTime Floor(const QString& path, const StoredRows& rows) {
     const qint64 count = rows.Count();
     const int columns = int(rows.Columns().size());
     QStringList parameters;
@@ -102,7 +102,9 @@ double FloorSeconds(const QString& path, const StoredRows& rows) {
     const QString insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                   .arg(db::quoteIdentifier(rows.Table()), ColumnList(rows.Columns()),
                                        parameters.join(QStringLiteral(", ")));
-    const double seconds = Seconds([&] {
+    const double cpu = CpuSeconds();
+    FloorTime time;
+    time.seconds = Seconds([&] {
         db::Connection connection(path);
         db::Transaction transaction(connection);
         TLargeLoad largeLoad(connection, rows.Table(), TLargeLoad::Indexes::KeptWhenOrdered);
@@ -143,12 +145,13 @@ double FloorSeconds(const QString& path, const StoredRows& rows) {
         largeLoad.Finish();
         transaction.commit();
     });
+    time.cpuSeconds = CpuSeconds() - cpu;
     db::Connection connection(path, db::OpenMode::ReadOnly);
     const qint64 stored =
         connection.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + db::quoteIdentifier(rows.Table())).toLongLong();
     if (stored != count)
         throw db::SqlError(0, QStringLiteral("the floor stored %1 of %2 rows").arg(stored).arg(count));
-    return seconds;
+    return time;
 }
 
 } // namespace bench

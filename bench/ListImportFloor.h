@@ -43,10 +43,17 @@ private:
     QByteArray m_values;
 };
 
+// The time of a floor: its seconds and the processor seconds it used (one thread: a figure that
+// holds better than its seconds when other work shares the machine).
+struct FloorTime {
+    double seconds = 0;
+    double cpuSeconds = 0;
+};
+
 // Seconds SQLite alone takes to write rows into their table, empty, of the database at path (a
 // copy of the database the import started from), its connection opened as the import's and closed
 // within the time. Throws db::SqlError when the database refuses a row or the table holds another
 // number of rows after it.
-double FloorSeconds(const QString& path, const StoredRows& rows);
+FloorTime Floor(const QString& path, const StoredRows& rows);
 
 } // namespace bench

@@ -47,7 +47,7 @@ int Run(const QDir& folder, qint64 objects) {
         },
         [&] { return bench::BuildingsBaselineSeconds(folder.filePath(QStringLiteral("baseline.oks")), objects); },
         [&] {
-            return bench::FloorSeconds(
+            return bench::Floor(
                 floor, bench::StoredRows::Read(ours, QStringLiteral("Buildings"), QStringLiteral("CadastralNo")));
         });
     return 0;

@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
             },
             [&] { return bench::Seconds([&] { RunBaseline(baseline, list); }); },
             [&] {
-                return bench::FloorSeconds(
+                return bench::Floor(
                     floor, bench::StoredRows::Read(ours, QStringLiteral("Parcels"), QStringLiteral("CadastralNo")));
             });
         bench::Report("protocol_100k_lines_s", ProtocolSeconds(100000));
