@@ -5,6 +5,7 @@
 // list read alone and the baseline of the same machine.
 
 #include "bench/BenchReport.h"
+#include "bench/ListImportFloor.h"
 #include "bench/ListReading.h"
 
 #include <QApplication>
@@ -35,11 +36,13 @@ void RunListWorker(ListWorker& worker, const QString& database, const QString& l
 // One import of a list of `objects` objects, measured and reported: import_s, <noun>_per_s,
 // import_cpu_s, protocol_lines and peak_rss_mb of the import (which gives the objects it loaded and
 // counts its protocol lines); parse_s and import_parse_ratio against the list read alone;
-// baseline_s, baseline_cpu_s and baseline_ratio against the baseline (which gives its seconds).
-// Gives the import's seconds.
+// baseline_s, baseline_cpu_s and baseline_ratio against the baseline (which gives its seconds);
+// floor_s, floor_cpu_s and floor_ratio against SQLite alone writing the rows the import stored
+// (ListImportFloor, given the import's database once it is done). Gives the import's seconds.
 inline double ReportListImport(const QString& list, qint64 objects, const char* noun,
                                const std::function<qint64(int* lines)>& import,
-                               const std::function<double()>& baselineSeconds) {
+                               const std::function<double()>& baselineSeconds,
+                               const std::function<FloorTime()>& floor) {
     qint64 loaded = 0;
     int lines = 0;
     double cpu = CpuSeconds();
@@ -66,6 +69,11 @@ inline double ReportListImport(const QString& list, qint64 objects, const char* 
     Report("baseline_s", baseline);
     Report("baseline_cpu_s", baselineCpu);
     Report("baseline_ratio", importSeconds / baseline);
+
+    const FloorTime floorTime = floor();
+    Report("floor_s", floorTime.seconds);
+    Report("floor_cpu_s", floorTime.cpuSeconds);
+    Report("floor_ratio", importSeconds / floorTime.seconds);
     return importSeconds;
 }
 

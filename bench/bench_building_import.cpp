@@ -1,13 +1,15 @@
 // The valuation-list import of the building program at a region's size: a generated list of N
 // objects of the five kinds loaded by the real worker into a fresh project (its settlements taken
 // from the region's classifier codes), against the baseline of the same run's machine (SQLite
-// alone inserting the same objects with the indexes of Buildings) and against the list read alone
-// by the import's own reader (every object parsed, nothing written).
+// alone inserting the same objects with the indexes of Buildings), against the list read alone
+// by the import's own reader (every object parsed, nothing written), and against its floor: SQLite
+// alone writing the objects the import stored (ListImportFloor.h).
 //   bench_building_import <work folder> [objects = 1000000]
 
 #include "bench/BenchReport.h"
 #include "bench/BuildingsBaseline.h"
 #include "bench/ListImportBench.h"
+#include "bench/ListImportFloor.h"
 #include "building/ThreadLoadXML.h"
 
 #include <QApplication>
@@ -22,9 +24,11 @@ namespace {
 int Run(const QDir& folder, qint64 objects) {
     const QString list = folder.filePath(QStringLiteral("objects.xml"));
     const QString ours = folder.filePath(QStringLiteral("import.oks"));
+    const QString floor = folder.filePath(QStringLiteral("floor.oks"));
     bool made = false;
     bench::Report("generate_s", bench::Seconds([&] {
-                      made = bench::MakeBuildingProject(ours) && bench::WriteBuildingsValuationList(list, objects);
+                      made = bench::MakeBuildingProject(ours) && bench::MakeBuildingProject(floor) &&
+                             bench::WriteBuildingsValuationList(list, objects);
                   }));
     if (!made) {
         std::fprintf(stderr, "cannot write the project or the list\n");
@@ -41,7 +45,11 @@ int Run(const QDir& folder, qint64 objects) {
             bench::RunListWorker(*worker, ours, list, QStringLiteral("07"), lines);
             return qint64(FileLoadedCount);
         },
-        [&] { return bench::BuildingsBaselineSeconds(folder.filePath(QStringLiteral("baseline.oks")), objects); });
+        [&] { return bench::BuildingsBaselineSeconds(folder.filePath(QStringLiteral("baseline.oks")), objects); },
+        [&] {
+            return bench::Floor(
+                floor, bench::StoredRows::Read(ours, QStringLiteral("Buildings"), QStringLiteral("CadastralNo")));
+        });
     return 0;
 }
 

@@ -1,11 +1,13 @@
 // The valuation-list import at a region's size: a generated list of N plots loaded by the real
 // worker into a generated region without plots, against a baseline of the same run's machine (a
 // pugixml parse of the file and a plain prepared insert of the same rows in one transaction), and
-// against the list read alone by the import's own reader (every plot parsed, nothing written).
+// against the list read alone by the import's own reader (every plot parsed, nothing written), and
+// against its floor: SQLite alone writing the plots the import stored (ListImportFloor.h).
 //   bench_import <work folder> [plots = 1000000]
 
 #include "bench/BenchReport.h"
 #include "bench/ListImportBench.h"
+#include "bench/ListImportFloor.h"
 #include "bench/RegionGenerator.h"
 #include "common/db/Connection.h"
 #include "common/db/SqlError.h"
@@ -96,9 +98,11 @@ int main(int argc, char** argv) {
         const QString list = folder.filePath(QStringLiteral("list.xml"));
         const QString ours = folder.filePath(QStringLiteral("import.mds"));
         const QString baseline = folder.filePath(QStringLiteral("baseline.mds"));
+        const QString floor = folder.filePath(QStringLiteral("floor.mds"));
         bench::Report("generate_s", bench::Seconds([&] {
                           bench::GenerateLandDatabase(ours, regionParams);
                           bench::GenerateLandDatabase(baseline, regionParams);
+                          bench::GenerateLandDatabase(floor, regionParams);
                           if (!bench::WriteValuationList(list, listParams))
                               throw db::SqlError(0, QStringLiteral("cannot write the list"));
                       }));
@@ -112,7 +116,11 @@ int main(int argc, char** argv) {
                 bench::RunListWorker(*worker, ours, list, regionParams.region, lines);
                 return qint64(BatchLoaded);
             },
-            [&] { return bench::Seconds([&] { RunBaseline(baseline, list); }); });
+            [&] { return bench::Seconds([&] { RunBaseline(baseline, list); }); },
+            [&] {
+                return bench::Floor(
+                    floor, bench::StoredRows::Read(ours, QStringLiteral("Parcels"), QStringLiteral("CadastralNo")));
+            });
         bench::Report("protocol_100k_lines_s", ProtocolSeconds(100000));
     } catch (const db::SqlError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));

@@ -2,6 +2,7 @@
 
 #include "common/db/Connection.h"
 #include "common/db/SqlError.h"
+#include "common/ui/ErrorMessage.h"
 #include "common/xml/XMLBinding.h"
 #include "common/xml/XMLElement.h"
 #include "common/core/ListCodeTables.h"
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -56,7 +58,8 @@ QString SelectSql() {
            QStringLiteral(" FROM Parcels WHERE ID = ?");
 }
 
-QString InsertSql() {
+// Appends `rows` plots.
+QString InsertSql(std::size_t rows) {
     QStringList columns{QStringLiteral("CadastralNo"), QStringLiteral("CadastralNo2"),
                         QStringLiteral("Payer")};
     QStringList values{QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("1")};
@@ -64,8 +67,12 @@ QString InsertSql() {
         columns << QString::fromLatin1(column);
         values << QStringLiteral("?");
     }
+    const QString row = u'(' + values.join(QStringLiteral(", ")) + u')';
+    QStringList rowsValues;
+    for (std::size_t i = 0; i < rows; ++i)
+        rowsValues << row;
     return QStringLiteral("INSERT INTO Parcels (") + columns.join(QStringLiteral(", ")) +
-           QStringLiteral(") VALUES (") + values.join(QStringLiteral(", ")) + u')';
+           QStringLiteral(") VALUES ") + rowsValues.join(QStringLiteral(", "));
 }
 
 // The payer flag of an existing row is the user's: an update leaves it alone.
@@ -264,8 +271,8 @@ TPlotReading TPlotReader::Read(const TXMLNode& element) const {
 TPlotLoader::TPlotLoader(db::Connection& connection, const TPlotReader& reader, TExistingNumbers& existing,
                          TPlotSettlements& settlements, Protocol protocol)
     : connection_(connection), reader_(reader), existing_(existing), settlements_(settlements),
-      protocol_(std::move(protocol)), select_(connection, SelectSql()), insert_(connection, InsertSql()),
-      update_(connection, UpdateSql()) {}
+      protocol_(std::move(protocol)), held_([this](const QString& line) { Line(line); }),
+      select_(connection, SelectSql()), update_(connection, UpdateSql()) {}
 
 PlotRow TPlotLoader::ChooseRow(const TPlotReading& plot) {
     PlotRow row;
@@ -291,7 +298,7 @@ PlotRow TPlotLoader::ChooseRow(const TPlotReading& plot) {
 }
 
 void TPlotLoader::Post(PlotRow& row, const CadastralNumber& number) {
-    db::Statement& statement = row.IsNew() ? insert_ : update_;
+    if (row.IsNew()) return Append(row, number);
     // The texts are bound without a copy: the bindings go with the row.
     struct ClearBindings {
         db::Statement& statement;
@@ -299,25 +306,116 @@ void TPlotLoader::Post(PlotRow& row, const CadastralNumber& number) {
             statement.reset();
             statement.clearBindings();
         }
-    } clear{statement};
-    statement.reset();
+    } clear{update_};
+    update_.reset();
     int index = 1;
-    if (row.IsNew()) {
-        statement.bindInPlace(index++, QByteArrayView(row.cadastralNo));
-        statement.bindInPlace(index++, QByteArrayView(row.cadastralNo2));
-    }
     for (const auto value : kWrittenValues)
-        (row.*value).Bind(statement, index++);
-    if (!row.IsNew()) statement.bind(index++, row.id);
-    statement.exec();
-    if (row.IsNew()) {
-        row.id = connection_.lastInsertId();
-        existing_.Add(number, row.id);
+        (row.*value).Bind(update_, index++);
+    update_.bind(index, row.id);
+    update_.exec();
+}
+
+void TPlotLoader::Append(PlotRow& row, const CadastralNumber& number) {
+    Waiting& slot = waiting_[waitingCount_];
+    slot.row = std::move(row);
+    slot.number = number;
+    slot.written = number_;
+    slot.linesEnd = heldLines_.size();
+    if (++waitingCount_ == kBatch) Flush();
+}
+
+bool TPlotLoader::Holds(const CadastralNumber& number) const {
+    const quint64 key = CadastralNoKey(number);
+    for (std::size_t i = 0; i < waitingCount_; ++i)
+        if (CadastralNoKey(waiting_[i].number) == key) return true;
+    return false;
+}
+
+db::Statement& TPlotLoader::InsertStatement(std::size_t rows) {
+    std::unique_ptr<db::Statement>& statement = inserts_[rows];
+    if (!statement) statement = std::make_unique<db::Statement>(connection_, InsertSql(rows));
+    return *statement;
+}
+
+std::optional<QString> TPlotLoader::Insert(std::size_t first, std::size_t count) {
+    try {
+        db::Statement& statement = InsertStatement(count);
+        // The texts are bound without a copy: the bindings go with the rows.
+        struct ClearBindings {
+            db::Statement& statement;
+            ~ClearBindings() {
+                statement.reset();
+                statement.clearBindings();
+            }
+        } clear{statement};
+        statement.reset();
+        int index = 1;
+        for (std::size_t i = first; i < first + count; ++i) {
+            const PlotRow& row = waiting_[i].row;
+            statement.bindInPlace(index++, QByteArrayView(row.cadastralNo));
+            statement.bindInPlace(index++, QByteArrayView(row.cadastralNo2));
+            for (const auto value : kWrittenValues)
+                (row.*value).Bind(statement, index++);
+        }
+        statement.exec();
+    } catch (const std::exception& e) {
+        // A failure that took the transaction with it ends the file.
+        if (!connection_.inTransaction()) throw;
+        return ErrorLine(e);
     }
+    // The rows of one statement take consecutive ids.
+    const qint64 firstId = connection_.lastInsertId() - qint64(count) + 1;
+    for (std::size_t i = 0; i < count; ++i)
+        existing_.Add(waiting_[first + i].number, firstId + qint64(i));
+    return std::nullopt;
+}
+
+void TPlotLoader::Flush() {
+    const std::size_t count = waitingCount_;
+    std::array<std::optional<QString>, kBatch> refused;
+    if (count > 0 && Insert(0, count)) {
+        // The statement wrote none of them: each is written alone, so that only the refused ones
+        // are left out.
+        for (std::size_t i = 0; i < count; ++i)
+            refused[i] = Insert(i, 1);
+    }
+    waitingCount_ = 0;
+    const QStringList held = std::exchange(heldLines_, {});
+    qsizetype line = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        for (; line < waiting_[i].linesEnd; ++line)
+            protocol_(held[line]);
+        if (refused[i]) {
+            protocol_(SkippedLine(waiting_[i].written, *refused[i]));
+            --loaded_;
+        }
+        waiting_[i].row = PlotRow();
+    }
+    for (; line < held.size(); ++line)
+        protocol_(held[line]);
+}
+
+void TPlotLoader::Abandon() {
+    for (std::size_t i = 0; i < waitingCount_; ++i)
+        waiting_[i].row = PlotRow();
+    waitingCount_ = 0;
+    for (const QString& line : std::exchange(heldLines_, {}))
+        protocol_(line);
+}
+
+void TPlotLoader::Line(const QString& line) {
+    if (waitingCount_ > 0) heldLines_ << line;
+    else protocol_(line);
+}
+
+QString TPlotLoader::SkippedLine(const QString& number, const QString& reason) {
+    return QStringLiteral("!!! Участок ") + number + QStringLiteral(" пропущен: ") + reason;
 }
 
 TPlotLoader::Outcome TPlotLoader::LoadPlot(TPlotReading& plot) {
     number_ = plot.written;
+    // A plot found again while its first waits updates the first's row.
+    if (Holds(*plot.number)) Flush();
     PlotRow row = ChooseRow(plot);
     for (const TPlotReading::Note& note : plot.notes)
         Report(note);
@@ -334,11 +432,16 @@ TPlotLoader::Outcome TPlotLoader::LoadPlot(TPlotReading& plot) {
         row.razrIspDoc = std::move(read.razrIspDoc);
     }
     if (plot.hasInner) row.innerCadastralNos = std::move(read.innerCadastralNos);
-    if (!settlements_.Apply(plot.location, row, number_, protocol_)) return Outcome::Skipped;
+    if (!settlements_.Apply(plot.location, row, number_, held_)) return Outcome::Skipped;
     for (const TPlotReading::Note& note : plot.costNotes)
         Report(note);
     row.cost = std::move(read.cost);
     row.scCost = std::move(read.scCost);
     Post(row, *plot.number);
+    ++loaded_;
     return Outcome::Posted;
+}
+
+void TPlotLoader::ReportFailure(const std::exception& error) {
+    Line(SkippedLine(number_, ErrorLine(error)));
 }

@@ -9,9 +9,12 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
+#include <array>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -77,7 +80,14 @@ private:
 
 // Loads one plot read by TPlotReader into Parcels: chooses between updating the row listed for
 // its number and appending a new one, applies what the element gave (settlement included), and
-// writes the row with one statement. Warnings and skips go to the protocol.
+// writes the row. Warnings and skips go to the protocol.
+//
+// New rows are appended several to a statement (one statement for several rows costs SQLite much
+// less than a statement per row: the table's cursors and its AUTOINCREMENT counter are opened
+// once), so a new plot may wait for the plots after it. While plots wait, the protocol's lines are
+// held, so that a line about a waiting plot the database refuses still follows that plot's own
+// lines and precedes the next plot's, as if each plot were written alone. Every line of the
+// caller's about a plot goes through Line() for that reason; Flush() before a commit.
 class TPlotLoader {
 public:
     using Protocol = std::function<void(const QString&)>;
@@ -89,19 +99,50 @@ public:
 
     // A plot with a number; its values are taken. Throws on an error of the plot's steps (its
     // reading's failure included); nothing of the plot is written then (a settlement created on
-    // the way stays).
+    // the way stays). Posted: written, or waiting to be written with the plots after it.
     Outcome LoadPlot(TPlotReading& plot);
+
+    // Writes the waiting plots; a plot the database refuses is left out alone, with its line.
+    // Throws when the failure took the transaction with it (a full disk, an I/O error): the file
+    // ends then. Gives the held lines to the protocol.
+    void Flush();
+    // Gives the held lines to the protocol and forgets the waiting plots, for a file that ends
+    // without them (its transaction is rolled back).
+    void Abandon();
+
+    // A protocol line, held while plots wait.
+    void Line(const QString& line);
+    // The line of a plot skipped for error (the plot being loaded, by PlotNumber()).
+    void ReportFailure(const std::exception& error);
+
+    // The plots posted so far less those the database refused when they were written.
+    int Loaded() const { return loaded_; }
 
     // The plot's number in messages: the normalised number while the plot updates a listed row,
     // the number as written when it makes a new row.
     const QString& PlotNumber() const { return number_; }
 
 private:
+    // New rows appended by one statement.
+    static constexpr std::size_t kBatch = 16;
+    struct Waiting {
+        PlotRow row;
+        CadastralNumber number;
+        QString written;        // the number in messages
+        qsizetype linesEnd = 0; // the held lines up to the plot's own last one
+    };
+
     PlotRow ChooseRow(const TPlotReading& plot);
     void Post(PlotRow& row, const CadastralNumber& number);
+    void Append(PlotRow& row, const CadastralNumber& number);
+    bool Holds(const CadastralNumber& number) const;
+    // Inserts `count` waiting plots from `first` with one statement; the error when refused.
+    std::optional<QString> Insert(std::size_t first, std::size_t count);
+    db::Statement& InsertStatement(std::size_t rows);
+    static QString SkippedLine(const QString& number, const QString& reason);
     void Report(const TPlotReading::Note& note) {
-        protocol_(QStringLiteral("Участок ") + number_ +
-                  (note.skip ? QStringLiteral(" пропущен: ") : QStringLiteral(" -> ")) + note.text);
+        Line(QStringLiteral("Участок ") + number_ +
+             (note.skip ? QStringLiteral(" пропущен: ") : QStringLiteral(" -> ")) + note.text);
     }
 
     db::Connection& connection_;
@@ -109,10 +150,15 @@ private:
     TExistingNumbers& existing_;
     TPlotSettlements& settlements_;
     Protocol protocol_;
+    Protocol held_; // protocol_ through Line(), for the settlements
     db::Statement select_;
-    db::Statement insert_;
     db::Statement update_;
+    std::array<std::unique_ptr<db::Statement>, kBatch + 1> inserts_; // by the rows they append
+    std::array<Waiting, kBatch> waiting_;
+    std::size_t waitingCount_ = 0;
+    QStringList heldLines_;
     QString number_;
+    int loaded_ = 0;
 };
 
 // The use kind of a plot whose category is unknown.

@@ -70,14 +70,17 @@ void TLoadXML::LoadDocument() {
         Line(QStringLiteral("Загрузка прервана: ") + ErrorLine(e));
         return;
     }
-    // The plots are parsed and read in a thread of their own while they are written; each plot's
-    // document is freed there once it is read.
+    // The plots are parsed in a thread of their own and read in another while they are written
+    // (reading a plot's values costs about twice its parsing; with both in one thread the writer
+    // waited for them); each plot's document is freed by the thread that parsed it.
     const TPlotReader reader(connection);
-    ListForRatingReadAhead<TPlotReading> plots(
-        std::move(stream), 8, [&reader](ListForRatingObject& object, TPlotReading& plot) {
+    using ReadAhead = ListForRatingReadAhead<TPlotReading>;
+    ReadAhead plots(
+        std::move(stream), 8,
+        [&reader](ListForRatingObject& object, TPlotReading& plot) {
             if (object.List == QLatin1StringView("Parcels")) plot = reader.Read(object.Item);
-            object.Item = TXMLNode();
-        });
+        },
+        ReadAhead::Stages::Two);
 
     // The file is one transaction: a list that turns out malformed part-way, or a failure that
     // takes the database's work with it, leaves nothing of the file behind (not even the
@@ -115,13 +118,13 @@ void TLoadXML::LoadDocument() {
     ReportRange(0, std::max(1, kilobytes(plots.FileSize())));
 
     int total = 0;
-    int loaded = 0;
     bool cancelled = false;
     const auto commit = [&] {
+        loader.Flush();
         largeLoad.Finish();
         const bool wrote = sqlite3_total_changes(connection.handle()) > 0;
         transaction.commit();
-        BatchLoaded += loaded;
+        BatchLoaded += loader.Loaded();
         if (wrote) BatchWritten = true; // the run's tabs reload
     };
     try {
@@ -133,7 +136,7 @@ void TLoadXML::LoadDocument() {
             // The bar moves with the file also while plots are skipped or, after a cancel, only
             // counted.
             if (++total % kProgressEvery == 0)
-                ReportProgress(kilobytes(plots.BytesRead()), LoadedLabel(loaded));
+                ReportProgress(kilobytes(plots.BytesRead()), LoadedLabel(loader.Loaded()));
             // After a cancel the rest of the file is only counted.
             if (cancelled) continue;
             if (Cancelled()) {
@@ -143,26 +146,26 @@ void TLoadXML::LoadDocument() {
                 continue;
             }
             if (!plot.number) {
-                Line(QStringLiteral("!!! Участок ") + plot.written +
-                     QStringLiteral(" пропущен: неверный кадастровый номер"));
+                loader.Line(QStringLiteral("!!! Участок ") + plot.written +
+                            QStringLiteral(" пропущен: неверный кадастровый номер"));
                 continue;
             }
             // Room for the list's numbers once its size is known, rather than copies of the table as it grows.
             if (largeLoad.Note(*plot.number, plots.ObjectsRead(), plots.ReadShare()))
                 ExistingParcels->Reserve(ExistingParcels->Count() + largeLoad.ExpectedObjects());
             try {
-                if (loader.LoadPlot(plot) == TPlotLoader::Outcome::Posted) ++loaded;
+                loader.LoadPlot(plot);
             } catch (const std::exception& e) {
                 // A failure that took the transaction with it (a full disk, an I/O error) stops the
                 // file.
                 if (!connection.inTransaction()) throw;
-                Line(QStringLiteral("!!! Участок ") + loader.PlotNumber() + QStringLiteral(" пропущен: ") +
-                     ErrorLine(e));
+                loader.ReportFailure(e);
             }
         }
         if (!cancelled) commit();
     } catch (const std::exception& e) {
         BatchTotal += total;
+        loader.Abandon();
         Line(QStringLiteral("Загрузка прервана: ") + ErrorLine(e));
         // Unless a cancel committed it, the file's transaction is rolled back: the ids listed for
         // its plots may be given to other rows, so the run's next file reads the list anew.
@@ -170,6 +173,6 @@ void TLoadXML::LoadDocument() {
         return;
     }
     BatchTotal += total;
-    ReportProgress(kilobytes(plots.BytesRead()), LoadedLabel(loaded));
-    Line(QStringLiteral("Загружено %1 участков из %2").arg(loaded).arg(total));
+    ReportProgress(kilobytes(plots.BytesRead()), LoadedLabel(loader.Loaded()));
+    Line(QStringLiteral("Загружено %1 участков из %2").arg(loader.Loaded()).arg(total));
 }

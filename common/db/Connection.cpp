@@ -41,11 +41,18 @@ void UnregisterOpenFile(const QString& file) {
     if (it != OpenFiles().end() && --*it <= 0) OpenFiles().erase(it);
 }
 
+// The bytes a statement's journal (the pages one statement changed inside a transaction, kept
+// to undo that statement alone) holds in memory before it goes to a file.
+constexpr int kStatementJournalInMemory = 1024 * 1024;
+
 // Set up the engine once, before its first connection (it accepts no settings after that): no
-// count of its memory in use, which takes a lock shared by every connection on each allocation.
+// count of its memory in use, which takes a lock shared by every connection on each allocation;
+// statement journals in memory up to a size that holds a statement inserting a batch of rows
+// (beyond the engine's 64 KiB, each such statement wrote its journal to a file).
 void ConfigureEngine() {
     static const bool configured = [] {
         sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, kStatementJournalInMemory);
         return true;
     }();
     (void)configured;

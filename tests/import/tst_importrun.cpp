@@ -330,6 +330,45 @@ private Q_SLOTS:
                  plots ? 1 : 0);
     }
 
+    // New plots are written several to a statement: a plot the database refuses is left out alone,
+    // with its line after its own lines and before the next plot's; a plot found again in the same
+    // list updates the row of the first, whether that one is written yet or not.
+    void plotsWrittenTogetherKeepTheirRowsAndLines() {
+        project_.exec(QStringLiteral("CREATE TRIGGER Refuse BEFORE INSERT ON Parcels WHEN NEW.CadastralNo = "
+                                     "'76:09:0000009:0020' BEGIN SELECT RAISE(ABORT, 'отказ'); END"));
+        const auto plot = [](int number, int area, bool cost = true) {
+            return QStringLiteral("<Parcel CadastralNumber=\"76:09:0000009:%1\"><Category>003001000000</Category>"
+                                  "<Area><Area>%2</Area><Unit>055</Unit></Area><Location><Address><KLADR>%3"
+                                  "</KLADR></Address></Location>%4</Parcel>\n")
+                .arg(number)
+                .arg(area)
+                .arg(kYaroslavl, cost ? QStringLiteral("<CadastralCost Value=\"5\" Unit=\"383\"/>") : QString())
+                .toUtf8();
+        };
+        QByteArray plots;
+        for (int i = 1; i <= 40; ++i)
+            plots += plot(i, i, i != 21);
+        plots += plot(35, 350) + plot(5, 500);
+        const QString list = tmp_.filePath(QStringLiteral("together.xml"));
+        QVERIFY(WriteList(list, {}, kListEnd, plots));
+        QCOMPARE(Run(list), QStringList({
+                                "*** Загрузка файла: together.xml",
+                                "!!! Участок 76:09:0000009:20 пропущен: Значение нарушает правило таблицы (отказ)",
+                                "Участок 76:09:0000009:21 -> Отсутствует элемент \"CadastralCost\"",
+                                "Загружено 41 участков из 42",
+                            }));
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), 39);
+        for (int i = 1; i <= 40; ++i) {
+            const QString number = QStringLiteral("76:09:0000009:%1").arg(i, 4, 10, QLatin1Char('0'));
+            const int rows = Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels WHERE CadastralNo = ?"), {number}).toInt();
+            QCOMPARE(rows, i == 20 ? 0 : 1);
+            if (i != 20)
+                QCOMPARE(Plot(number).value("Area").toDouble(), i == 35 ? 350.0 : i == 5 ? 500.0 : double(i));
+        }
+        // The numbers found again were listed with the ids their rows took.
+        QCOMPARE(Scalar(QStringLiteral("SELECT MAX(ID) - MIN(ID) FROM Parcels")).toInt(), 38);
+    }
+
     // A failure that rolls the whole batch back (as a full disk does) stops the file without
     // counting the plots it took; the run's next file does not take the lost rows' ids for them.
     void lostBatchStopsFile() {
