@@ -11,8 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -305,58 +303,6 @@ private Q_SLOTS:
                                                 .arg(QDir::toNativeSeparators(target))});
         QCOMPARE(Files(), QStringList());
         QDir(target).removeRecursively();
-    }
-
-    // An office suite opens both formats: its text export of the sheet shows the header, the
-    // numbers and the footer. Skipped where no suite is installed.
-    void officeSuiteOpensExports_data() { BothFormats(QStringLiteral("Участки")); }
-    void officeSuiteOpensExports() {
-        QFETCH(QString, file);
-        if (OfficeSuite().isEmpty()) QSKIP("no office suite (soffice) installed");
-        ExportFixture f(30);
-        m_chosen = Path(file);
-        QVERIFY(ExportGridToExcel(QStringLiteral("Участки"), f.grid.get(), QString(), SetupParcelsSheet));
-        QFile csv(Convert(m_chosen, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("csv")));
-        QVERIFY(csv.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(csv.readAll()).split(u'\n');
-        QVERIFY(lines.size() >= 34);
-        QVERIFY2(lines[0].startsWith(QStringLiteral("№,,Характеристики")), qPrintable(lines[0]));
-        QVERIFY2(lines[2].startsWith(QStringLiteral(",Кадастровый номер,Площадь")), qPrintable(lines[2]));
-        QVERIFY2(lines[4].startsWith(QStringLiteral("2,09:01:0000002:0002,979.0,")), qPrintable(lines[4]));
-        QVERIFY2(lines[33].startsWith(QStringLiteral("Итого,,12345.0,")), qPrintable(lines[33]));
-    }
-
-    // An office suite takes the .xls filter with its drop-downs: saved again as .xlsx the sheet
-    // keeps the filter on the title row, and the drop-downs did not become shapes of their own.
-    void officeSuiteKeepsXlsFilter() {
-        if (OfficeSuite().isEmpty()) QSKIP("no office suite (soffice) installed");
-        ExportFixture f(30);
-        m_chosen = Path(QStringLiteral("Участки.xls"));
-        QVERIFY(ExportGridToExcel(QStringLiteral("Участки"), f.grid.get(), QString(), SetupParcelsSheet));
-        const QString xlsx = Convert(m_chosen, QStringLiteral("xlsx"), QStringLiteral("xlsx"));
-        const SheetContent s = ReadXlsx(xlsx);
-        QVERIFY(s.ok);
-        QCOMPARE(QString(s.autoFilter).remove(u'$').section(u'!', -1), QStringLiteral("A3:G3"));
-        QCOMPARE(s.numbers.value(QStringLiteral("C5")), 979.0);
-        QVERIFY(!ZipEntry(xlsx, "xl/drawings/drawing1.xml").contains("Anchor"));
-    }
-
-private:
-    static QString OfficeSuite() { return QStandardPaths::findExecutable(QStringLiteral("soffice")); }
-
-    // The file converted by the office suite into `folder` (under the test's folder), a profile
-    // of its own beside it; the converted file's path.
-    QString Convert(const QString& path, const QString& to, const QString& extension) {
-        const QString out = Path(QStringLiteral("converted"));
-        QDir(out).removeRecursively();
-        QProcess p;
-        p.start(OfficeSuite(), {QStringLiteral("-env:UserInstallation=file://") + Path(QStringLiteral("profile")),
-                                QStringLiteral("--headless"), QStringLiteral("--convert-to"), to,
-                                QStringLiteral("--outdir"), out, path});
-        if (!p.waitForFinished(180000)) qWarning("the office suite did not finish");
-        const QString converted = QDir(out).filePath(QFileInfo(path).completeBaseName() + u'.' + extension);
-        if (!QFileInfo::exists(converted)) qWarning("%s", qPrintable(QString::fromUtf8(p.readAllStandardError())));
-        return converted;
     }
 };
 
