@@ -1,6 +1,7 @@
 #include "building/ExcelKinds.h"
 
 #include "building/BuildingRecord.h"
+#include "common/core/EchoedValue.h"
 #include "common/core/Kladr.h"
 #include "common/db/Connection.h"
 #include "common/db/Statement.h"
@@ -82,7 +83,7 @@ private:
             if (field == QLatin1StringView("KLADR")) {
                 const QString code = PadKLADRCode(text);
                 if (code.size() != 13 || !m_worker.RegionTree || !m_worker.RegionTree->Contains(code)) {
-                    m_worker.CellLine(column, QStringLiteral("содержит неверный КЛАДР (") + code + u')', true);
+                    m_worker.CellLine(column, QStringLiteral("содержит неверный КЛАДР (") + EchoedValue(code) + u')', true);
                     return false;
                 }
                 row.texts[kKLADR] = code;

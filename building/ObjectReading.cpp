@@ -1,6 +1,7 @@
 #include "building/ObjectReading.h"
 
 #include "common/core/CadastralNo.h"
+#include "common/core/EchoedValue.h"
 #include "common/core/Kladr.h"
 #include "common/core/ListCodeTables.h"
 #include "common/core/ListNumber.h"
@@ -169,7 +170,7 @@ void ReadWalls(int kind, const Parts& details, TObjectReading& reading) {
         const char* known = FindCodeTextUtf8(WallMaterials(), code->Utf8());
         if (!known)
             reading.notes << ObjectLine(*reading.values, QStringLiteral(": неизвестный код материала стен (") +
-                                                            code->ToString() + u')');
+                                                            EchoedValue(code->Utf8()) + u')');
         const QByteArrayView name = known ? QByteArrayView(known) : code->Utf8();
         if (wall.Units() + JoinedText::Units(name) + 2 < kWallWidth) wall.Append({name, ", "});
     }

@@ -1,5 +1,6 @@
 #include "building/SaveDictionary.h"
 
+#include "common/core/EchoedValue.h"
 #include "common/core/FloatFormat.h"
 #include "common/core/Kladr.h"
 #include "common/db/Statement.h"
@@ -212,7 +213,7 @@ private:
         if (!row.kladr.isEmpty())
             what += (what.isEmpty() ? QString() : QStringLiteral(" ")) + u'(' + row.kladr + u')';
         if (what.isEmpty()) what = row.block.isEmpty() ? row.number : row.block;
-        m_worker.Skipped << (what.isEmpty() ? reason : what + QStringLiteral(": ") + reason);
+        m_worker.Skipped << (what.isEmpty() ? reason : EchoedValue(what) + QStringLiteral(": ") + reason);
     }
 
     // The region with its districts and their localities. The territory rows are held until the

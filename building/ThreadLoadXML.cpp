@@ -5,6 +5,7 @@
 #include "building/Function.h"
 #include "building/ObjectReading.h"
 #include "common/core/CadastralNo.h"
+#include "common/core/EchoedValue.h"
 #include "common/db/Connection.h"
 #include "common/db/Statement.h"
 #include "common/db/Transaction.h"
@@ -122,7 +123,7 @@ bool TLoadXML::UsePlaceholder(const TObjectReading& object, DB_DATA& data, TBuil
             Line(QStringLiteral("Объект ") + number + QStringLiteral(" -> отсутствует KLADR населенного пункта"));
         else
             Line(QStringLiteral("Объект ") + number + QStringLiteral(" -> неверный KLADR населенного пункта (") +
-                 object.code + u')');
+                 EchoedValue(object.code) + u')');
     }
     values.KLADR = data.DefaultKLADR;
     return true;
@@ -324,7 +325,7 @@ void TLoadXML::LoadDocument() {
                 continue;
             }
             if (!object.number) {
-                Line(SkippedLine(object.written, QStringLiteral("неверный кадастровый номер")));
+                Line(SkippedLine(EchoedValue(object.written), QStringLiteral("неверный кадастровый номер")));
                 continue;
             }
             // Room for the list's numbers once its size is known, rather than copies of the table as it grows.

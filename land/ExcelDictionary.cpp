@@ -1,5 +1,6 @@
 #include "land/ExcelKinds.h"
 
+#include "common/core/EchoedValue.h"
 #include "common/db/Connection.h"
 #include "common/db/Statement.h"
 #include "common/exchange/ThreadLoadExcel.h"
@@ -89,7 +90,7 @@ private:
                 if (code.size() >= 2 && code.size() <= 12) code = code.leftJustified(13, u'0');
                 row.code = code.size() == 13 ? CurrentRegionCode(m_worker, code) : QString();
                 if (row.code.isEmpty()) {
-                    m_worker.CellLine(column, QStringLiteral("содержит неверный КЛАДР (") + code + u')', true);
+                    m_worker.CellLine(column, QStringLiteral("содержит неверный КЛАДР (") + EchoedValue(code) + u')', true);
                     return false;
                 }
             } else if (const auto match = groupField.match(field); match.hasMatch()) {

@@ -1,5 +1,6 @@
 #include "land/PlotLoader.h"
 
+#include "common/core/EchoedValue.h"
 #include "common/db/Connection.h"
 #include "common/db/SqlError.h"
 #include "common/ui/ErrorMessage.h"
@@ -293,7 +294,7 @@ PlotRow TPlotLoader::ChooseRow(const TPlotReading& plot) {
         TPlotReader::RefuseLongText("CadastralNo2", width);
     row.cadastralNo = plot.normal;
     row.cadastralNo2 = plot.writtenUtf8;
-    number_ = plot.written;
+    number_ = EchoedValue(plot.written);
     return row;
 }
 
@@ -413,7 +414,7 @@ QString TPlotLoader::SkippedLine(const QString& number, const QString& reason) {
 }
 
 TPlotLoader::Outcome TPlotLoader::LoadPlot(TPlotReading& plot) {
-    number_ = plot.written;
+    number_ = EchoedValue(plot.written);
     // A plot found again while its first waits updates the first's row.
     if (Holds(*plot.number)) Flush();
     PlotRow row = ChooseRow(plot);

@@ -1,5 +1,6 @@
 #include "land/PlotSettlement.h"
 
+#include "common/core/EchoedValue.h"
 #include "common/core/Kladr.h"
 #include "common/db/Connection.h"
 #include "common/db/Statement.h"
@@ -95,7 +96,7 @@ bool TPlotSettlements::UsePlaceholder(PlotRow& row, const QString& number, Reaso
     }
     if (reason == Reason::Invalid)
         protocol(QStringLiteral("Участок ") + number +
-                 QStringLiteral(" -> неверный KLADR населенного пункта (") + code + u')');
+                 QStringLiteral(" -> неверный KLADR населенного пункта (") + EchoedValue(code) + u')');
     else
         protocol(QStringLiteral("Участок ") + number +
                  QStringLiteral(" -> отсутствует KLADR населенного пункта"));

@@ -1,5 +1,6 @@
 #include "land/ThreadLoadOKS.h"
 
+#include "common/core/EchoedValue.h"
 #include "common/db/Connection.h"
 #include "common/db/Statement.h"
 #include "common/db/Transaction.h"
@@ -80,7 +81,7 @@ void TLoadOKS::Execute() {
                                 plots[i].first});
                 update.exec();
                 ++changed;
-                ReportProtocolLine(items.last().trimmed() + QStringLiteral(": ") +
+                ReportProtocolLine(EchoedValue(items.last().trimmed()) + QStringLiteral(": ") +
                                    (texts.names.isEmpty() ? QString() : QStringLiteral("+ названия")) +
                                    (texts.dests.isEmpty() ? QString() : QStringLiteral(" + назначения")));
                 if (changed % kBatchRows == 0) transaction.commitAndContinue();

@@ -1,6 +1,7 @@
 #include "land/ThreadLoadXML.h"
 
 #include "common/core/CadastralNo.h"
+#include "common/core/EchoedValue.h"
 #include "common/db/SqlError.h"
 #include "common/db/Transaction.h"
 #include "common/exchange/LargeLoad.h"
@@ -146,7 +147,7 @@ void TLoadXML::LoadDocument() {
                 continue;
             }
             if (!plot.number) {
-                loader.Line(QStringLiteral("!!! Участок ") + plot.written +
+                loader.Line(QStringLiteral("!!! Участок ") + EchoedValue(plot.written) +
                             QStringLiteral(" пропущен: неверный кадастровый номер"));
                 continue;
             }

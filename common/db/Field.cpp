@@ -1,6 +1,7 @@
 #include "common/db/Field.h"
 
 #include "common/core/DateFormat.h"
+#include "common/core/EchoedValue.h"
 #include "common/core/FloatFormat.h"
 #include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
@@ -14,7 +15,7 @@ namespace {
 
 [[noreturn]] void conversionError(const TField& field, const QString& text, const QString& what) {
     throw SqlError(
-        0, QStringLiteral("\"%1\" не является %2 (поле \"%3\")").arg(text, what, field.displayName()));
+        0, QStringLiteral("\"%1\" не является %2 (поле \"%3\")").arg(EchoedValue(text), what, field.displayName()));
 }
 
 // The values an entered text may give a whole-number field of each width.

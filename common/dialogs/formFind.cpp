@@ -2,6 +2,7 @@
 
 #include "common/core/CadastralNo.h"
 #include "common/core/DateFormat.h"
+#include "common/core/EchoedValue.h"
 #include "common/core/FloatFormat.h"
 #include "common/core/TextMatch.h"
 #include "common/db/Connection.h"
@@ -705,7 +706,7 @@ bool TfrmFind::replacementFor(const MatchedRecord& record, const QString& find, 
         if (field->size() <= 0 || text.size() <= field->size()) return true;
         // One arg for all three: a "%2" the user typed stays as typed.
         refuse(QStringLiteral("Значение \"%1\" длиннее %2 символов, допустимых в поле \"%3\".")
-                   .arg(text, QString::number(field->size()), columnCaption(*field)));
+                   .arg(EchoedValue(text), QString::number(field->size()), columnCaption(*field)));
         return false;
     };
 
@@ -724,7 +725,7 @@ bool TfrmFind::replacementFor(const MatchedRecord& record, const QString& find, 
         }
         const std::optional<double> days = ParseDateText(text);
         if (!days) {
-            refuse(QStringLiteral("Значение \"%1\" не является датой.").arg(text));
+            refuse(QStringLiteral("Значение \"%1\" не является датой.").arg(EchoedValue(text)));
             return false;
         }
         out.value = *days;
@@ -738,7 +739,7 @@ bool TfrmFind::replacementFor(const MatchedRecord& record, const QString& find, 
         if (!number) {
             refuse((whole ? QStringLiteral("Значение \"%1\" не является целым числом.")
                           : QStringLiteral("Значение \"%1\" не является числом."))
-                       .arg(text));
+                       .arg(EchoedValue(text)));
             return false;
         }
         out.value = *number;
@@ -747,7 +748,7 @@ bool TfrmFind::replacementFor(const MatchedRecord& record, const QString& find, 
     case TReplaceKind::YesNo: {
         const std::optional<bool> yes = ParseYesNo(typed);
         if (!yes) {
-            refuse(QStringLiteral("Значение \"%1\" не является ответом \"Да\" или \"Нет\".").arg(typed));
+            refuse(QStringLiteral("Значение \"%1\" не является ответом \"Да\" или \"Нет\".").arg(EchoedValue(typed)));
             return false;
         }
         out.value = int(*yes);

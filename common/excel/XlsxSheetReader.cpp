@@ -1,5 +1,6 @@
 #include "common/excel/XlsxSheetReader.h"
 
+#include "common/core/EchoedValue.h"
 #include "common/excel/CellText.h"
 #include "common/excel/ExcelSheet.h"
 #include "common/excel/SharedStrings.h"
@@ -60,7 +61,7 @@ bool ParseCellRef(std::string_view ref, int& row, int& column, bool rowOptional 
 }
 
 QString RefText(std::string_view ref) {
-    return QString::fromUtf8(ref.data(), qsizetype(std::min<std::size_t>(ref.size(), 40)));
+    return EchoedValue(QByteArrayView(ref.data(), qsizetype(ref.size())));
 }
 
 // Joins a relationship's target to the folder of the part that names it.

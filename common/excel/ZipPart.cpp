@@ -1,5 +1,6 @@
 #include "common/excel/ZipPart.h"
 
+#include "common/core/EchoedValue.h"
 #include "common/excel/ExcelError.h"
 
 #include <QFile>
@@ -21,7 +22,7 @@ constexpr std::int64_t kMaxInflateRatio = 100;
 constexpr std::int64_t kRatioGraceSize = std::int64_t(4) << 20;
 
 excel::ReadError Damaged(const QString& name, const QString& what) {
-    return ReadError::Damaged(QStringLiteral("часть \"%1\" %2").arg(name, what));
+    return ReadError::Damaged(QStringLiteral("часть \"%1\" %2").arg(EchoedValue(name), what));
 }
 
 bool OutOfProportion(std::int64_t inflated, std::int64_t packed) {

@@ -1,5 +1,6 @@
 #include "common/exchange/ExcelPosels.h"
 
+#include "common/core/EchoedValue.h"
 #include "common/core/Kladr.h"
 #include "common/db/Connection.h"
 #include "common/db/Statement.h"
@@ -65,7 +66,7 @@ private:
             code = padded.size() == 13 ? CurrentRegionCode(m_worker, padded) : QString();
             if (code.isEmpty()) {
                 m_worker.CellLine(relation.ExcelColumn,
-                                  QStringLiteral("содержит неверный КЛАДР (") + padded + u')', true);
+                                  QStringLiteral("содержит неверный КЛАДР (") + EchoedValue(padded) + u')', true);
                 return;
             }
         }

@@ -1,6 +1,7 @@
 #include "common/exchange/ThreadLoadExcel.h"
 
 #include "common/core/DateFormat.h"
+#include "common/core/EchoedValue.h"
 #include "common/core/FloatFormat.h"
 #include "common/db/Transaction.h"
 #include "common/ui/ErrorMessage.h"
@@ -169,7 +170,7 @@ void TLoadExcelData::CellLine(int column, const QString& reason, bool skipped) {
     ReportProtocolLine(QStringLiteral("Строка %1%2, cтолбец \"")
                            .arg(m_row)
                            .arg(skipped ? QStringLiteral(" пропущена") : QString()) +
-                       HeaderText(column) + QStringLiteral("\": ") + reason);
+                       EchoedValue(HeaderText(column)) + QStringLiteral("\": ") + reason);
 }
 
 void TLoadExcelData::RowWarning(const QString& text) {

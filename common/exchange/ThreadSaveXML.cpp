@@ -1,5 +1,6 @@
 #include "common/exchange/ThreadSaveXML.h"
 
+#include "common/core/EchoedValue.h"
 #include "common/db/Statement.h"
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/ErrorMessage.h"
@@ -117,7 +118,7 @@ void TSaveXML::SaveCostResults(XMLPartFiles& files) {
         row.DocDateXML = OptionalDay(rows, 6);
         row.NewSCCost = rows.columnDouble(7);
         row.NewCost = rows.columnDouble(8);
-        if (!writer.Add(row)) Skipped << (row.CadastralNo2.isEmpty() ? row.CadastralNo : row.CadastralNo2);
+        if (!writer.Add(row)) Skipped << EchoedValue(row.CadastralNo2.isEmpty() ? row.CadastralNo : row.CadastralNo2);
         Exported = writer.Added();
         if (Exported % kProgressEvery == 0) ShowProgress(Exported);
     }

@@ -1,5 +1,6 @@
 // The grid's in-place editing: writing the edited text, pick lists, lookups and the key filter.
 #include "common/core/FloatFormat.h"
+#include "common/core/EchoedValue.h"
 #include "common/db/Connection.h"
 #include "common/db/DataSet.h"
 #include "common/db/Field.h"
@@ -30,7 +31,7 @@ bool isFloatType(db::FieldType t) {
 }
 
 QString notANumber(const QString& text) {
-    return QStringLiteral("\"%1\" не является числом").arg(text);
+    return QStringLiteral("\"%1\" не является числом").arg(EchoedValue(text));
 }
 
 // The edit format's sign rule and length; false refuses the text.
@@ -167,7 +168,7 @@ bool TVantDBGrid::UpdateData() {
             if (column->PickList->IsEmpty()) FillPickList();
             const int at = column->PickList->IndexOf(text);
             if (at < 0 && !text.trimmed().isEmpty()) {
-                refusal = QStringLiteral("Значение \"%1\" отсутствует в списке").arg(text);
+                refusal = QStringLiteral("Значение \"%1\" отсутствует в списке").arg(EchoedValue(text));
             } else if (at < 0) {
                 if (field.GetField())
                     field.GetField()->clear();
@@ -186,7 +187,7 @@ bool TVantDBGrid::UpdateData() {
                 const QVariant found =
                     lookup->lookup(field.GetLookupResultField(), {text}, field.GetLookupKeyFields());
                 if (found.isNull())
-                    refusal = QStringLiteral("Значение \"%1\" отсутствует в списке").arg(text);
+                    refusal = QStringLiteral("Значение \"%1\" отсутствует в списке").arg(EchoedValue(text));
                 else
                     ownKey->setValue(found);
             }

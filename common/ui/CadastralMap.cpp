@@ -1,6 +1,7 @@
 #include "common/ui/CadastralMap.h"
 
 #include "common/core/CadastralNo.h"
+#include "common/core/EchoedValue.h"
 #include "common/ui/AppMessageBox.h"
 
 #include <QDesktopServices>
@@ -22,7 +23,7 @@ QString CadastralMapAddress(const QString& cadastralNo, CadastralMapKind kind) {
 void ShowOnCadastralMap(const QString& cadastralNo, CadastralMapKind kind, const QString& objectNoun) {
     const QString address = CadastralMapAddress(cadastralNo, kind);
     if (address.isEmpty()) {
-        AppMessageBox(QStringLiteral("Кадастровый номер \"") + cadastralNo +
+        AppMessageBox(QStringLiteral("Кадастровый номер \"") + EchoedValue(cadastralNo) +
                           QStringLiteral("\" не читается как четыре числа через двоеточие: показать ") + objectNoun +
                           QStringLiteral(" на карте нельзя."),
                       AppMsg::Error);

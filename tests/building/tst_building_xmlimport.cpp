@@ -487,6 +487,21 @@ private Q_SLOTS:
         QCOMPARE(InsertedRecordCount, 0);
     }
 
+    // A value of any size is quoted short: the line stays readable and the run quick.
+    void hugeValueGivesAShortLine() {
+        const QByteArray huge(4 << 20, '7');
+        const QStringList protocol =
+            RunList(ListText("<Buildings><Building CadastralNumber=\"" + huge + "\"><Area>1</Area></Building>"
+                             "<Building CadastralNumber=\"76:01:0101001:1\"><Area>1</Area></Building></Buildings>"));
+        QCOMPARE(protocol, QStringList({
+                               "*** Загрузка файла №1: list.xml",
+                               "!!! Объект " + QString(100, u'7') + QChar(0x2026) + " пропущен: неверный кадастровый номер",
+                               "Объект 76:01:0101001:0001 ошибка -> отсутствует адрес",
+                               "*** Всего загружено из файла 1 объектов из 2 ***",
+                               "",
+                           }));
+    }
+
     // A folder run: each file's group of lines, a file of unknown format passed over with its line,
     // the run's totals; the files that loaded stay.
     void folderRunPassesOverAnUnknownFile() {

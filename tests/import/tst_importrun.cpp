@@ -494,6 +494,16 @@ private Q_SLOTS:
         const QString written = QStringLiteral("76:09:") + QString(30, u'0') + number.mid(6);
         QTest::newRow("number as written too long")
             << written << QString() << refused.arg(written, "CadastralNo2").arg(40) << QString() << QString();
+        // A value of any size is quoted short: the line stays readable and the run quick.
+        const QString ellipsis(QChar(0x2026));
+        QTest::newRow("huge invalid number")
+            << QString(4 << 20, u'7') << QString()
+            << QStringLiteral("!!! Участок %1 пропущен: неверный кадастровый номер").arg(QString(100, u'7') + ellipsis)
+            << QString() << QString();
+        const QString zeros = QStringLiteral("76:09:") + QString(4 << 20, u'0') + QStringLiteral("9:1");
+        QTest::newRow("huge number as written")
+            << zeros << QString() << refused.arg(zeros.left(100) + ellipsis, "CadastralNo2").arg(40) << QString()
+            << QString();
         QTest::newRow("by document cut")
             << number << "<Utilization ByDoc=\"" + n255 + "ЖЖ\"/>" << QString() << "RazrIspDoc" << n255;
     }
