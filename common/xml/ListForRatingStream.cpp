@@ -180,6 +180,7 @@ bool ListForRatingStream::NextObject(ListForRatingObject& object) {
 // ---- Reading and positions ----
 
 bool ListForRatingStream::Refill() {
+    if (m_textCut) FailAtTextFault();
     if (m_eof) return false;
     Compact(m_itemStart >= 0 ? m_itemStart : m_pos);
     m_raw.resize(qsizetype(m_chunkSize));
@@ -188,12 +189,30 @@ bool ListForRatingStream::Refill() {
         throw EXMLDocError(QStringLiteral("Не удалось прочитать файл \"%1\": %2")
                                .arg(m_file.fileName(), m_file.errorString()));
     m_eof = read == 0 || m_file.atEnd();
-    if (!m_decoder->Append(QByteArrayView(m_raw.constData(), qsizetype(read)), m_buf, m_eof)) {
-        const XMLTextPosition at = PositionOf(m_bufStart + m_buf.size());
-        throw EXMLDocError(
-            XMLParseErrorMessage(at.line, at.column, XMLInvalidTextReason(m_decoder->EncodingName())));
+    // The text up to a fault of the text is read on (as far as it goes) before the fault is
+    // named, so that a fault before it is named first, as the reader of the whole document does.
+    if (!m_decoder->Append(QByteArrayView(m_raw.constData(), qsizetype(read)), m_buf, m_eof) &&
+        !m_decoder->FailedOnWholeText()) {
+        m_textCut = true;
+        m_eof = false; // a construct the fault cuts off is no fault of its own
     }
     return true;
+}
+
+// Names the fault where the text ends before the document does; a fault the parser finds before
+// the construct the cut leaves open (the object being read, or the head) comes first.
+void ListForRatingStream::FailAtTextFault() {
+    if (m_itemStart >= 0) {
+        const ItemDocument parsed = ParseItemText(m_buf.size());
+        const qsizetype open = XMLCutConstructStart(QByteArrayView(m_buf).sliced(m_itemStart));
+        if (parsed.fault) {
+            const qsizetype offset = ItemTextOffset(parsed);
+            if (offset < open) Fail(m_itemStart + offset, parsed.fault.reason);
+        }
+    } else if (m_rootSeen) {
+        FinishHead();
+    }
+    FailAtTextOffset(m_decoder->FailedAt(), m_decoder->FailureReason());
 }
 
 // Drops the text before `keepFrom`, which has been dealt with.
@@ -353,6 +372,8 @@ ListForRatingStream::Step ListForRatingStream::Walk() {
             if (!m_open.empty()) Fail(m_buf.size() - 1, pugi::status_end_element_mismatch);
             if (!m_rootSeen) Fail(m_buf.size() - 1, pugi::status_no_document_element);
             FinishHead();
+            // A fault of the whole text is named once the document is found sound otherwise.
+            if (m_decoder->Failed()) FailAtTextOffset(m_decoder->FailedAt(), m_decoder->FailureReason());
             m_done = true;
             return Step::End;
         }
@@ -560,13 +581,15 @@ ListForRatingStream::ItemDocument ListForRatingStream::ParseItemText(qsizetype i
     return item;
 }
 
+// The offset of an object's fault in its own text, the namespace declarations inserted taken out.
+qsizetype ListForRatingStream::ItemTextOffset(const ItemDocument& parsed) {
+    const qsizetype offset = parsed.fault.offset;
+    return offset > parsed.insertAt ? std::max(parsed.insertAt, offset - parsed.inserted) : offset;
+}
+
 ListForRatingObject ListForRatingStream::ParseItem(qsizetype itemEnd) {
     ItemDocument parsed = ParseItemText(itemEnd);
-    if (parsed.fault) {
-        qsizetype offset = parsed.fault.offset;
-        if (offset > parsed.insertAt) offset = std::max(parsed.insertAt, offset - parsed.inserted);
-        Fail(m_itemStart + offset, parsed.fault.reason);
-    }
+    if (parsed.fault) Fail(m_itemStart + ItemTextOffset(parsed), parsed.fault.reason);
     return TakeItem(std::move(parsed.document));
 }
 

@@ -108,6 +108,7 @@ private:
     Scan ScanToken(qsizetype at, Token& token) const;
     [[noreturn]] void FailByParsing(qsizetype from);
     bool Refill();
+    [[noreturn]] void FailAtTextFault();
     void Compact(qsizetype keepFrom);
     Step Walk();
     Step OnRootLevel(const Token& token);
@@ -126,6 +127,7 @@ private:
     qsizetype FirstEndTagOfItem() const;
     qsizetype ScanItemEnd();
     ItemDocument ParseItemText(qsizetype itemEnd) const;
+    static qsizetype ItemTextOffset(const ItemDocument& parsed);
     ListForRatingObject ParseItem(qsizetype itemEnd);
     ListForRatingObject TakeItem(std::shared_ptr<XMLDocumentData> document);
     void CopyToHead(qsizetype begin, qsizetype end);
@@ -146,6 +148,7 @@ private:
     qint64 m_bufStart = 0; // offset of m_buf[0] in the whole UTF-8 text
     qsizetype m_pos = 0;   // next unread byte of m_buf
     bool m_eof = false;
+    bool m_textCut = false; // the text read ends at a fault of the text
 
     std::vector<Open> m_open;
     bool m_rootSeen = false;

@@ -1,5 +1,6 @@
 #include "common/xml/XMLDocument.h"
 
+#include "common/core/EchoedValue.h"
 #include "common/xml/XMLEncoding.h"
 #include "common/xml/XMLError.h"
 
@@ -39,13 +40,19 @@ QString parseErrorMessage(const XMLParseFault& fault, const QByteArray& text) {
     return XMLParseErrorMessage(position.line, position.column, fault.reason);
 }
 
-template <class Reread> std::shared_ptr<XMLDocumentData> parse(QByteArray utf8, Reread reread) {
+// The first fault of a document is the one it names, whichever kind: a fault of its text (see
+// XMLDataAsUtf8) is named only where the parser finds none before it. Text cut at such a fault
+// makes the parser fail on what the cut leaves open; that is no fault.
+template <class Reread> std::shared_ptr<XMLDocumentData> parse(XMLDecodedText text, Reread reread) {
     auto doc = std::make_shared<XMLDocumentData>();
-    doc->buffer = std::move(utf8);
-    if (const XMLParseFault fault = doc->Parse()) throw EXMLDocError(parseErrorMessage(fault, reread()));
+    doc->buffer = std::move(text.utf8);
+    const qsizetype open = text.complete ? doc->buffer.size() : XMLCutConstructStart(doc->buffer);
+    XMLParseFault fault = doc->Parse();
+    if (text.faultOffset >= 0 && (!fault || fault.offset >= open))
+        fault = {text.faultOffset, text.faultReason};
+    if (fault) throw EXMLDocError(parseErrorMessage(fault, reread().utf8));
     return doc;
 }
-
 // Whether XML allows the character of this code point.
 bool isXMLCharacter(char32_t c) {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
@@ -118,13 +125,21 @@ qsizetype XMLInvalidCharacterReference(QByteArrayView text) {
     const char* const end = data + text.size();
     UnparsedSections unparsed(text);
     // Every object of a list passes here: a plain search for '&', which most never hold.
-    for (const char* amp = data; (amp = static_cast<const char*>(std::memchr(amp, '&', size_t(end - amp))));
+    for (const char* amp = data; amp != end && (amp = static_cast<const char*>(std::memchr(amp, '&', size_t(end - amp))));
          ++amp) {
         const qsizetype at = amp - data;
         const std::optional<char32_t> c = referencedCodePoint(text.sliced(at));
         if (c && !isXMLCharacter(*c) && !unparsed.Contain(at)) return at;
     }
     return -1;
+}
+
+qsizetype XMLCutConstructStart(QByteArrayView text) {
+    const qsizetype markup = text.lastIndexOf('<');
+    const qsizetype closed = text.lastIndexOf('>');
+    // Elements left open are named at the text's last character.
+    const qsizetype open = std::min(closed > markup ? closed + 1 : markup, text.size() - 1);
+    return std::max<qsizetype>(open, 0);
 }
 
 QString XMLParseStatusText(pugi::xml_parse_status status) {
@@ -157,16 +172,21 @@ void XMLTextPosition::Advance(QByteArrayView passed) {
 const char* XMLRequireElementText(pugi::xml_node element) {
     if (const char* text = XMLElementText(element)) return text;
     throw EXMLDocError(QStringLiteral("Element \"%1\" does not contain a single text node")
-                           .arg(QString::fromUtf8(element.name())));
+                           .arg(EchoedValue(QByteArrayView(element.name()))));
 }
 
 XMLParseFault XMLDocumentData::Parse() {
-    if (const qsizetype at = XMLInvalidCharacterReference(buffer); at >= 0)
-        return {at, QStringLiteral("ссылка на символ, недопустимый в XML")};
+    const qsizetype reference = XMLInvalidCharacterReference(buffer);
     const pugi::xml_parse_result result = document.load_buffer_inplace(
         buffer.data(), size_t(buffer.size()), kXMLParseOptions, pugi::encoding_utf8);
-    if (result) return {};
-    return {qsizetype(result.offset), XMLParseStatusText(result.status)};
+    // The first of the two faults; the parser stops at its own.
+    if (!result && (reference < 0 || qsizetype(result.offset) < reference))
+        return {qsizetype(result.offset), XMLParseStatusText(result.status)};
+    if (reference >= 0) {
+        document.reset();
+        return {reference, QStringLiteral("ссылка на символ, недопустимый в XML")};
+    }
+    return {};
 }
 
 std::shared_ptr<const std::vector<pugi::xml_node>> XMLDocumentData::Children(pugi::xml_node parent,
@@ -187,6 +207,6 @@ std::shared_ptr<XMLDocumentData> LoadXMLDocument(const QString& fileName) {
 }
 
 std::shared_ptr<XMLDocumentData> LoadXMLDocumentFromData(QByteArray data) {
-    QByteArray utf8 = XMLDataAsUtf8(data);
-    return parse(std::move(utf8), [&] { return XMLDataAsUtf8(data); });
+    XMLDecodedText text = XMLDataAsUtf8(data);
+    return parse(std::move(text), [&] { return XMLDataAsUtf8(data); });
 }

@@ -134,6 +134,11 @@ struct XMLTextPosition {
 // bytes that are no UTF-8, or end the text at it.
 qsizetype XMLInvalidCharacterReference(QByteArrayView text);
 
+// Where the construct that the end of a cut text leaves open starts: the last markup when it is
+// not closed, else the text behind it (at the latest the last character, where the parser names
+// the elements left open). The parser's fault at or after it is the cut's own.
+qsizetype XMLCutConstructStart(QByteArrayView text);
+
 // The words for a parser's status, and the message of a parse failure at a line and a column: the
 // parser's status in those words, or a reason of our own.
 QString XMLParseStatusText(pugi::xml_parse_status status);

@@ -1,6 +1,7 @@
 #include "common/xml/XMLEncoding.h"
 
 #include "common/core/Cp1251.h"
+#include "common/core/EchoedValue.h"
 #include "common/xml/XMLDocument.h"
 #include "common/xml/XMLError.h"
 
@@ -57,7 +58,7 @@ QByteArray declaredEncoding(QByteArrayView head) {
 
 [[noreturn]] void throwUnsupported(const QByteArray& name) {
     throw EXMLDocError(
-        QStringLiteral("Кодировка XML-документа \"%1\" не поддерживается").arg(QString::fromLatin1(name)));
+        QStringLiteral("Кодировка XML-документа \"%1\" не поддерживается").arg(EchoedValue(QString::fromLatin1(name))));
 }
 
 struct Detected {
@@ -83,25 +84,37 @@ Detected detectEncoding(QByteArrayView head) {
     return {SourceEncoding::Other, name};
 }
 
-// The length of the longest start of `bytes` made of whole, valid UTF-8 characters. `truncated`
-// tells whether what follows is the start of a character cut off by the end of `bytes` (rather
-// than an invalid sequence).
-qsizetype validUtf8Prefix(QByteArrayView bytes, bool& truncated) {
+// Where the longest start of a text made of whole, valid UTF-8 characters that XML allows ends,
+// and what stops it there: the end, a character cut off by the end of the text (rather than an
+// invalid sequence), bytes that are no UTF-8, or a character XML does not allow (a control
+// character but tab, line feed and carriage return, U+FFFE, U+FFFF).
+enum class Stop { End, Truncated, Invalid, Forbidden };
+struct Utf8Prefix {
+    qsizetype size;
+    Stop stop;
+};
+
+bool isForbiddenControl(uchar b) {
+    return b < 0x20 && b != '\t' && b != '\n' && b != '\r';
+}
+
+Utf8Prefix validUtf8Prefix(QByteArrayView bytes) {
     const auto* const data = reinterpret_cast<const uchar*>(bytes.data());
     const qsizetype size = bytes.size();
-    truncated = false;
+    constexpr quint64 kOnes = 0x0101010101010101ULL;
     qsizetype i = 0;
     while (i < size) {
-        // Plain ASCII goes eight bytes at a time.
+        // Plain ASCII above the control characters goes eight bytes at a time.
         while (i + 8 <= size) {
             quint64 word;
             std::memcpy(&word, data + i, 8);
-            if (word & 0x8080808080808080ULL) break;
+            if ((word & (kOnes * 0x80)) || ((word - kOnes * 0x20) & ~word & (kOnes * 0x80))) break;
             i += 8;
         }
         if (i >= size) break;
         const uchar lead = data[i];
         if (lead < 0x80) {
+            if (isForbiddenControl(lead)) return {i, Stop::Forbidden};
             ++i;
             continue;
         }
@@ -118,19 +131,17 @@ qsizetype validUtf8Prefix(QByteArrayView bytes, bool& truncated) {
             if (lead == 0xF0) low = 0x90;
             if (lead == 0xF4) high = 0x8F; // nothing above U+10FFFF
         } else {
-            return i;
+            return {i, Stop::Invalid};
         }
         for (int k = 1; k < length; ++k) {
-            if (i + k >= size) {
-                truncated = true;
-                return i;
-            }
+            if (i + k >= size) return {i, Stop::Truncated};
             const uchar next = data[i + k];
-            if (k == 1 ? (next < low || next > high) : (next & 0xC0) != 0x80) return i;
+            if (k == 1 ? (next < low || next > high) : (next & 0xC0) != 0x80) return {i, Stop::Invalid};
         }
+        if (lead == 0xEF && data[i + 1] == 0xBF && data[i + 2] >= 0xBE) return {i, Stop::Forbidden};
         i += length;
     }
-    return i;
+    return {size, Stop::End};
 }
 
 // The length of the longest start of `text` without an unpaired surrogate or a null character
@@ -190,31 +201,103 @@ char* cp1251ToUtf8(QByteArrayView bytes, char* out) {
     return out;
 }
 
+// The UTF-8 size of each upper-half byte of Latin-1.
+const std::array<quint8, 128>& latin1Utf8Sizes() {
+    static const std::array<quint8, 128> sizes = [] {
+        std::array<quint8, 128> s{};
+        s.fill(2);
+        return s;
+    }();
+    return sizes;
+}
+
+} // namespace
+
+// Watches the bytes of a document declared in a one-byte encoding for a body written in UTF-8:
+// bytes that are valid UTF-8 all through, with a Cyrillic letter (two bytes, the first 0xD0 or
+// 0xD1) among them. Read in the declared encoding, such a body turns into other letters without
+// a fault ("Р" and "С" followed by signs), so the document is refused instead, at the place of
+// the first such letter, as a body that is no UTF-8 under a UTF-8 declaration is. A document
+// really written in windows-1251 breaks the rules of UTF-8 with its first small letters.
+class XMLChunkDecoder::Utf8BodyWatch {
+public:
+    explicit Utf8BodyWatch(const std::array<quint8, 128>& highSizes) : m_highSizes(highSizes) {}
+
+    void Feed(QByteArrayView bytes) {
+        const auto* const data = reinterpret_cast<const uchar*>(bytes.data());
+        const qsizetype size = bytes.size();
+        for (qsizetype i = 0; i < size && m_valid; ++i) {
+            if (m_need == 0) {
+                while (i + 8 <= size) {
+                    quint64 word;
+                    std::memcpy(&word, data + i, 8);
+                    if (word & 0x8080808080808080ULL) break;
+                    i += 8;
+                    m_decoded += 8;
+                }
+                if (i >= size) break;
+            }
+            const uchar b = data[i];
+            const qsizetype before = m_decoded;
+            m_decoded += b < 0x80 ? 1 : m_highSizes[b - 0x80];
+            if (m_need > 0) {
+                const bool second = m_second;
+                m_second = false;
+                if (second ? (b < m_low || b > m_high) : (b & 0xC0) != 0x80) {
+                    m_valid = false;
+                } else {
+                    if (second && m_cyrillic < 0 && (m_lead == 0xD0 || m_lead == 0xD1)) m_cyrillic = m_leadAt;
+                    --m_need;
+                }
+                continue;
+            }
+            if (b < 0x80) continue;
+            m_low = 0x80;
+            m_high = 0xBF;
+            if (b >= 0xC2 && b <= 0xDF) {
+                m_need = 1;
+            } else if (b >= 0xE0 && b <= 0xEF) {
+                m_need = 2;
+                if (b == 0xE0) m_low = 0xA0;
+                if (b == 0xED) m_high = 0x9F;
+            } else if (b >= 0xF0 && b <= 0xF4) {
+                m_need = 3;
+                if (b == 0xF0) m_low = 0x90;
+                if (b == 0xF4) m_high = 0x8F;
+            } else {
+                m_valid = false;
+                continue;
+            }
+            m_second = true;
+            m_lead = b;
+            m_leadAt = before;
+        }
+    }
+
+    // After the last piece: the offset in the decoded text of the first Cyrillic letter of a
+    // body in UTF-8, or -1.
+    qint64 Utf8BodyAt() const { return m_valid && m_need == 0 ? m_cyrillic : -1; }
+
+private:
+    const std::array<quint8, 128>& m_highSizes; // the UTF-8 size of each upper-half byte as declared
+    bool m_valid = true;
+    int m_need = 0; // continuation bytes the character being read still needs
+    bool m_second = false;
+    uchar m_lead = 0;
+    uchar m_low = 0x80, m_high = 0xBF;
+    qint64 m_leadAt = 0;
+    qint64 m_decoded = 0; // the size of the decoded text so far
+    qint64 m_cyrillic = -1;
+};
+
+namespace {
+
 constexpr qint64 kChunkSize = 1 << 20;
 constexpr qint64 kHeadSize = 1024;
 
 [[noreturn]] void throwReadError(const QFile& file) {
     throw EXMLDocError(
         QStringLiteral("Не удалось прочитать файл \"%1\": %2").arg(file.fileName(), file.errorString()));
-}
-
-// Transcodes a windows-1251 file in chunks: once to size the result, once to
-// fill it, so the file's own bytes are never held whole beside it.
-QByteArray readCp1251File(QFile& file) {
-    qsizetype size = 0;
-    for (QByteArray chunk; !(chunk = file.read(kChunkSize)).isEmpty();)
-        size += cp1251Utf8Size(chunk);
-    if (file.error() != QFileDevice::NoError || !file.seek(0)) throwReadError(file);
-    QByteArray utf8(size, Qt::Uninitialized);
-    char* out = utf8.data();
-    const char* const end = out + size;
-    for (QByteArray chunk; !(chunk = file.read(kChunkSize)).isEmpty();) {
-        if (cp1251Utf8Size(chunk) > end - out) throwReadError(file); // the file grew while being read
-        out = cp1251ToUtf8(chunk, out);
-    }
-    if (file.error() != QFileDevice::NoError) throwReadError(file);
-    utf8.truncate(out - utf8.constData());
-    return utf8;
 }
 
 QByteArrayView headOf(QByteArrayView data) {
@@ -232,6 +315,35 @@ QString encodingLabel(const Detected& detected) {
     default:
         return QStringLiteral("UTF-8");
     }
+}
+
+} // namespace
+
+namespace {
+
+// Appends the valid UTF-8 of `bytes`, with the start of a character split off the previous piece
+// in `carry`; a character cut off by the end of a piece that is not the last goes to `carry`.
+Stop appendUtf8(QByteArrayView bytes, QByteArray& out, QByteArray& m_carry, bool last) {
+    const auto failed = [last](Stop stop) { return stop == Stop::Truncated && last ? Stop::Invalid : stop; };
+    if (!m_carry.isEmpty()) {
+        // The character split off the previous piece, completed with the first bytes of this one.
+        const QByteArray joined =
+            QByteArray(m_carry).append(bytes.first(std::min<qsizetype>(4 - m_carry.size(), bytes.size())));
+        const Utf8Prefix valid = validUtf8Prefix(joined);
+        if (valid.size == 0) {
+            if (valid.stop != Stop::Truncated || last) return failed(valid.stop);
+            m_carry = joined; // a piece shorter than the character's rest
+            return Stop::End;
+        }
+        out.append(joined.first(valid.size));
+        bytes = bytes.sliced(valid.size - m_carry.size());
+        m_carry.clear();
+    }
+    const Utf8Prefix valid = validUtf8Prefix(bytes);
+    out.append(bytes.first(valid.size));
+    if (valid.stop != Stop::Truncated || last) return failed(valid.stop);
+    m_carry = bytes.sliced(valid.size).toByteArray();
+    return Stop::End;
 }
 
 } // namespace
@@ -271,6 +383,12 @@ XMLChunkDecoder::XMLChunkDecoder(QByteArrayView head) {
     case SourceEncoding::Utf8Bom:
         m_bomLeft = 3;
         break;
+    case SourceEncoding::Cp1251:
+        m_watch = std::make_unique<Utf8BodyWatch>(highHalfUtf8().size);
+        break;
+    case SourceEncoding::Latin1:
+        m_watch = std::make_unique<Utf8BodyWatch>(latin1Utf8Sizes());
+        break;
     case SourceEncoding::Utf16LE:
         m_converter = std::make_unique<QtConverter>(QStringDecoder(QStringConverter::Utf16LE, kFlags));
         break;
@@ -295,23 +413,26 @@ bool XMLChunkDecoder::Append(QByteArrayView bytes, QByteArray& out, bool last) {
         bytes = bytes.sliced(skip);
         m_bomLeft -= skip;
     }
-    bool valid = true;
+    const qsizetype start = out.size();
+    Stop stop = Stop::End;
     switch (SourceEncoding(m_encoding)) {
     case SourceEncoding::Utf8:
     case SourceEncoding::Utf8Bom:
-        valid = AppendUtf8(bytes, out, last);
+        stop = appendUtf8(bytes, out, m_carry, last);
         break;
     case SourceEncoding::Ascii: {
         const auto high = std::find_if(bytes.begin(), bytes.end(), [](char c) { return uchar(c) >= 0x80; });
         out.append(bytes.first(high - bytes.begin()));
-        valid = high == bytes.end();
+        if (high != bytes.end()) stop = Stop::Invalid;
         break;
     }
     case SourceEncoding::Latin1:
+        m_watch->Feed(bytes);
         out.append(QString::fromLatin1(bytes).toUtf8());
         break;
     case SourceEncoding::Cp1251: {
         // Every byte of windows-1251 stands for a character.
+        m_watch->Feed(bytes);
         const qsizetype at = out.size();
         out.resize(at + cp1251Utf8Size(bytes));
         cp1251ToUtf8(bytes, out.data() + at);
@@ -320,77 +441,113 @@ bool XMLChunkDecoder::Append(QByteArrayView bytes, QByteArray& out, bool last) {
     case SourceEncoding::Utf16LE:
     case SourceEncoding::Utf16BE:
     case SourceEncoding::Other:
-        valid = m_converter->Append(bytes, out, last);
+        if (!m_converter->Append(bytes, out, last)) stop = Stop::Invalid;
         break;
     }
-    m_failed = !valid;
-    return valid;
-}
-
-bool XMLChunkDecoder::AppendUtf8(QByteArrayView bytes, QByteArray& out, bool last) {
-    bool truncated = false;
-    if (!m_carry.isEmpty()) {
-        // The character split off the previous piece, completed with the first bytes of this one.
-        const QByteArray joined =
-            QByteArray(m_carry).append(bytes.first(std::min<qsizetype>(4 - m_carry.size(), bytes.size())));
-        const qsizetype valid = validUtf8Prefix(joined, truncated);
-        if (valid == 0) {
-            if (!truncated || last) return false;
-            m_carry = joined; // a piece shorter than the character's rest
-            return true;
+    if (SourceEncoding(m_encoding) != SourceEncoding::Utf8 && SourceEncoding(m_encoding) != SourceEncoding::Utf8Bom) {
+        // The UTF-8 made of another encoding is valid; a character XML does not allow may be in it.
+        const Utf8Prefix allowed = validUtf8Prefix(QByteArrayView(out).sliced(start));
+        if (allowed.stop == Stop::Forbidden) {
+            out.truncate(start + allowed.size);
+            stop = Stop::Forbidden;
         }
-        out.append(joined.first(valid));
-        bytes = bytes.sliced(valid - m_carry.size());
-        m_carry.clear();
     }
-    const qsizetype valid = validUtf8Prefix(bytes, truncated);
-    out.append(bytes.first(valid));
-    if (valid == bytes.size()) return true;
-    if (!truncated || last) return false;
-    m_carry = bytes.sliced(valid).toByteArray();
+    const qint64 decoded = m_decoded + (out.size() - start);
+    if (stop == Stop::Invalid || stop == Stop::Forbidden) {
+        m_failed = true;
+        m_failedAt = decoded;
+        m_reason = stop == Stop::Forbidden ? XMLForbiddenCharacterReason() : XMLInvalidTextReason(m_name);
+        return false;
+    }
+    m_decoded = decoded;
+    if (last && m_watch)
+        if (const qint64 at = m_watch->Utf8BodyAt(); at >= 0) {
+            m_failed = true;
+            m_failedOnWholeText = true;
+            m_failedAt = at;
+            m_reason = QStringLiteral("текст в кодировке UTF-8, а объявлена кодировка \"%1\"").arg(m_name);
+            return false;
+        }
     return true;
 }
+
 
 QString XMLInvalidTextReason(const QString& encodingName) {
     return QStringLiteral("символ, недопустимый в кодировке \"%1\"").arg(encodingName);
 }
 
+QString XMLForbiddenCharacterReason() {
+    return QStringLiteral("символ, недопустимый в XML");
+}
+
 namespace {
 
-// Refuses a document whose UTF-8 is valid up to the end of `decoded` only.
-[[noreturn]] void throwInvalidText(QByteArrayView decoded, const QString& encodingName) {
-    XMLTextPosition position;
-    position.Advance(decoded);
-    throw EXMLDocError(
-        XMLParseErrorMessage(position.line, position.column, XMLInvalidTextReason(encodingName)));
+// The text of a whole document in memory or in a file, read piece by piece.
+template <class NextPiece> XMLDecodedText decodeAll(XMLChunkDecoder& decoder, qsizetype reserve, NextPiece next) {
+    XMLDecodedText text;
+    text.utf8.reserve(reserve);
+    for (;;) {
+        bool last = false;
+        const QByteArrayView piece = next(last);
+        if (!decoder.Append(piece, text.utf8, last)) {
+            text.faultOffset = decoder.FailedAt();
+            text.faultReason = decoder.FailureReason();
+            text.complete = decoder.FailedOnWholeText();
+            return text;
+        }
+        if (last) return text;
+    }
 }
 
 } // namespace
 
-QByteArray XMLDataAsUtf8(QByteArray data) {
+XMLDecodedText XMLDataAsUtf8(QByteArray data) {
     const Detected detected = detectEncoding(headOf(data));
     if (detected.encoding == SourceEncoding::Utf8 || detected.encoding == SourceEncoding::Utf8Bom) {
         // Checked where it lies, so that a large document is not copied.
         if (detected.encoding == SourceEncoding::Utf8Bom) data.remove(0, 3);
-        bool truncated = false;
-        const qsizetype valid = validUtf8Prefix(data, truncated);
-        if (valid < data.size()) throwInvalidText(QByteArrayView(data).first(valid), encodingLabel(detected));
-        return data;
+        const Utf8Prefix valid = validUtf8Prefix(data);
+        XMLDecodedText text;
+        if (valid.size < data.size()) {
+            data.truncate(valid.size);
+            text.faultOffset = valid.size;
+            text.faultReason = valid.stop == Stop::Forbidden ? XMLForbiddenCharacterReason()
+                                                             : XMLInvalidTextReason(encodingLabel(detected));
+            text.complete = false;
+        }
+        text.utf8 = std::move(data);
+        return text;
     }
     XMLChunkDecoder decoder(data);
-    QByteArray utf8;
-    if (detected.encoding == SourceEncoding::Cp1251) utf8.reserve(cp1251Utf8Size(data));
-    if (!decoder.Append(data, utf8, true)) throwInvalidText(utf8, decoder.EncodingName());
-    return utf8;
+    return decodeAll(decoder, detected.encoding == SourceEncoding::Cp1251 ? cp1251Utf8Size(data) : 0,
+                     [&data](bool& last) {
+                         last = true;
+                         return QByteArrayView(data);
+                     });
 }
 
-QByteArray ReadXMLFileAsUtf8(const QString& fileName) {
+XMLDecodedText ReadXMLFileAsUtf8(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EXMLDocError(
             QStringLiteral("Не удалось открыть файл \"%1\": %2").arg(fileName, file.errorString()));
-    if (detectEncoding(file.peek(kHeadSize)).encoding == SourceEncoding::Cp1251) return readCp1251File(file);
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) throwReadError(file);
-    return XMLDataAsUtf8(std::move(data));
+    if (detectEncoding(file.peek(kHeadSize)).encoding != SourceEncoding::Cp1251) {
+        QByteArray data = file.readAll();
+        if (file.error() != QFileDevice::NoError) throwReadError(file);
+        return XMLDataAsUtf8(std::move(data));
+    }
+    // A windows-1251 file is read twice in chunks, once to size its text and once to decode it,
+    // so that its own bytes are never held whole beside the text.
+    qsizetype size = 0;
+    for (QByteArray chunk; !(chunk = file.read(kChunkSize)).isEmpty();)
+        size += cp1251Utf8Size(chunk);
+    if (file.error() != QFileDevice::NoError || !file.seek(0)) throwReadError(file);
+    XMLChunkDecoder decoder(file.peek(kHeadSize));
+    QByteArray chunk;
+    return decodeAll(decoder, size, [&](bool& last) {
+        chunk = file.read(kChunkSize);
+        if (file.error() != QFileDevice::NoError) throwReadError(file);
+        last = file.atEnd();
+        return QByteArrayView(chunk);
+    });
 }

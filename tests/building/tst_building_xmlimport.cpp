@@ -456,6 +456,20 @@ private Q_SLOTS:
                                     << QStringLiteral("!!! Документ не содержит элемент загружаемых объектов") << 0 << false;
         QTest::newRow("a rating of plots") << QByteArray("<Ground_Rating><ListInfo><Region>76</Region></ListInfo></Ground_Rating>")
                                            << QStringLiteral("!!! Документ не соответствует XML схеме \"ListForRating\"") << 0 << false;
+        // Read in the declared encoding, the UTF-8 of "Дом" would be stored as "Р”РѕРј".
+        QByteArray mislabelled = ListText(Building("76:01:0101001:1", "<Area>1</Area><Name>Дом</Name>"));
+        mislabelled.replace("utf-8", "windows-1251");
+        QTest::newRow("utf-8 under windows-1251")
+            << mislabelled
+            << QStringLiteral("!!! Ошибка в XML-документе (строка 4, позиция 85): текст в кодировке UTF-8, а "
+                              "объявлена кодировка \"windows-1251\"")
+            << 1 << false;
+        // A byte XML forbids: the object is not passed over, the list is refused at the byte.
+        QTest::newRow("control byte in a tag")
+            << ListText("<Buildings><Building CadastralNumber=\"76:01:0101001:1\"><Area>1</Area></Building>"
+                        "<Building\x01 CadastralNumber=\"76:01:0101001:2\"><Area>1</Area></Building></Buildings>")
+            << QStringLiteral("!!! Ошибка в XML-документе (строка 4, позиция 99): символ, недопустимый в XML") << 1
+            << false;
         QTest::newRow("malformed part-way")
             << QByteArray(ListText(good + "<Flats><Flat CadastralNumber=\"76:01:0101001:2\"><Location><KLADR>"
                                           "7601600100000</KLADR></Location></Flat><Flat></Flats>"))

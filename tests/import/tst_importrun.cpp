@@ -417,6 +417,11 @@ private Q_SLOTS:
             << QByteArray("<Parcel CadastralNumber=\"76:09:0000009:9\"><Name>\xCF\xE0\xF8\xED\xFF</Name>") +
                    kListEnd
             << fault.arg(7).arg(49).arg("символ, недопустимый в кодировке \"utf-8\"");
+        // A byte XML forbids refuses the whole list at its place: no plot goes missing from the count.
+        QTest::newRow("control byte in a tag")
+            << false << 3
+            << QByteArray("<Parcel\x01 CadastralNumber=\"76:09:0000009:9\"/>\n") + PlotXml(10) + kListEnd
+            << fault.arg(7).arg(8).arg("символ, недопустимый в XML");
         for (const bool descending : {false, true})
             QTest::addRow("large, %s, cut off", descending ? "descending" : "ascending")
                 << descending << 60000 << QByteArray("</Parcels></Objects>")
@@ -611,6 +616,24 @@ private Q_SLOTS:
         QCOMPARE(plot.value("Name").toString(), QStringLiteral("Пашня за деревней"));
         QCOMPARE(plot.value("Area").toDouble(), 10000.0);
         QCOMPARE(plot.value("Cost").toDouble(), 2000000.0);
+
+        // The same list written in UTF-8 under its windows-1251 declaration would be stored garbled:
+        // it is refused at its first Cyrillic letter, and the plot keeps its name.
+        QFile cp1251(Fixture(QStringLiteral("cp1251.xml")));
+        QVERIFY(cp1251.open(QIODevice::ReadOnly));
+        const QString mislabelled = tmp_.filePath(QStringLiteral("utf8.xml"));
+        QFile utf8(mislabelled);
+        QVERIFY(utf8.open(QIODevice::WriteOnly));
+        utf8.write(DecodeCp1251(cp1251.readAll()).toUtf8());
+        utf8.close();
+        QCOMPARE(Run(mislabelled),
+                 QStringList({
+                     "*** Загрузка файла: utf8.xml",
+                     "Участок 76:01:0303003:0003 -> Отсутствует элемент \"Location\"",
+                     "Загрузка прервана: Ошибка в XML-документе (строка 6, позиция 13): текст в кодировке UTF-8, "
+                     "а объявлена кодировка \"windows-1251\"",
+                 }));
+        QCOMPARE(Plot(QStringLiteral("76:01:0303003:0003")).value("Name").toString(), QStringLiteral("Пашня за деревней"));
 
         QCOMPARE(Run(Fixture(QStringLiteral("namespaced.xml"))),
                  QStringList({

@@ -371,6 +371,48 @@ void TestXMLStream::malformedFileFailsAsTheWholeDocumentDoes_data() {
                   "</Objects></ListForRating>";
     QTest::newRow("reference to a null character in an attribute")
         << head + "<Parcel A='&#0;'/></Parcels></Objects></ListForRating>";
+    // A byte XML forbids, wherever it stands, refuses the file at its place: no object is left out.
+    const QByteArray plots = "<Parcel CadastralNumber='1'/>\n<Parcel\x01 CadastralNumber='2'/>\n"
+                             "<Parcel CadastralNumber='3'/>\n";
+    QTest::newRow("control byte in a tag") << head + plots + "</Parcels></Objects></ListForRating>";
+    QTest::newRow("null bytes between objects")
+        << head + "<Parcel/>" + QByteArray(4096, '\0') + "<Parcel/></Parcels></Objects></ListForRating>";
+    QTest::newRow("null byte in the doctype")
+        << QByteArray("<!DOCTYPE ListForRating [ <!ELEMENT ListForRating ANY> ") + '\0' + " ]>\n" + head +
+               "<Parcel/></Parcels></Objects></ListForRating>";
+    QTest::newRow("character U+FFFF in the head")
+        << QByteArray("<ListForRating><ListInfo><Region>5\xEF\xBF\xBF</Region></ListInfo><Objects><Parcels>"
+                      "<Parcel/></Parcels></Objects></ListForRating>");
+    QTest::newRow("control byte in windows-1251")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<ListForRating><Objects><Parcels>"
+                      "<Parcel>\xC0\xC1</Parcel>\n<Parcel>\xC0\x02</Parcel></Parcels></Objects></ListForRating>");
+    // With two faults, the first is named, whichever kinds they are.
+    QTest::newRow("mismatch, then a control byte")
+        << head + "<Parcel><Name>Сад</Nmae></Parcel>\n<Parcel\x01/></Parcels></Objects></ListForRating>";
+    QTest::newRow("mismatch, then a reference to a control character")
+        << head + "<Parcel><Name>Сад</Nmae></Parcel>\n<Parcel A='&#1;'/></Parcels></Objects></ListForRating>";
+    QTest::newRow("mismatch, then invalid utf-8")
+        << head + "<Parcel/><Parcel><Name>Сад</Nmae></Parcel>\n<Parcel>\xFF</Parcel></Parcels></Objects>"
+                  "</ListForRating>";
+    QTest::newRow("bad attribute in the object a control byte cuts")
+        << head + "<Parcel A=1><Name>С\x01д</Name></Parcel></Parcels></Objects></ListForRating>";
+    QTest::newRow("bad attribute in the head a control byte cuts")
+        << QByteArray("<ListForRating><ListInfo A=1><Region>5\x01</Region></ListInfo><Objects><Parcels>"
+                      "<Parcel/></Parcels></Objects></ListForRating>");
+    QTest::newRow("control byte in a tag the head copies")
+        << QByteArray("<ListForRating><ListInfo><Region A='1'\x01>5</Region></ListInfo><Objects><Parcels>"
+                      "<Parcel/></Parcels></Objects></ListForRating>");
+    // windows-1251 declared over a body in UTF-8 is refused at its first Cyrillic letter, after
+    // the faults of the document itself.
+    const QByteArray utf8Under1251 =
+        "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n" + head + "<Parcel/>\n<Parcel><Name>Сад</Name>";
+    QTest::newRow("utf-8 under windows-1251")
+        << utf8Under1251 + "</Parcel></Parcels></Objects></ListForRating>";
+    QTest::newRow("utf-8 under iso-8859-1")
+        << QByteArray("<?xml version='1.0' encoding='ISO-8859-1'?>\n<ListForRating><Objects><Parcels><Parcel><Name>"
+                      "Ёлка</Name></Parcel></Parcels></Objects></ListForRating>");
+    QTest::newRow("utf-8 under windows-1251, then a mismatch")
+        << utf8Under1251 + "</Parcel></Parcels></Objects></ListForRating></x>";
     QTest::newRow("reference to a control character in the head")
         << QByteArray("<ListForRating xmlns:a='urn:a'><ListInfo><Region>5&#1;</Region></ListInfo><Objects>"
                       "<Parcels><Parcel/></Parcels></Objects></ListForRating>");
