@@ -98,6 +98,49 @@ bool isForbiddenControl(uchar b) {
     return b < 0x20 && b != '\t' && b != '\n' && b != '\r';
 }
 
+// What the first byte of a UTF-8 character says: the character's length in bytes (0 for a byte
+// that starts none) and the range of its second byte.
+struct Utf8Lead {
+    int length = 0;
+    uchar low = 0x80;
+    uchar high = 0xBF;
+};
+
+Utf8Lead utf8Lead(uchar lead) {
+    Utf8Lead character;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        character.length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        character.length = 3;
+        if (lead == 0xE0) character.low = 0xA0;
+        if (lead == 0xED) character.high = 0x9F; // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        character.length = 4;
+        if (lead == 0xF0) character.low = 0x90;
+        if (lead == 0xF4) character.high = 0x8F; // nothing above U+10FFFF
+    }
+    return character;
+}
+
+// The offset of the first control character XML does not allow in `bytes`, or -1.
+qsizetype firstForbiddenControl(QByteArrayView bytes) {
+    const auto* const data = reinterpret_cast<const uchar*>(bytes.data());
+    const qsizetype size = bytes.size();
+    constexpr quint64 kOnes = 0x0101010101010101ULL;
+    for (qsizetype i = 0; i < size; ++i) {
+        // Eight bytes at a time while none is below 0x20.
+        while (i + 8 <= size) {
+            quint64 word;
+            std::memcpy(&word, data + i, 8);
+            if ((word - kOnes * 0x20) & ~word & (kOnes * 0x80)) break;
+            i += 8;
+        }
+        if (i >= size) break;
+        if (isForbiddenControl(data[i])) return i;
+    }
+    return -1;
+}
+
 Utf8Prefix validUtf8Prefix(QByteArrayView bytes) {
     const auto* const data = reinterpret_cast<const uchar*>(bytes.data());
     const qsizetype size = bytes.size();
@@ -118,28 +161,16 @@ Utf8Prefix validUtf8Prefix(QByteArrayView bytes) {
             ++i;
             continue;
         }
-        int length = 0;
-        uchar low = 0x80, high = 0xBF; // the range of the second byte
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F; // no surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F; // nothing above U+10FFFF
-        } else {
-            return {i, Stop::Invalid};
-        }
-        for (int k = 1; k < length; ++k) {
+        const Utf8Lead character = utf8Lead(lead);
+        if (character.length == 0) return {i, Stop::Invalid};
+        for (int k = 1; k < character.length; ++k) {
             if (i + k >= size) return {i, Stop::Truncated};
             const uchar next = data[i + k];
-            if (k == 1 ? (next < low || next > high) : (next & 0xC0) != 0x80) return {i, Stop::Invalid};
+            if (k == 1 ? (next < character.low || next > character.high) : (next & 0xC0) != 0x80)
+                return {i, Stop::Invalid};
         }
         if (lead == 0xEF && data[i + 1] == 0xBF && data[i + 2] >= 0xBE) return {i, Stop::Forbidden};
-        i += length;
+        i += character.length;
     }
     return {size, Stop::End};
 }
@@ -243,7 +274,7 @@ public:
             if (m_need > 0) {
                 const bool second = m_second;
                 m_second = false;
-                if (second ? (b < m_low || b > m_high) : (b & 0xC0) != 0x80) {
+                if (second ? (b < m_character.low || b > m_character.high) : (b & 0xC0) != 0x80) {
                     m_valid = false;
                 } else {
                     if (second && m_cyrillic < 0 && (m_lead == 0xD0 || m_lead == 0xD1)) m_cyrillic = m_leadAt;
@@ -252,19 +283,9 @@ public:
                 continue;
             }
             if (b < 0x80) continue;
-            m_low = 0x80;
-            m_high = 0xBF;
-            if (b >= 0xC2 && b <= 0xDF) {
-                m_need = 1;
-            } else if (b >= 0xE0 && b <= 0xEF) {
-                m_need = 2;
-                if (b == 0xE0) m_low = 0xA0;
-                if (b == 0xED) m_high = 0x9F;
-            } else if (b >= 0xF0 && b <= 0xF4) {
-                m_need = 3;
-                if (b == 0xF0) m_low = 0x90;
-                if (b == 0xF4) m_high = 0x8F;
-            } else {
+            m_character = utf8Lead(b);
+            m_need = m_character.length - 1;
+            if (m_need < 0) {
                 m_valid = false;
                 continue;
             }
@@ -284,7 +305,7 @@ private:
     int m_need = 0; // continuation bytes the character being read still needs
     bool m_second = false;
     uchar m_lead = 0;
-    uchar m_low = 0x80, m_high = 0xBF;
+    Utf8Lead m_character; // the character being read
     qint64 m_leadAt = 0;
     qint64 m_decoded = 0; // the size of the decoded text so far
     qint64 m_cyrillic = -1;
@@ -415,7 +436,15 @@ bool XMLChunkDecoder::Append(QByteArrayView bytes, QByteArray& out, bool last) {
     }
     const qsizetype start = out.size();
     Stop stop = Stop::End;
-    switch (SourceEncoding(m_encoding)) {
+    const SourceEncoding encoding = SourceEncoding(m_encoding);
+    const bool oneByte =
+        encoding == SourceEncoding::Ascii || encoding == SourceEncoding::Latin1 || encoding == SourceEncoding::Cp1251;
+    // In a one-byte encoding a control character is its own byte: the piece is read up to it.
+    if (const qsizetype control = oneByte ? firstForbiddenControl(bytes) : -1; control >= 0) {
+        bytes = bytes.first(control);
+        stop = Stop::Forbidden;
+    }
+    switch (encoding) {
     case SourceEncoding::Utf8:
     case SourceEncoding::Utf8Bom:
         stop = appendUtf8(bytes, out, m_carry, last);
@@ -444,8 +473,8 @@ bool XMLChunkDecoder::Append(QByteArrayView bytes, QByteArray& out, bool last) {
         if (!m_converter->Append(bytes, out, last)) stop = Stop::Invalid;
         break;
     }
-    if (SourceEncoding(m_encoding) != SourceEncoding::Utf8 && SourceEncoding(m_encoding) != SourceEncoding::Utf8Bom) {
-        // The UTF-8 made of another encoding is valid; a character XML does not allow may be in it.
+    if (m_converter && stop == Stop::End) {
+        // The UTF-8 the converter made is valid; a character XML does not allow may be in it.
         const Utf8Prefix allowed = validUtf8Prefix(QByteArrayView(out).sliced(start));
         if (allowed.stop == Stop::Forbidden) {
             out.truncate(start + allowed.size);
