@@ -32,14 +32,13 @@ bool OutOfProportion(std::int64_t inflated, std::int64_t packed) {
 excel::ReadError Bomb(const QString& name) {
     return ReadError(QStringLiteral("Книга Excel отвергнута: часть \"%1\" распаковывается более чем в %2 раз "
                                     "больше своего сжатого размера (так бывает у вредоносных архивов, а не у книг)")
-                         .arg(name)
-                         .arg(kMaxInflateRatio));
+                         .arg(EchoedValue(name), QString::number(kMaxInflateRatio)));
 }
 
 excel::ReadError TooLarge(const QString& name, std::int64_t cap) {
     return ReadError(QStringLiteral("Книга Excel повреждена или слишком велика: часть \"%1\" распаковывается "
                                     "больше чем в %2 МБ")
-                         .arg(name, QString::number(cap >> 20)));
+                         .arg(EchoedValue(name), QString::number(cap >> 20)));
 }
 
 } // namespace
