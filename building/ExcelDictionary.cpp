@@ -83,7 +83,8 @@ private:
             if (field == QLatin1StringView("KLADR")) {
                 const QString code = PadKLADRCode(text);
                 if (code.size() != 13 || !m_worker.RegionTree || !m_worker.RegionTree->Contains(code)) {
-                    m_worker.CellLine(column, QStringLiteral("содержит неверный КЛАДР (") + EchoedValue(code) + u')', true);
+                    m_worker.CellLine(
+                        column, QStringLiteral("содержит неверный КЛАДР (") + EchoedValue(code) + u')', true);
                     return false;
                 }
                 row.texts[kKLADR] = code;

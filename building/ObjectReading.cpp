@@ -169,8 +169,9 @@ void ReadWalls(int kind, const Parts& details, TObjectReading& reading) {
         if (!code) continue;
         const char* known = FindCodeTextUtf8(WallMaterials(), code->Utf8());
         if (!known)
-            reading.notes << ObjectLine(*reading.values, QStringLiteral(": неизвестный код материала стен (") +
-                                                            EchoedValue(code->Utf8()) + u')');
+            reading.notes << ObjectLine(*reading.values,
+                                        QStringLiteral(": неизвестный код материала стен (") +
+                                            EchoedValue(code->Utf8()) + u')');
         const QByteArrayView name = known ? QByteArrayView(known) : code->Utf8();
         if (wall.Units() + JoinedText::Units(name) + 2 < kWallWidth) wall.Append({name, ", "});
     }

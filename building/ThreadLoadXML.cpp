@@ -122,8 +122,8 @@ bool TLoadXML::UsePlaceholder(const TObjectReading& object, DB_DATA& data, TBuil
         if (object.kladrText.isEmpty())
             Line(QStringLiteral("Объект ") + number + QStringLiteral(" -> отсутствует KLADR населенного пункта"));
         else
-            Line(QStringLiteral("Объект ") + number + QStringLiteral(" -> неверный KLADR населенного пункта (") +
-                 EchoedValue(object.code) + u')');
+            Line(QStringLiteral("Объект ") + number +
+                 QStringLiteral(" -> неверный KLADR населенного пункта (") + EchoedValue(object.code) + u')');
     }
     values.KLADR = data.DefaultKLADR;
     return true;

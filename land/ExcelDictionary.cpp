@@ -90,7 +90,8 @@ private:
                 if (code.size() >= 2 && code.size() <= 12) code = code.leftJustified(13, u'0');
                 row.code = code.size() == 13 ? CurrentRegionCode(m_worker, code) : QString();
                 if (row.code.isEmpty()) {
-                    m_worker.CellLine(column, QStringLiteral("содержит неверный КЛАДР (") + EchoedValue(code) + u')', true);
+                    m_worker.CellLine(
+                        column, QStringLiteral("содержит неверный КЛАДР (") + EchoedValue(code) + u')', true);
                     return false;
                 }
             } else if (const auto match = groupField.match(field); match.hasMatch()) {

@@ -1,12 +1,12 @@
 #include "land/PlotLoader.h"
 
 #include "common/core/EchoedValue.h"
+#include "common/core/ListCodeTables.h"
 #include "common/db/Connection.h"
 #include "common/db/SqlError.h"
 #include "common/ui/ErrorMessage.h"
 #include "common/xml/XMLBinding.h"
 #include "common/xml/XMLElement.h"
-#include "common/core/ListCodeTables.h"
 #include "land/PlotLoadRules.h"
 
 #include <QRegularExpression>

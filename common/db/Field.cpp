@@ -14,8 +14,8 @@ namespace db {
 namespace {
 
 [[noreturn]] void conversionError(const TField& field, const QString& text, const QString& what) {
-    throw SqlError(
-        0, QStringLiteral("\"%1\" не является %2 (поле \"%3\")").arg(EchoedValue(text), what, field.displayName()));
+    throw SqlError(0, QStringLiteral("\"%1\" не является %2 (поле \"%3\")")
+                          .arg(EchoedValue(text), what, field.displayName()));
 }
 
 // The values an entered text may give a whole-number field of each width.

@@ -748,7 +748,8 @@ bool TfrmFind::replacementFor(const MatchedRecord& record, const QString& find, 
     case TReplaceKind::YesNo: {
         const std::optional<bool> yes = ParseYesNo(typed);
         if (!yes) {
-            refuse(QStringLiteral("Значение \"%1\" не является ответом \"Да\" или \"Нет\".").arg(EchoedValue(typed)));
+            refuse(QStringLiteral("Значение \"%1\" не является ответом \"Да\" или \"Нет\".")
+                       .arg(EchoedValue(typed)));
             return false;
         }
         out.value = int(*yes);

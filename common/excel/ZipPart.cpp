@@ -30,9 +30,10 @@ bool OutOfProportion(std::int64_t inflated, std::int64_t packed) {
 }
 
 excel::ReadError Bomb(const QString& name) {
-    return ReadError(QStringLiteral("Книга Excel отвергнута: часть \"%1\" распаковывается более чем в %2 раз "
-                                    "больше своего сжатого размера (так бывает у вредоносных архивов, а не у книг)")
-                         .arg(EchoedValue(name), QString::number(kMaxInflateRatio)));
+    return ReadError(
+        QStringLiteral("Книга Excel отвергнута: часть \"%1\" распаковывается более чем в %2 раз "
+                       "больше своего сжатого размера (так бывает у вредоносных архивов, а не у книг)")
+            .arg(EchoedValue(name), QString::number(kMaxInflateRatio)));
 }
 
 excel::ReadError TooLarge(const QString& name, std::int64_t cap) {

@@ -66,7 +66,8 @@ private:
             code = padded.size() == 13 ? CurrentRegionCode(m_worker, padded) : QString();
             if (code.isEmpty()) {
                 m_worker.CellLine(relation.ExcelColumn,
-                                  QStringLiteral("содержит неверный КЛАДР (") + EchoedValue(padded) + u')', true);
+                                  QStringLiteral("содержит неверный КЛАДР (") + EchoedValue(padded) + u')',
+                                  true);
                 return;
             }
         }

@@ -118,7 +118,8 @@ void TSaveXML::SaveCostResults(XMLPartFiles& files) {
         row.DocDateXML = OptionalDay(rows, 6);
         row.NewSCCost = rows.columnDouble(7);
         row.NewCost = rows.columnDouble(8);
-        if (!writer.Add(row)) Skipped << EchoedValue(row.CadastralNo2.isEmpty() ? row.CadastralNo : row.CadastralNo2);
+        if (!writer.Add(row))
+            Skipped << EchoedValue(row.CadastralNo2.isEmpty() ? row.CadastralNo : row.CadastralNo2);
         Exported = writer.Added();
         if (Exported % kProgressEvery == 0) ShowProgress(Exported);
     }

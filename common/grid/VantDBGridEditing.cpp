@@ -1,6 +1,6 @@
 // The grid's in-place editing: writing the edited text, pick lists, lookups and the key filter.
-#include "common/core/FloatFormat.h"
 #include "common/core/EchoedValue.h"
+#include "common/core/FloatFormat.h"
 #include "common/db/Connection.h"
 #include "common/db/DataSet.h"
 #include "common/db/Field.h"

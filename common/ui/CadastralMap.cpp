@@ -24,8 +24,8 @@ void ShowOnCadastralMap(const QString& cadastralNo, CadastralMapKind kind, const
     const QString address = CadastralMapAddress(cadastralNo, kind);
     if (address.isEmpty()) {
         AppMessageBox(QStringLiteral("Кадастровый номер \"") + EchoedValue(cadastralNo) +
-                          QStringLiteral("\" не читается как четыре числа через двоеточие: показать ") + objectNoun +
-                          QStringLiteral(" на карте нельзя."),
+                          QStringLiteral("\" не читается как четыре числа через двоеточие: показать ") +
+                          objectNoun + QStringLiteral(" на карте нельзя."),
                       AppMsg::Error);
         return;
     }

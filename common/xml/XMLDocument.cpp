@@ -53,6 +53,7 @@ template <class Reread> std::shared_ptr<XMLDocumentData> parse(XMLDecodedText te
     if (fault) throw EXMLDocError(parseErrorMessage(fault, reread().utf8));
     return doc;
 }
+
 // Whether XML allows the character of this code point.
 bool isXMLCharacter(char32_t c) {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
@@ -125,8 +126,8 @@ qsizetype XMLInvalidCharacterReference(QByteArrayView text) {
     const char* const end = data + text.size();
     UnparsedSections unparsed(text);
     // Every object of a list passes here: a plain search for '&', which most never hold.
-    for (const char* amp = data; amp != end && (amp = static_cast<const char*>(std::memchr(amp, '&', size_t(end - amp))));
-         ++amp) {
+    for (const char* amp = data;
+         amp != end && (amp = static_cast<const char*>(std::memchr(amp, '&', size_t(end - amp)))); ++amp) {
         const qsizetype at = amp - data;
         const std::optional<char32_t> c = referencedCodePoint(text.sliced(at));
         if (c && !isXMLCharacter(*c) && !unparsed.Contain(at)) return at;

@@ -57,8 +57,8 @@ QByteArray declaredEncoding(QByteArrayView head) {
 }
 
 [[noreturn]] void throwUnsupported(const QByteArray& name) {
-    throw EXMLDocError(
-        QStringLiteral("Кодировка XML-документа \"%1\" не поддерживается").arg(EchoedValue(QString::fromLatin1(name))));
+    throw EXMLDocError(QStringLiteral("Кодировка XML-документа \"%1\" не поддерживается")
+                           .arg(EchoedValue(QString::fromLatin1(name))));
 }
 
 struct Detected {
@@ -437,8 +437,8 @@ bool XMLChunkDecoder::Append(QByteArrayView bytes, QByteArray& out, bool last) {
     const qsizetype start = out.size();
     Stop stop = Stop::End;
     const SourceEncoding encoding = SourceEncoding(m_encoding);
-    const bool oneByte =
-        encoding == SourceEncoding::Ascii || encoding == SourceEncoding::Latin1 || encoding == SourceEncoding::Cp1251;
+    const bool oneByte = encoding == SourceEncoding::Ascii || encoding == SourceEncoding::Latin1 ||
+                         encoding == SourceEncoding::Cp1251;
     // In a one-byte encoding a control character is its own byte: the piece is read up to it.
     if (const qsizetype control = oneByte ? firstForbiddenControl(bytes) : -1; control >= 0) {
         bytes = bytes.first(control);
@@ -500,7 +500,6 @@ bool XMLChunkDecoder::Append(QByteArrayView bytes, QByteArray& out, bool last) {
     return true;
 }
 
-
 QString XMLInvalidTextReason(const QString& encodingName) {
     return QStringLiteral("символ, недопустимый в кодировке \"%1\"").arg(encodingName);
 }
@@ -512,7 +511,8 @@ QString XMLForbiddenCharacterReason() {
 namespace {
 
 // The text of a whole document in memory or in a file, read piece by piece.
-template <class NextPiece> XMLDecodedText decodeAll(XMLChunkDecoder& decoder, qsizetype reserve, NextPiece next) {
+template <class NextPiece>
+XMLDecodedText decodeAll(XMLChunkDecoder& decoder, qsizetype reserve, NextPiece next) {
     XMLDecodedText text;
     text.utf8.reserve(reserve);
     for (;;) {

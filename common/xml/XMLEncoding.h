@@ -80,7 +80,7 @@ private:
     QByteArray m_carry; // the start of a UTF-8 character split between two pieces
     std::unique_ptr<QtConverter> m_converter;
     std::unique_ptr<Utf8BodyWatch> m_watch; // for a one-byte encoding
-    qint64 m_decoded = 0; // the size of the text decoded so far
+    qint64 m_decoded = 0;                   // the size of the text decoded so far
     bool m_failed = false;
     bool m_failedOnWholeText = false;
     qint64 m_failedAt = -1;

@@ -40,9 +40,12 @@ private Q_SLOTS:
         QTest::newRow("just fits") << QString(100, u'Ж') << QString(100, u'Ж');
         QTest::newRow("one more") << QString(101, u'Ж') << QString(100, u'Ж') + ellipsis;
         QTest::newRow("pair at the cut") << QString(99, u'x') + emoji + u'y' << QString(99, u'x') + ellipsis;
-        QTest::newRow("pair before the cut") << QString(98, u'x') + emoji + u'y' << QString(98, u'x') + emoji + ellipsis;
-        QTest::newRow("huge") << QStringLiteral("76:") + QString(8 << 20, u'0') << QStringLiteral("76:") + QString(97, u'0') + ellipsis;
-        QTest::newRow("huge of pairs") << QString(200, u'Ж') + emoji.repeated(1 << 20) << QString(100, u'Ж') + ellipsis;
+        QTest::newRow("pair before the cut")
+            << QString(98, u'x') + emoji + u'y' << QString(98, u'x') + emoji + ellipsis;
+        QTest::newRow("huge") << QStringLiteral("76:") + QString(8 << 20, u'0')
+                              << QStringLiteral("76:") + QString(97, u'0') + ellipsis;
+        QTest::newRow("huge of pairs")
+            << QString(200, u'Ж') + emoji.repeated(1 << 20) << QString(100, u'Ж') + ellipsis;
     }
     void echoedValue() {
         QFETCH(QString, value);

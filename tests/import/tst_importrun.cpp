@@ -503,12 +503,13 @@ private Q_SLOTS:
         const QString ellipsis(QChar(0x2026));
         QTest::newRow("huge invalid number")
             << QString(4 << 20, u'7') << QString()
-            << QStringLiteral("!!! Участок %1 пропущен: неверный кадастровый номер").arg(QString(100, u'7') + ellipsis)
+            << QStringLiteral("!!! Участок %1 пропущен: неверный кадастровый номер")
+                   .arg(QString(100, u'7') + ellipsis)
             << QString() << QString();
         const QString zeros = QStringLiteral("76:09:") + QString(4 << 20, u'0') + QStringLiteral("9:1");
         QTest::newRow("huge number as written")
-            << zeros << QString() << refused.arg(zeros.left(100) + ellipsis, "CadastralNo2").arg(40) << QString()
-            << QString();
+            << zeros << QString() << refused.arg(zeros.left(100) + ellipsis, "CadastralNo2").arg(40)
+            << QString() << QString();
         QTest::newRow("by document cut")
             << number << "<Utilization ByDoc=\"" + n255 + "ЖЖ\"/>" << QString() << "RazrIspDoc" << n255;
     }
@@ -626,14 +627,16 @@ private Q_SLOTS:
         QVERIFY(utf8.open(QIODevice::WriteOnly));
         utf8.write(DecodeCp1251(cp1251.readAll()).toUtf8());
         utf8.close();
-        QCOMPARE(Run(mislabelled),
-                 QStringList({
-                     "*** Загрузка файла: utf8.xml",
-                     "Участок 76:01:0303003:0003 -> Отсутствует элемент \"Location\"",
-                     "Загрузка прервана: Ошибка в XML-документе (строка 6, позиция 13): текст в кодировке UTF-8, "
-                     "а объявлена кодировка \"windows-1251\"",
-                 }));
-        QCOMPARE(Plot(QStringLiteral("76:01:0303003:0003")).value("Name").toString(), QStringLiteral("Пашня за деревней"));
+        QCOMPARE(
+            Run(mislabelled),
+            QStringList({
+                "*** Загрузка файла: utf8.xml",
+                "Участок 76:01:0303003:0003 -> Отсутствует элемент \"Location\"",
+                "Загрузка прервана: Ошибка в XML-документе (строка 6, позиция 13): текст в кодировке UTF-8, "
+                "а объявлена кодировка \"windows-1251\"",
+            }));
+        QCOMPARE(Plot(QStringLiteral("76:01:0303003:0003")).value("Name").toString(),
+                 QStringLiteral("Пашня за деревней"));
 
         QCOMPARE(Run(Fixture(QStringLiteral("namespaced.xml"))),
                  QStringList({

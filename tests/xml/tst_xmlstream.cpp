@@ -383,9 +383,9 @@ void TestXMLStream::malformedFileFailsAsTheWholeDocumentDoes_data() {
     QTest::newRow("character U+FFFF in the head")
         << QByteArray("<ListForRating><ListInfo><Region>5\xEF\xBF\xBF</Region></ListInfo><Objects><Parcels>"
                       "<Parcel/></Parcels></Objects></ListForRating>");
-    QTest::newRow("control byte in windows-1251")
-        << QByteArray("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<ListForRating><Objects><Parcels>"
-                      "<Parcel>\xC0\xC1</Parcel>\n<Parcel>\xC0\x02</Parcel></Parcels></Objects></ListForRating>");
+    QTest::newRow("control byte in windows-1251") << QByteArray(
+        "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<ListForRating><Objects><Parcels>"
+        "<Parcel>\xC0\xC1</Parcel>\n<Parcel>\xC0\x02</Parcel></Parcels></Objects></ListForRating>");
     // With two faults, the first is named, whichever kinds they are.
     QTest::newRow("mismatch, then a control byte")
         << head + "<Parcel><Name>Сад</Nmae></Parcel>\n<Parcel\x01/></Parcels></Objects></ListForRating>";
@@ -408,9 +408,9 @@ void TestXMLStream::malformedFileFailsAsTheWholeDocumentDoes_data() {
         "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n" + head + "<Parcel/>\n<Parcel><Name>Сад</Name>";
     QTest::newRow("utf-8 under windows-1251")
         << utf8Under1251 + "</Parcel></Parcels></Objects></ListForRating>";
-    QTest::newRow("utf-8 under iso-8859-1")
-        << QByteArray("<?xml version='1.0' encoding='ISO-8859-1'?>\n<ListForRating><Objects><Parcels><Parcel><Name>"
-                      "Ёлка</Name></Parcel></Parcels></Objects></ListForRating>");
+    QTest::newRow("utf-8 under iso-8859-1") << QByteArray(
+        "<?xml version='1.0' encoding='ISO-8859-1'?>\n<ListForRating><Objects><Parcels><Parcel><Name>"
+        "Ёлка</Name></Parcel></Parcels></Objects></ListForRating>");
     QTest::newRow("utf-8 under windows-1251, then a mismatch")
         << utf8Under1251 + "</Parcel></Parcels></Objects></ListForRating></x>";
     QTest::newRow("reference to a control character in the head")
