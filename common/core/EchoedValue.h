@@ -8,7 +8,7 @@
 // list may hold an attribute of fifty megabytes); a line must stay readable and cheap to show and
 // save, so a value is quoted up to kEchoedLength characters and "…" stands for the rest. A
 // character is never split: a pair of surrogates is kept or dropped whole.
-inline constexpr qsizetype kEchoedLength = 100;
+inline constexpr qsizetype kEchoedLength = 60;
 
 QString EchoedValue(QStringView value);
 // The same for UTF-8, cut before it is converted, so that a huge value is never converted whole.

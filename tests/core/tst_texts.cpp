@@ -28,7 +28,7 @@ private Q_SLOTS:
         QCOMPARE(PluralForm(count, " объект", " объекта", " объектов"), noun);
     }
 
-    // A value is quoted whole up to 100 characters, otherwise its first 100 and "…"; a pair of
+    // A value is quoted whole up to 60 characters, otherwise its first 60 and "…"; a pair of
     // surrogates at the cut goes whole. UTF-8 is cut alike, also far beyond what is converted.
     void echoedValue_data() {
         QTest::addColumn<QString>("value");
@@ -37,15 +37,15 @@ private Q_SLOTS:
         const QString emoji = QString::fromUtf8("\U0001F600");
         QTest::newRow("empty") << QString() << QString();
         QTest::newRow("short") << QStringLiteral("76:09:0000009:1") << QStringLiteral("76:09:0000009:1");
-        QTest::newRow("just fits") << QString(100, u'Ж') << QString(100, u'Ж');
-        QTest::newRow("one more") << QString(101, u'Ж') << QString(100, u'Ж') + ellipsis;
-        QTest::newRow("pair at the cut") << QString(99, u'x') + emoji + u'y' << QString(99, u'x') + ellipsis;
+        QTest::newRow("just fits") << QString(60, u'Ж') << QString(60, u'Ж');
+        QTest::newRow("one more") << QString(61, u'Ж') << QString(60, u'Ж') + ellipsis;
+        QTest::newRow("pair at the cut") << QString(59, u'x') + emoji + u'y' << QString(59, u'x') + ellipsis;
         QTest::newRow("pair before the cut")
-            << QString(98, u'x') + emoji + u'y' << QString(98, u'x') + emoji + ellipsis;
+            << QString(58, u'x') + emoji + u'y' << QString(58, u'x') + emoji + ellipsis;
         QTest::newRow("huge") << QStringLiteral("76:") + QString(8 << 20, u'0')
-                              << QStringLiteral("76:") + QString(97, u'0') + ellipsis;
+                              << QStringLiteral("76:") + QString(57, u'0') + ellipsis;
         QTest::newRow("huge of pairs")
-            << QString(200, u'Ж') + emoji.repeated(1 << 20) << QString(100, u'Ж') + ellipsis;
+            << QString(200, u'Ж') + emoji.repeated(1 << 20) << QString(60, u'Ж') + ellipsis;
     }
     void echoedValue() {
         QFETCH(QString, value);

@@ -504,11 +504,11 @@ private Q_SLOTS:
         QTest::newRow("huge invalid number")
             << QString(4 << 20, u'7') << QString()
             << QStringLiteral("!!! Участок %1 пропущен: неверный кадастровый номер")
-                   .arg(QString(100, u'7') + ellipsis)
+                   .arg(QString(60, u'7') + ellipsis)
             << QString() << QString();
         const QString zeros = QStringLiteral("76:09:") + QString(4 << 20, u'0') + QStringLiteral("9:1");
         QTest::newRow("huge number as written")
-            << zeros << QString() << refused.arg(zeros.left(100) + ellipsis, "CadastralNo2").arg(40)
+            << zeros << QString() << refused.arg(zeros.left(60) + ellipsis, "CadastralNo2").arg(40)
             << QString() << QString();
         QTest::newRow("by document cut")
             << number << "<Utilization ByDoc=\"" + n255 + "ЖЖ\"/>" << QString() << "RazrIspDoc" << n255;
