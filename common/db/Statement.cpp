@@ -210,8 +210,4 @@ QVariant Statement::columnValue(int column) const {
     }
 }
 
-QString Statement::sql() const {
-    return m_stmt ? QString::fromUtf8(sqlite3_sql(m_stmt)) : QString();
-}
-
 } // namespace db

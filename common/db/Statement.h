@@ -63,8 +63,6 @@ public:
     QString columnText(int column) const;
     // Integer -> qlonglong, real -> double, text -> QString, blob -> QByteArray, NULL -> QVariant().
     QVariant columnValue(int column) const;
-
-    QString sql() const;
     sqlite3_stmt* handle() const { return m_stmt; }
 
 private:
