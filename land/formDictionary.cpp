@@ -61,7 +61,6 @@ void TfrmDictionary::CreateToolBar() {
     frmCategory = new TfrmCategory(ToolBar);
     frmCategory->setObjectName(QStringLiteral("frmCategory"));
     frmCategory->OnChange = [this](TfrmCategory*, int) { CategoryChanged(); };
-    frmCategory->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     ToolBar->addWidget(frmCategory);
     AddIndicatorButtons(ToolBar, false);
 }

@@ -5,8 +5,17 @@
 
 #include <QComboBox>
 
+namespace {
+// The characters of a name the list always shows: where a tool bar is short of room it narrows
+// to them rather than push the tools beside it out of sight. The longest names run to some two
+// hundred characters; the open list shows them whole.
+constexpr int kShownCharacters = 24;
+} // namespace
+
 TfrmCategory::TfrmCategory(QWidget* parent)
-    : TIdChooser(QStringLiteral("Категория земель (Del - очистить выбор)"), parent) {}
+    : TIdChooser(QStringLiteral("Категория земель (Del - очистить выбор)"), parent) {
+    cbList->setMinimumContentsLength(kShownCharacters);
+}
 
 void TfrmCategory::FillList() {
     if (dm && dm->IsConnected()) FillList(dm->ADOKadastrConnection);

@@ -1,20 +1,72 @@
 #include "common/ui/ToolBarButtons.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
+
+namespace {
+
+// A tool button that a bar too narrow for it still offers: the bar puts an action whose widget it
+// made itself into the menu of its "»" extension (one it was handed, never), so the button is made
+// here for the bar, and the menu shows the action with the button's hint and icon. Choosing it
+// there clicks the button, and the item is enabled while the button is.
+class ToolBarButtonAction : public QWidgetAction {
+public:
+    ToolBarButtonAction(QToolBar* bar, const QString& name, const QString& hint, const QIcon& icon, bool checkable)
+        : QWidgetAction(bar), m_name(name), m_checkable(checkable) {
+        setText(hint);
+        setIcon(icon);
+        connect(this, &QAction::triggered, this, [this] {
+            if (m_button) m_button->click();
+        });
+    }
+
+    QToolButton* Button() const { return m_button; }
+
+protected:
+    QWidget* createWidget(QWidget* parent) override {
+        // Only the bar shows the button; a menu shows the action as an item.
+        if (m_button || !qobject_cast<QToolBar*>(parent)) return nullptr;
+        m_button = new QToolButton(parent);
+        m_button->setObjectName(m_name);
+        m_button->setToolTip(text());
+        m_button->setStatusTip(text());
+        m_button->setIcon(icon());
+        m_button->setCheckable(m_checkable);
+        m_button->installEventFilter(this);
+        return m_button;
+    }
+
+    void deleteWidget(QWidget* widget) override {
+        if (widget == m_button) m_button = nullptr;
+        QWidgetAction::deleteWidget(widget);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The button's own state, not that of the form around it. A hidden action disables its
+        // button itself and enables it again when shown: that is not the button's own choice.
+        if (watched == m_button && event->type() == QEvent::EnabledChange && isVisible())
+            setEnabled(!m_button->testAttribute(Qt::WA_Disabled));
+        return QWidgetAction::eventFilter(watched, event);
+    }
+
+private:
+    QString m_name;
+    bool m_checkable;
+    QToolButton* m_button = nullptr;
+};
+
+} // namespace
 
 QToolButton* AddToolBarButton(QToolBar* bar, const QString& name, const QString& hint, int icon, bool checkable) {
-    auto* button = new QToolButton(bar);
-    button->setObjectName(name);
-    button->setToolTip(hint);
-    button->setStatusTip(hint);
-    button->setIcon(bar->style()->standardIcon(QStyle::StandardPixmap(icon)));
-    button->setCheckable(checkable);
-    bar->addWidget(button);
-    return button;
+    auto* action =
+        new ToolBarButtonAction(bar, name, hint, bar->style()->standardIcon(QStyle::StandardPixmap(icon)), checkable);
+    bar->addAction(action);
+    return action->Button();
 }
 
 QToolButton* AddToolBarButton(QToolBar* bar, const char* name, const char* hint, int icon, bool checkable) {

@@ -4,6 +4,9 @@
 
 #include "common/grid/VantDBGrid.h"
 
+#include <QMenu>
+#include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace {
@@ -96,6 +99,39 @@ private Q_SLOTS:
                  QStringList(2, QStringLiteral("Вы действительно хотите удалить все показатели?")));
         QCOMPARE(f.scalar(QStringLiteral("SELECT GROUP_CONCAT(ID) FROM Dictionary")).toString(), QStringLiteral("3"));
         QCOMPARE(dm->adsDictionary->recordCount(), 0);
+    }
+
+    // A bar too narrow for its commands offers those it cannot show in its "»" menu, by their
+    // hints and enabled as their buttons are; choosing one there runs the command.
+    void commandsOutOfSightAreOfferedInTheBarsMenu() {
+        WndMain->show();
+        WndMain->PageControl->setCurrentWidget(WndMain->tsDictionary);
+        chooseCategory(3);
+        frmDictionary->IdleUpdate();
+        QToolBar* bar = frmDictionary->ToolBar;
+        bar->setMaximumWidth(frmDictionary->frmCategory->minimumSizeHint().width() + 40);
+        QTRY_VERIFY(!frmDictionary->tbLoadExcel->isVisible());
+        auto* extension = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        QVERIFY(extension && extension->isVisible() && extension->isEnabled());
+        const auto items = [&] {
+            QStringList shown;
+            for (const QAction* action : extension->menu()->actions())
+                shown << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (недоступна)"));
+            return shown;
+        };
+        QCOMPARE(items(), (QStringList{"Загрузить данные из Excel", "Удалить все данные", "Выгрузить данные в XML"}));
+
+        f.boxes->Answer(AppMsg::No);
+        extension->menu()->actions().at(1)->trigger();
+        QCOMPARE(f.boxes->texts(), QStringList{QStringLiteral("Вы действительно хотите удалить все показатели?")});
+
+        RestrictedMode = true;
+        frmDictionary->IdleUpdate();
+        RestrictedMode = false;
+        QCOMPARE(items(), (QStringList{"Загрузить данные из Excel (недоступна)", "Удалить все данные (недоступна)",
+                                       "Выгрузить данные в XML"}));
+        extension->menu()->actions().at(1)->trigger();
+        QCOMPARE(f.boxes->texts().size(), 1);
     }
 
     void commandsFollowTheRowsAndTheLogin() {

@@ -13,8 +13,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include <algorithm>
 #include <functional>
@@ -132,4 +134,32 @@ inline int ChangePairThroughDialog(const std::function<void()>& open, const QStr
     });
     open();
     return driver.calls;
+}
+
+// Enters every tab of a shown main window of width x height pixels and checks that none makes the
+// window wider and that each tool bar in sight, the window's own included, shows all its tools
+// within itself (none left to its "»" extension).
+inline void CheckEveryTabFitsTheWindow(TDatabaseMainWindow* window, int width, int height) {
+    window->resize(width, height);
+    QTRY_COMPARE(window->width(), width);
+    for (int i = 0; i < window->PageControl->count(); ++i) {
+        window->PageControl->setCurrentIndex(i);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        const QString tab = window->PageControl->tabText(i);
+        QVERIFY2(window->minimumSizeHint().width() <= width, qPrintable(tab));
+        QVERIFY2(window->width() == width, qPrintable(tab));
+        QList<QToolBar*> bars = window->PageControl->widget(i)->findChildren<QToolBar*>();
+        bars << window->ToolBar;
+        for (const QToolBar* bar : bars) {
+            if (!bar->isVisible()) continue;
+            for (QAction* action : bar->actions()) {
+                if (!action->isVisible()) continue;
+                const QWidget* tool = bar->widgetForAction(action);
+                const QString what = tab + QStringLiteral(": ") + (tool ? tool->objectName() : action->text());
+                QVERIFY2(tool && tool->isVisible(), qPrintable(what));
+                QVERIFY2(bar->rect().contains(tool->geometry()), qPrintable(what));
+            }
+        }
+    }
 }
