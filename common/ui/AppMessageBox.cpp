@@ -82,6 +82,8 @@ int ShowPlatformBox(const QString& text, int flags) {
     }
     QMessageBox box(IconOf(flags), QGuiApplication::applicationDisplayName(), text, QMessageBox::NoButton,
                     MainWindow());
+    // The text can be selected and copied: a path or an address in it is often what comes next.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     const ButtonSet& set = ButtonsOf(flags);
     int defaultIndex = (flags >> 8) & 0x0F; // the platform's "second/third button is default"
     for (size_t i = 0; i < set.answers.size() && set.answers[i]; ++i) {

@@ -3,8 +3,8 @@
 #include "common/core/CadastralNo.h"
 #include "common/core/EchoedValue.h"
 #include "common/ui/AppMessageBox.h"
+#include "common/ui/UrlOpener.h"
 
-#include <QDesktopServices>
 #include <QUrl>
 
 namespace {
@@ -29,5 +29,9 @@ void ShowOnCadastralMap(const QString& cadastralNo, CadastralMapKind kind, const
                       AppMsg::Error);
         return;
     }
-    QDesktopServices::openUrl(QUrl(address));
+    // Without a browser the address is given to copy, so that the map can still be reached.
+    if (!OpenUrlInBrowser(QUrl(address)))
+        AppMessageBox(QStringLiteral("Не удалось открыть адрес в браузере. Скопируйте его и откройте вручную:\n\n") +
+                          address,
+                      AppMsg::Error);
 }

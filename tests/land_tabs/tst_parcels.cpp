@@ -6,6 +6,7 @@
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/frameKLADR.h"
 #include "common/ui/AppEvents.h"
+#include "common/ui/UrlOpener.h"
 #include "land/Function.h"
 #include "tests/fixtures/GridTyping.h"
 
@@ -321,6 +322,17 @@ private Q_SLOTS:
         QVERIFY(catcher.urls.first().toString().contains("text=76%3A1%3A1%3A1&"));
         QCOMPARE(f.boxes->texts().size(), 1);
         QVERIFY(f.boxes->texts().first().contains("не номер"));
+
+        // With no browser to start, the address is shown whole, to be copied.
+        const UrlOpenerHandler platform = SetUrlOpenerHandler([](const QUrl&) { return false; });
+        f.plots().locateKey(1);
+        frmParcels->tbMapViewClick();
+        SetUrlOpenerHandler(platform);
+        QCOMPARE(f.boxes->texts().size(), 2);
+        QCOMPARE(f.boxes->texts().last(),
+                 QStringLiteral("Не удалось открыть адрес в браузере. Скопируйте его и откройте вручную:\n\n"
+                                "http://pkk.rosreestr.ru/#z=16&text=76%3A1%3A1%3A1&type=1&app=search&opened=1"));
+        QCOMPARE(f.boxes->shown().last().flags, AppMsg::Error);
     }
 
     void cardShowsTheCurrentPlotAsTheTabShowsIt() {
