@@ -720,9 +720,11 @@ bool TDatabaseMainWindow::SaveAsTargetAllowed(const QString& target, const QStri
 
 void TDatabaseMainWindow::tbSaveClick() {
     if (!IsConnected()) return;
+    // The command decides about a file that exists (refused, or replaced after its own question):
+    // the dialog does not ask first.
     const QString target =
         ChooseSaveFile(QStringLiteral("Сохранить базу данных с другим именем"), DBFolder,
-                       m_module->Profile().fileFilter, m_module->Profile().extension, this);
+                       m_module->Profile().fileFilter, m_module->Profile().extension, this, false);
     if (target.isEmpty()) return;
     const QString failure = QStringLiteral("Ошибка при создании файла ") + NativePath(target);
     if (!SaveAsTargetAllowed(target, failure)) return;

@@ -2,6 +2,7 @@
 
 #include "common/db/Connection.h"
 #include "common/ui/AppMessageBox.h"
+#include "common/ui/FileListTexts.h"
 #include "common/ui/FileNameIconProvider.h"
 #include "common/ui/GuiThreadCall.h"
 
@@ -84,6 +85,7 @@ std::unique_ptr<QFileDialog> CreateStandardFileDialog(const FileDialogRequest& r
     // A platform's own dialog would guess types from the files' content.
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setIconProvider(iconProvider);
+    dialog->setProxyModel(new FileListTexts(dialog.get()));
     switch (request.kind) {
     case FileDialogKind::OpenFile:
         dialog->setFileMode(QFileDialog::ExistingFile);
@@ -94,6 +96,7 @@ std::unique_ptr<QFileDialog> CreateStandardFileDialog(const FileDialogRequest& r
     case FileDialogKind::SaveFile:
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setOption(QFileDialog::DontConfirmOverwrite, !request.asksBeforeReplacing);
         break;
     case FileDialogKind::Folder:
         dialog->setFileMode(QFileDialog::Directory);
@@ -122,8 +125,9 @@ QStringList ChooseOpenFiles(const QString& caption, const QString& startPath, co
 }
 
 QString ChooseSaveFile(const QString& caption, const QString& startPath, const QString& filter,
-                       const QString& defaultSuffix, QWidget* parent) {
-    return First(Choose({FileDialogKind::SaveFile, caption, startPath, filter, defaultSuffix, parent}));
+                       const QString& defaultSuffix, QWidget* parent, bool asksBeforeReplacing) {
+    return First(
+        Choose({FileDialogKind::SaveFile, caption, startPath, filter, defaultSuffix, parent, asksBeforeReplacing}));
 }
 
 QString ChooseFolder(const QString& caption, const QString& startPath, QWidget* parent) {

@@ -20,6 +20,9 @@ struct FileDialogRequest {
     QString filter;        // Qt's "Name (*.x);;Other (*.y)" or the "Name|*.x|Other|*.y" pairs
     QString defaultSuffix; // save: added when the user types a name without an extension
     QWidget* parent = nullptr;
+    // save: the dialog asks before a file that exists is chosen; off where the command itself
+    // decides what becomes of such a file, so that nobody is asked twice or in vain
+    bool asksBeforeReplacing = true;
 };
 
 // Returns the chosen paths; empty when the user cancelled. Always called in the GUI thread.
@@ -38,7 +41,8 @@ QString ChooseOpenFile(const QString& caption, const QString& startPath, const Q
 QStringList ChooseOpenFiles(const QString& caption, const QString& startPath, const QString& filter,
                             QWidget* parent = nullptr);
 QString ChooseSaveFile(const QString& caption, const QString& startPath, const QString& filter,
-                       const QString& defaultSuffix = QString(), QWidget* parent = nullptr);
+                       const QString& defaultSuffix = QString(), QWidget* parent = nullptr,
+                       bool asksBeforeReplacing = true);
 QString ChooseFolder(const QString& caption, const QString& startPath, QWidget* parent = nullptr);
 
 // A filter in "Name|*.x;*.y|Other|*.z" pairs becomes Qt's "Name (*.x *.y);;Other (*.z)" (patterns

@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -52,6 +53,7 @@ class TestBuildingApp : public QObject {
     int m_ended = 0;
     std::unique_ptr<ScriptedMessageBoxes> m_boxes;
     QStringList m_chooserAnswers;
+    FileDialogRequest m_lastRequest;
 
     static QList<BuildingForm> AllForms() {
         return {BuildingForm::Property,  BuildingForm::MaxRates,  BuildingForm::Podgrups,
@@ -113,7 +115,8 @@ private Q_SLOTS:
         SetProgramSettingsFile(m_tmp.filePath(QStringLiteral("settings%1.ini").arg(m_testNo)));
         m_boxes = std::make_unique<ScriptedMessageBoxes>();
         m_chooserAnswers.clear();
-        SetFileChooserHandler([this](const FileDialogRequest&) {
+        SetFileChooserHandler([this](const FileDialogRequest& request) {
+            m_lastRequest = request;
             return m_chooserAnswers.isEmpty() ? QStringList() : QStringList{m_chooserAnswers.takeFirst()};
         });
         DefUserName.clear();
@@ -236,6 +239,13 @@ private Q_SLOTS:
         QTest::newRow("three wrong") << QList<Pair>{{"admin", "x"}} << false << 1 << "admin";
         QTest::newRow("empty pair is no account") << QList<Pair>{{"", ""}} << false << 1 << "admin";
     }
+    // Over a project at 1366 by 768 pixels no tab widens the window, and every tool bar shows all
+    // its commands.
+    void everyTabFitsA1366By768WindowWithItsTools() {
+        STEP(StartWithNewDatabase(QStringLiteral("Экран")));
+        CheckEveryTabFitsTheWindow(WndMain, 1366, 768);
+    }
+
     void loginDecidesTheMode() {
         QFETCH(QList<Pair>, answers);
         QFETCH(bool, restricted);
@@ -315,6 +325,8 @@ private Q_SLOTS:
         m_boxes->Answer(AppMsg::No);
         m_chooserAnswers << existing;
         WndMain->tbSaveClick();
+        // The question is the command's own; the save dialog asks nothing before it.
+        QVERIFY(CreateStandardFileDialog(m_lastRequest)->testOption(QFileDialog::DontConfirmOverwrite));
         QCOMPARE(m_boxes->texts(), QStringList{QStringLiteral("Файл ") + QDir::toNativeSeparators(existing) +
                                                QStringLiteral(" существует. Перезаписать имеющийся файл?")});
         QCOMPARE(m_boxes->shown()[0].flags, AppMsg::Question);
