@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 #include <QWidget>
 
@@ -14,6 +15,10 @@ void SetUpApplication(QApplication& app, const QString& name, const QString& ver
     // window's included, which names the program already.
     app.setApplicationName(name);
     app.setApplicationVersion(version);
+    // The interface is Russian whatever the machine's locale: calendars, the file dialogs' dates
+    // and what else Qt shows by the default locale. Numbers the programs write to SQL, XML and
+    // files do not depend on it (C locale), nor do the grids (their own formatter).
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     auto* translator = new QTranslator(&app);
     if (translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(translator);

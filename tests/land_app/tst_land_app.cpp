@@ -9,6 +9,7 @@
 #include "common/dialogs/formPass.h"
 #include "common/dialogs/formSplash.h"
 #include "common/dialogs/formTableView.h"
+#include "common/exchange/formSaveXML.h"
 #include "common/kladr/DataModeKLADR.h"
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/FileChooser.h"
@@ -24,12 +25,15 @@
 #include "tests/ui/FileDialogProbe.h"
 #include "tests/ui/ProgramDrivers.h"
 
+#include <QAbstractProxyModel>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QRandomGenerator>
 #include <QLineEdit>
@@ -39,6 +43,7 @@
 #include <QSettings>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -69,6 +74,7 @@ private:
     int ended_ = 0;
     std::unique_ptr<ScriptedMessageBoxes> boxes_;
     QStringList chooserAnswers_;
+    FileDialogRequest lastRequest_;
 
     void StartProgram() {
         QVERIFY(CreateLandProgram(programFolder_));
@@ -98,6 +104,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(programFolder_));
         QVERIFY(QFile::copy(QStringLiteral(LAND_TEMPLATE_DB), programFolder_ + QStringLiteral("/Base.mdb")));
         QVERIFY(QFile::copy(QStringLiteral(KLADR_SAMPLE_DB), programFolder_ + QStringLiteral("/KLADR.mdb")));
+        SetUpLandApplication(*qApp);
         QApplication::setApplicationDisplayName(LandProgramTitle);
         // Every case creates a database and logs in, some several times.
         SetPasswordHashWork(PasswordHashWork::Least);
@@ -112,7 +119,8 @@ private Q_SLOTS:
         SetProgramSettingsFile(ini_);
         boxes_ = std::make_unique<ScriptedMessageBoxes>();
         chooserAnswers_.clear();
-        SetFileChooserHandler([this](const FileDialogRequest&) {
+        SetFileChooserHandler([this](const FileDialogRequest& request) {
+            lastRequest_ = request;
             return chooserAnswers_.isEmpty() ? QStringList() : QStringList{chooserAnswers_.takeFirst()};
         });
         DefUserName.clear();
@@ -210,6 +218,47 @@ private Q_SLOTS:
         QCOMPARE(int(bar->TabRects().size()), 9);
         for (const QRect& r : bar->TabRects())
             QVERIFY(bar->rect().contains(r));
+    }
+
+    // Over a project at 1366 by 768 pixels no tab widens the window, and every tool bar shows all
+    // its commands.
+    void everyTabFitsA1366By768WindowWithItsTools() {
+        STEP(StartWithNewDatabase(QStringLiteral("Экран")));
+        CheckEveryTabFitsTheWindow(WndMain, 1366, 768);
+    }
+
+    // On a machine of another language the program still writes its calendars and the dates of
+    // its file dialogs in Russian.
+    void calendarsAndFileDatesAreRussian() {
+        STEP(StartWithNewDatabase(QStringLiteral("Даты")));
+        QCalendarWidget* calendar = frmSaveXML->DateTimePicker2->menu()->findChild<QCalendarWidget*>();
+        QVERIFY(calendar);
+        calendar->setCurrentPage(2026, 12);
+        auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+        QVERIFY(month);
+        QCOMPARE(month->text(), QStringLiteral("декабрь"));
+        const QAbstractItemModel* days = calendar->findChild<QTableView*>()->model();
+        QStringList header;
+        for (int column = 1; column < days->columnCount(); ++column)
+            header << days->data(days->index(0, column)).toString();
+        QCOMPARE(header, (QStringList{"пн", "вт", "ср", "чт", "пт", "сб", "вс"}));
+
+        // The open dialog lists the database with its day and time as Russian writes them.
+        QFile database(dm->DatabasePath());
+        QVERIFY(database.open(QIODevice::ReadWrite));
+        QVERIFY(database.setFileTime(QDateTime(QDate(2026, 12, 5), QTime(9, 7)), QFileDevice::FileModificationTime));
+        database.close();
+        QString shownDate;
+        SetFileChooserHandler([&](const FileDialogRequest& request) {
+            const std::unique_ptr<QFileDialog> dialog = CreateStandardFileDialog(request);
+            if (!ListFolderIn(*dialog, dataFolder_)) return QStringList();
+            auto* files = dialog->findChild<QFileSystemModel*>();
+            const QModelIndex row = files->index(dm->DatabasePath());
+            shownDate = dialog->proxyModel()->mapFromSource(row.siblingAtColumn(3)).data().toString();
+            return QStringList();
+        });
+        WndMain->tbOpenClick();
+        QCOMPARE(shownDate, QStringLiteral("05.12.2026 09:07"));
     }
 
     void loginFlows_data() {
@@ -403,6 +452,8 @@ private Q_SLOTS:
         }
         chooserAnswers_ << existing;
         WndMain->tbSaveClick();
+        // Refused without a question: the save dialog does not ask to replace it either.
+        QVERIFY(CreateStandardFileDialog(lastRequest_)->testOption(QFileDialog::DontConfirmOverwrite));
         QCOMPARE(boxes_->texts(), QStringList{QStringLiteral("Ошибка при создании файла ") +
                                               QDir::toNativeSeparators(existing)});
         QCOMPARE(boxes_->shown()[0].flags, AppMsg::Error);

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QIdentityProxyModel>
+
+// The file list of the standard file dialogs with its sizes and dates written in the default
+// locale, the program's own, where Qt's model writes them in the machine's. It reads what the
+// model already knows of each file; it opens none.
+class FileListTexts : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override;
+};
