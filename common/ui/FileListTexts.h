@@ -2,9 +2,9 @@
 
 #include <QIdentityProxyModel>
 
-// The file list of the standard file dialogs with its sizes and dates written in the default
-// locale, the program's own, where Qt's model writes them in the machine's. It reads what the
-// model already knows of each file; it opens none.
+// The file list of the standard file dialogs with its dates written in the default locale, the
+// program's own, where Qt's model writes them in the machine's. It reads what the model already
+// knows of each file; it opens none.
 class FileListTexts : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;

@@ -1,15 +1,20 @@
 // Pictures of the cost indicators, soils of the region, land users and land users' soils tabs and
 // of one soil chart over the soil fixture of the tab tests, under a real X server:
 //   xvfb-run -a -s "-screen 0 1366x768x24" soils_screenshot /tmp/soils
-// writes /tmp/soils-dictionary.png, -regpochvy.png, -zors.png, -zorpochvy.png, -zpgraph.png (a pie)
+// writes /tmp/soils-dictionary.png, -dictionary-export.png (its export dialog), -dictionary-calendar.png
+// (the dialog's calendar dropped down), -regpochvy.png, -zors.png, -zorpochvy.png, -zpgraph.png (a pie)
 // and -zpgraph-costs.png, -zpgraph-both.png (bars of every land user under the address).
 #include "ScreenshotProgram.h"
 #include "SoilTabsFixture.h"
 
+#include "common/exchange/formSaveXML.h"
+
 #include <QComboBox>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -52,7 +57,16 @@ int main(int argc, char* argv[]) {
 
     const std::vector<Shot> shots{
         {"dictionary", [] { WndMain->PageControl->setCurrentWidget(WndMain->tsDictionary); }},
-        {"regpochvy", [] { WndMain->PageControl->setCurrentWidget(WndMain->tsRegPochvy); }},
+        // The export dialog of the indicators, modal: the next steps run inside it.
+        {"dictionary-export", [] { QTimer::singleShot(0, [] { frmDictionary->tbSaveXMLClick(); }); }},
+        // Its calendar dropped down (a menu, modal too); then both close.
+        {"dictionary-calendar", [] { QTimer::singleShot(0, [] { frmSaveXML->DateTimePicker2->showMenu(); }); }},
+        {"regpochvy",
+         [] {
+             frmSaveXML->DateTimePicker2->menu()->close();
+             frmSaveXML->reject();
+             WndMain->PageControl->setCurrentWidget(WndMain->tsRegPochvy);
+         }},
         {"zors", [] { WndMain->PageControl->setCurrentWidget(WndMain->tsZors); }},
         {"zorpochvy", [] { WndMain->PageControl->setCurrentWidget(WndMain->tsZorPochvy); }},
         {"zpgraph",
