@@ -12,7 +12,9 @@ Tdm* dm = nullptr;
 TDatabaseProfile BuildingDatabaseProfile() {
     // The settings keep the registry key the program has always used on Windows.
     return {QStringLiteral("SOFTWARE\\Stavora 1.0"), QStringLiteral("Stavora"), QStringLiteral("oks"),
-            QStringLiteral("Базы оценки объектов капстроительства (*.oks)|*.oks")};
+            QStringLiteral("Базы оценки объектов капстроительства (*.oks)|*.oks"),
+            QStringLiteral("Buildings"), QStringLiteral("Parcels"),
+            QStringLiteral("проект программы Pratina (земельные участки)")};
 }
 
 Tdm::Tdm(QObject* owner) : TDatabaseModule(BuildingDatabaseProfile(), owner) {

@@ -37,6 +37,8 @@ struct IndicatorRow {
 // The value columns in the order of IndicatorRow::values, "Min", "Av", "Max" of a kind.
 constexpr const char* kValuePrefixes[] = {"Min", "Av", "Max"};
 
+const QString kBadData = QStringLiteral("содержит неверные данные");
+
 class DictionarySheetRun {
 public:
     explicit DictionarySheetRun(TLoadExcelData& worker) : m_worker(worker), m_db(worker.Connection()) {}
@@ -67,7 +69,8 @@ public:
     }
 
 private:
-    // False when the row is refused (its line written).
+    // False when the row is refused (its line written). A cell that holds no value of its column
+    // says so in a line and leaves the column empty, as the objects import does; the row goes on.
     bool ReadRow(IndicatorRow& row) {
         static const QRegularExpression kValueField(QStringLiteral("^(Min|Av|Max)(\\d+)$"));
         for (const RELATION& relation : *m_worker.Relations) {
@@ -75,8 +78,8 @@ private:
             const int column = relation.ExcelColumn;
             const excel::SheetCell& cell = m_worker.CellAt(column);
             if (cell.kind == excel::CellKind::Error) {
-                m_worker.CellLine(column, QStringLiteral("содержит неверные данные"), true);
-                return false;
+                m_worker.CellLine(column, kBadData, false);
+                continue;
             }
             const QString text = TrimmedCellText(cell);
             if (text.isEmpty()) continue;
@@ -103,8 +106,8 @@ private:
             if (kind < 1 || kind > kKinds) continue;
             const CellValue<double> value = ReadCellNumber(cell);
             if (value.isBad()) {
-                m_worker.CellLine(column, QStringLiteral("содержит неверные данные"), true);
-                return false;
+                m_worker.CellLine(column, kBadData, false);
+                continue;
             }
             const QString prefix = match.captured(1);
             const std::size_t which = prefix == QLatin1StringView("Min") ? 0 : prefix == QLatin1StringView("Av") ? 1 : 2;

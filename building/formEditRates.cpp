@@ -1,17 +1,18 @@
 #include "building/formEditRates.h"
 
 #include "building/RateBands.h"
+#include "common/core/FloatFormat.h"
 #include "common/ui/AppMessageBox.h"
 
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QShowEvent>
 
 #include <algorithm>
+#include <optional>
 
 TfrmEditRates* frmEditRates = nullptr;
 
@@ -30,18 +31,14 @@ QString trimmed(const QLineEdit* edit) {
     return edit->text().trimmed();
 }
 
-// A number as the user's locale writes it, and plain enough for a rate text: digits with at most
-// one decimal separator, no sign, blank, exponent or group separator.
+// A number as the grids read what the user types (decimal comma or point, whatever the machine's
+// locale), and plain enough for a rate text: digits with at most one decimal separator, no sign,
+// blank, exponent or group separator.
 bool readNumber(const QString& text, double& value) {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    value = locale.toDouble(text, &ok);
-    return ok && CheckRateText(text).isEmpty() && !text.contains(u'-') && !text.contains(u';');
-}
-
-QString decimalPoint() {
-    return QLocale().decimalPoint();
+    const std::optional<double> number = ParseFloatText(text);
+    if (!number || !CheckRateText(text).isEmpty() || text.contains(u'-') || text.contains(u';')) return false;
+    value = *number;
+    return true;
 }
 
 } // namespace
@@ -154,10 +151,8 @@ void TfrmEditRates::FormShow() {
             text.remove(0, 3);
         }
     }
-    if (decimalPoint() == QStringLiteral("."))
-        text.replace(u',', u'.');
-    else if (decimalPoint() == QStringLiteral(","))
-        text.replace(u'.', u',');
+    // Numbers show as everywhere in the program, with the decimal comma.
+    text.replace(u'.', kRussianNumbers.decimalSeparator);
     text.replace(u';', u'\n');
     QStringList lines = text.split(u'\n');
     // A final separator ends the last band; it starts none.

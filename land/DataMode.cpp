@@ -102,7 +102,9 @@ void setCalculated(db::TDataSet& ds, const char* field, const QVariant& value) {
 TDatabaseProfile LandDatabaseProfile() {
     // The settings keep the registry key the program has always used on Windows.
     return {QStringLiteral("SOFTWARE\\Pratina 2.1"), QStringLiteral("Pratina"), QStringLiteral("mds"),
-            QStringLiteral("Базы кадастровой оценки (*.mds)|*.mds")};
+            QStringLiteral("Базы кадастровой оценки (*.mds)|*.mds"),
+            QStringLiteral("Parcels"), QStringLiteral("Buildings"),
+            QStringLiteral("проект программы Stavora (объекты капитального строительства)")};
 }
 
 // --- Tdm -----------------------------------------------------------------------------------

@@ -72,8 +72,12 @@ void TfrmProperty::FormShow() {
 
 void TfrmProperty::CategoryChanged(int categoryId) {
     if (!EditProjectData()) return;
-    ProjectData()->fieldByName(QStringLiteral("Category"))->setAsInteger(categoryId);
-    PostProjectData();
+    const db::TField* category = ProjectData()->fieldByName(QStringLiteral("Category"));
+    const int saved = category->isNull() ? -1 : category->asInteger();
+    if (!SaveProjectValue(QStringLiteral("Category"), categoryId)) {
+        frmCategory->SetCategoryID(saved);
+        return;
+    }
     if (WndMain)
         for (LandForm form : kCategoryForms)
             if (TfrmCategory* frame = WndMain->Form(form)->CategoryFrame()) frame->SetCategoryID(categoryId);

@@ -1,6 +1,8 @@
 #include "common/dialogs/DatabaseModule.h"
 
 #include "common/db/DatabaseFile.h"
+#include "common/db/Schema.h"
+#include "common/db/SqlError.h"
 #include "common/db/Statement.h"
 #include "common/dialogs/Accounts.h"
 #include "common/ui/AppMessageBox.h"
@@ -91,6 +93,7 @@ bool TDatabaseModule::OpenDatabase(const QString& path, bool resetLogin) {
             kProjectTable);
         // The engine also opens read-only a file it finds it cannot write.
         ReadOnlyDatabase = ADOKadastrConnection.isReadOnly();
+        CheckProjectKind();
         if (!UpgradeDatabase()) {
             CloseDatabase();
             Q_EMIT OpeningFailed();
@@ -116,6 +119,16 @@ bool TDatabaseModule::OpenDatabase(const QString& path, bool resetLogin) {
         AppMessageBox(kReadOnlyText.arg(QDir::toNativeSeparators(info.absoluteFilePath())),
                       AppMsg::Information);
     return true;
+}
+
+void TDatabaseModule::CheckProjectKind() {
+    const auto has = [this](const QString& table) {
+        return !table.isEmpty() && db::tableExists(ADOKadastrConnection, table);
+    };
+    if (has(m_profile.projectTable) || !has(m_profile.otherProjectTable)) return;
+    throw db::SqlError(0, QStringLiteral("Файл %1 не является проектом этой программы: это %2. Откройте его в той "
+                                         "программе.")
+                              .arg(QDir::toNativeSeparators(ADOKadastrConnection.path()), m_profile.otherProjectWords));
 }
 
 void TDatabaseModule::LoadAccounts() {

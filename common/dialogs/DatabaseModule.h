@@ -20,6 +20,13 @@ struct TDatabaseProfile {
     QString extension;
     // The open and save dialogs' filter, "text (*.ext)|*.ext".
     QString fileFilter;
+    // A table that only this program's projects have, and one that only the other program's
+    // have with the words that name that program's projects ("проект программы ... (...)"): a
+    // project of the other program is refused in those words before anything reads or upgrades
+    // it, rather than with the first field the program misses.
+    QString projectTable;
+    QString otherProjectTable;
+    QString otherProjectWords;
 };
 
 // The part both programs' data modules share: the one connection to the open project database,
@@ -108,6 +115,8 @@ protected:
 
 private:
     void LoadAccounts();
+    // Throws, with words for the user, when the connected file is a project of the other program.
+    void CheckProjectKind();
 
     TDatabaseProfile m_profile;
     db::InstanceLock m_instanceLock;

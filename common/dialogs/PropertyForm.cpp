@@ -12,7 +12,9 @@
 #include "common/ui/DBEdit.h"
 #include "common/ui/ErrorMessage.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QFormLayout>
@@ -203,6 +205,13 @@ void TPropertyForm::AddGroupAfterDecimals(QGroupBox* group) {
 void TPropertyForm::Dock() {
     for (QWidget* w : findChildren<QWidget*>())
         w->setToolTipDuration(kHintMs);
+    // A wheel turned to scroll the page must not change the setting that passes under the
+    // pointer: a value box takes the wheel only once the user has put the focus in it.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w)) {
+            w->setFocusPolicy(Qt::StrongFocus);
+            w->installEventFilter(this);
+        }
     if (!m_setup.window) return;
     m_setup.window->DockFormAt(m_setup.place, this);
     // The page scrolls up and down only: its scroll box is at least as wide as its widest line
@@ -212,6 +221,18 @@ void TPropertyForm::Dock() {
                           2 * box->frameWidth();
         box->setMinimumWidth(std::max(box->minimumWidth(), width));
     }
+}
+
+bool TPropertyForm::eventFilter(QObject* watched, QEvent* event) {
+    auto* box = qobject_cast<QWidget*>(watched);
+    if (event->type() != QEvent::Wheel || !box || box->hasFocus()) return TTabForm::eventFilter(watched, event);
+    // The page's scroll box takes the turn, as it does over any other part of the page.
+    for (QWidget* w = box->parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+            QCoreApplication::sendEvent(area->viewport(), event);
+            break;
+        }
+    return true;
 }
 
 // --- the project's row -----------------------------------------------------------------------
@@ -240,13 +261,25 @@ bool TPropertyForm::EditProjectData() {
     return true;
 }
 
-void TPropertyForm::PostProjectData() {
+bool TPropertyForm::PostProjectData() {
     try {
-        ProjectData()->post();
+        return ProjectData()->post() == db::TDataSet::Outcome::Done;
     } catch (const std::exception& error) {
         // The row stays in edit state with the user's values; leaving the page tries again.
         ShowError(error);
+        return false;
     }
+}
+
+bool TPropertyForm::SaveProjectValue(const QString& fieldName, const QVariant& value) {
+    db::TField* field = ProjectData()->fieldByName(fieldName);
+    const QVariant before = field->value();
+    field->setValue(value);
+    if (PostProjectData()) return true;
+    // A value that could not be saved leaves the row: leaving the page must not write, behind the
+    // tabs' back, what they were never given.
+    field->setValue(before);
+    return false;
 }
 
 // --- the tab protocol ------------------------------------------------------------------------
@@ -262,12 +295,16 @@ void TPropertyForm::FormShow() {
     edPath->setText(QDir::toNativeSeparators(DBFolder));
     edName->setText(DBFileName);
     const QString kladr = ProjectData()->fieldByName(QStringLiteral("KLADR"))->asString();
-    // The page shows the district of the current address object rather than the object itself.
-    frmKLADR->SetKLADR(kladr.left(5) + QStringLiteral("00000000"));
+    ShowAddress(kladr);
     edReg->setText(frmTreeKLADR
                        ? frmTreeKLADR->GetAddressByKLADR(kladr.left(2) + QStringLiteral("00000000000"))
                        : QString());
     Changed = false;
+}
+
+void TPropertyForm::ShowAddress(const QString& kladr) {
+    // The page shows the district of the current address object rather than the object itself.
+    frmKLADR->SetKLADR(kladr.left(5) + QStringLiteral("00000000"));
 }
 
 void TPropertyForm::ApplyProjectData(const QString&, int) {
@@ -304,12 +341,13 @@ void TPropertyForm::IdleUpdate() {
 
 void TPropertyForm::AddressChanged(const QString& code) {
     if (!EditProjectData()) return;
-    db::TField* field = ProjectData()->fieldByName(QStringLiteral("KLADR"));
+    const QString saved = ProjectData()->fieldByName(QStringLiteral("KLADR"))->asString();
     // The project's region stays; a cleared choice leaves the region itself as a whole code.
-    const QString region = field->asString().left(2);
-    const QString kladr = region + (code.isEmpty() ? QStringLiteral("00000000000") : code.mid(2, 11));
-    field->setAsString(kladr);
-    PostProjectData();
+    const QString kladr = saved.left(2) + (code.isEmpty() ? QStringLiteral("00000000000") : code.mid(2, 11));
+    if (!SaveProjectValue(QStringLiteral("KLADR"), kladr)) {
+        ShowAddress(saved);
+        return;
+    }
     if (m_setup.window)
         for (int place : m_setup.addressPlaces)
             m_setup.window->FormAt(place)->SetProjectKLADR(kladr);

@@ -108,12 +108,21 @@ protected:
     bool ProjectDataOpen() const;
     // Puts the ProjectData row into edit state; false while nothing may be written.
     bool EditProjectData();
-    // Posts the ProjectData row; a database error is shown and the edit stays.
-    void PostProjectData();
+    // Posts the ProjectData row; false when it was not saved (a database error is shown and the
+    // edit stays).
+    bool PostProjectData();
+    // Sets one field of the ProjectData row, in edit state, and posts the row; when the post
+    // fails the field gets its former value back and the result is false.
+    bool SaveProjectValue(const QString& fieldName, const QVariant& value);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     TDatabaseMainWindow* Window() const { return m_setup.window; }
 
 private:
+    // The project's address as the page shows it.
+    void ShowAddress(const QString& kladr);
+
     TPropertyFormSetup m_setup;
     QBoxLayout* m_databaseLayout = nullptr;
     QBoxLayout* m_pageLayout = nullptr;

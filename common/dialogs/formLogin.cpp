@@ -34,6 +34,9 @@ TfrmLogin::TfrmLogin(const QString& caption, QWidget* parent) : QDialog(parent) 
 
 void TfrmLogin::Prepare(const QString& userName) {
     if (edUser->text() != userName) edUser->setText(userName);
+    // A password left in the box would let the next person at the desk in with a bare OK, and
+    // typing after it would spoil the new one.
+    edPassword->clear();
     if (edUser->text().isEmpty())
         edUser->setFocus();
     else

@@ -18,8 +18,8 @@ public:
     QPushButton* bbOk = nullptr;
     QPushButton* bbCancel = nullptr;
 
-    // Puts `userName` into the name field when it differs, and gives the password field the
-    // focus when the name field is not empty. The password field keeps what it held.
+    // Puts `userName` into the name field when it differs, empties the password field, and gives
+    // it the focus when the name field is not empty.
     void Prepare(const QString& userName);
 };
 

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -262,6 +263,45 @@ private Q_SLOTS:
         if (ended == 0) QCOMPARE(RestrictedMode, restricted);
         // The name is remembered only after a login that succeeded.
         QCOMPARE(OpenProgramSettings()->value(QStringLiteral("DefUser")).toString(), remembered);
+    }
+
+    // Every login starts with an empty password box: reopened from the recent list after the
+    // administrator's login, and again after a refused password, the password typed alone logs in.
+    void loginAsksForThePasswordAfresh() {
+        STEP(StartWithNewDatabase(QStringLiteral("Снова")));
+        QStringList held;
+        STEP(ReopenTypingPasswords(WndMain, QStringLiteral("secret"), &held));
+        QCOMPARE(held, (QStringList{QString(), QString()}));
+        QCOMPARE(WndMain->LoginFailures, 1);
+        QVERIFY(!RestrictedMode);
+        QCOMPARE(m_ended, 0);
+    }
+
+    // A project of the land program is refused in words before anything reads or changes it.
+    void projectOfTheLandProgramIsRefusedInWords() {
+        STEP(StartProgram());
+        const QString path = DataPath(QStringLiteral("Участки.mds"));
+        QVERIFY(QFile::copy(QStringLiteral(LAND_TEMPLATE_DB), path));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        { const db::Connection opened(path, db::OpenMode::ReadWrite); } // as the land program leaves it
+        const auto digest = [&path] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                                  : QByteArray();
+        };
+        const QByteArray before = digest();
+
+        m_chooserAnswers << path;
+        WndMain->tbOpenClick();
+        QVERIFY(!dm->IsConnected());
+        QCOMPARE(m_boxes->texts(),
+                 QStringList{QStringLiteral("Ошибка при соединении с базой кадастровой оценки.\n\nФайл ") +
+                             QDir::toNativeSeparators(path) +
+                             QStringLiteral(" не является проектом этой программы: это проект программы Pratina "
+                                            "(земельные участки). Откройте его в той программе.")});
+        QCOMPARE(m_boxes->shown()[0].flags, AppMsg::Error);
+        QCOMPARE(digest(), before);
+        QCOMPARE(QDir(m_dataFolder).entryList(QDir::Files), QStringList{QStringLiteral("Участки.mds")});
     }
 
     void cancelledLoginEndsTheProgram() {

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -340,15 +341,21 @@ private Q_SLOTS:
         QCOMPARE(dialog->cbMOs->count(), 2);
     }
 
+    // The machine's locales the editor must not depend on: one with a decimal point, one with a
+    // comma.
+    static QList<QLocale> Locales() { return {QLocale::c(), QLocale(QLocale::Russian, QLocale::Russia)}; }
+
     // The rate editor: a text shown as rows, the rows edited, and the text composed on OK.
     void rateEditor_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("rows"); // "from|to|rate" of each shown row
         QTest::addColumn<QString>("composed");
         QTest::newRow("bands") << "КС: 0,1-300000; 0,3-1000000; 0,5"
-                               << QStringList{"0|300000|0.1", "300000|1000000|0.3", "1000000||0.5"}
-                               << "КС: 0.1-300000; 0.3-1000000; 0.5";
-        QTest::newRow("single rate") << "0,5" << QStringList{"0||0.5"} << "0.5";
+                               << QStringList{"0|300000|0,1", "300000|1000000|0,3", "1000000||0,5"}
+                               << "КС: 0,1-300000; 0,3-1000000; 0,5";
+        QTest::newRow("written with points") << "ПЛ: 0.1-10.5; 0.3" << QStringList{"0|10,5|0,1", "10,5||0,3"}
+                                             << "ПЛ: 0,1-10,5; 0,3";
+        QTest::newRow("single rate") << "0,5" << QStringList{"0||0,5"} << "0,5";
         QTest::newRow("last band with a bound") << "ПЛ: 1-100; 2-200; "
                                                 << QStringList{"0|100|1", "100|200|2"} << "ПЛ: 1-100; 2-200; ";
         QTest::newRow("empty") << "" << QStringList{"||"} << "";
@@ -358,18 +365,58 @@ private Q_SLOTS:
         QFETCH(QStringList, rows);
         QFETCH(QString, composed);
         TfrmEditRates* editor = frmEditRates;
-        editor->RateText = text;
-        editor->FormShow();
-        QStringList shown;
-        for (int row = 0; row < TfrmEditRates::kRows; ++row)
-            if (!editor->RateEdits[std::size_t(row)]->isHidden())
-                shown << editor->FromEdits[std::size_t(row)]->text() + u'|' + editor->ToEdits[std::size_t(row)]->text() +
-                             u'|' + editor->RateEdits[std::size_t(row)]->text();
-        QCOMPARE(shown, rows);
-        ScriptedMessageBoxes boxes;
-        QCOMPARE(editor->FormCloseQuery(), !composed.isEmpty());
-        if (!composed.isEmpty()) QCOMPARE(editor->RateText, composed);
-        else QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Введите правильно дробное число!!!")});
+        const QLocale before;
+        for (const QLocale& locale : Locales()) {
+            QLocale::setDefault(locale);
+            editor->RateText = text;
+            editor->FormShow();
+            QStringList shown;
+            for (int row = 0; row < TfrmEditRates::kRows; ++row)
+                if (!editor->RateEdits[std::size_t(row)]->isHidden())
+                    shown << editor->FromEdits[std::size_t(row)]->text() + u'|' +
+                                 editor->ToEdits[std::size_t(row)]->text() + u'|' +
+                                 editor->RateEdits[std::size_t(row)]->text();
+            QCOMPARE(shown, rows);
+            ScriptedMessageBoxes boxes;
+            QCOMPARE(editor->FormCloseQuery(), !composed.isEmpty());
+            if (!composed.isEmpty()) QCOMPARE(editor->RateText, composed);
+            else QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Введите правильно дробное число!!!")});
+        }
+        QLocale::setDefault(before);
+    }
+
+    // A rate or bound typed with a decimal comma or point is taken whatever the machine's locale;
+    // what the rate text cannot hold is refused.
+    void rateEditorReadsCommaAndPoint_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("comma") << "0,3" << true;
+        QTest::newRow("point") << "0.3" << true;
+        QTest::newRow("whole") << "2" << true;
+        QTest::newRow("group blank") << "1 000" << false;
+        QTest::newRow("two separators") << "0,3.1" << false;
+        QTest::newRow("sign") << "+0,3" << false;
+        QTest::newRow("exponent") << "3e-1" << false;
+        QTest::newRow("letters") << "0,3%" << false;
+    }
+    void rateEditorReadsCommaAndPoint() {
+        QFETCH(QString, typed);
+        QFETCH(bool, taken);
+        TfrmEditRates* editor = frmEditRates;
+        const QLocale before;
+        for (const QLocale& locale : Locales()) {
+            QLocale::setDefault(locale);
+            editor->RateText = QStringLiteral("КС: 0,1-300000; 0,5");
+            editor->FormShow();
+            for (QLineEdit* box : {editor->RateEdits[1], editor->ToEdits[0]}) {
+                ScriptedMessageBoxes boxes;
+                box->setText(box == editor->ToEdits[0] ? typed + u'0' : typed);
+                QCOMPARE(editor->FormCloseQuery(), taken);
+                QCOMPARE(boxes.texts(), taken ? QStringList() : QStringList{"Введите правильно дробное число!!!"});
+                box->setText(box == editor->ToEdits[0] ? QStringLiteral("300000") : QStringLiteral("0,5"));
+            }
+        }
+        QLocale::setDefault(before);
     }
 
     // Every caption of the rate editor shows whole, whatever width the font gives it.
@@ -411,7 +458,7 @@ private Q_SLOTS:
         QVERIFY(editor->RateEdits[1]->isHidden());
         QVERIFY(editor->bbOk->isEnabled());
         QVERIFY(editor->FormCloseQuery());
-        QCOMPARE(editor->RateText, QStringLiteral("0.1"));
+        QCOMPARE(editor->RateText, QStringLiteral("0,1"));
     }
 };
 

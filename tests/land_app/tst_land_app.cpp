@@ -341,6 +341,20 @@ private Q_SLOTS:
         QCOMPARE(ended_, 0);
     }
 
+    // Every login starts with an empty password box: reopened from the recent list after the
+    // administrator's login, and again after a refused password, the password typed alone logs in.
+    void loginAsksForThePasswordAfresh() {
+        STEP(StartProgram());
+        STEP(CreateDatabase(QStringLiteral("Снова"), QStringLiteral("chief2"), QStringLiteral("secret")));
+        STEP(LoginWith({{QStringLiteral("chief2"), QStringLiteral("secret")}}));
+        QStringList held;
+        STEP(ReopenTypingPasswords(WndMain, QStringLiteral("secret"), &held));
+        QCOMPARE(held, (QStringList{QString(), QString()}));
+        QCOMPARE(WndMain->LoginFailures, 1);
+        QVERIFY(!RestrictedMode);
+        QCOMPARE(ended_, 0);
+    }
+
     void refusedLoginsCountOnAcrossSaveAs() {
         STEP(StartProgram());
         STEP(CreateDatabase(QStringLiteral("Счет"), QStringLiteral("chief2"), QStringLiteral("secret")));
@@ -1100,6 +1114,8 @@ private Q_SLOTS:
         QTest::newRow("empty file") << "empty" << QStringLiteral("Файл не является базой данных программы");
         QTest::newRow("database of another kind")
             << "other" << QStringLiteral("Файл не является базой данных программы");
+        QTest::newRow("project of the building program")
+            << "building" << QStringLiteral("не является проектом этой программы: это проект программы Stavora");
         QTest::newRow("folder that cannot be written")
             << "folder" << QStringLiteral("Папка базы данных доступна только для чтения");
         QTest::newRow("second name of a file open in another instance")
@@ -1119,6 +1135,11 @@ private Q_SLOTS:
                 db::Connection other(path, db::OpenMode::ReadWrite);
                 other.exec(QStringLiteral("PRAGMA journal_mode = DELETE; CREATE TABLE Other(x)"));
             }
+        } else if (setup == QLatin1String("building")) {
+            // Opened once, as the building program leaves its projects.
+            QVERIFY(QFile::copy(QStringLiteral(BUILDING_TEMPLATE_DB), path));
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            { const db::Connection opened(path, db::OpenMode::ReadWrite); }
         } else {
             QVERIFY(QFile::copy(QStringLiteral(LAND_TEMPLATE_DB), path));
             QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));

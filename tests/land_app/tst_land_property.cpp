@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 namespace {
 
@@ -160,6 +161,34 @@ private Q_SLOTS:
         QVERIFY(!frmProperty->Changed);
     }
 
+    // An address or category the project row cannot save reaches no tab, stays out of the row
+    // that leaving the page posts, and the page shows again what the project keeps.
+    void valueThatCannotBeSavedReachesNoTab() {
+        plots_->address->SetKLADR(kLocality);
+        plots_->category->SetCategoryID(3);
+        dm->ADOKadastrConnection.exec(QStringLiteral(
+            "CREATE TEMP TRIGGER RefuseProject BEFORE UPDATE ON ProjectData BEGIN SELECT RAISE(ABORT, 'отказ'); END"));
+        ScriptedMessageBoxes boxes;
+        QTest::keyClick(frmProperty->frmKLADR->edAddress, Qt::Key_Delete); // the whole region chosen
+        QComboBox* list = frmProperty->frmCategory->cbList;
+        const int at = list->findData(2);
+        list->setCurrentIndex(at);
+        Q_EMIT list->activated(at);
+        QCOMPARE(boxes.shown().size(), 2);
+        QVERIFY2(boxes.texts()[0].contains(QStringLiteral("отказ")), qPrintable(boxes.texts()[0]));
+        QCOMPARE(plots_->address->GetKLADR(), kLocality);
+        QCOMPARE(plots_->category->GetCategoryID(), 3);
+        QCOMPARE(frmProperty->frmKLADR->GetKLADR(), kDistrict);
+        QCOMPARE(frmProperty->frmCategory->GetCategoryID(), 3);
+        QVERIFY(!frmProperty->Changed);
+
+        dm->ADOKadastrConnection.exec(QStringLiteral("DROP TRIGGER RefuseProject"));
+        frmProperty->FormHide();
+        QCOMPARE(stored(QStringLiteral("KLADR")).toString(), kLocality);
+        QCOMPARE(stored(QStringLiteral("Category")).toInt(), 3);
+        QVERIFY(!plots_->NeedsReload);
+    }
+
     void leavingWithoutAChangeReloadsNothing() {
         frmProperty->FormHide();
         QVERIFY(!plots_->NeedsReload);
@@ -250,6 +279,47 @@ private Q_SLOTS:
         QTRY_VERIFY(frmProperty->isVisible());
         QTRY_VERIFY(WndMain->sbProperty->verticalScrollBar()->isVisible());
         QVERIFY(!WndMain->sbProperty->horizontalScrollBar()->isVisible());
+        WndMain->hide();
+    }
+
+    // A wheel turned over the page scrolls it, also where a value box stands under the pointer;
+    // the box takes the wheel once the user has put the focus in it.
+    void wheelScrollsThePageAndTurnsOnlyTheFocusedBox() {
+        setStored(QStringLiteral("LenSCCost"), 3);
+        WndMain->resize(1366, 420);
+        WndMain->show();
+        WndMain->Timer->stop();
+        CloseSplash();
+        WndMain->PageControl->setCurrentWidget(WndMain->tsProperty);
+        WndMain->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(WndMain));
+        QScrollBar* bar = WndMain->sbProperty->verticalScrollBar();
+        QTRY_VERIFY(bar->isVisible());
+        QSpinBox* upDown = frmProperty->udLenUPKS;
+        QComboBox* list = frmProperty->frmCategory->cbList;
+        list->setCurrentIndex(0); // the wheel turned down has items to go to
+        const auto valueOf = [&](QWidget* box) { return box == upDown ? upDown->value() : list->currentIndex(); };
+        const auto turn = [](QWidget* box) {
+            const QPointF at = box->rect().center();
+            QWheelEvent event(at, box->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(box, &event);
+        };
+        for (QWidget* box : std::initializer_list<QWidget*>{upDown, list}) {
+            const int before = valueOf(box);
+            bar->setValue(bar->minimum());
+            turn(box);
+            QCOMPARE(valueOf(box), before);
+            QVERIFY2(bar->value() > bar->minimum(), qPrintable(box->objectName()));
+
+            box->setFocus();
+            QTRY_VERIFY(box->hasFocus());
+            const int scrolled = bar->value();
+            turn(box);
+            QVERIFY2(valueOf(box) != before, qPrintable(box->objectName()));
+            QCOMPARE(bar->value(), scrolled);
+        }
+        QCOMPARE(frmProperty->dbLenUPKS->text(), QStringLiteral("2"));
         WndMain->hide();
     }
 

@@ -69,6 +69,19 @@ inline std::unique_ptr<ModalDriver<TfrmLogin>> AnswerLogins(QList<Pair> pairs) {
     });
 }
 
+// Reopens the window's database from the recent list and answers its login as a person types:
+// the proposed name kept, a wrong password typed into the password box, then `password`. *held
+// gets what the password box held each time the dialog showed.
+inline void ReopenTypingPasswords(TDatabaseMainWindow* window, const QString& password, QStringList* held) {
+    ModalDriver<TfrmLogin> login([&](TfrmLogin* dialog, int call) {
+        *held << dialog->edPassword->text();
+        QTest::keyClicks(dialog->edPassword, call == 0 ? QStringLiteral("wrong") : password);
+        dialog->bbOk->click();
+    });
+    window->RecentItemClick(0);
+    QTRY_VERIFY_WITH_TIMEOUT(login.calls >= 2 && !window->Timer->isActive(), kLoginWaitMs);
+}
+
 // A column of the project row of the database file at path.
 inline QVariant ReadProjectValue(const QString& path, const QString& column) {
     db::Connection connection(path, db::OpenMode::ReadOnly);
