@@ -1,0 +1,22 @@
+#include "common/ui/ScreenWidth.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+void WidenWithinScreen(QWidget* window, int wanted, int narrowest) {
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1366, 728);
+    const int width = std::clamp(wanted, narrowest, std::max(narrowest, area.width() * 9 / 10));
+    if (width == window->width()) return;
+    const QPoint centre = window->geometry().center();
+    const QPoint frameOffset = window->geometry().topLeft() - window->pos(); // move() places the frame
+    window->resize(width, window->height());
+    QRect placed = window->geometry();
+    placed.moveCenter(centre);
+    const int rightmost = std::max(area.left() + frameOffset.x(), area.right() - frameOffset.x() - width);
+    placed.moveLeft(std::clamp(placed.left(), area.left() + frameOffset.x(), rightmost));
+    window->move(placed.topLeft() - frameOffset);
+}
