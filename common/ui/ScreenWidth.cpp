@@ -18,5 +18,8 @@ void WidenWithinScreen(QWidget* window, int wanted, int narrowest) {
     placed.moveCenter(centre);
     const int rightmost = std::max(area.left() + frameOffset.x(), area.right() - frameOffset.x() - width);
     placed.moveLeft(std::clamp(placed.left(), area.left() + frameOffset.x(), rightmost));
+    // The frame's lower edge is about as thick as its sides.
+    const int lowest = std::max(area.top() + frameOffset.y(), area.bottom() - frameOffset.x() - placed.height());
+    placed.moveTop(std::clamp(placed.top(), area.top() + frameOffset.y(), lowest));
     window->move(placed.topLeft() - frameOffset);
 }
