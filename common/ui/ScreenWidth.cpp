@@ -12,8 +12,10 @@ void WidenWithinScreen(QWidget* window, int wanted, int narrowest) {
     const int width = std::clamp(wanted, narrowest, std::max(narrowest, area.width() * 9 / 10));
     if (width == window->width()) return;
     const QPoint centre = window->geometry().center();
-    const QPoint frameOffset = window->geometry().topLeft() - window->pos(); // move() places the frame
     window->resize(width, window->height());
+    // A dialog not placed yet is centred on its parent as it shows, in its new size.
+    if (!window->testAttribute(Qt::WA_Moved)) return;
+    const QPoint frameOffset = window->geometry().topLeft() - window->pos(); // move() places the frame
     QRect placed = window->geometry();
     placed.moveCenter(centre);
     const int rightmost = std::max(area.left() + frameOffset.x(), area.right() - frameOffset.x() - width);

@@ -2,6 +2,7 @@
 
 class QWidget;
 
-// Gives a window shown centred the width its contents want, at least `narrowest` and at most nine
-// tenths of its screen's free area, keeping its centre where it was and its frame on the screen.
+// Gives a dialog the width its contents want, at least `narrowest` and at most nine tenths of its
+// screen's free area. Called as it shows, before the dialog centres itself; a dialog placed
+// already keeps its centre where it was and its frame on the screen.
 void WidenWithinScreen(QWidget* window, int wanted, int narrowest);

@@ -1,10 +1,12 @@
 // Pictures of the cost indicators, soils of the region, land users and land users' soils tabs and
 // of one soil chart over the soil fixture of the tab tests, under a real X server:
 //   xvfb-run -a -s "-screen 0 1366x768x24" soils_screenshot /tmp/soils
-// writes /tmp/soils-dictionary.png, -regpochvy.png, -zors.png, -zorpochvy.png, -zpgraph.png (a pie)
-// and -zpgraph-costs.png, -zpgraph-both.png (bars of every land user under the address).
+// writes /tmp/soils-dictionary.png, -regpochvy.png, -regpochvy-signs.png (its turned sign titles),
+// -zors.png, -zorpochvy.png, -zpgraph.png (a pie) and -zpgraph-costs.png, -zpgraph-both.png (bars of every land user under the address).
 #include "ScreenshotProgram.h"
 #include "SoilTabsFixture.h"
+
+#include "common/grid/VantDBGrid.h"
 
 #include <QComboBox>
 #include <QTabWidget>
@@ -53,6 +55,7 @@ int main(int argc, char* argv[]) {
     const std::vector<Shot> shots{
         {"dictionary", [] { WndMain->PageControl->setCurrentWidget(WndMain->tsDictionary); }},
         {"regpochvy", [] { WndMain->PageControl->setCurrentWidget(WndMain->tsRegPochvy); }},
+        {"regpochvy-signs", [] { frmRegPochvy->Grid->SetLeftCol(10); }},
         {"zors", [] { WndMain->PageControl->setCurrentWidget(WndMain->tsZors); }},
         {"zorpochvy", [] { WndMain->PageControl->setCurrentWidget(WndMain->tsZorPochvy); }},
         {"zpgraph",
