@@ -2,12 +2,18 @@
 
 #include "building/formMaxRates.h"
 
+#include "common/ui/ScreenWidth.h"
+
 TfrmVRI* frmVRI = nullptr;
+
+namespace {
+constexpr int kNarrowest = 497;
+} // namespace
 
 TfrmVRI::TfrmVRI(QWidget* parent) : TBorrowingDialog(parent) {
     setObjectName(QStringLiteral("frmVRI"));
     setWindowTitle(QStringLiteral("Виды разрешенного использования"));
-    resize(497, 366);
+    resize(kNarrowest, 366);
     if (!frmVRI) frmVRI = this;
 }
 
@@ -22,6 +28,12 @@ QWidget* TfrmVRI::BorrowedForm() const {
 
 void TfrmVRI::Borrowed() {
     frmMaxRates->SetPickerMode(true);
+    FitToNames();
+}
+
+// As wide as the longest group name needs, within the screen.
+void TfrmVRI::FitToNames() {
+    WidenWithinScreen(this, frmMaxRates->NamesWidth(), kNarrowest);
 }
 
 void TfrmVRI::Returned() {

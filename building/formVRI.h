@@ -15,6 +15,9 @@ protected:
     QWidget* BorrowedForm() const override;
     void Borrowed() override;
     void Returned() override;
+
+private:
+    void FitToNames();
 };
 
 extern TfrmVRI* frmVRI;

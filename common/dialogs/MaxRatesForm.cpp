@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QStyle>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -19,7 +20,9 @@
 namespace {
 constexpr TDataGridColumn kColumns[] = {{"No"}, {"Name", 1}, {"Rate"}, {"NewRate"}};
 constexpr int kColumnCount = int(std::size(kColumns));
+constexpr int kNameColumn = 1;
 constexpr int kFirstRateColumn = 2;
+constexpr int kNarrowestName = 20; // digits: narrower than this the column scrolls sideways
 } // namespace
 
 TMaxRatesForm::TMaxRatesForm(QWidget* parent, const QString& rateCaption, const TVantGridProfile& gridProfile)
@@ -68,8 +71,39 @@ void TMaxRatesForm::BuildGrid(db::TDataSet* ds) {
     Grid->GetHeaderCell(kFirstRateColumn, 0)->Text = m_rateCaption;
     Grid->SetDataSource(ds);
     NumberAndSizeGridColumns(Grid, 2);
+    Grid->View()->viewport()->installEventFilter(this);
+    FitNameColumn();
     Grid->OnClick = [this](TVantDBGrid*) { GridClick(); };
     Grid->OnDblClick = [this](TVantDBGrid*) { GridDblClick(); };
+}
+
+bool TMaxRatesForm::eventFilter(QObject* watched, QEvent* event) {
+    if (Grid && watched == Grid->View()->viewport() && event->type() == QEvent::Resize) FitNameColumn();
+    return TTabForm::eventFilter(watched, event);
+}
+
+void TMaxRatesForm::FitNameColumn() {
+    if (!Grid) return;
+    int others = 0;
+    for (int col = 0; col < kColumnCount; ++col)
+        if (col != kNameColumn) others += std::max(0, Grid->GetColWidth(col));
+    const int room = Grid->View()->viewport()->width() - others;
+    Grid->SetColWidth(kNameColumn, std::max(room, kNarrowestName * Grid->CharWidth()));
+}
+
+int TMaxRatesForm::NamesWidth() const {
+    db::TDataSet* ds = MaxRatesDataSet();
+    if (!Grid || !ds || !ds->active()) return 0;
+    const int index = ds->fieldByName(QStringLiteral("Name"))->index();
+    const QFontMetrics fm(Grid->View()->font());
+    int longest = 0;
+    for (int row = 0; row < ds->viewRowCount(); ++row)
+        longest = std::max(longest, fm.horizontalAdvance(ds->displayTextAt(row, index)));
+    // The cell's text margins, the shown columns and what frames the view.
+    int width = longest + 8 + Grid->width() - Grid->View()->viewport()->width();
+    for (int col = 0; col < kColumnCount; ++col)
+        if (col != kNameColumn) width += std::max(0, Grid->GetColWidth(col));
+    return width;
 }
 
 void TMaxRatesForm::ReloadData() {
@@ -112,6 +146,7 @@ void TMaxRatesForm::SetPickerMode(bool picking) {
     Panel1->setVisible(!picking);
     if (Grid) {
         for (int col = kFirstRateColumn; col < kColumnCount; ++col) Grid->Column(col).Field.SetVisible(!picking);
+        FitNameColumn();
     }
     if (picking && tbEdit->isChecked()) {
         SwitchGridEditing(Grid, false, true);

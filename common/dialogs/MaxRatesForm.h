@@ -51,6 +51,9 @@ public:
     // Shows or hides a control of the tool bar (a tool bar shows its widgets through actions).
     void SetToolVisible(QWidget* control, bool visible);
 
+    // The width the form needs to show every listed name whole beside the other shown columns.
+    int NamesWidth() const;
+
 protected:
     // The program's maximum-rates dataset while a database is connected, otherwise nullptr.
     virtual db::TDataSet* MaxRatesDataSet() const = 0;
@@ -62,8 +65,13 @@ protected:
     virtual void GridClick() {}
     virtual void GridDblClick() {}
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void BuildGrid(db::TDataSet* dataSet);
+    // The name column takes the room the other columns leave: a name it still cuts shows whole
+    // in the cell's hint.
+    void FitNameColumn();
 
     QString m_rateCaption;
     TVantGridProfile m_gridProfile;

@@ -3,11 +3,14 @@
 #include "common/db/DataSet.h"
 #include "common/db/Field.h"
 #include "common/ui/AppMessageBox.h"
+#include "common/ui/ListItemHints.h"
+#include "common/ui/ScreenWidth.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 
 TfrmRelationExcel* frmRelationExcel = nullptr;
 
@@ -16,6 +19,7 @@ namespace {
 constexpr int kMandatoryBit = 0x8000;
 constexpr int kIndexMask = 0x7FFF;
 constexpr int kMandatoryTag = 10;
+constexpr int kNarrowest = 560;
 const QString kArrow = QStringLiteral(" -> ");
 
 int NumberOf(const QListWidgetItem* item) {
@@ -27,7 +31,7 @@ int NumberOf(const QListWidgetItem* item) {
 TfrmRelationExcel::TfrmRelationExcel(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Загрузка данных из Excel"));
     setMinimumWidth(500);
-    resize(560, 478);
+    resize(kNarrowest, 478);
     setFixedHeight(478);
 
     Label1 = new QLabel(QStringLiteral("Столбцы в таблице Excel"), this);
@@ -57,8 +61,10 @@ TfrmRelationExcel::TfrmRelationExcel(QWidget* parent) : QDialog(parent) {
     connect(lbBase, &QListWidget::itemDoubleClicked, this, &TfrmRelationExcel::lbExcelDblClick);
     connect(lbExcelBase, &QListWidget::itemDoubleClicked, this, &TfrmRelationExcel::lbExcelBaseDblClick);
     // The buttons follow the lists at once, not only on the main window's idle pass.
-    for (QListWidget* list : {lbExcel, lbBase, lbExcelBase})
+    for (QListWidget* list : {lbExcel, lbBase, lbExcelBase}) {
         connect(list, &QListWidget::currentRowChanged, this, &TfrmRelationExcel::IdleUpdate);
+        HintCutListItems(list);
+    }
 }
 
 QString TfrmRelationExcel::TypeSuffix(db::FieldType type) {
@@ -136,7 +142,27 @@ void TfrmRelationExcel::FormShow() {
 
 void TfrmRelationExcel::showEvent(QShowEvent* event) {
     FormShow();
+    FitToNames();
     QDialog::showEvent(event);
+}
+
+// Wide enough for the longest sheet column and database column side by side, and for a pair of
+// them below, within the screen; what still does not fit shows whole as a hint.
+void TfrmRelationExcel::FitToNames() {
+    const auto widest = [](const QListWidget* list) {
+        int width = 0;
+        for (int i = 0; i < list->count(); ++i)
+            width = std::max(width, list->fontMetrics().horizontalAdvance(list->item(i)->text()));
+        return width;
+    };
+    // A list's frame, scroll bar and the row's text margins.
+    const int around = 2 * lbBase->frameWidth() + lbBase->verticalScrollBar()->sizeHint().width() + 8;
+    const int excel = widest(lbExcel), base = widest(lbBase);
+    // The lists above are half the window each, less 12 pixels; the pairs' list the window less 16.
+    const int sideBySide = 2 * (std::max(excel, base) + around + 12);
+    const int pair = std::max(excel + lbExcelBase->fontMetrics().horizontalAdvance(kArrow) + base, widest(lbExcelBase));
+    const int pairs = pair + around + 16;
+    WidenWithinScreen(this, std::max(sideBySide, pairs), kNarrowest);
 }
 
 void TfrmRelationExcel::IdleUpdate() {

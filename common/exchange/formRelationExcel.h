@@ -86,6 +86,7 @@ protected:
 
 private:
     void FillLists();
+    void FitToNames();
     void SetSorting();
     static QListWidgetItem* AddItem(QListWidget* list, const QString& text, int number);
 };

@@ -93,6 +93,7 @@ TVantDBGrid::~TVantDBGrid() {
     // The view and the footer read the columns while they go: they go first.
     delete m_view;
     m_view = nullptr;
+    m_header = nullptr;
     m_editor = nullptr;
     delete m_footer;
     m_footer = nullptr;
@@ -212,7 +213,8 @@ void TVantDBGrid::SetRowHeight(int row, int height) {
 }
 
 int TVantDBGrid::RowHeight(int row) const {
-    if (row >= 0 && row < int(m_headerRowHeights.size())) return m_headerRowHeights[size_t(row)];
+    if (row >= 0 && row < int(m_headerRowHeights.size()))
+        return std::max(m_headerRowHeights[size_t(row)], m_header ? m_header->TurnedTextHeight(row) : 0);
     return m_defaultRowHeight;
 }
 
@@ -285,7 +287,7 @@ TVantGridLayout TVantDBGrid::Layout() const {
 }
 
 void TVantDBGrid::Refresh() {
-    m_header->viewport()->update();
+    m_header->UpdateHeight(); // a new title may need more room turned
     m_view->viewport()->update();
     m_footer->update();
 }
@@ -309,6 +311,7 @@ void TVantDBGrid::changeEvent(QEvent* event) {
         m_view->setFont(font());
         m_header->setFont(font());
         m_footer->setFont(font());
+        m_header->UpdateHeight();
     }
 }
 

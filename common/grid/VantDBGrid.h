@@ -59,7 +59,8 @@ public:
     // Every column gets this width, as do the columns of a later SetColCount (64 at first).
     void SetDefaultColWidth(int width);
     int DefaultColWidth() const { return m_defaultColWidth; }
-    // Heights of the header rows (row < FixedRows).
+    // Heights of the header rows (row < FixedRows). A row that ends turned texts longer than its
+    // height is as high as they need.
     void SetRowHeight(int row, int height);
     int RowHeight(int row) const;
     // Width in pixels; -1 hides the column (any width of 0 or less counts as hidden).

@@ -67,12 +67,13 @@ void TVantDBGrid::ShowEditor() {
     m_editor->setFocus();
 }
 
+// The focus goes back to the view before the editor hides: a focused widget that hides hands
+// the focus on as a Tab would, and the view takes that Tab as a move to the next column.
 void TVantDBGrid::HideEditor() {
     if (!EditorVisible()) return;
-    const bool hadFocus = m_editor->isAncestorOf(QApplication::focusWidget());
     m_editor->CloseUp(false);
+    if (m_editor->isAncestorOf(QApplication::focusWidget())) m_view->setFocus();
     m_editor->hide();
-    if (hadFocus) m_view->setFocus();
 }
 
 void TVantDBGrid::PlaceEditor() {

@@ -372,7 +372,12 @@ void TVantDBGrid::MousePress(QMouseEvent* event) {
     if (dataRow != ds->currentViewRow()) {
         if (!selectCell(col, dataRow) || !postPendingEdit(*ds)) return;
         const int target = std::min(dataRow, ds->recordCount() - 1);
-        moveRecord(target - ds->currentViewRow());
+        {
+            // The record moves under the old column, which may lie out of sight: the view
+            // stays, and follows only the clicked cell below.
+            QScopedValueRollback keep(m_keepView, true);
+            moveRecord(target - ds->currentViewRow());
+        }
         if (ds->currentViewRow() != target) return;
     } else if (col != m_col && !selectCell(col, dataRow)) {
         return;

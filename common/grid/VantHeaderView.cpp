@@ -52,11 +52,51 @@ QSize TVantHeaderView::sizeHint() const {
     return QSize(length(), RowTop(m_grid->GetFixedRows()));
 }
 
+// A turned text runs along its cell's height: the cell needs its longest line and the margins of
+// the painting (3 pixels each side) plus the border, or its end is cut at the top edge.
+constexpr int kTurnedTextMargins = 8;
+
+void TVantHeaderView::measureTurnedTexts() {
+    const int rows = m_grid->GetFixedRows();
+    m_turnedHeights.assign(size_t(rows), 0);
+    const QFontMetrics fm(viewport()->font());
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < m_grid->GetColCount(); ++c) {
+            const TVantHeaderColumn* anchor = m_grid->Header.Cell(c, r);
+            if (!anchor || !anchor->Vertical || anchor->Left != c || anchor->Bottom != r) continue;
+            int longest = 0;
+            for (const QString& line : CellLines(*anchor, c, r))
+                longest = std::max(longest, fm.horizontalAdvance(line));
+            if (longest == 0) continue;
+            // The span's other rows keep their heights; the row of the anchor takes what is missing.
+            int others = 0;
+            const auto& heights = m_grid->m_headerRowHeights;
+            for (int above = std::max(0, anchor->Top); above < r && above < int(heights.size()); ++above)
+                others += heights[size_t(above)];
+            m_turnedHeights[size_t(r)] = std::max(m_turnedHeights[size_t(r)], longest + kTurnedTextMargins - others);
+        }
+    }
+}
+
+int TVantHeaderView::TurnedTextHeight(int row) const {
+    return row >= 0 && row < int(m_turnedHeights.size()) ? m_turnedHeights[size_t(row)] : 0;
+}
+
 void TVantHeaderView::UpdateHeight() {
+    measureTurnedTexts();
     const int h = RowTop(m_grid->GetFixedRows());
-    setFixedHeight(h);
-    updateGeometry();
+    if (h != maximumHeight() || h != minimumHeight()) {
+        setFixedHeight(h);
+        updateGeometry();
+    }
     viewport()->update();
+}
+
+QStringList TVantHeaderView::CellLines(const TVantHeaderColumn& anchor, int col, int row) const {
+    QString text = anchor.Text;
+    if (text.isEmpty() && row == m_grid->Header.TitleRow) text = m_grid->Column(col).Field.GetTitle();
+    if (text.isEmpty()) return {};
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
 }
 
 int TVantHeaderView::RowTop(int row) const {
@@ -119,12 +159,10 @@ void TVantHeaderView::paintCell(QPainter& p, const QRect& rect, const TVantHeade
     p.drawLine(rect.topLeft(), rect.topRight() - QPoint(1, 0));
     p.drawLine(rect.topLeft(), rect.bottomLeft() - QPoint(0, 1));
 
-    QString text = anchor.Text;
-    if (text.isEmpty() && row == m_grid->Header.TitleRow) text = m_grid->Column(col).Field.GetTitle();
-    const QStringList lines = text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
+    const QStringList lines = CellLines(anchor, col, row);
     p.setPen(QColor::fromRgb(anchor.FontColor & 0xFFFFFF));
     p.setClipRect(rect.adjusted(1, 1, -1, -1));
-    if (!text.isEmpty()) {
+    if (!lines.isEmpty()) {
         if (anchor.Vertical) {
             // Rising from bottom to top: the rotated frame's top is the cell's left side, its
             // left the cell's bottom, where a turned text starts.

@@ -2,6 +2,8 @@
 
 #include <QHeaderView>
 
+#include <vector>
+
 class QPainter;
 class TVantDBGrid;
 struct TVantHeaderColumn;
@@ -20,7 +22,13 @@ public:
     int RowTop(int row) const;
     // The on-screen rectangle of a span (columns left..right, rows top..bottom); empty when hidden.
     QRect SpanRect(int left, int right, int top, int bottom) const;
+    // Measures the turned titles again and takes the height of the rows.
     void UpdateHeight();
+    // The height header row `row` needs so that the turned texts of the spans ending in it show
+    // whole (0 when it holds none); measured by UpdateHeight.
+    int TurnedTextHeight(int row) const;
+    // The lines a header cell shows: its own text, or in the title row its column's title.
+    QStringList CellLines(const TVantHeaderColumn& anchor, int col, int row) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -30,8 +38,10 @@ protected:
 private:
     void paintCell(QPainter& p, const QRect& rect, const TVantHeaderColumn& anchor, int col, int row) const;
     void paintSortMark(QPainter& p, const QRect& rect, bool ascending) const;
+    void measureTurnedTexts();
 
     TVantDBGrid* m_grid;
+    std::vector<int> m_turnedHeights; // per header row
     QPoint m_pressPos;
     bool m_pressOnBorder = false;
 };

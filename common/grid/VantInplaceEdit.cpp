@@ -3,6 +3,7 @@
 #include "common/db/DataSet.h"
 #include "common/db/Field.h"
 #include "common/grid/VantDBGrid.h"
+#include "common/ui/ListItemHints.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -11,7 +12,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScopedValueRollback>
-#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QToolTip>
@@ -224,13 +224,7 @@ bool TVantInplaceEdit::forwardToGrid(QKeyEvent* event) {
 
 QString TVantInplaceEdit::LookupHintAt(const QPoint& listViewportPos) const {
     if (!UseLookupList || !ListVisible()) return QString();
-    const QListWidgetItem* item = m_list->itemAt(listViewportPos);
-    if (!item) return QString();
-    // The room a list row gives its text: the row less the style's text margins.
-    const int margin = m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1;
-    const int room = m_list->viewport()->width() - 2 * margin;
-    const QString text = item->text();
-    return m_list->fontMetrics().horizontalAdvance(text) > room ? text : QString();
+    return CutListItemText(*m_list, listViewportPos);
 }
 
 // A lookup text cut by the list shows whole over its row, for five seconds.

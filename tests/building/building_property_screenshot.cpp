@@ -1,11 +1,12 @@
 // Opens a project of the sample region as its administrator and saves pictures of the settings
-// tab with the properties page (PREFIX-property.png), the login dialog (PREFIX-login.png) and the
-// about box (PREFIX-about.png).
+// tab with the properties page (PREFIX-property.png), the login dialog (PREFIX-login.png), the
+// about box (PREFIX-about.png) and the group picker over the window (PREFIX-groups.png).
 //   xvfb-run -a -s "-screen 0 1366x768x24" building_property_screenshot /tmp/stavora
 #include "building/DataMode.h"
 #include "building/StartUp.h"
 #include "building/WindowMain.h"
 #include "building/formProperty.h"
+#include "building/formVRI.h"
 #include "common/db/Connection.h"
 #include "common/dialogs/formABOUT.h"
 #include "common/dialogs/formLogin.h"
@@ -52,6 +53,11 @@ int main(int argc, char* argv[]) {
     QTimer::singleShot(2500, [&] {
         AboutBox->grab().save(prefix + QStringLiteral("-about.png"));
         AboutBox->hide();
+        frmVRI->show();
+    });
+    QTimer::singleShot(3000, [&] {
+        GrabScreen(prefix + QStringLiteral("-groups.png"));
+        frmVRI->hide();
         WndMain->close();
     });
     const int code = app.exec();

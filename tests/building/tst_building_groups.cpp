@@ -13,6 +13,7 @@
 #include "common/grid/VantGridModel.h"
 #include "common/ui/AppMessageBox.h"
 
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -206,6 +207,44 @@ private Q_SLOTS:
         });
         QCOMPARE(frmVRI->exec(), int(QDialog::Accepted));
         QCOMPARE(m_dm->adsMaxRates->fieldByName("No")->asInteger(), 5);
+    }
+
+    // The group picker grows within the screen to show the groups' names; the name column takes
+    // the room the number leaves, and a name it still cuts shows whole as the cell's hint. Back
+    // on the settings tab the name column takes the room the rates leave.
+    void groupNamesTakeTheRoomTheyHave() {
+        TVantDBGrid* grid = frmMaxRates->Grid;
+        const auto nameCellHint = [grid](int row) {
+            return grid->HintAt(grid->View()->visualRect(grid->Model()->index(row, 1)).center());
+        };
+        const auto nameRoom = [grid] {
+            return grid->View()->viewport()->width() - grid->GetColWidth(0) -
+                   std::max(0, grid->GetColWidth(2)) - std::max(0, grid->GetColWidth(3));
+        };
+        QRect frame, screen;
+        int nameWidth = 0, room = 0;
+        QString longHint, shortHint;
+        QTimer::singleShot(0, frmVRI, [&] {
+            frame = frmVRI->frameGeometry();
+            screen = frmVRI->screen()->availableGeometry();
+            nameWidth = grid->GetColWidth(1);
+            room = nameRoom();
+            longHint = nameCellHint(4);  // group 5, the longest name
+            shortHint = nameCellHint(9); // group 10
+            frmVRI->reject();
+        });
+        frmVRI->exec();
+        QVERIFY2(frame.width() > 497 && screen.contains(frame),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6").arg(frame.left()).arg(frame.top()).arg(frame.width()).arg(frame.height()).arg(screen.width()).arg(screen.height())));
+        QCOMPARE(nameWidth, room);
+        QCOMPARE(longHint, Scalar("SELECT Name FROM VRIs WHERE \"No\" = 5").toString());
+        QCOMPARE(shortHint, QString());
+        m_owner->resize(1000, 600);
+        m_owner->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_owner.get()));
+        QVERIFY(grid->GetColWidth(2) > 0);
+        QCOMPARE(grid->GetColWidth(1), nameRoom());
+        QVERIFY(grid->GetColWidth(1) > 70 * grid->CharWidth()); // wider than its own 70 digits
     }
 
     // The group picker lists the groups above 0 and ends the maximum rates' edit mode.

@@ -7,12 +7,14 @@
 #include "common/dialogs/frameFilter.h"
 #include "common/exchange/formSaveXML.h"
 #include "common/grid/VantDBGrid.h"
+#include "common/grid/VantGridModel.h"
 #include "common/kladr/frameKLADR.h"
 #include "common/ui/CadastralMap.h"
 #include "common/ui/DBEdit.h"
 #include "common/ui/FileChooser.h"
 #include "common/xml/XMLDocument.h"
 
+#include "tests/fixtures/GridTyping.h"
 #include "tests/fixtures/TableRows.h"
 #include "tests/ui/ProgramDrivers.h"
 
@@ -24,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -240,6 +243,37 @@ private Q_SLOTS:
         QCOMPARE(f.ids(), (QList<qint64>{1, 7, 3, 5}));
         tab()->Grid->FixedCellClick(sbor, 0); // a third click: the query's own order
         QCOMPARE(f.ids(), (QList<qint64>{1, 3, 5, 7}));
+    }
+
+    // A click on a cell in full sight never scrolls the grid sideways, also when the current
+    // column is out of sight and the click takes another row.
+    void clickOnAShownCellKeepsTheSidewaysScroll_data() {
+        QTest::addColumn<int>("row");
+        QTest::newRow("the current row") << 0;
+        QTest::newRow("another row") << 3;
+    }
+    void clickOnAShownCellKeepsTheSidewaysScroll() {
+        QFETCH(int, row);
+        TVantDBGrid* grid = tab()->Grid;
+        WndMain->resize(1366, 768);
+        QVERIFY(ShowGridPage(grid));
+        const auto* hbar = grid->findChild<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(hbar && hbar->orientation() == Qt::Horizontal);
+        f.objects().setRecNo(1);
+        selectColumn("Note"); // far right: the view follows it
+        const int type = column("ObjectTypeName");
+        grid->SetLeftCol(type - 1);
+        QVERIFY(grid->LeftCol() == type - 1 && !grid->View()->isColumnHidden(type));
+        const QRect cell = grid->View()->visualRect(grid->Model()->index(row, type));
+        QVERIFY(grid->View()->viewport()->rect().contains(cell));
+        const int scrolled = hbar->value();
+        QTest::mouseClick(grid->View()->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(grid->Col(), type);
+        QCOMPARE(f.objects().currentViewRow(), row);
+        QCOMPARE(grid->LeftCol(), type - 1);
+        QCOMPARE(hbar->value(), scrolled);
+        QVERIFY(grid->EditorVisible()); // edit mode: the pick list's editor on the clicked cell
+        QCOMPARE(grid->Editor()->geometry().center(), cell.adjusted(0, 0, -1, -1).center());
     }
 
     // --- buttons -------------------------------------------------------------------------------

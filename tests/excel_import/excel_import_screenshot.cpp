@@ -28,7 +28,9 @@ int main(int argc, char* argv[]) {
             if (!frmLoadExcel->grab().save(base + QStringLiteral("-protocol.png"))) status = 1;
             frmRelationExcel->ClearPairs();
             frmRelationExcel->ExcelColumns = {QStringLiteral("Кадастровый номер"), QStringLiteral("КЛАДР"),
-                                              QStringLiteral("Площадь")};
+                                              QStringLiteral("Площадь"),
+                                              QStringLiteral("Вид разрешенного использования по документу (полное "
+                                                             "наименование из выписки)")};
             frmRelationExcel->DataSet = dm->adsParcels;
             frmRelationExcel->show();
             // Two pairs made, the number among them.

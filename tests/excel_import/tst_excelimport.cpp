@@ -9,10 +9,13 @@
 #include "common/db/Field.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/ui/AppMessageBox.h"
+#include "common/ui/ListItemHints.h"
 #include "land/ExcelParcels.h"
 #include "land/formLoadOKS.h"
 
 #include <QCheckBox>
+#include <QListWidget>
+#include <QScreen>
 #include <QPushButton>
 #include <QtTest>
 
@@ -648,6 +651,42 @@ private Q_SLOTS:
                                                       {d.Relations[2].ExcelColumn, d.Relations[2].FieldName}};
         QCOMPARE(got, (std::vector<std::pair<int, QString>>{
                           {2, QStringLiteral("Area")}, {2, QStringLiteral("Payer")}, {3, QStringLiteral("CadastralNo2")}}));
+        d.ClearPairs();
+        d.DataSet = nullptr;
+    }
+
+    // Long names: the dialog grows to show them side by side, never beyond the screen, and a name
+    // a list still cuts shows whole as the row's hint; a short one gives none.
+    void mappingDialogShowsLongNames_data() {
+        QTest::addColumn<int>("length"); // of the long sheet column's and field's names
+        QTest::addColumn<bool>("cut");   // still wider than its list
+        QTest::newRow("fits when wider") << 20 << false;
+        QTest::newRow("wider than the screen") << 400 << true;
+    }
+    void mappingDialogShowsLongNames() {
+        QFETCH(int, length);
+        QFETCH(bool, cut);
+        const QString name = QStringLiteral("Сведения ") + QString(length, u'ж');
+        db::TDataSet dataSet;
+        dataSet.addField(QStringLiteral("Note"), db::FieldType::String, 255).setDisplayLabel(name).setTag(1);
+        dataSet.addField(QStringLiteral("Area"), db::FieldType::Float).setDisplayLabel(QStringLiteral("Площадь")).setTag(1);
+        TfrmRelationExcel& d = *frmRelationExcel;
+        d.ClearPairs();
+        d.DataSet = &dataSet;
+        d.ExcelColumns = {name, QStringLiteral("Площадь")};
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        const QRect screen = d.screen()->availableGeometry();
+        QVERIFY2(d.width() > 560 && d.frameGeometry().right() <= screen.right() && d.frameGeometry().left() >= screen.left(),
+                 qPrintable(QStringLiteral("%1 .. %2").arg(d.frameGeometry().left()).arg(d.frameGeometry().right())));
+        for (QListWidget* list : {d.lbExcel, d.lbBase}) {
+            const QPoint longRow = list->visualItemRect(list->item(0)).center();
+            const QPoint shortRow = list->visualItemRect(list->item(1)).center();
+            QCOMPARE(CutListItemText(*list, longRow).isEmpty(), !cut);
+            if (cut) QCOMPARE(CutListItemText(*list, longRow), list->item(0)->text());
+            QCOMPARE(CutListItemText(*list, shortRow), QString());
+        }
+        d.hide();
         d.ClearPairs();
         d.DataSet = nullptr;
     }

@@ -170,7 +170,11 @@ private Q_SLOTS:
 
     void mergedHeaderSpanIsPaintedAsOneCell() {
         auto* header = grid().View()->horizontalHeader();
-        QCOMPARE(header->height(), grid().RowHeight(0) + grid().RowHeight(1) + 60);
+        // The title row, set 60 high, grows to the longest line of its turned title.
+        const int titleHeight = grid().RowHeight(2);
+        QVERIFY(titleHeight >= header->fontMetrics().horizontalAdvance(QStringLiteral("населенного")) + 6);
+        QVERIFY(titleHeight >= 60);
+        QCOMPARE(header->height(), grid().RowHeight(0) + grid().RowHeight(1) + titleHeight);
         const QImage img = header->viewport()->grab().toImage();
         const int lineY = grid().RowHeight(0) - 1; // border under header row 0
         // The unmerged column of the code has its own border under row 0; the merged group and the
@@ -187,7 +191,7 @@ private Q_SLOTS:
         const int w = header->sectionSize(GridFixture::cCode);
         const int top = grid().RowHeight(0) + grid().RowHeight(1);
         int minX = INT_MAX, maxX = -1, minY = INT_MAX, maxY = -1;
-        for (int y = top + 2; y < top + 58; ++y)
+        for (int y = top + 2; y < top + titleHeight - 2; ++y)
             for (int x = x0 + 2; x < x0 + w - 2; ++x)
                 if (qGray(img.pixel(x, y)) < 100) {
                     minX = std::min(minX, x), maxX = std::max(maxX, x);

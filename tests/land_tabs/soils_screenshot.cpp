@@ -2,12 +2,14 @@
 // of one soil chart over the soil fixture of the tab tests, under a real X server:
 //   xvfb-run -a -s "-screen 0 1366x768x24" soils_screenshot /tmp/soils
 // writes /tmp/soils-dictionary.png, -dictionary-export.png (its export dialog), -dictionary-calendar.png
-// (the dialog's calendar dropped down), -regpochvy.png, -zors.png, -zorpochvy.png, -zpgraph.png (a pie)
-// and -zpgraph-costs.png, -zpgraph-both.png (bars of every land user under the address).
+// (the dialog's calendar dropped down), -regpochvy.png, -regpochvy-signs.png (its turned sign titles),
+// -zors.png, -zorpochvy.png, -zpgraph.png (a pie) and -zpgraph-costs.png, -zpgraph-both.png (bars of every
+// land user under the address).
 #include "ScreenshotProgram.h"
 #include "SoilTabsFixture.h"
 
 #include "common/exchange/formSaveXML.h"
+#include "common/grid/VantDBGrid.h"
 
 #include <QComboBox>
 #include <QMenu>
@@ -67,6 +69,7 @@ int main(int argc, char* argv[]) {
              frmSaveXML->reject();
              WndMain->PageControl->setCurrentWidget(WndMain->tsRegPochvy);
          }},
+        {"regpochvy-signs", [] { frmRegPochvy->Grid->SetLeftCol(10); }},
         {"zors", [] { WndMain->PageControl->setCurrentWidget(WndMain->tsZors); }},
         {"zorpochvy", [] { WndMain->PageControl->setCurrentWidget(WndMain->tsZorPochvy); }},
         {"zpgraph",

@@ -4,12 +4,14 @@
 
 #include "common/dialogs/formFind.h"
 #include "common/grid/VantDBGrid.h"
+#include "common/grid/VantGridModel.h"
 #include "common/kladr/frameKLADR.h"
 #include "common/ui/AppEvents.h"
 #include "common/ui/UrlOpener.h"
 #include "land/Function.h"
 #include "tests/fixtures/GridTyping.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -450,6 +452,48 @@ private Q_SLOTS:
         QCOMPARE(f.boxes->texts(), QStringList{QStringLiteral("Поиск закончен! Произведено %1 замен.").arg(replaced)});
         QCOMPARE(f.scalar("SELECT COUNT(*) FROM Parcels WHERE VRIsID = 17").toInt(), replaced);
         frmFind->close();
+    }
+
+    // On the settings sheet in edit mode, a key goes to the cell that is current when it is
+    // pressed: after a move and Escape a click on the read-only name cell leaves no rate editor
+    // behind to take the typed letter.
+    void keyOnTheMaxRatesGridGoesToTheClickedCell_data() {
+        QTest::addColumn<QList<int>>("keys"); // pressed after the click on the rate of row 3
+        QTest::addColumn<int>("nameRow");     // the data row whose name cell is clicked next
+        QTest::newRow("down, escape twice, same row") << QList<int>{Qt::Key_Down, Qt::Key_Escape, Qt::Key_Escape} << 2;
+        QTest::newRow("down, escape twice, current row") << QList<int>{Qt::Key_Down, Qt::Key_Escape, Qt::Key_Escape} << 3;
+        QTest::newRow("down only") << QList<int>{Qt::Key_Down} << 2;
+        QTest::newRow("no move") << QList<int>{Qt::Key_Escape} << 2;
+    }
+    void keyOnTheMaxRatesGridGoesToTheClickedCell() {
+        QFETCH(QList<int>, keys);
+        QFETCH(int, nameRow);
+        TVantDBGrid* grid = frmMaxRates->Grid;
+        QVERIFY(ShowGridPage(grid));
+        grid->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(grid->window()));
+        frmMaxRates->tbEdit->setChecked(true);
+        frmMaxRates->tbEditClick();
+        const auto clickCell = [grid](int col, int dataRow) {
+            const QRect cell = grid->View()->visualRect(grid->Model()->index(dataRow, col));
+            QTest::mouseClick(grid->View()->viewport(), Qt::LeftButton, {}, cell.center());
+        };
+        const QString rates = QStringLiteral("SELECT group_concat(Rate, ' ') FROM (SELECT Rate FROM VRIs WHERE "
+                                             "CategoryID = 3 AND \"No\" <> 0 ORDER BY \"No\")");
+        const QString before = f.scalar(rates).toString();
+        clickCell(2, 2);
+        QCOMPARE(grid->Col(), 2);
+        for (int key : keys)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        clickCell(1, nameRow);
+        QCOMPARE(grid->Col(), 1);
+        QCOMPARE(dm->adsMaxRates->currentViewRow(), nameRow);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
+        QCOMPARE(f.boxes->texts(), QStringList());
+        QVERIFY(!grid->EditorVisible());
+        frmMaxRates->tbEdit->setChecked(false);
+        frmMaxRates->tbEditClick();
+        QCOMPARE(f.scalar(rates).toString(), before);
     }
 
     void maxRatesFollowTheCategoryAndTheLogin() {

@@ -23,6 +23,8 @@
 #include "common/ui/FileChooser.h"
 
 #include <QDir>
+#include <QHeaderView>
+#include <QTableView>
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
@@ -57,6 +59,31 @@ private Q_SLOTS:
         QVERIFY(!grid->GetHeaderCell(2, 0)->Vertical);
         QCOMPARE(grid->GetHeaderCell(25, 1)->Text, QStringLiteral("26"));
         QCOMPARE(regionSoils().fieldByName(QStringLiteral("Prizn3Name"))->asString(), QString());
+    }
+
+    // Every turned title shows whole: its header cell is as high as its longest line and the
+    // painting's margins, in the font the grid has and after it takes a larger one.
+    void turnedTitlesFitTheirHeaderCells() {
+        TVantDBGrid* grid = frmRegPochvy->Grid;
+        const auto unfitting = [grid] {
+            QStringList cut;
+            const QFontMetrics fm(grid->View()->horizontalHeader()->viewport()->font());
+            for (int col = 0; col < grid->GetColCount(); ++col) {
+                if (!grid->GetHeaderCell(col, 0)->Vertical) continue;
+                // The painting leaves 3 pixels each side and a pixel of border.
+                for (const QString& line : grid->Column(col).Field.GetTitle().split(QStringLiteral("\r\n")))
+                    if (fm.horizontalAdvance(line) + 8 > grid->RowHeight(0)) cut << line;
+            }
+            return cut;
+        };
+        QCOMPARE(grid->Column(12).Field.GetTitle(), QStringLiteral("Код дополнитель-\r\nного признака 1"));
+        QCOMPARE(unfitting(), QStringList());
+        QVERIFY(grid->RowHeight(0) >= 110); // never lower than the tab asks
+        QFont larger = grid->font();
+        larger.setPointSizeF(larger.pointSizeF() * 1.6);
+        grid->setFont(larger);
+        QCOMPARE(unfitting(), QStringList());
+        QVERIFY(grid->RowHeight(0) > 110);
     }
 
     // The ready-made filters find the template's soil types that need liming and its sign of
