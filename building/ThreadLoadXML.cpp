@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <utility>
@@ -218,162 +219,214 @@ int TLoadXML::InsertBatch(DB_DATA& data) {
     return written;
 }
 
-void TLoadXML::LoadDocument() {
-    db::Connection& connection = Db();
-    QString region = RegionCode;
-    if (region.isEmpty())
-        region = connection.scalar(QStringLiteral("SELECT substr(KLADR, 1, 2) FROM ProjectData")).toString();
-    RegionCode = region;
+namespace {
 
-    // The list is read one object at a time, so that a list of any size costs little memory. Its
-    // head is checked before anything is written for it; its objects are read in a thread of
-    // their own while the ones before are written.
-    std::unique_ptr<ListForRatingStream> stream;
-    try {
-        stream = OpenList(region);
-    } catch (const std::exception& e) {
-        Line(RefusalLine(ErrorLine(e)));
-        return;
+using ObjectsAhead = ListForRatingReadAhead<TObjectReading>;
+
+// Some 2 000 objects read ahead (a few megabytes) keep the writer going while the reading threads
+// wait for the processor on a busy machine.
+constexpr int kReadAheadDepth = 32;
+
+int Kilobytes(qint64 bytes) {
+    return int(bytes / 1024);
+}
+
+// Reading an object's values costs about twice its parsing: the two have a thread each, and each
+// object's document is freed in the parsing thread that made it.
+void ReadObject(ListForRatingObject& object, TObjectReading& reading) {
+    if (const int kind = ObjectKindOfList(object.List)) reading = ReadListObject(kind, object.Item);
+}
+
+// When the file's rows are rolled back, the ids listed for them may be given to other rows: the
+// run's next file reads the list anew.
+struct DropListWhenStale {
+    bool stale = false;
+    ~DropListWhenStale() {
+        if (stale) ExistingBuildings.reset();
     }
-    // Reading an object's values costs about twice its parsing: the two have a thread each, and
-    // each object's document is freed in the parsing thread that made it. Some 2 000 objects read
-    // ahead (a few megabytes) keep the writer going while the reading threads wait for the
-    // processor on a busy machine.
-    using ReadAhead = ListForRatingReadAhead<TObjectReading>;
-    ReadAhead objects(
-        std::move(stream), 32,
-        [](ListForRatingObject& object, TObjectReading& reading) {
-            if (const int kind = ObjectKindOfList(object.List)) reading = ReadListObject(kind, object.Item);
-        },
-        ReadAhead::Stages::Two);
+};
 
-    const int insertedBefore = InsertedRecordCount;
-    db::Transaction transaction(connection);
-    DB_DATA data;
-    data.Connection = &connection;
-    data.DefaultVRIsNo = 0;
-    try {
-        data.UnspecifiedMOID = GetUnspecifiedMO(connection);
-    } catch (const std::exception& e) {
-        Line(QStringLiteral("Ошибка при добавлении муниципального образования!!! ") + ErrorLine(e));
-        return;
+} // namespace
+
+// One file being loaded: its objects read ahead, its transaction, what its objects share, and its
+// counts. The members go in reverse order: the run's list is dropped when stale and the
+// transaction rolled back (unless committed) before the reading threads stop.
+struct TLoadXML::FileLoad {
+    FileLoad(std::unique_ptr<ListForRatingStream> stream, db::Connection& connection)
+        : objects(std::move(stream), kReadAheadDepth, &ReadObject, ObjectsAhead::Stages::Two), transaction(connection) {
+        data.Connection = &connection;
+        data.DefaultVRIsNo = 0;
     }
-    data.DefaultKLADR = FindUnspecifiedPosel(connection, region);
-    TSettlementFinder settlements(connection, {region, RegionTree, AltNames}, data.UnspecifiedMOID, "rowid");
-    // When the file's rows are rolled back, the ids listed for them may be given to other rows: the
-    // run's next file reads the list anew.
-    struct DropListWhenStale {
-        bool stale = false;
-        ~DropListWhenStale() {
-            if (stale) ExistingBuildings.reset();
-        }
-    } existingList;
-    if (!ExistingBuildings)
-        ExistingBuildings =
-            std::make_unique<TExistingNumbers>(TExistingNumbers::Read(connection, QStringLiteral("Buildings")));
-    // The objects' indexes take a list's entries at the end of their runs while it comes in order.
-    TLargeLoad largeLoad(connection, QStringLiteral("Buildings"), TLargeLoad::Indexes::KeptWhenOrdered);
-    TInsertBatch batch;
-    m_batch = &batch;
-    struct ForgetBatch {
-        TInsertBatch*& batch;
-        ~ForgetBatch() { batch = nullptr; }
-    } forgetBatch{m_batch};
-    int stored = 0;
-    const auto commit = [&] {
-        stored += InsertBatch(data);
-        largeLoad.Finish();
-        transaction.commit();
-    };
 
-    // The bar follows the file read so far (in kilobytes); the objects of the file are known only
-    // at its end.
-    const auto kilobytes = [](qint64 bytes) { return int(bytes / 1024); };
-    ReportRange(0, std::max(1, kilobytes(objects.FileSize())));
-
-    int taken = 0;
-    bool cancelled = false;
-    bool documentFault = false;
-    ListForRatingObject item;
-    TObjectReading object;
-    const auto nextObject = [&] {
+    // The next object of the file; a fault of the document is marked as such.
+    bool Next() {
         try {
             return objects.NextObject(item, object);
         } catch (...) {
             documentFault = true;
             throw;
         }
-    };
-    // After a cancel or a failed write the rest of the file is only counted.
-    const auto countRest = [&] {
-        objects.StopPreparing();
-        while (nextObject())
-            if (ObjectKindOfList(item.List) != 0 && ++taken % kProgressEvery == 0)
-                ReportProgress(kilobytes(objects.BytesRead()), LoadedLabel(stored));
-    };
+    }
+
+    ObjectsAhead objects;
+    const int insertedBefore = InsertedRecordCount;
+    db::Transaction transaction;
+    DB_DATA data;
+    std::optional<TSettlementFinder> settlements;
+    DropListWhenStale existingList;
+    // The objects' indexes take a list's entries at the end of their runs while it comes in order.
+    std::optional<TLargeLoad> largeLoad;
+    TInsertBatch batch;
+    int taken = 0;  // the objects of the five lists read
+    int stored = 0; // the objects written
+    bool cancelled = false;
+    bool documentFault = false;
+    ListForRatingObject item;
+    TObjectReading object;
+};
+
+void TLoadXML::TakeProjectRegion() {
+    if (RegionCode.isEmpty())
+        RegionCode = Db().scalar(QStringLiteral("SELECT substr(KLADR, 1, 2) FROM ProjectData")).toString();
+}
+
+std::unique_ptr<ListForRatingStream> TLoadXML::OpenListOrRefuse() {
     try {
-        while (nextObject()) {
-            // The kind by the list: after a cancel the rest is counted without being read.
-            if (ObjectKindOfList(item.List) == 0) continue;
-            if (++taken % kProgressEvery == 0) ReportProgress(kilobytes(objects.BytesRead()), LoadedLabel(stored));
-            // After a cancel the rest of the file is only counted.
-            if (cancelled) continue;
-            if (Cancelled()) {
-                objects.StopPreparing();
-                commit();
-                cancelled = true;
-                continue;
-            }
-            if (!object.number) {
-                Line(SkippedLine(EchoedValue(object.written), QStringLiteral("неверный кадастровый номер")));
-                continue;
-            }
-            // Room for the list's numbers once its size is known, rather than copies of the table as it grows.
-            if (largeLoad.Note(*object.number, objects.ObjectsRead(), objects.ReadShare()))
-                ExistingBuildings->Reserve(ExistingBuildings->Count() + largeLoad.ExpectedObjects());
-            for (const QString& line : object.notes)
-                Line(line);
-            if (object.failure) {
-                Line(SkippedLine(object.values->CadastralNo, QStringLiteral("ошибка при добавлении")));
-                continue;
-            }
-            if (!ReadAddress(object, data, *object.values, settlements)) continue;
-            for (const QString& line : object.costNotes)
-                Line(line);
-            if (!StoreObject(data, object, stored)) {
-                EndFileIfTransactionLost(data);
-                Line(SkippedLine(data.CadastralNo, QStringLiteral("ошибка при добавлении")));
-            }
-        }
-        if (taken == 0) {
-            transaction.rollback();
-            InsertedRecordCount = insertedBefore;
+        return OpenList(RegionCode);
+    } catch (const std::exception& e) {
+        Line(RefusalLine(ErrorLine(e)));
+        return nullptr;
+    }
+}
+
+bool TLoadXML::PrepareFile(FileLoad& file) {
+    db::Connection& connection = *file.data.Connection;
+    try {
+        file.data.UnspecifiedMOID = GetUnspecifiedMO(connection);
+    } catch (const std::exception& e) {
+        Line(QStringLiteral("Ошибка при добавлении муниципального образования!!! ") + ErrorLine(e));
+        return false;
+    }
+    file.data.DefaultKLADR = FindUnspecifiedPosel(connection, RegionCode);
+    file.settlements.emplace(connection, TSettlementFinder::Classifier{RegionCode, RegionTree, AltNames},
+                             file.data.UnspecifiedMOID, "rowid");
+    if (!ExistingBuildings)
+        ExistingBuildings =
+            std::make_unique<TExistingNumbers>(TExistingNumbers::Read(connection, QStringLiteral("Buildings")));
+    file.largeLoad.emplace(connection, QStringLiteral("Buildings"), TLargeLoad::Indexes::KeptWhenOrdered);
+    return true;
+}
+
+void TLoadXML::LoadDocument() {
+    TakeProjectRegion();
+    // The list is read one object at a time, so that a list of any size costs little memory. Its
+    // head is checked before anything is written for it; its objects are read in threads of their
+    // own while the ones before are written.
+    std::unique_ptr<ListForRatingStream> stream = OpenListOrRefuse();
+    if (!stream) return;
+    FileLoad file(std::move(stream), Db());
+    if (!PrepareFile(file)) return;
+    m_batch = &file.batch;
+    struct ForgetBatch {
+        TInsertBatch*& batch;
+        ~ForgetBatch() { batch = nullptr; }
+    } forgetBatch{m_batch};
+
+    // The bar follows the file read so far (in kilobytes); the objects of the file are known only
+    // at its end.
+    ReportRange(0, std::max(1, Kilobytes(file.objects.FileSize())));
+    try {
+        LoadObjects(file);
+        if (file.taken == 0) {
+            file.transaction.rollback();
+            InsertedRecordCount = file.insertedBefore;
             Line(QStringLiteral("!!! Документ не содержит элемент загружаемых объектов"));
             return;
         }
-        if (!cancelled) commit();
+        if (!file.cancelled) Commit(file);
     } catch (const std::exception& e) {
-        // Unless a cancel committed it, the file's transaction is rolled back with all it wrote.
-        if (!cancelled) {
-            InsertedRecordCount = insertedBefore;
-            existingList.stale = true;
-        }
-        ReleaseHeldLines();
-        Line(RefusalLine(ErrorLine(e)));
-        // A failed write ends the loading, not the reading: the file's objects are counted to its
-        // end, or to a fault of the document, which ends the count where it stands.
-        if (!documentFault) {
-            try {
-                countRest();
-            } catch (const std::exception&) {
-                // The file stands refused for its write already; its count ends at this fault.
-            }
-        }
-        FileObjectCount += taken;
-        if (cancelled) FileLoadedCount += stored;
+        AbandonFile(file, e);
         return;
     }
-    FileObjectCount += taken;
-    FileLoadedCount += stored;
-    ReportProgress(kilobytes(objects.BytesRead()), LoadedLabel(stored));
+    FileObjectCount += file.taken;
+    FileLoadedCount += file.stored;
+    ReportFileProgress(file);
+}
+
+void TLoadXML::LoadObjects(FileLoad& file) {
+    while (file.Next()) {
+        // The kind by the list: after a cancel the rest is counted without being read.
+        if (ObjectKindOfList(file.item.List) == 0) continue;
+        if (++file.taken % kProgressEvery == 0) ReportFileProgress(file);
+        // After a cancel the rest of the file is only counted.
+        if (file.cancelled) continue;
+        if (Cancelled()) {
+            file.objects.StopPreparing();
+            Commit(file);
+            file.cancelled = true;
+            continue;
+        }
+        LoadObject(file);
+    }
+}
+
+void TLoadXML::LoadObject(FileLoad& file) {
+    TObjectReading& object = file.object;
+    if (!object.number) {
+        Line(SkippedLine(EchoedValue(object.written), QStringLiteral("неверный кадастровый номер")));
+        return;
+    }
+    // Room for the list's numbers once its size is known, rather than copies of the table as it grows.
+    if (file.largeLoad->Note(*object.number, file.objects.ObjectsRead(), file.objects.ReadShare()))
+        ExistingBuildings->Reserve(ExistingBuildings->Count() + file.largeLoad->ExpectedObjects());
+    for (const QString& line : object.notes)
+        Line(line);
+    if (object.failure) {
+        Line(SkippedLine(object.values->CadastralNo, QStringLiteral("ошибка при добавлении")));
+        return;
+    }
+    if (!ReadAddress(object, file.data, *object.values, *file.settlements)) return;
+    for (const QString& line : object.costNotes)
+        Line(line);
+    if (!StoreObject(file.data, object, file.stored)) {
+        EndFileIfTransactionLost(file.data);
+        Line(SkippedLine(file.data.CadastralNo, QStringLiteral("ошибка при добавлении")));
+    }
+}
+
+void TLoadXML::Commit(FileLoad& file) {
+    file.stored += InsertBatch(file.data);
+    file.largeLoad->Finish();
+    file.transaction.commit();
+}
+
+void TLoadXML::AbandonFile(FileLoad& file, const std::exception& error) {
+    // Unless a cancel committed it, the file's transaction is rolled back with all it wrote.
+    if (!file.cancelled) {
+        InsertedRecordCount = file.insertedBefore;
+        file.existingList.stale = true;
+    }
+    ReleaseHeldLines();
+    Line(RefusalLine(ErrorLine(error)));
+    // A failed write ends the loading, not the reading: the file's objects are counted to its
+    // end, or to a fault of the document, which ends the count where it stands.
+    if (!file.documentFault) {
+        try {
+            CountRest(file);
+        } catch (const std::exception&) {
+            // The file stands refused for its write already; its count ends at this fault.
+        }
+    }
+    FileObjectCount += file.taken;
+    if (file.cancelled) FileLoadedCount += file.stored;
+}
+
+void TLoadXML::CountRest(FileLoad& file) {
+    file.objects.StopPreparing();
+    while (file.Next())
+        if (ObjectKindOfList(file.item.List) != 0 && ++file.taken % kProgressEvery == 0) ReportFileProgress(file);
+}
+
+void TLoadXML::ReportFileProgress(const FileLoad& file) {
+    ReportProgress(Kilobytes(file.objects.BytesRead()), LoadedLabel(file.stored));
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <atomic>
+#include <exception>
 #include <memory>
 
 struct CadastralNumber;
@@ -45,7 +46,26 @@ protected:
     void OnFailure(const std::exception_ptr& error) override;
 
 private:
+    struct FileLoad;
+
     void LoadDocument();
+    // RegionCode, read from the project database when the snapshot left it empty.
+    void TakeProjectRegion();
+    // The list with its head checked, or null after the protocol line that says why it is refused.
+    std::unique_ptr<ListForRatingStream> OpenListOrRefuse();
+    // What the objects of the file share: the placeholder municipality and settlement, the
+    // settlement finder, the run's list of objects, the set-up of a large load. False after the
+    // protocol line when the placeholder municipality cannot be had.
+    bool PrepareFile(FileLoad& file);
+    // Loads the objects of the file to its end; after a cancel the rest is only counted.
+    void LoadObjects(FileLoad& file);
+    void LoadObject(FileLoad& file);
+    void Commit(FileLoad& file);
+    // After a failure: the file's writes are dropped (unless a cancel committed them) and its
+    // objects counted on to its end or to a fault of the document.
+    void AbandonFile(FileLoad& file, const std::exception& error);
+    void CountRest(FileLoad& file);
+    void ReportFileProgress(const FileLoad& file);
     // The object's settlement into values.KLADR (data: the import's part of the record): false
     // when it cannot have one (the object is refused).
     bool ReadAddress(const TObjectReading& object, DB_DATA& data, TBuildingValues& values,

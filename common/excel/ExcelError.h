@@ -10,6 +10,11 @@ namespace excel {
 class ExcelError : public std::runtime_error {
 public:
     explicit ExcelError(const QString& message) : std::runtime_error(message.toStdString()) {}
+
+    // A cell that names a style the sheet's layout does not have.
+    static ExcelError UnknownStyle(int style) {
+        return ExcelError(QStringLiteral("Ошибка записи книги Excel: у ячейки неизвестный стиль %1").arg(style));
+    }
 };
 
 // A workbook that cannot be read: a lock file, a file held by another program, a format we do not

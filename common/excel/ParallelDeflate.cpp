@@ -41,11 +41,59 @@ void deflateBlock(z_stream& z, std::string& in, std::string& out, bool last) {
 
 } // namespace
 
-ParallelDeflate::ParallelDeflate(Sink sink, int level, int threads) : m_sink(std::move(sink)), m_level(level) {
-    if (threads < 1) threads = int(std::max(1u, std::thread::hardware_concurrency()));
+// One compressor, made ready at its first block and reset for each next one.
+class ParallelDeflate::BlockDeflater {
+public:
+    explicit BlockDeflater(int level) : m_level(level) {}
+    ~BlockDeflater() {
+        if (m_ready) deflateEnd(&m_z);
+    }
+    BlockDeflater(const BlockDeflater&) = delete;
+    BlockDeflater& operator=(const BlockDeflater&) = delete;
+
+    // Deflates the job's block into its output, or keeps the failure in it.
+    void Deflate(Job& job) {
+        try {
+            if (!m_ready) {
+                const int code = deflateInit2(&m_z, m_level, Z_DEFLATED, kRawWindowBits, kMemLevel, Z_DEFAULT_STRATEGY);
+                if (code != Z_OK) deflateFailed(code);
+                m_ready = true;
+            } else {
+                deflateReset(&m_z);
+            }
+            job.crc = std::uint32_t(crc32_z(0L, reinterpret_cast<const Bytef*>(job.in.data()), job.in.size()));
+            deflateBlock(m_z, job.in, job.out, job.last);
+        } catch (...) {
+            job.failure = std::current_exception();
+        }
+    }
+
+private:
+    const int m_level;
+    z_stream m_z{};
+    bool m_ready = false;
+};
+
+ParallelDeflate::ParallelDeflate(Sink sink, int level, int threads, const ThreadStarter& start)
+    : m_sink(std::move(sink)), m_level(level) {
+    if (threads < 1)
+        threads = std::clamp(int(std::thread::hardware_concurrency()), 1, kMaxDefaultThreads);
     m_crc = std::uint32_t(crc32_z(0L, Z_NULL, 0));
-    for (int i = 0; i < threads; ++i)
-        m_threads.emplace_back([this] { Run(); });
+    StartThreads(threads, start);
+    if (m_threads.empty()) m_here = std::make_unique<BlockDeflater>(m_level);
+}
+
+void ParallelDeflate::StartThreads(int threads, const ThreadStarter& start) {
+    m_threads.reserve(std::size_t(threads));
+    for (int i = 0; i < threads; ++i) {
+        try {
+            m_threads.push_back(start ? start([this] { Run(); }) : std::thread([this] { Run(); }));
+        } catch (const std::exception&) {
+            // The system gives no more threads (std::system_error) or no memory for one: those
+            // started do the work, or the caller's thread when none did.
+            return;
+        }
+    }
 }
 
 ParallelDeflate::~ParallelDeflate() {
@@ -60,8 +108,7 @@ ParallelDeflate::~ParallelDeflate() {
 }
 
 void ParallelDeflate::Run() {
-    z_stream z{};
-    bool ready = false;
+    BlockDeflater deflater(m_level);
     for (;;) {
         std::shared_ptr<Job> job;
         {
@@ -71,32 +118,23 @@ void ParallelDeflate::Run() {
             job = std::move(m_pending.front());
             m_pending.pop_front();
         }
-        try {
-            if (!ready) {
-                const int code = deflateInit2(&z, m_level, Z_DEFLATED, kRawWindowBits, kMemLevel, Z_DEFAULT_STRATEGY);
-                if (code != Z_OK) deflateFailed(code);
-                ready = true;
-            } else {
-                deflateReset(&z);
-            }
-            job->crc = std::uint32_t(crc32_z(0L, reinterpret_cast<const Bytef*>(job->in.data()), job->in.size()));
-            deflateBlock(z, job->in, job->out, job->last);
-        } catch (...) {
-            job->failure = std::current_exception();
-        }
+        deflater.Deflate(*job);
         {
             const std::lock_guard lock(m_mutex);
             job->done = true;
         }
         m_changed.notify_all();
     }
-    if (ready) deflateEnd(&z);
 }
 
 void ParallelDeflate::Submit(std::string& block, bool last) {
     auto job = std::make_shared<Job>();
     job->in.swap(block);
     job->last = last;
+    if (m_here) {
+        m_here->Deflate(*job);
+        job->done = true;
+    }
     {
         const std::lock_guard lock(m_mutex);
         if (!m_spare.empty()) {
@@ -104,7 +142,7 @@ void ParallelDeflate::Submit(std::string& block, bool last) {
             m_spare.pop_back();
         }
         m_order.push_back(job);
-        m_pending.push_back(std::move(job));
+        if (!m_here) m_pending.push_back(std::move(job));
     }
     m_changed.notify_all();
     Drain(false);

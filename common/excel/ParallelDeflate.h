@@ -18,13 +18,23 @@ namespace excel {
 // with an empty stored block (a sync flush), so that the compressed blocks joined in order are
 // one valid stream, which the last block ends. The CRC-32 of the whole is combined from the
 // blocks'. The compressed blocks reach the sink in order, in the caller's thread; at most a few
-// blocks per thread wait, so memory stays bounded whatever the stream's length.
+// blocks per thread wait, so memory stays bounded whatever the stream's length. When no thread
+// can be started, the blocks are deflated in the caller's thread as they come.
 class ParallelDeflate {
 public:
     using Sink = std::function<void(const char* data, std::size_t size)>;
+    // Starts a thread that runs `work` (std::thread's constructor, which throws
+    // std::system_error when it cannot); tests replace it to see a start fail.
+    using ThreadStarter = std::function<std::thread(std::function<void()> work)>;
 
-    // `level` as zlib takes it; `threads` below 1 takes the machine's processors.
-    ParallelDeflate(Sink sink, int level, int threads = 0);
+    // Threads taken by default at most, so that a machine of many processors does not start
+    // dozens for one export: the rows come from one thread, which a few compressing threads at
+    // the fast level keep up with, and each thread holds a compressor and blocks in wait.
+    static constexpr int kMaxDefaultThreads = 8;
+
+    // `level` as zlib takes it; `threads` below 1 takes the machine's processors, at most
+    // kMaxDefaultThreads. A thread that fails to start leaves the work to those that did.
+    ParallelDeflate(Sink sink, int level, int threads = 0, const ThreadStarter& start = {});
     // Stops the threads; a stream not finished is dropped.
     ~ParallelDeflate();
     ParallelDeflate(const ParallelDeflate&) = delete;
@@ -40,6 +50,7 @@ public:
     std::uint64_t Size() const { return m_size; }
 
 private:
+    class BlockDeflater;
     struct Job {
         std::string in;
         std::string out;
@@ -49,6 +60,7 @@ private:
         std::exception_ptr failure;
     };
 
+    void StartThreads(int threads, const ThreadStarter& start);
     void Submit(std::string& block, bool last);
     // Hands the finished blocks at the head to the sink; with `wait`, waits for the head first.
     void Drain(bool wait);
@@ -65,6 +77,7 @@ private:
     std::uint32_t m_crc = 0;
     std::uint64_t m_size = 0;
     std::vector<std::thread> m_threads;
+    std::unique_ptr<BlockDeflater> m_here; // the caller's compressor, when no thread started
 };
 
 } // namespace excel

@@ -1,5 +1,8 @@
 #include "common/excel/SheetRowsXml.h"
 
+#include "common/excel/ExcelError.h"
+#include "common/excel/TextEscapes.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -34,21 +37,12 @@ bool isBlank(char16_t c) {
     return c == u' ' || (c >= u'\t' && c <= u'\r');
 }
 
-bool isHex(char16_t c) {
-    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
-}
-
 // A character in the format's escape for what XML cannot hold: "_x001F_".
 void appendEscape(std::string& out, char16_t c) {
     static const char digits[] = "0123456789ABCDEF";
     const char escape[] = {'_', 'x', digits[(c >> 12) & 15], digits[(c >> 8) & 15], digits[(c >> 4) & 15],
                            digits[c & 15], '_'};
     out.append(escape, sizeof escape);
-}
-
-// Whether "_xHHHH_" starts at p: a reader would take it for an escape, so its "_" is escaped.
-bool looksEscaped(const char16_t* p, const char16_t* end) {
-    return end - p >= 7 && p[1] == u'x' && isHex(p[2]) && isHex(p[3]) && isHex(p[4]) && isHex(p[5]) && p[6] == u'_';
 }
 
 } // namespace
@@ -81,7 +75,8 @@ void AppendInlineText(std::string& out, const QString& text) {
                 out += "&gt;";
                 break;
             case u'_':
-                if (looksEscaped(p, end)) appendEscape(out, c);
+                // A reader would take what follows for an escape: its "_" is escaped.
+                if (IsEscapeAt(p, end)) appendEscape(out, c);
                 else out += '_';
                 break;
             default:
@@ -118,7 +113,7 @@ SheetRowsXml::SheetRowsXml(const SheetLayout& layout, std::vector<int> xfOfStyle
         m_columnNames.push_back(ColumnLetters(c));
 }
 
-void SheetRowsXml::Append(std::string& out, int row, const std::vector<Cell>& cells) const {
+void SheetRowsXml::Append(std::string& out, int row, const std::vector<Cell>& cells) {
     const auto height = m_layout.RowHeight(row);
     bool anyCell = false;
     for (const Cell& cell : cells)
@@ -152,7 +147,10 @@ void SheetRowsXml::Append(std::string& out, int row, const std::vector<Cell>& ce
         out += m_columnNames[c];
         out.append(rowName, rowNameSize);
         out += '"';
-        if (cell.Style >= 0) out += m_styleAttributes[std::size_t(cell.Style)];
+        if (cell.Style >= 0) {
+            if (std::size_t(cell.Style) >= m_styleAttributes.size()) throw ExcelError::UnknownStyle(cell.Style);
+            out += m_styleAttributes[std::size_t(cell.Style)];
+        }
         switch (kind) {
         case Cell::Kind::Number:
             out += "><v>";

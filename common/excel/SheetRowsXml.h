@@ -17,13 +17,14 @@ public:
     SheetRowsXml(const SheetLayout& layout, std::vector<int> xfOfStyle);
 
     // Appends the row (counted from 0) with its height; an empty cell without a style is left
-    // out, and a row with no cells and no height of its own is not written at all.
-    void Append(std::string& out, int row, const std::vector<Cell>& cells) const;
+    // out, and a row with no cells and no height of its own is not written at all. Throws
+    // ExcelError for a cell whose style is none of the layout's.
+    void Append(std::string& out, int row, const std::vector<Cell>& cells);
 
 private:
     const SheetLayout& m_layout;
     std::vector<std::string> m_styleAttributes; // ` s="N"` of each style
-    mutable std::vector<std::string> m_columnNames; // "A", "B", ... "AA", grown as needed
+    std::vector<std::string> m_columnNames;     // "A", "B", ... "AA", grown as needed
 };
 
 // The letters of a column counted from 0: "A", ..., "Z", "AA", ...

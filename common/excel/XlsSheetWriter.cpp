@@ -236,6 +236,7 @@ void XlsSheetWriter::WriteRow(int row, const std::vector<Cell>& cells) {
                                     .u16(kDefaultCellXf));
     for (int c = 0; c < int(cells.size()) && c < kMaxColumns; ++c) {
         const Cell& cell = cells[size_t(c)];
+        if (cell.Style >= int(m_layout.Styles.size())) throw ExcelError::UnknownStyle(cell.Style);
         const std::uint16_t ixfe = cell.Style >= 0 ? std::uint16_t(kFixedXfCount + cell.Style) : kDefaultCellXf;
         Data d;
         d.u16(std::uint16_t(row)).u16(std::uint16_t(c)).u16(ixfe);

@@ -4,6 +4,7 @@
 #include "common/excel/CellText.h"
 #include "common/excel/ExcelSheet.h"
 #include "common/excel/SharedStrings.h"
+#include "common/excel/TextEscapes.h"
 #include "common/excel/XmlPartParser.h"
 
 #include <QDateTime>
@@ -152,8 +153,9 @@ public:
         m_text.append(text);
         return m_text.size() <= kMaxTextBytes;
     }
+    // The text, the format's escapes undone.
     QString take() {
-        QString text = QString::fromUtf8(m_text.data(), qsizetype(m_text.size()));
+        QString text = DecodeEscapes(QString::fromUtf8(m_text.data(), qsizetype(m_text.size())));
         clear();
         return text;
     }
@@ -396,7 +398,7 @@ private:
         case Type::InlineString:
             return SheetCell{CellKind::Text, 0, m_inline.take()};
         case Type::FormulaString:
-            return SheetCell{CellKind::Text, 0, QString::fromUtf8(m_value.data(), qsizetype(m_value.size()))};
+            return SheetCell{CellKind::Text, 0, DecodeEscapes(QString::fromUtf8(m_value.data(), qsizetype(m_value.size())))};
         case Type::Error:
             return SheetCell{CellKind::Error, 0, QString::fromUtf8(value.data(), qsizetype(value.size()))};
         case Type::Shared: {

@@ -225,19 +225,14 @@ XlsxSheetWriter::XlsxSheetWriter(const QString& path, const SheetLayout& layout)
     splitSheet(sheet, m_layout, head, m_sheetEnd);
 
     const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
-    m_zip = zipOpen64(file.constData(), APPEND_STATUS_CREATE);
+    m_zip.reset(zipOpen64(file.constData(), APPEND_STATUS_CREATE));
     if (!m_zip) throw ExcelError(QStringLiteral("Не удалось создать книгу Excel \"%1\"").arg(path));
-    try {
-        for (const StoredPart& part : before)
-            putStoredPart(m_zip, part);
-        const int zip64 = qint64(layout.RowCount) * layout.ColCount > kZip64Cells ? 1 : 0;
-        const int opened = zipOpenNewFileInZip2_64(m_zip, kSheetPart, &sheetPart.info, nullptr, 0, nullptr, 0, nullptr,
-                                                   Z_DEFLATED, kSheetLevel, 1, zip64);
-        if (opened != ZIP_OK) writeFailed("sheet", opened);
-    } catch (...) {
-        zipClose(m_zip, nullptr); // a constructor that throws has no destructor to close it
-        throw;
-    }
+    for (const StoredPart& part : before)
+        putStoredPart(m_zip.get(), part);
+    const int zip64 = qint64(layout.RowCount) * layout.ColCount > kZip64Cells ? 1 : 0;
+    const int opened = zipOpenNewFileInZip2_64(m_zip.get(), kSheetPart, &sheetPart.info, nullptr, 0, nullptr, 0, nullptr,
+                                               Z_DEFLATED, kSheetLevel, 1, zip64);
+    if (opened != ZIP_OK) writeFailed("sheet", opened);
     m_rows = std::make_unique<SheetRowsXml>(m_layout, std::move(xfOfStyle));
     m_deflate = std::make_unique<ParallelDeflate>([this](const char* data, std::size_t size) { writeToZip(data, size); },
                                                   kSheetLevel);
@@ -245,15 +240,15 @@ XlsxSheetWriter::XlsxSheetWriter(const QString& path, const SheetLayout& layout)
     m_block.reserve(kBlockBytes + (std::size_t(1) << 16));
 }
 
-XlsxSheetWriter::~XlsxSheetWriter() {
-    // An unfinished workbook (a cancel, a failure) is left as it is; its file is the caller's,
-    // written under a temporary name.
-    m_deflate.reset();
-    if (m_zip) zipClose(m_zip, nullptr);
+void XlsxSheetWriter::ZipCloser::operator()(void* zip) const {
+    zipClose(zip, nullptr);
 }
 
+// The compressing threads stop before the package closes (the members go in reverse order).
+XlsxSheetWriter::~XlsxSheetWriter() = default;
+
 void XlsxSheetWriter::writeToZip(const char* data, std::size_t size) {
-    const int code = zipWriteInFileInZip(m_zip, data, unsigned(size));
+    const int code = zipWriteInFileInZip(m_zip.get(), data, unsigned(size));
     if (code != ZIP_OK) writeFailed("sheet", code);
 }
 
@@ -266,13 +261,11 @@ void XlsxSheetWriter::Finish() {
     m_block += m_sheetEnd;
     m_deflate->Write(m_block);
     m_deflate->Finish();
-    int code = zipCloseFileInZipRaw64(m_zip, m_deflate->Size(), m_deflate->Crc());
+    int code = zipCloseFileInZipRaw64(m_zip.get(), m_deflate->Size(), m_deflate->Crc());
     if (code != ZIP_OK) writeFailed("sheet", code);
     for (const StoredPart& part : m_partsAfterSheet)
-        putStoredPart(m_zip, part);
-    zipFile zip = m_zip;
-    m_zip = nullptr;
-    code = zipClose(zip, nullptr);
+        putStoredPart(m_zip.get(), part);
+    code = zipClose(m_zip.release(), nullptr);
     if (code != ZIP_OK) writeFailed("close", code);
 }
 

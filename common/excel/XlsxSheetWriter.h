@@ -29,10 +29,16 @@ public:
     void Finish() override;
 
 private:
+    // Closes the package of a writer left unfinished (a cancel, a failure, a constructor that
+    // throws); its file is the caller's, written under a temporary name.
+    struct ZipCloser {
+        void operator()(void* zip) const;
+    };
+
     void writeToZip(const char* data, std::size_t size);
 
     const SheetLayout m_layout;
-    void* m_zip = nullptr; // the package being written (minizip)
+    std::unique_ptr<void, ZipCloser> m_zip; // the package being written (minizip)
     std::vector<StoredPart> m_partsAfterSheet;
     std::string m_sheetEnd; // the sheet part after its rows
     std::unique_ptr<SheetRowsXml> m_rows;

@@ -17,8 +17,11 @@ std::unique_ptr<ListForRatingStream> TLoadListWorker::OpenList(const QString& re
     // A child the document lacks is a stand-in handle, not a null one: presence is Exists().
     if (list.IsNull())
         throw TListRefused(QStringLiteral("!!! Документ не соответствует XML схеме \"ListForRating\""));
+    // A "ListInfo" after the objects is not missing: the list is refused for where it stands.
     if (!list.ListInfo().Exists())
-        throw TListRefused(QStringLiteral("!!! Документ не содержит элемент \"ListInfo\""));
+        throw TListRefused(stream->ListInfoFollowsObjects()
+                               ? QStringLiteral("!!! Документ содержит элемент \"ListInfo\" после элемента \"Objects\"")
+                               : QStringLiteral("!!! Документ не содержит элемент \"ListInfo\""));
     if (region != list.ListInfo().Region())
         throw TListRefused(QStringLiteral("Регион в базе данных отличается от региона в загружаемом файле!!!"));
     if (!list.Objects().Exists())

@@ -45,7 +45,8 @@ public:
 
 protected:
     // Opens the list and checks its head: a valuation list with "ListInfo" of the project's
-    // region and "Objects". Throws TListRefused with the reason, or the reader's error for a
-    // file that cannot be read.
+    // region and "Objects". Throws TListRefused with the reason (a list whose "ListInfo" stands
+    // after its objects is read to its end to tell that from one without it), or the reader's
+    // error for a file that cannot be read.
     std::unique_ptr<ListForRatingStream> OpenList(const QString& region) const;
 };

@@ -17,6 +17,7 @@ namespace {
 constexpr qsizetype kHeadSize = 1024;
 constexpr char kRootTag[] = "ListForRating";
 constexpr char kObjectsTag[] = "Objects";
+constexpr char kListInfoTag[] = "ListInfo";
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -175,6 +176,12 @@ bool ListForRatingStream::NextObject(ListForRatingObject& object) {
         throw;
     }
     return false;
+}
+
+bool ListForRatingStream::ListInfoFollowsObjects() {
+    for (ListForRatingObject object; NextObject(object);) {
+    }
+    return m_listInfoAfterHead;
 }
 
 // ---- Reading and positions ----
@@ -425,6 +432,8 @@ ListForRatingStream::Step ListForRatingStream::OnElementLevel(const Token& token
                 m_objectsSeen = true;
             } else if (!m_headDone) {
                 role = Role::Copied;
+            } else if (local == kListInfoTag) {
+                m_listInfoAfterHead = true;
             }
             break;
         case Role::Copied:

@@ -60,6 +60,12 @@ public:
     // which is read to its end (and checked) first.
     bool NextObject(ListForRatingObject& object);
 
+    // Whether the root has a "ListInfo" after its first object, where the head does not take it
+    // in. Reads the document on to its end to find out, each object parsed (so that a fault is
+    // named as when the objects are read) and dropped: ask it instead of reading the objects.
+    // Throws as NextObject does.
+    bool ListInfoFollowsObjects();
+
     // Progress: the bytes of the file read so far and its size.
     qint64 BytesRead() const;
     qint64 FileSize() const;
@@ -154,6 +160,7 @@ private:
     bool m_rootSeen = false;
     bool m_objectsSeen = false;
     std::vector<const char*> m_listsSeen;
+    bool m_listInfoAfterHead = false; // a "ListInfo" of the root came after the head was done
     bool m_done = false;
 
     bool m_headDone = false;

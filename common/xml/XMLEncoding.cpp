@@ -245,11 +245,14 @@ const std::array<quint8, 128>& latin1Utf8Sizes() {
 } // namespace
 
 // Watches the bytes of a document declared in a one-byte encoding for a body written in UTF-8:
-// bytes that are valid UTF-8 all through, with a Cyrillic letter (two bytes, the first 0xD0 or
-// 0xD1) among them. Read in the declared encoding, such a body turns into other letters without
-// a fault ("Р" and "С" followed by signs), so the document is refused instead, at the place of
-// the first such letter, as a body that is no UTF-8 under a UTF-8 declaration is. A document
-// really written in windows-1251 breaks the rules of UTF-8 with its first small letters.
+// bytes that are valid UTF-8 all through, with a character of several bytes among them. Read in
+// the declared encoding, such a body turns into other characters without a fault ("é" into "Г©",
+// "Д" into "Р”"), so the document is refused instead, at the place of its first character of
+// several bytes, as a body that is no UTF-8 under a UTF-8 declaration is. The whole body is
+// judged, not its first such sequence: a capital letter followed by a sign (the "Я»" of
+// "«ЗАРЯ»" in windows-1251) reads as valid UTF-8 on its own, but a document really written in a
+// one-byte encoding breaks the rules of UTF-8 wherever two of its letters stand together, or a
+// letter or sign stands among plain ASCII.
 class XMLChunkDecoder::Utf8BodyWatch {
 public:
     explicit Utf8BodyWatch(const std::array<quint8, 128>& highSizes) : m_highSizes(highSizes) {}
@@ -276,9 +279,8 @@ public:
                 m_second = false;
                 if (second ? (b < m_character.low || b > m_character.high) : (b & 0xC0) != 0x80) {
                     m_valid = false;
-                } else {
-                    if (second && m_cyrillic < 0 && (m_lead == 0xD0 || m_lead == 0xD1)) m_cyrillic = m_leadAt;
-                    --m_need;
+                } else if (--m_need == 0 && m_firstCharacter < 0) {
+                    m_firstCharacter = m_leadAt;
                 }
                 continue;
             }
@@ -290,25 +292,23 @@ public:
                 continue;
             }
             m_second = true;
-            m_lead = b;
             m_leadAt = before;
         }
     }
 
-    // After the last piece: the offset in the decoded text of the first Cyrillic letter of a
-    // body in UTF-8, or -1.
-    qint64 Utf8BodyAt() const { return m_valid && m_need == 0 ? m_cyrillic : -1; }
+    // After the last piece: the offset in the decoded text of the first character of several
+    // bytes of a body in UTF-8, or -1.
+    qint64 Utf8BodyAt() const { return m_valid && m_need == 0 ? m_firstCharacter : -1; }
 
 private:
     const std::array<quint8, 128>& m_highSizes; // the UTF-8 size of each upper-half byte as declared
     bool m_valid = true;
     int m_need = 0; // continuation bytes the character being read still needs
     bool m_second = false;
-    uchar m_lead = 0;
     Utf8Lead m_character; // the character being read
     qint64 m_leadAt = 0;
     qint64 m_decoded = 0; // the size of the decoded text so far
-    qint64 m_cyrillic = -1;
+    qint64 m_firstCharacter = -1;
 };
 
 namespace {

@@ -23,7 +23,8 @@
 // U+FFFE, U+FFFF) is a fault of the text at the place of the first such
 // character: nothing is ever read as a replacement character, and the text
 // ends there. So is a body in UTF-8 under a declaration of windows-1251 or
-// ISO-8859-1, whose text is then whole, the fault at its first Cyrillic letter.
+// ISO-8859-1, whose text is then whole, the fault at its first character of
+// several bytes.
 struct XMLDecodedText {
     QByteArray utf8;
     qsizetype faultOffset = -1; // in utf8; -1 when the text has no fault

@@ -464,6 +464,18 @@ private Q_SLOTS:
             << QStringLiteral("!!! Ошибка в XML-документе (строка 4, позиция 85): текст в кодировке UTF-8, а "
                               "объявлена кодировка \"windows-1251\"")
             << 1 << false;
+        // Nor is one whose only characters of several bytes are no Cyrillic letters.
+        QByteArray mislabelledLatin = ListText(Building("76:01:0101001:1", "<Area>1</Area><Name>Café – №1</Name>"));
+        mislabelledLatin.replace("utf-8", "windows-1251");
+        QTest::newRow("utf-8 under windows-1251, no Cyrillic letter")
+            << mislabelledLatin
+            << QStringLiteral("!!! Ошибка в XML-документе (строка 4, позиция 88): текст в кодировке UTF-8, а "
+                              "объявлена кодировка \"windows-1251\"")
+            << 1 << false;
+        QTest::newRow("ListInfo after the objects")
+            << QByteArray("<ListForRating><Objects>" + good + "</Objects><ListInfo><Region>76</Region></ListInfo>"
+                          "</ListForRating>")
+            << QStringLiteral("!!! Документ содержит элемент \"ListInfo\" после элемента \"Objects\"") << 0 << false;
         // A byte XML forbids: the object is not passed over, the list is refused at the byte.
         QTest::newRow("control byte in a tag")
             << ListText("<Buildings><Building CadastralNumber=\"76:01:0101001:1\"><Area>1</Area></Building>"

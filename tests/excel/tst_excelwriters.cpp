@@ -8,7 +8,11 @@
 #include <zlib.h>
 
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <limits>
+#include <system_error>
+#include <thread>
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -129,11 +133,27 @@ private Q_SLOTS:
 
     // Blocks deflated on several threads join into one raw deflate stream that inflates to the
     // blocks in their order, with the checksum and size of the whole; an empty block and blocks
-    // of very different sizes included.
+    // of very different sizes included. A thread the system refuses to start leaves the work to
+    // those started, or to the caller's thread when none was.
+    void deflatedBlocksJoinIntoOneStream_data() {
+        QTest::addColumn<int>("startsAllowed");
+        QTest::newRow("three threads") << 3;
+        QTest::newRow("the second thread fails to start") << 1;
+        QTest::newRow("no thread starts") << 0;
+    }
     void deflatedBlocksJoinIntoOneStream() {
+        QFETCH(int, startsAllowed);
+        int starts = 0;
+        const auto start = [&](std::function<void()> work) {
+            if (starts++ == startsAllowed)
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            return std::thread(std::move(work));
+        };
         std::string whole;
         std::string compressed;
-        ParallelDeflate deflate([&](const char* data, std::size_t size) { compressed.append(data, size); }, 6, 3);
+        ParallelDeflate deflate([&](const char* data, std::size_t size) { compressed.append(data, size); }, 6, 3,
+                                start);
+        QCOMPARE(starts, std::min(startsAllowed + 1, 3));
         const std::size_t sizes[] = {1, 70000, 0, 1 << 20, 3 << 20, 5, 200000};
         unsigned seed = 7;
         for (const std::size_t size : sizes) {
@@ -166,8 +186,8 @@ private Q_SLOTS:
     }
 
     // An .xlsx keeps every number exactly (the shortest digits that read back as the same value)
-    // and every text as it was: the XML's special characters, characters XML cannot hold, a text
-    // that reads like the format's escape, blanks at either end and characters beyond U+FFFF. A
+    // and every text as it was: the XML's special characters, characters XML cannot hold, texts
+    // that read like the format's escape, blanks at either end and characters beyond U+FFFF. A
     // sheet that spans many compressed blocks reads back whole, its checksum checked.
     void xlsxKeepsValuesExactly() {
         QTemporaryDir dir;
@@ -175,7 +195,9 @@ private Q_SLOTS:
         const double numbers[] = {0.1 + 0.2, 1e20, -1.2345e-5, 123456789012345678.0, std::numeric_limits<double>::denorm_min(),
                                   -0.0, 45003};
         const QString texts[] = {QStringLiteral("a & <b> \x01 c"), QStringLiteral(" ведущий пробел"),
-                                 QStringLiteral("_x0041_"), QStringLiteral("строка\r\nдругая"), QStringLiteral("знак 😀")};
+                                 QStringLiteral("_x0041_"),         QStringLiteral("строка\r\nдругая"),
+                                 QStringLiteral("знак 😀"),          QStringLiteral("_x005f_ \uFFFE _x12_ _x005F_")};
+        constexpr int kTexts = int(std::size(texts));
         constexpr int kRows = 40000;
         SheetLayout layout;
         layout.RowCount = kRows;
@@ -188,7 +210,7 @@ private Q_SLOTS:
                 cells[size_t(c)].SetNumber(numbers[c], -1);
             writer->WriteRow(0, cells);
             cells.assign(7, Cell());
-            for (int c = 0; c < 5; ++c)
+            for (int c = 0; c < kTexts; ++c)
                 cells[size_t(c)].SetText(texts[c], text);
             writer->WriteRow(1, cells);
             for (int r = 2; r < kRows; ++r) {
@@ -210,6 +232,7 @@ private Q_SLOTS:
         QCOMPARE(s.texts.value(QStringLiteral("C2")), QStringLiteral("_x005F_x0041_"));
         QCOMPARE(s.texts.value(QStringLiteral("D2")), QStringLiteral("строка_x000D_\nдругая"));
         QCOMPARE(s.texts.value(QStringLiteral("E2")), QStringLiteral("знак 😀"));
+        QCOMPARE(s.texts.value(QStringLiteral("F2")), QStringLiteral("_x005F_x005f_ _xFFFE_ _x12_ _x005F_x005F_"));
         QCOMPARE(s.formats.value(QStringLiteral("A2")), QStringLiteral("@"));
 
         const auto reader = SheetReader::Open(path);
@@ -217,10 +240,38 @@ private Q_SLOTS:
         QCOMPARE(reader->ColumnCount(), 7);
         SheetRow row;
         int rows = 0;
-        while (reader->NextRow(row))
+        while (reader->NextRow(row)) {
+            // Our own reader undoes the escapes: every text comes back as it was written.
+            if (row.index == 1)
+                for (int c = 0; c < kTexts; ++c) {
+                    QCOMPARE(row.cells[size_t(c)].kind, CellKind::Text);
+                    QCOMPARE(row.cells[size_t(c)].text, texts[c]);
+                }
             ++rows;
+        }
         QCOMPARE(rows, kRows);
         QCOMPARE(row.cells[6].number, (kRows - 1) * 7 + 6 + 0.5);
+    }
+
+    // A cell that names a style the layout lacks is refused, in both formats, rather than written
+    // with whatever lies past the styles.
+    void unknownStyleIsRefused_data() {
+        QTest::addColumn<int>("format");
+        QTest::newRow("xlsx") << int(FileFormat::Xlsx);
+        QTest::newRow("xls") << int(FileFormat::Xls);
+    }
+    void unknownStyleIsRefused() {
+        QFETCH(int, format);
+        QTemporaryDir dir;
+        SheetLayout layout;
+        layout.RowCount = 1;
+        layout.ColCount = 2;
+        const int bold = layout.StyleIndex({QString(), HAlign::General, false, false, false, true, false});
+        const auto writer = OpenSheetWriter(FileFormat(format), dir.filePath(QStringLiteral("t")), layout);
+        std::vector<Cell> cells(2);
+        cells[0].SetNumber(1, bold);
+        cells[1].SetText(QStringLiteral("x"), bold + 1);
+        QVERIFY_THROWS_EXCEPTION(ExcelError, writer->WriteRow(0, cells));
     }
 
     // An .xls sheet refuses what its format cannot hold instead of writing a damaged file.

@@ -322,6 +322,17 @@ private Q_SLOTS:
             << SheetXml(R"(<row r="1"><c r="A1" t="s"><v>1</v></c><c r="B1" t="s"><v>0</v></c><c r="C1" t="s"><v>2</v></c></row>)", "A1:C1")
             << QByteArray("<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>a&amp;b</t></si><si><r><t>Жир</t></r><r><rPr><b/></rPr><t xml:space=\"preserve\">ный </t></r><rPh sb=\"0\" eb=\"1\"><t>фонетика</t></rPh></si><si><t/></si></sst>")
             << QByteArray() << QByteArray() << QStringList{"A1 Text Жирный ", "B1 Text a&b", "C1 Text "} << 1 << 3;
+        // A line break typed into a cell is stored by an office suite as "_x000D_" and a line feed.
+        QTest::newRow("escapes undone in shared, inline and formula texts; what only resembles one kept")
+            << SheetXml(R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" t="s"><v>2</v></c><c r="D1" t="inlineStr"><is><t>a_x0001_z</t></is></c><c r="E1" t="str"><f>A1</f><v>x_x000d_y</v></c></row>)", "A1:E1")
+            << QByteArray("<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"3\" uniqueCount=\"3\">"
+                          "<si><t xml:space=\"preserve\">строка_x000D_\nдругая</t></si>"
+                          "<si><r><t>_x005F_x0041_</t></r><r><rPr><b/></rPr><t>_xD83D__xDE00_</t></r></si>"
+                          "<si><t>_x41_ _x00G1_ _X0041_ _xD83D_ _x005F_</t></si></sst>")
+            << QByteArray() << QByteArray()
+            << QStringList{"A1 Text строка\r\nдругая", "B1 Text _x0041_😀", "C1 Text _x41_ _x00G1_ _X0041_ \uFFFD _",
+                           "D1 Text a\x01z", "E1 Text x\ry"}
+            << 1 << 5;
         QTest::newRow("1900 date system, custom and built-in formats, cell styles not style records")
             << SheetXml(R"(<row r="1"><c r="A1" s="1"><v>45000</v></c><c r="B1" s="2"><v>45000</v></c><c r="C1" s="9"><v>45000</v></c></row>)")
             << QByteArray() << dateStyles << QByteArray()

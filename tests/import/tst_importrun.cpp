@@ -592,6 +592,9 @@ private Q_SLOTS:
             << "Загрузка прервана: !!! Документ этой версии не загружается в базу земельных участков";
         QTest::newRow("no list info") << "nolistinfo.xml"
                                       << "Загрузка прервана: !!! Документ не содержит элемент \"ListInfo\"";
+        QTest::newRow("list info after the objects")
+            << "listinfolast.xml"
+            << "Загрузка прервана: !!! Документ содержит элемент \"ListInfo\" после элемента \"Objects\"";
         QTest::newRow("no objects") << "noobjects.xml"
                                     << "Загрузка прервана: !!! Документ не содержит элемент \"Objects\"";
     }
@@ -625,7 +628,8 @@ private Q_SLOTS:
         const QString mislabelled = tmp_.filePath(QStringLiteral("utf8.xml"));
         QFile utf8(mislabelled);
         QVERIFY(utf8.open(QIODevice::WriteOnly));
-        utf8.write(DecodeCp1251(cp1251.readAll()).toUtf8());
+        const QString text = DecodeCp1251(cp1251.readAll());
+        utf8.write(text.toUtf8());
         utf8.close();
         QCOMPARE(
             Run(mislabelled),
@@ -635,6 +639,13 @@ private Q_SLOTS:
                 "Загрузка прервана: Ошибка в XML-документе (строка 6, позиция 13): текст в кодировке UTF-8, "
                 "а объявлена кодировка \"windows-1251\"",
             }));
+        // So is one whose only characters of several bytes are no Cyrillic letters, at the first.
+        QVERIFY(utf8.open(QIODevice::WriteOnly));
+        utf8.write(QString(text).replace(QStringLiteral("Пашня за деревней"), QStringLiteral("Café – №1")).toUtf8());
+        utf8.close();
+        QCOMPARE(Run(mislabelled).last(),
+                 QStringLiteral("Загрузка прервана: Ошибка в XML-документе (строка 6, позиция 16): текст в "
+                                "кодировке UTF-8, а объявлена кодировка \"windows-1251\""));
         QCOMPARE(Plot(QStringLiteral("76:01:0303003:0003")).value("Name").toString(),
                  QStringLiteral("Пашня за деревней"));
 

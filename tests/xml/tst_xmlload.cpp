@@ -205,6 +205,12 @@ void TestXMLLoad::unsupportedEncodingOrInvalidTextFails_data() {
     QTest::newRow("reference to a control character") << QByteArray("<a>&#31;</a>") << reference.arg(1).arg(4);
     QTest::newRow("reference beyond U+10FFFF, the parser's number wrapping to 'A'")
         << QByteArray("<a>&#x100000041;</a>") << reference.arg(1).arg(4);
+    // A capital letter and a sign after it ("Я»", "ЪЁ") make a valid UTF-8 sequence, but the
+    // text around them does not: the document is windows-1251 as declared.
+    QTest::newRow("windows-1251 that reads as utf-8 in places")
+        << QByteArray("<?xml version='1.0' encoding='windows-1251'?>\n<a>\xD1\xCD\xD2 \xAB\xC7\xC0\xD0\xDF\xBB "
+                      "\xCE\xC1\xDA\xA8\xCC</a>")
+        << QString();
     QTest::newRow("references in a comment, CDATA and an instruction are text")
         << QByteArray("<a><!-- &#0; --><![CDATA[&#xD800;]]><?p &#1;?>&#x9;&#65;&#x10FFFF;</a>") << QString();
 }

@@ -222,6 +222,8 @@ private Q_SLOTS:
     void headOnlyAndOtherDocuments();
     void malformedFileFailsAsTheWholeDocumentDoes_data();
     void malformedFileFailsAsTheWholeDocumentDoes();
+    void listInfoAfterTheObjectsIsFound_data();
+    void listInfoAfterTheObjectsIsFound();
     void externalEntityIsNeverFetched();
     void reportsProgressAndReadsAheadOnlyAChunk();
     void readAheadPreparesUntilStopped();
@@ -411,6 +413,9 @@ void TestXMLStream::malformedFileFailsAsTheWholeDocumentDoes_data() {
     QTest::newRow("utf-8 under iso-8859-1") << QByteArray(
         "<?xml version='1.0' encoding='ISO-8859-1'?>\n<ListForRating><Objects><Parcels><Parcel><Name>"
         "Ёлка</Name></Parcel></Parcels></Objects></ListForRating>");
+    QTest::newRow("utf-8 under windows-1251, no Cyrillic letter")
+        << "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n" + head +
+               "<Parcel><Name>Café – №1</Name></Parcel></Parcels></Objects></ListForRating>";
     QTest::newRow("utf-8 under windows-1251, then a mismatch")
         << utf8Under1251 + "</Parcel></Parcels></Objects></ListForRating></x>";
     QTest::newRow("reference to a control character in the head")
@@ -441,6 +446,52 @@ void TestXMLStream::malformedFileFailsAsTheWholeDocumentDoes() {
     const QString missing = m_dir.filePath(QStringLiteral("no-such-list.xml"));
     QVERIFY(
         streamFailure(missing, 16).startsWith(QStringLiteral("Не удалось открыть файл \"%1\"").arg(missing)));
+}
+
+// A "ListInfo" of the root after the objects is missing from the head, and found by reading on;
+// one inside an object or another element, or before the objects, is not such a one. A fault
+// of the document on the way is named as when its objects are read.
+void TestXMLStream::listInfoAfterTheObjectsIsFound_data() {
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<bool>("inHead");
+    QTest::addColumn<bool>("follows");
+    const QByteArray objects = "<Objects><Parcels><Parcel CadastralNumber='1'><ListInfo/></Parcel>"
+                               "<Parcel/></Parcels></Objects>";
+    const QByteArray listInfo = "<ListInfo><Region>52</Region></ListInfo>";
+    QTest::newRow("after the objects") << "<ListForRating>" + objects + "<!-- x -->" + listInfo + "</ListForRating>"
+                                       << false << true;
+    QTest::newRow("prefixed, after the objects")
+        << "<n:ListForRating xmlns:n='urn:n'>" + objects + "<n:ListInfo/></n:ListForRating>" << false << true;
+    QTest::newRow("none") << "<ListForRating>" + objects + "<Other>" + listInfo + "</Other></ListForRating>"
+                          << false << false;
+    QTest::newRow("before the objects") << "<ListForRating>" + listInfo + objects + "</ListForRating>" << true
+                                        << false;
+    QTest::newRow("after an Objects without objects")
+        << "<ListForRating><Objects><Parcels/></Objects>" + listInfo + "</ListForRating>" << true << false;
+    QTest::newRow("faulty object before it")
+        << "<ListForRating><Objects><Parcels><Parcel/><Parcel A=1/></Parcels></Objects>" + listInfo +
+               "</ListForRating>"
+        << false << false;
+}
+
+void TestXMLStream::listInfoAfterTheObjectsIsFound() {
+    QFETCH(QByteArray, data);
+    QFETCH(bool, inHead);
+    QFETCH(bool, follows);
+    const QString path = writeFile(m_dir, data);
+    const QString fault = failureOf([&] { LoadListForRating(path); });
+    for (const qint64 chunkSize : {qint64(1), ListForRatingStream::kDefaultChunkSize}) {
+        ListForRatingStream stream(path, chunkSize);
+        QCOMPARE(stream.Head().ListInfo().Exists(), inHead);
+        if (!fault.isEmpty()) {
+            QCOMPARE(failureOf([&] { stream.ListInfoFollowsObjects(); }), fault);
+            continue;
+        }
+        QCOMPARE(stream.ListInfoFollowsObjects(), follows);
+        QCOMPARE(stream.BytesRead(), stream.FileSize());
+        ListForRatingObject object;
+        QVERIFY(!stream.NextObject(object));
+    }
 }
 
 void TestXMLStream::externalEntityIsNeverFetched() {
