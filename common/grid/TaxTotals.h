@@ -13,7 +13,9 @@ class TVantDBGrid;
 
 // The footer totals of the tax-potential tabs, summed from the rows the tab has loaded (the query
 // is not run again). Every row carries the columns Sbor, NewSbor, MinSCCost, MaxSCCost, AVSCCost,
-// MinNewSCCost, MaxNewSCCost, AVNewSCCost, an area column and optionally a count column.
+// MinNewSCCost, MaxNewSCCost, AVNewSCCost, PricedArea (the area the row's averages are weighted by,
+// which leaves out land without a specific cost of its own), an area column and optionally a count
+// column. The total averages weight each row's averages by its PricedArea.
 struct TaxTotalsRule {
     QString areaField;           // MOsArea, PoselsArea, VRIsArea
     QString countField = {};     // CountParcels, or none
