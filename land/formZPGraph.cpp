@@ -30,7 +30,7 @@ TfrmZPGraph* frmZPGraph = nullptr;
 namespace {
 
 // A slice's name is wrapped into lines of about this many characters.
-constexpr int kSliceNameChars = 18;
+constexpr int kSliceNameChars = 22;
 
 } // namespace
 

@@ -44,7 +44,7 @@ TaxTotals SumTaxRows(const db::TDataSet& ds, const TaxTotalsRule& rule) {
     const int minNewSC = index(QStringLiteral("MinNewSCCost"));
     const int maxNewSC = index(QStringLiteral("MaxNewSCCost"));
     const int avNewSC = index(QStringLiteral("AVNewSCCost"));
-    const int priced = index(QStringLiteral("PricedArea"));
+    const int weightArea = rule.weightField.isEmpty() ? area : index(rule.weightField);
 
     std::vector<int> rows;
     QSet<qint64> seen;
@@ -57,10 +57,10 @@ TaxTotals SumTaxRows(const db::TDataSet& ds, const TaxTotalsRule& rule) {
         rows.push_back(row);
     }
     const auto value = [&](int row, int field) { return ds.fieldValueAt(row, field).toDouble(); };
-    double pricedArea = 0;
+    double weights = 0;
     for (int row : rows) {
         t.area += value(row, area);
-        pricedArea += value(row, priced);
+        weights += value(row, weightArea);
     }
     if (!(t.area > rule.minimumArea)) return t;
 
@@ -75,7 +75,7 @@ TaxTotals SumTaxRows(const db::TDataSet& ds, const TaxTotalsRule& rule) {
         return rule.roundAverages ? RoundHalfEven(v, rule.lenSCCost) : v;
     };
     for (int row : rows) {
-        const double weight = value(row, priced);
+        const double weight = value(row, weightArea);
         t.sbor += RoundHalfEven(value(row, sbor), rule.lenSbor);
         t.newSbor += RoundHalfEven(value(row, newSbor), rule.lenSbor);
         if (count >= 0) t.count += value(row, count);
@@ -83,9 +83,9 @@ TaxTotals SumTaxRows(const db::TDataSet& ds, const TaxTotalsRule& rule) {
         takeMinimum(newMinimum, row, minNewSC);
         if (!ds.fieldValueAt(row, maxSC).isNull()) maximum.take(value(row, maxSC));
         if (!ds.fieldValueAt(row, maxNewSC).isNull()) newMaximum.take(value(row, maxNewSC));
-        if (pricedArea > 0) {
-            t.avSCCost += weight * average(row, avSC) / pricedArea;
-            t.avNewSCCost += weight * average(row, avNewSC) / pricedArea;
+        if (weights > 0) {
+            t.avSCCost += weight * average(row, avSC) / weights;
+            t.avNewSCCost += weight * average(row, avNewSC) / weights;
         }
     }
     t.shown = true;
