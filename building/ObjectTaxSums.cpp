@@ -10,8 +10,9 @@ const db::TaxSumsSource& objectTaxSums() {
         "KLADR TEXT, VRIsNo INTEGER",
         "CountBuildings",
         {"LenSCCost", "LenCost", "LenSbor"},
-        // The unary + keeps the group index out: the table is read in its stored order.
-        QStringLiteral("SELECT KLADR, VRIsNo, Payer <> 0, Area, SCCost, NewSCCost, Cost - Deduction * SCCost,"
+        // The unary + keeps the group index out: the table is read in its stored order. Every
+        // object has specific costs of its own.
+        QStringLiteral("SELECT KLADR, VRIsNo, Payer <> 0, 1, Area, SCCost, NewSCCost, Cost - Deduction * SCCost,"
                        " NewCost - Deduction * NewSCCost, Rate, NewRate FROM Buildings WHERE +VRIsNo > 0"),
         QString(), // every object at its own rates
         true,

@@ -7,7 +7,8 @@ namespace {
 using namespace db::defs;
 
 // The minimum, average and maximum specific costs and the levy columns of the three aggregate
-// datasets share their definitions; `ro` marks them read-only.
+// datasets share their definitions; `ro` marks them read-only. PricedArea, never shown, is the
+// area the row's average specific costs are weighted by, which the footer weights them by again.
 std::vector<LandFieldDef> costRangeFields(int ro) {
     return {
         {"MinSCCost", Float, 0, Cur, 15, F4, {}, D, 0, ro},
@@ -16,6 +17,7 @@ std::vector<LandFieldDef> costRangeFields(int ro) {
         {"MinNewSCCost", Float, 0, New, 15, F4, {}, D, 0, ro},
         {"MaxNewSCCost", Float, 0, New, 15, F4, {}, D, 0, ro},
         {"AVNewSCCost", Float, 0, New, 15, F4, {}, D, 0, ro},
+        {"PricedArea", Float, 0, {}, 0, F2, {}, D, 0, H | RO},
     };
 }
 
@@ -42,7 +44,7 @@ const QString RatesSql = QStringLiteral(
     "SELECT Rates.rowid AS RowID, Rates.VRIsID, VRIs.\"No\" AS VRIsNo, Rates.MOsID, VRIs.Name,\n"
     " VRIs.CategoryID, Rates.NewRate, Rates.Rate, 1E-6 AS Sbor, 1E-6 AS NewSbor, 1E-6 AS ChangeRub,\n"
     " 1E-6 AS ChangeRaz, 1E-6 AS MinSCCost, 1E-6 AS MaxSCCost, 1E-6 AS AVSCCost,\n"
-    " 1E-6 AS MinNewSCCost, 1E-6 AS MaxNewSCCost, 1E-6 AS AVNewSCCost, 1E-6 AS VRIsArea\n"
+    " 1E-6 AS MinNewSCCost, 1E-6 AS MaxNewSCCost, 1E-6 AS AVNewSCCost, 1E-6 AS PricedArea, 1E-6 AS VRIsArea\n"
     "FROM Rates LEFT JOIN VRIs ON VRIs.ID = Rates.VRIsID\n"
     "WHERE Rates.MOsID = 0\n"
     "ORDER BY VRIs.\"No\"");
@@ -50,14 +52,14 @@ const QString RatesSql = QStringLiteral(
 const QString MOsSql = QStringLiteral(
     "SELECT MOs.ID, MOs.Name, 1E-6 AS Sbor, 1E-6 AS NewSbor, 1E-6 AS ChangeRub, 1E-6 AS ChangeRaz,\n"
     " NULL AS KLADR, 1E-6 AS MinSCCost, 1E-6 AS MaxSCCost, 1E-6 AS AVSCCost, 1E-6 AS MinNewSCCost,\n"
-    " 1E-6 AS MaxNewSCCost, 1E-6 AS AVNewSCCost, 1E-6 AS MOsArea\n"
+    " 1E-6 AS MaxNewSCCost, 1E-6 AS AVNewSCCost, 1E-6 AS PricedArea, 1E-6 AS MOsArea\n"
     "FROM MOs\n"
     "ORDER BY MOs.Name");
 
 const QString PoselsSql = QStringLiteral(
     "SELECT Posels.ID, Posels.MOsID, MOs.Name, Posels.KLADR, 1E-6 AS Sbor, 1E-6 AS NewSbor,\n"
     " 1E-6 AS ChangeRub, 1E-6 AS ChangeRaz, 1E-6 AS MinSCCost, 1E-6 AS MaxSCCost, 1E-6 AS AVSCCost,\n"
-    " 1E-6 AS MinNewSCCost, 1E-6 AS MaxNewSCCost, 1E-6 AS AVNewSCCost, 1E-6 AS PoselsArea,\n"
+    " 1E-6 AS MinNewSCCost, 1E-6 AS MaxNewSCCost, 1E-6 AS AVNewSCCost, 1E-6 AS PricedArea, 1E-6 AS PoselsArea,\n"
     " 0 AS CountParcels\n"
     "FROM Posels LEFT JOIN MOs ON MOs.ID = Posels.MOsID\n"
     "ORDER BY Posels.KLADR");

@@ -8,6 +8,7 @@
 
 #include <QSet>
 
+#include <cmath>
 #include <exception>
 #include <limits>
 
@@ -29,7 +30,7 @@ struct SoilColumn {
     const char* name;
     SoilClass kind;
     int width;     // text: characters
-    bool required; // an empty cell refuses the row
+    bool required; // an empty cell or a bad value refuses the row
 };
 
 // The columns of RegPochvy a sheet fills. The integer columns hold short integers.
@@ -78,6 +79,14 @@ private:
         return false;
     }
 
+    // A value its column cannot take: a required column refuses the row (false); any other column
+    // keeps no value (0 in a number column) with a warning, and the row goes on.
+    bool BadValue(const SoilColumn& soil, int column) {
+        if (soil.required) return Refuse(column, QStringLiteral("содержит неверные данные"));
+        m_worker.CellLine(column, QStringLiteral("содержит неверные данные"), false);
+        return true;
+    }
+
     bool ReadRow(QHash<QString, QVariant>& values) {
         for (const RELATION& relation : *m_worker.Relations) {
             const SoilColumn* soil = FindSoilColumn(relation.FieldName);
@@ -86,33 +95,37 @@ private:
             const excel::SheetCell& cell = m_worker.CellAt(column);
             const QString text = TrimmedCellText(cell);
             if (soil->required && text.isEmpty()) return Refuse(column, QStringLiteral("нет данных"));
-            if (cell.kind == excel::CellKind::Error) return Refuse(column, QStringLiteral("содержит неверные данные"));
             const QString name = QString::fromLatin1(soil->name);
-            switch (soil->kind) {
-            case SoilClass::Text:
+            if (soil->kind == SoilClass::Text) {
+                if (cell.kind == excel::CellKind::Error) {
+                    if (!BadValue(*soil, column)) return false;
+                    continue;
+                }
                 if (text.size() > soil->width)
                     m_worker.CellLine(column,
                                       QStringLiteral("содержит текст размером более %1 знаков").arg(soil->width),
                                       false);
                 values.insert(name, text.isEmpty() ? QVariant() : QVariant(text.left(soil->width)));
-                break;
-            case SoilClass::Integer: {
-                const CellValue<qint64> value = ReadCellInteger(cell);
-                if (value.isBad()) return Refuse(column, QStringLiteral("содержит неверные данные"));
-                if (value.value < std::numeric_limits<qint16>::min() || value.value > std::numeric_limits<qint16>::max()) {
-                    m_worker.SkipRow(QStringLiteral("ошибка при добавлении"));
-                    return false;
-                }
-                values.insert(name, value.value);
-                break;
+                continue;
             }
-            case SoilClass::Real: {
-                const CellValue<double> value = ReadCellNumber(cell);
-                if (value.isBad()) return Refuse(column, QStringLiteral("содержит неверные данные"));
-                values.insert(name, value.value);
-                break;
+            // A number column takes the number the cell begins with ("12abc" is 12).
+            const CellValue<double> number = ReadCellLeadingNumber(cell);
+            if (number.isBad()) {
+                if (!BadValue(*soil, column)) return false;
+                values.insert(name, 0);
+                continue;
             }
+            if (soil->kind == SoilClass::Real) {
+                values.insert(name, number.value);
+                continue;
             }
+            // An integer column holds the whole part ("7,9" is 7) of a short integer.
+            const double whole = std::trunc(number.value);
+            if (whole < std::numeric_limits<qint16>::min() || whole > std::numeric_limits<qint16>::max()) {
+                m_worker.SkipRow(QStringLiteral("ошибка при добавлении"));
+                return false;
+            }
+            values.insert(name, qint64(whole));
         }
         return true;
     }

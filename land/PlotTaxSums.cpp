@@ -11,11 +11,11 @@ const db::TaxSumsSource& plotTaxSums() {
         "PoselsID INTEGER, VRIsID INTEGER",
         "CountParcels",
         {"LenSCCost", "LenCost", "LenRate", "LenSbor", "EdZemPattern", "ObosUchPattern", "NoEdZem", "NoObosUch"},
-        // Whether a plot pays, and the costs it counts with, are the plots tab's own rules, with
-        // the exclusions' patterns and switches as ?5 to ?8.
-        QStringLiteral("SELECT PoselsID, VRIsID, IIF(") + TaxedPlotSql() + QStringLiteral(", 1, 0), Area, ") +
-            CountedPlotValueSql(QStringLiteral("Parcels.SCCost"), QStringLiteral("0.")) + QStringLiteral(", ") +
-            CountedPlotValueSql(QStringLiteral("Parcels.NewSCCost"), QStringLiteral("0.")) + QStringLiteral(", ") +
+        // Whether a plot pays, whether it has specific costs of its own, and the costs it counts
+        // with, are the plots tab's own rules, with the exclusions' patterns and switches as ?5 to
+        // ?8.
+        QStringLiteral("SELECT PoselsID, VRIsID, IIF(") + TaxedPlotSql() + QStringLiteral(", 1, 0), IIF(") +
+            NominalPlotSql() + QStringLiteral(", 0, 1), Area, Parcels.SCCost, Parcels.NewSCCost, ") +
             CountedPlotValueSql(QStringLiteral("Parcels.Cost"), QStringLiteral("1.")) + QStringLiteral(", ") +
             CountedPlotValueSql(QStringLiteral("Parcels.NewCost"), QStringLiteral("1.")) +
             QStringLiteral(" FROM Parcels WHERE PoselsID IS NOT NULL AND VRIsID IS NOT NULL"),

@@ -9,23 +9,25 @@ namespace {
 // The value columns of edit mode: 1E-6 keeps every one a floating-point column.
 const QString kNoSums = QStringLiteral(
     "1E-6 AS Sbor, 1E-6 AS NewSbor, 1E-6 AS ChangeRub, 1E-6 AS ChangeRaz, 1E-6 AS MinSCCost,"
-    " 1E-6 AS MaxSCCost, 1E-6 AS AVSCCost, 1E-6 AS MinNewSCCost, 1E-6 AS MaxNewSCCost, 1E-6 AS AVNewSCCost");
+    " 1E-6 AS MaxSCCost, 1E-6 AS AVSCCost, 1E-6 AS MinNewSCCost, 1E-6 AS MaxNewSCCost, 1E-6 AS AVNewSCCost,"
+    " 1E-6 AS PricedArea");
 
 // The value columns of view mode over the sums `s` of sumsOfPlots; the change and the ratio only
-// where both levies exist.
+// where both levies exist. PricedArea, the weight of the row's average specific costs, weights
+// them again in the footer's average.
 const QString kSums = QStringLiteral(
     "s.Sbor, s.NewSbor, IIF(s.NewSbor > 1E-5 AND s.Sbor > 1E-5, s.NewSbor - s.Sbor, 1E-6) AS ChangeRub,"
     " IIF(s.Sbor > 1E-5 AND s.NewSbor > 1E-5, s.NewSbor / s.Sbor, 1E-6) AS ChangeRaz, s.MinSCCost, s.MaxSCCost,"
-    " s.AVSCCost, s.MinNewSCCost, s.MaxNewSCCost, s.AVNewSCCost");
+    " s.AVSCCost, s.MinNewSCCost, s.MaxNewSCCost, s.AVNewSCCost, s.PricedArea");
 
 QString orderByName(const QString& column) {
     return column + QStringLiteral(" COLLATE ") + QString::fromLatin1(db::kRuNoCase);
 }
 
-// The area-weighted average of a specific cost rounded to LenSCCost, over the plots summed; the
-// area-weighted sum comes from PlotTaxSums.
+// The area-weighted average of a specific cost rounded to LenSCCost, over the plots summed that
+// have specific costs of their own; the area-weighted sum and that area come from PlotTaxSums.
 QString averageSql(const QString& areaWeightedSum) {
-    return QStringLiteral("IIF(SUM(t.Area) <> 0, SUM(t.%1) / SUM(t.Area), 1E-6)").arg(areaWeightedSum);
+    return QStringLiteral("IIF(SUM(t.PricedArea) <> 0, SUM(t.%1) / SUM(t.PricedArea), 1E-6)").arg(areaWeightedSum);
 }
 
 // The sums of the plots that enter the tax potential, grouped by groupColumn (as GroupID: a column
@@ -46,7 +48,8 @@ QString sumsOfPlots(const QString& groupColumn, const TaxQueryOptions& o, QVaria
            averageSql(QStringLiteral("AreaSCCost")) +
            QStringLiteral(" AS AVSCCost, MIN(t.MinNewSCCost) AS MinNewSCCost, MAX(t.MaxNewSCCost) AS MaxNewSCCost, ") +
            averageSql(QStringLiteral("AreaNewSCCost")) +
-           QStringLiteral(" AS AVNewSCCost, SUM(t.Area) AS Area, SUM(t.CountParcels) AS CountParcels"
+           QStringLiteral(" AS AVNewSCCost, SUM(t.Area) AS Area, SUM(t.PricedArea) AS PricedArea,"
+                          " SUM(t.CountParcels) AS CountParcels"
                           " FROM PlotTaxSums(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) AS t"
                           " CROSS JOIN Posels ON Posels.ID = t.PoselsID CROSS JOIN VRIs ON VRIs.ID = t.VRIsID") +
            (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "))) +
@@ -84,8 +87,12 @@ QString LevySql(const QString& cost, const QString& rate, const QString& otherwi
     return QStringLiteral("IIF(%1, ROUND(%2 * %3 / 100., ?4), %4)").arg(TaxedPlotSql(), cost, rate, otherwise);
 }
 
+QString NominalPlotSql() {
+    return QStringLiteral("Parcels.VRIsID IN (SELECT ID FROM VRIs WHERE \"No\" = 16)");
+}
+
 QString CountedPlotValueSql(const QString& value, const QString& nominal) {
-    return QStringLiteral("IIF(Parcels.VRIsID IN (SELECT ID FROM VRIs WHERE \"No\" = 16), %1, %2)").arg(nominal, value);
+    return QStringLiteral("IIF(%1, %2, %3)").arg(NominalPlotSql(), nominal, value);
 }
 
 SqlText BuildMOsQuery(const TaxQueryOptions& o) {

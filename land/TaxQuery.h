@@ -10,8 +10,9 @@
 // settlement's municipality, under the chosen address and of the chosen category; its levy is
 // computed as on the plots tab (cost rounded to LenCost, rate to LenRate, levy to LenSbor), so the
 // tabs add up to the same total. A plot that pays no tax, or is left out by name, adds 0 to the
-// levies and still its area and specific costs. The average specific cost is weighted by area
-// over the same plots. Sums without any plot are empty.
+// levies and still its area and specific costs. The minimum, average and maximum specific costs
+// leave out the plots without a specific cost of their own (NominalPlotSql), and the average is
+// weighted by the area of the plots they take in. Sums without any plot are empty.
 
 struct TaxQueryOptions {
     bool viewMode = false; // false: the rows without sums (1E-6 in every value column)
@@ -34,10 +35,13 @@ QVariantList TaxParams(int lenSCCost, int lenCost, int lenRate, int lenSbor, boo
 QString TaxedPlotSql();
 // The levy of a plot of the given cost and rate expressions, or `otherwise` when it pays none.
 QString LevySql(const QString& cost, const QString& rate, const QString& otherwise);
-// A cost or specific cost of a plot as every tab counts it: the stored `value`, except on land of
-// segment 16 (streets and squares, reserve land, water withdrawn from circulation), which has no
-// market value of its own and counts at a cost of 1 and a specific cost of 0 (`nominal`)
-// whatever is stored. `value` and the plot's VRIsID are columns of Parcels.
+// True for a plot of segment 16 (streets and squares, reserve land, water withdrawn from
+// circulation): such land has no market value of its own. It counts at a cost of 1 in the levies,
+// shows a specific cost of 0 on the plots tab and enters no minimum, average or maximum specific
+// cost (nor the area those averages are weighted by). The plot's VRIsID is a column of Parcels.
+QString NominalPlotSql();
+// A cost or specific cost of a plot as every tab counts it: the stored `value`, or `nominal` for a
+// plot of NominalPlotSql whatever is stored. `value` is an expression over Parcels.
 QString CountedPlotValueSql(const QString& value, const QString& nominal);
 
 // The municipalities: in view mode one row per municipality and district of its settlements under

@@ -175,6 +175,8 @@ void TTaxTab::ReloadData(bool keepPosition) {
 void TTaxTab::UpdateTotals() {
     if (!connected() || !Grid || Grid->Footer.RowCount < 1) return;
     TaxTotalsRule rule = TotalsRule();
+    // Land without a specific cost of its own weighs nothing in the average specific costs.
+    rule.weightField = QStringLiteral("PricedArea");
     rule.lenSbor = ProjectDecimals("LenSbor", 0);
     rule.lenSCCost = ProjectDecimals("LenSCCost", 4);
     const TaxTotals totals = SumTaxRows(*DataSet(), rule);

@@ -16,6 +16,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,13 @@
 #include <QVBoxLayout>
 
 TfrmZPGraph* frmZPGraph = nullptr;
+
+namespace {
+
+// A slice's name is wrapped into lines of about this many characters.
+constexpr int kSliceNameChars = 22;
+
+} // namespace
 
 TfrmZPGraph::TfrmZPGraph(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("frmZPGraph"));
@@ -67,8 +75,11 @@ TfrmZPGraph::TfrmZPGraph(QWidget* parent) : QWidget(parent, Qt::Window) {
     Bars->attachAxis(LeftAxis);
     // Areas and costs are whole numbers.
     m_marks = new BarMarks(chart, Bars,
-                           [](int, double value) { return FormatFloat(QStringLiteral(",0"), value); });
-    connect(chart, &QChart::plotAreaChanged, this, [this] { FitBottomLabels(); });
+                           [](int, int, double value) { return FormatFloat(QStringLiteral(",0"), value); });
+    connect(chart, &QChart::plotAreaChanged, this, [this, chart] {
+        FitBottomLabels();
+        FitPieToLabels(Series1, chart->plotArea());
+    });
     Chart = new QChartView(chart, this);
     Chart->setObjectName(QStringLiteral("Chart"));
     Chart->setRenderHint(QPainter::Antialiasing);
@@ -130,9 +141,11 @@ void TfrmZPGraph::LoadChart() {
     }
     double highest = 0;
     m_labels.clear();
+    m_sliceNames.clear();
     for (const SoilChartPoint& point : points) {
         if (look.pie) {
             Series1->append(point.label, point.value);
+            m_sliceNames << point.label;
             continue;
         }
         m_labels << point.label;
@@ -155,17 +168,21 @@ void TfrmZPGraph::FitBottomLabels() {
 
 void TfrmZPGraph::ShowMarks() {
     const bool marks = cbMarks->isChecked();
-    for (QPieSlice* slice : Series1->slices()) {
-        // The label on one line, the value or its percent on the next.
+    const QList<QPieSlice*> slices = Series1->slices();
+    for (qsizetype i = 0; i < slices.size(); ++i) {
+        QPieSlice* slice = slices.at(i);
+        // The value or its percent, then the group's name, wrapped.
         const QString value = cbPercent->isChecked()
                                   ? QString::number(slice->percentage() * 100, 'f', 0) + QStringLiteral("%")
                                   : FormatFloat(QStringLiteral(",0"), slice->value());
-        QString label = slice->label().section(u'\n', 0, 0);
-        slice->setLabel(label + u'\n' + value);
+        const QFont font = slice->labelFont();
+        slice->setLabel(PieSliceLabel(value, m_sliceNames.value(i), font,
+                                      QFontMetricsF(font).averageCharWidth() * kSliceNameChars));
         slice->setLabelVisible(marks);
         slice->setLabelPosition(QPieSlice::LabelOutside);
         slice->setLabelColor(Qt::black);
     }
+    FitPieToLabels(Series1, Chart->chart()->plotArea());
     m_marks->setVisible(marks);
 }
 

@@ -55,7 +55,8 @@ private:
     void ShowMarks();
     void FitBottomLabels();
 
-    QStringList m_labels; // the bars' labels as the kind gives them
+    QStringList m_labels;     // the bars' labels as the kind gives them
+    QStringList m_sliceNames; // the pie's slices' names as the kind gives them
     BarMarks* m_marks = nullptr;
 };
 

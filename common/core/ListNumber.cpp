@@ -102,3 +102,6 @@ std::optional<double> ParseListNumber(QByteArrayView utf8) {
     return ReadNumber(utf8);
 }
 
+std::optional<double> ParseListNumber(QStringView text) {
+    return ReadNumber(text);
+}

@@ -15,3 +15,4 @@ double ReadListNumber(QStringView text);
 double ReadListNumber(QByteArrayView utf8);
 // The same, where a text without a number at its start gives none.
 std::optional<double> ParseListNumber(QByteArrayView utf8);
+std::optional<double> ParseListNumber(QStringView text);

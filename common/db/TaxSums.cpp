@@ -32,12 +32,13 @@ enum Column {
     MaxNewSCCost,
     AreaNewSCCost,
     Area,
+    PricedArea,
     Count,
     FirstArgument // the hidden columns of the arguments follow
 };
 
 // The columns of the rows statement.
-enum RowColumn { RowKey1, RowKey2, Taxed, RowArea, SC, NewSC, Cost, NewCost, Rate, NewRate };
+enum RowColumn { RowKey1, RowKey2, Taxed, Priced, RowArea, SC, NewSC, Cost, NewCost, Rate, NewRate };
 
 // A sum as SQL's SUM makes it: null until a value is added.
 struct Sum {
@@ -99,7 +100,7 @@ struct Group {
     GroupKey key;
     std::optional<double> rate;
     std::optional<double> newRate;
-    Sum sbor, newSbor, areaSCCost, areaNewSCCost, area;
+    Sum sbor, newSbor, areaSCCost, areaNewSCCost, area, pricedArea;
     Least minSCCost, minNewSCCost;
     Greatest maxSCCost, maxNewSCCost;
     sqlite3_int64 count = 0;
@@ -255,6 +256,10 @@ private:
         addLevy(g.newSbor, taxed, row.value(NewCost), newRate);
         const std::optional<double> area = row.value(RowArea);
         if (area) g.area.add(*area);
+        // A row without a specific cost of its own enters neither the specific costs nor their
+        // averages' weight.
+        if (row.int64(Priced) == 0) return;
+        if (area) g.pricedArea.add(*area);
         addCost(row.value(SC), area, g.minSCCost, g.maxSCCost, g.areaSCCost);
         addCost(row.value(NewSC), area, g.minNewSCCost, g.maxNewSCCost, g.areaNewSCCost);
     }
@@ -291,7 +296,7 @@ int argumentIndex(const TaxSumsSource& source, const char* name) {
 QByteArray schema(const TaxSumsSource& source) {
     QByteArray sql = QByteArray("CREATE TABLE x(") + source.keyColumns +
                      ", Sbor REAL, NewSbor REAL, MinSCCost REAL, MaxSCCost REAL, AreaSCCost REAL,"
-                     " MinNewSCCost REAL, MaxNewSCCost REAL, AreaNewSCCost REAL, Area REAL, " +
+                     " MinNewSCCost REAL, MaxNewSCCost REAL, AreaNewSCCost REAL, Area REAL, PricedArea REAL, " +
                      source.countColumn + " INTEGER";
     for (const char* argument : source.arguments)
         sql += QByteArray(", ") + argument + " HIDDEN";
@@ -425,6 +430,7 @@ int column(sqlite3_vtab_cursor* base, sqlite3_context* ctx, int col) {
     case MaxNewSCCost: resultValue(ctx, g.maxNewSCCost); break;
     case AreaNewSCCost: resultValue(ctx, g.areaNewSCCost); break;
     case Area: resultValue(ctx, g.area); break;
+    case PricedArea: resultValue(ctx, g.pricedArea); break;
     case Count: sqlite3_result_int64(ctx, g.count); break;
     default: sqlite3_result_null(ctx); break; // the arguments are not read back
     }

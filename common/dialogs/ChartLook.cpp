@@ -12,7 +12,10 @@
 #include <QLegend>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPieSeries>
+#include <QPieSlice>
 #include <QSet>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QValueAxis>
 
@@ -105,12 +108,55 @@ void SetNiceRange(QValueAxis* axis, double low, double high) {
     axis->setMinorTickCount(0);
 }
 
-QString MarkPicture(const QString& displayPicture) {
-    if (displayPicture.isEmpty()) return QStringLiteral(",0.###");
-    QStringList sections = displayPicture.split(u';');
-    for (QString& section : sections)
-        if (section.contains(u'0') || section.contains(u'#')) section.prepend(u',');
-    return sections.join(u';');
+QString PieSliceLabel(const QString& value, const QString& name, const QFont& font, double lineWidth) {
+    constexpr int kNameLines = 3;
+    const QFontMetricsF metrics(font);
+    QStringList lines;
+    QString line;
+    const QStringList words = name.simplified().split(u' ', Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString joined = line.isEmpty() ? words.at(i) : line + u' ' + words.at(i);
+        if (line.isEmpty() || metrics.horizontalAdvance(joined) <= lineWidth) {
+            line = joined;
+            continue;
+        }
+        lines << line;
+        line = words.at(i);
+        if (lines.size() == kNameLines) {
+            // What does not fit the last line is cut.
+            line = lines.takeLast() + u' ' + QStringList(words.mid(i)).join(u' ');
+            break;
+        }
+    }
+    if (!line.isEmpty()) lines << line;
+    QStringList html{value.toHtmlEscaped()};
+    for (const QString& l : lines)
+        html << metrics.elidedText(l, Qt::ElideRight, lineWidth).toHtmlEscaped();
+    return html.join(QStringLiteral("<br>"));
+}
+
+void FitPieToLabels(QPieSeries* pie, const QRectF& plotArea) {
+    constexpr double kLargest = 0.7;  // the chart's own pie size
+    constexpr double kSmallest = 0.2;
+    constexpr double kLabelGap = 5;   // between a slice and its label's arm, as the chart draws it
+    constexpr double kMargin = 4;
+    const double side = std::min(plotArea.width(), plotArea.height());
+    if (side <= 0) return;
+    double widest = 0;
+    double tallest = 0;
+    for (QPieSlice* slice : pie->slices()) {
+        if (!slice->isLabelVisible() || slice->labelPosition() != QPieSlice::LabelOutside) continue;
+        QTextDocument label;
+        label.setDefaultFont(slice->labelFont());
+        label.setHtml(slice->label());
+        widest = std::max(widest, label.size().width());
+        tallest = std::max(tallest, label.size().height());
+    }
+    // A label stands at the end of an arm of labelArmLengthFactor times the radius, beside the
+    // pie's side or above its top.
+    const double reach = 1 + (pie->slices().isEmpty() ? 0.15 : pie->slices().first()->labelArmLengthFactor());
+    const double radius = std::min(plotArea.width() / 2 - widest, plotArea.height() / 2 - tallest) - kLabelGap - kMargin;
+    pie->setPieSize(std::clamp(2 * radius / reach / side, kSmallest, kLargest));
 }
 
 int CategoryLabelStep(const QFontMetricsF& metrics, const QStringList& labels, double slotWidth, bool turned) {
@@ -206,7 +252,7 @@ void BarMarks::Update() {
         for (int s = 0; s < sets.size(); ++s) {
             if (c >= sets.at(s)->count()) continue;
             const double value = sets.at(s)->at(c);
-            QString text = m_text(s, value);
+            QString text = m_text(s, c, value);
             if (text.isEmpty()) continue;
             const double left = c - barWidth / 2 + s / setCount * barWidth;
             const double right = c - barWidth / 2 + (s + 1) / setCount * barWidth;

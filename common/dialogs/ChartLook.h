@@ -17,6 +17,7 @@ class QChart;
 class QChartView;
 class QFontMetricsF;
 class QGraphicsItem;
+class QPieSeries;
 class QValueAxis;
 
 // What the programs' charts share: one look for all of them. Their background, numbers written
@@ -34,9 +35,17 @@ void SetUpChart(QChart* chart);
 // its labels with as many decimals as the step needs.
 void SetNiceRange(QValueAxis* axis, double low, double high);
 
-// The picture a value mark is written with: the field's display picture with the thousands
-// grouped (an empty picture gives up to three decimals).
-QString MarkPicture(const QString& displayPicture);
+// The label of a pie slice, as the rich text a slice's label is: its value whole on the first line,
+// then its name on lines of at most `lineWidth` pixels in `font` (a word wider than a line, or a
+// name longer than three lines, is cut with "…"). The chart cuts a label that does not fit from its
+// end: the value, written first, is never what goes.
+QString PieSliceLabel(const QString& value, const QString& name, const QFont& font, double lineWidth);
+
+// Sizes a pie whose slices' labels stand outside it so that every label shown keeps its room
+// inside the plot area (the chart hides a label that would reach beyond it): the largest pie, up
+// to the chart's usual 0.7 of the plot area, that leaves room for the widest and the tallest label
+// beside and above it.
+void FitPieToLabels(QPieSeries* pie, const QRectF& plotArea);
 
 // Every how many points a label can stand, so that labels of the given texts keep their room in
 // slots of slotWidth pixels (written across the slot, or along it when turned).
@@ -55,8 +64,9 @@ void FitCategoryLabels(QCategoryAxis* axis, const QStringList& labels, double sl
 class BarMarks : public QObject {
     Q_OBJECT
 public:
-    // The text of the mark of a value of the bar set at position set of the series.
-    using TextOf = std::function<QString(int set, double value)>;
+    // The text of the mark of the bar of category `category` of the bar set at position `set` of
+    // the series, whose value is `value`; an empty text leaves the bar without a mark.
+    using TextOf = std::function<QString(int set, int category, double value)>;
 
     BarMarks(QChart* chart, QAbstractBarSeries* series, TextOf text);
     ~BarMarks() override;

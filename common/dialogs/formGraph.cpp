@@ -2,7 +2,6 @@
 
 #include "common/dialogs/ChartLook.h"
 
-#include "common/core/FloatFormat.h"
 #include "common/db/DataSet.h"
 
 #include <QBarSeries>
@@ -162,7 +161,7 @@ TfrmGraph::TfrmGraph(QWidget* parent) : QDialog(parent) {
     Chart->addAxis(m_leftAxis, Qt::AlignLeft);
     m_barSeries->attachAxis(m_bottomAxis);
     m_barSeries->attachAxis(m_leftAxis);
-    m_marks = new BarMarks(Chart, m_barSeries, [this](int set, double value) { return MarkText(set, value); });
+    m_marks = new BarMarks(Chart, m_barSeries, [this](int set, int category, double) { return MarkText(set, category); });
     connect(Chart, &QChart::plotAreaChanged, this, [this] { LabelBottomAxis(); });
     connect(m_barSeries, &QBarSeries::hovered, this,
             [this](bool status, int index, QBarSet*) {
@@ -273,8 +272,8 @@ void TfrmGraph::SetTitles() {
 void TfrmGraph::LoadSeries() {
     for (std::vector<double>& values : m_values)
         values.clear();
-    for (QString& picture : m_pictures)
-        picture.clear();
+    for (std::vector<QString>& texts : m_texts)
+        texts.clear();
     for (QPieSeries* pie : m_pies)
         pie->clear();
     m_labels.clear();
@@ -291,29 +290,31 @@ void TfrmGraph::LoadSeries() {
             return field ? field->index() : -1;
         };
         std::array<int, kBarSeriesCount> columns{};
-        for (int i = 0; i < kBarSeriesCount; ++i) {
+        for (int i = 0; i < kBarSeriesCount; ++i)
             columns[std::size_t(i)] = indexOf(kBarDefs[i].column ? kBarDefs[i].column
                                                                  : (table ? table->areaColumn : nullptr));
-            if (columns[std::size_t(i)] >= 0)
-                m_pictures[std::size_t(i)] = ds->field(columns[std::size_t(i)])->displayFormat();
-        }
         const bool rates = IsRatesDataSet();
         const int pieColumns[2] = {rates ? indexOf(kPieColumns[0]) : -1, rates ? indexOf(kPieColumns[1]) : -1};
         const int nameColumn = indexOf("Name");
-        // An empty value reads as 0; a mark shows at most three decimals, so the 1E-6 of a value
-        // that must not show is 0.
-        auto valueAt = [ds](int row, int column) {
-            return column < 0 ? 0.0 : std::round(ds->fieldValueAt(row, column).toDouble() * 1000) / 1000;
+        // Each point is written as the grid writes its cell, and a value the grid leaves empty (the
+        // 1E-6 of a value that must not show, or nothing at all) is drawn as 0.
+        auto pointAt = [ds](int row, int column) {
+            if (column < 0) return std::pair(0.0, QString());
+            QString text = ds->displayTextAt(row, column);
+            return std::pair(text.isEmpty() ? 0.0 : ds->fieldValueAt(row, column).toDouble(), std::move(text));
         };
         const int rows = ds->recordCount();
         for (int row = 0; row < rows; ++row) {
             const QString label = QString::asprintf("%i", row + 1);
-            for (int i = 0; i < kBarSeriesCount; ++i)
-                m_values[std::size_t(i)].push_back(valueAt(row, columns[std::size_t(i)]));
+            for (int i = 0; i < kBarSeriesCount; ++i) {
+                auto [value, text] = pointAt(row, columns[std::size_t(i)]);
+                m_values[std::size_t(i)].push_back(value);
+                m_texts[std::size_t(i)].push_back(std::move(text));
+            }
             if (rates)
                 for (int p = 0; p < 2; ++p) {
-                    const double value = valueAt(row, pieColumns[p]);
-                    QPieSlice* slice = m_pies[std::size_t(p)]->append(QString::number(value, 'f', 2), value);
+                    const auto [value, text] = pointAt(row, pieColumns[p]);
+                    QPieSlice* slice = m_pies[std::size_t(p)]->append(text, value);
                     slice->setLabelVisible(cbMark->isChecked());
                 }
             m_labels << label;
@@ -460,13 +461,16 @@ std::vector<std::pair<int, QString>> TfrmGraph::BottomLabels() const {
     return labels;
 }
 
-// A mark reads as the grid shows its column, with the thousands apart.
-QString TfrmGraph::MarkText(int set, double value) const {
+// A mark is the text the grid shows in the point's cell.
+QString TfrmGraph::MarkText(int set, int category) const {
     const QList<QBarSet*> shown = m_barSeries->barSets();
     if (set < 0 || set >= shown.size()) return QString();
     const auto series = std::find(m_bars.begin(), m_bars.end(), shown.at(set));
     if (series == m_bars.end()) return QString();
-    return FormatFloat(MarkPicture(m_pictures[std::size_t(series - m_bars.begin())]), value);
+    const std::vector<QString>& texts = m_texts[std::size_t(series - m_bars.begin())];
+    // The bar sets hold the page shown: its first bar is the page's first point.
+    const int point = ShownPoints().first - 1 + category;
+    return point >= 0 && point < int(texts.size()) ? texts[std::size_t(point)] : QString();
 }
 
 void TfrmGraph::RescaleValueAxis() {
@@ -521,6 +525,11 @@ int TfrmGraph::PointCount(int series) const {
 double TfrmGraph::PointValue(int series, int point) const {
     if (series < kBarSeriesCount) return m_values[std::size_t(series)].at(std::size_t(point));
     return m_pies[std::size_t(series - kFirstPie)]->slices().at(point)->value();
+}
+
+QString TfrmGraph::PointText(int series, int point) const {
+    if (series < kBarSeriesCount) return m_texts[std::size_t(series)].at(std::size_t(point));
+    return m_pies[std::size_t(series - kFirstPie)]->slices().at(point)->label();
 }
 
 QString TfrmGraph::PointLabel(int point) const {

@@ -31,6 +31,7 @@ class TDataSet;
 // of each row side by side, labelled with the row's running number; for the rates also each use
 // kind's share of the levy as a pie. The tab sets DataSet and shows the window modally; the window
 // tells the three tables apart by the dataset's component name and reads its columns by name.
+// Every value mark and share label is the very text the tab's grid shows in the point's cell.
 //
 // The chart holds thirteen series, in a fixed order: 0-10 bars (levy pair, change in roubles,
 // change as a ratio, area, then the minimum, average and maximum specific cost pairs), 11 and 12
@@ -86,6 +87,8 @@ public:
     // Points loaded into a series, the value of one, and the running number of a point.
     int PointCount(int series) const;
     double PointValue(int series, int point) const;
+    // The text of a point: its bar's mark or its slice's label.
+    QString PointText(int series, int point) const;
     QString PointLabel(int point) const;
     QString SeriesTitle(int series) const;
     QString LeftAxisTitle() const;
@@ -113,15 +116,15 @@ private:
     void ShowPage();
     void RescaleValueAxis();
     void LabelBottomAxis();
-    QString MarkText(int set, double value) const;
+    QString MarkText(int set, int category) const;
     void ShowIndicatorOfActiveSeries();
     void HideUnlistedLegendMarkers();
     void SetPointsPerPage(int points);
 
     // Every point's value of each bar series; the bar sets hold the page shown.
     std::array<std::vector<double>, kBarSeriesCount> m_values;
-    // The display picture of each bar series' column.
-    std::array<QString, kBarSeriesCount> m_pictures;
+    // Every point's text as the grid shows its cell: the marks of the bars.
+    std::array<std::vector<QString>, kBarSeriesCount> m_texts;
     QStringList m_labels; // running numbers
     std::array<QBarSet*, kBarSeriesCount> m_bars{};
     BarMarks* m_marks = nullptr;

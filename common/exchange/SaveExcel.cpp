@@ -223,11 +223,13 @@ void TSaveExcelData::FillRow(const GridSheet& sheet, const std::vector<db::TFiel
             const db::TField* field = fields[size_t(k)];
             QString text;
             if (field) {
-                // A number or date column takes the values themselves where the field has them.
+                // A number or date column takes the values themselves where the field has them;
+                // a cell the grid leaves empty (its display text is empty: no value, or a value
+                // such as the 1E-6 that stands for none) stays empty.
                 if (values != SheetValues::Text && !field->hasOnGetText() &&
                     (field->isNumeric() || field->dataType() == db::FieldType::DateTime)) {
                     const QVariant value = field->value();
-                    if (value.isNull()) cell.SetEmpty(style);
+                    if (value.isNull() || field->displayText().isEmpty()) cell.SetEmpty(style);
                     else if (values == SheetValues::Number) cell.SetNumber(value.toDouble(), style);
                     else if (const auto day = SheetDay(value.toDouble())) cell.SetNumber(*day, style);
                     else cell.SetText(FieldText(*field), style);

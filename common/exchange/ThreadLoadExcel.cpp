@@ -3,6 +3,7 @@
 #include "common/core/DateFormat.h"
 #include "common/core/EchoedValue.h"
 #include "common/core/FloatFormat.h"
+#include "common/core/ListNumber.h"
 #include "common/db/Transaction.h"
 #include "common/ui/ErrorMessage.h"
 
@@ -261,6 +262,24 @@ CellValue<qint64> ReadCellInteger(const excel::SheetCell& cell) {
     if (v != std::trunc(v) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
         return {State::Bad, 0};
     return {State::Value, qint64(v)};
+}
+
+CellValue<double> ReadCellLeadingNumber(const excel::SheetCell& cell) {
+    using State = CellValue<double>::State;
+    switch (cell.kind) {
+    case excel::CellKind::Empty:
+        return {};
+    case excel::CellKind::Number:
+        return {State::Value, cell.number};
+    case excel::CellKind::Text: {
+        const QString text = TrimmedCellText(cell);
+        if (text.isEmpty()) return {};
+        if (const auto value = ParseListNumber(text)) return {State::Value, *value};
+        return {State::Bad, 0};
+    }
+    default:
+        return {State::Bad, 0};
+    }
 }
 
 CellValue<double> ReadCellDate(const excel::SheetCell& cell) {

@@ -192,6 +192,10 @@ template <typename T> struct CellValue {
 CellValue<double> ReadCellNumber(const excel::SheetCell& cell);
 // A whole number within the 32-bit range.
 CellValue<qint64> ReadCellInteger(const excel::SheetCell& cell);
+// A number at the start of a cell: a number cell as it is; a text by the number it begins with
+// (ParseListNumber: "12abc" is 12, "12,5 т" is 12.5), no number at its start (an error value too)
+// being no value.
+CellValue<double> ReadCellLeadingNumber(const excel::SheetCell& cell);
 // A date as a whole day number since 1899-12-30: a date or number cell by its serial (up to
 // 31.12.9999), a text as "d.m.yyyy" of a day the calendar has; a time of day is dropped.
 CellValue<double> ReadCellDate(const excel::SheetCell& cell);

@@ -44,6 +44,7 @@ TaxTotals SumTaxRows(const db::TDataSet& ds, const TaxTotalsRule& rule) {
     const int minNewSC = index(QStringLiteral("MinNewSCCost"));
     const int maxNewSC = index(QStringLiteral("MaxNewSCCost"));
     const int avNewSC = index(QStringLiteral("AVNewSCCost"));
+    const int weightArea = rule.weightField.isEmpty() ? area : index(rule.weightField);
 
     std::vector<int> rows;
     QSet<qint64> seen;
@@ -56,8 +57,11 @@ TaxTotals SumTaxRows(const db::TDataSet& ds, const TaxTotalsRule& rule) {
         rows.push_back(row);
     }
     const auto value = [&](int row, int field) { return ds.fieldValueAt(row, field).toDouble(); };
-    for (int row : rows)
+    double weights = 0;
+    for (int row : rows) {
         t.area += value(row, area);
+        weights += value(row, weightArea);
+    }
     if (!(t.area > rule.minimumArea)) return t;
 
     Extreme minimum(false), maximum(true), newMinimum(false), newMaximum(true);
@@ -71,7 +75,7 @@ TaxTotals SumTaxRows(const db::TDataSet& ds, const TaxTotalsRule& rule) {
         return rule.roundAverages ? RoundHalfEven(v, rule.lenSCCost) : v;
     };
     for (int row : rows) {
-        const double a = value(row, area);
+        const double weight = value(row, weightArea);
         t.sbor += RoundHalfEven(value(row, sbor), rule.lenSbor);
         t.newSbor += RoundHalfEven(value(row, newSbor), rule.lenSbor);
         if (count >= 0) t.count += value(row, count);
@@ -79,9 +83,9 @@ TaxTotals SumTaxRows(const db::TDataSet& ds, const TaxTotalsRule& rule) {
         takeMinimum(newMinimum, row, minNewSC);
         if (!ds.fieldValueAt(row, maxSC).isNull()) maximum.take(value(row, maxSC));
         if (!ds.fieldValueAt(row, maxNewSC).isNull()) newMaximum.take(value(row, maxNewSC));
-        if (t.area > 0) {
-            t.avSCCost += a * average(row, avSC) / t.area;
-            t.avNewSCCost += a * average(row, avNewSC) / t.area;
+        if (weights > 0) {
+            t.avSCCost += weight * average(row, avSC) / weights;
+            t.avNewSCCost += weight * average(row, avNewSC) / weights;
         }
     }
     t.shown = true;

@@ -13,10 +13,14 @@ class TVantDBGrid;
 
 // The footer totals of the tax-potential tabs, summed from the rows the tab has loaded (the query
 // is not run again). Every row carries the columns Sbor, NewSbor, MinSCCost, MaxSCCost, AVSCCost,
-// MinNewSCCost, MaxNewSCCost, AVNewSCCost, an area column and optionally a count column.
+// MinNewSCCost, MaxNewSCCost, AVNewSCCost, an area column and optionally a count column and a
+// column of the area its averages are weighted by.
 struct TaxTotalsRule {
     QString areaField;           // MOsArea, PoselsArea, VRIsArea
     QString countField = {};     // CountParcels, or none
+    // The area each row's averages are weighted by in the total averages (none: areaField), where
+    // a row's area takes in land without a specific cost of its own.
+    QString weightField = {};
     QString oncePerValueOf = {}; // rows with the same value of this field count once (none: every row)
     bool minimumSkipsZero = false; // a minimum of 0 is no minimum
     bool roundAverages = false;  // each row's average is rounded to LenSCCost before weighting

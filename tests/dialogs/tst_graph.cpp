@@ -1,6 +1,5 @@
 // The chart window over small tables of the three kinds it knows: which series each indicator
 // shows, the points and names it loads, its pages, hints and marks.
-#include "common/core/FloatFormat.h"
 #include "common/db/Connection.h"
 #include "common/db/DataSet.h"
 #include "common/dialogs/ChartLook.h"
@@ -345,8 +344,8 @@ std::vector<DrawnBar> drawnBars(QChart* chart) {
 
 } // namespace
 
-// On every page each value mark stands over the bar whose value it writes, in the grid's number
-// format with the thousands apart, inside the plot area and clear of the other marks.
+// On every page each value mark stands over the bar whose value it writes, in the text the grid
+// shows for its cell (the field's display text), inside the plot area and clear of the other marks.
 void tst_graph::marksStandOnTheirBarsOnEveryPage() {
     TfrmGraph graph;
     GraphTable mos(QStringLiteral("adsMOs"), 25);
@@ -385,9 +384,8 @@ void tst_graph::marksStandOnTheirBarsOnEveryPage() {
                                     plot.height();
             QVERIFY2(std::abs(drawn - value) < 2 * perPixel,
                      qPrintable(QStringLiteral("%1 over a bar of %2 at %3").arg(mark.text).arg(drawn).arg(point)));
-            const QString expected = isPlanned ? FormatFloat(QStringLiteral("#,0"), value)
-                                               : FormatFloat(QStringLiteral("#,0.0"), value);
-            QCOMPARE(mark.text, expected);
+            const QString field = isPlanned ? QStringLiteral("NewSbor") : QStringLiteral("Sbor");
+            QCOMPARE(mark.text, mos.dataSet.displayTextAt(point - 1, mos.dataSet.fieldByName(field)->index()));
             QVERIFY2(plot.contains(mark.box), qPrintable(mark.text));
             for (const QRectF& other : boxes)
                 QVERIFY2(!other.intersects(mark.box), qPrintable(mark.text));
@@ -399,13 +397,13 @@ void tst_graph::marksStandOnTheirBarsOnEveryPage() {
         QCOMPARE(labels.front(), (std::pair<int, QString>(0, QString::number(first))));
         graph.btNext->click();
     }
-    // The marks of page 2 written out, as a reader sees them: thousands apart, one decimal.
+    // The marks of page 2 written out, as the grid writes the levy: one decimal after a comma.
     graph.btPrew->click();
     QStringList current;
     for (const BarMarks::Mark& mark : graph.Marks().Shown())
         if (mark.set == 0) current << mark.text;
-    QCOMPARE(current.first(), QStringLiteral("1\u00A0100,0"));
-    QCOMPARE(current.last(), QStringLiteral("2\u00A0000,0"));
+    QCOMPARE(current.first(), QStringLiteral("1100,0"));
+    QCOMPARE(current.last(), QStringLiteral("2000,0"));
 
     graph.cbMark->click();
     QVERIFY(graph.Marks().Shown().empty());

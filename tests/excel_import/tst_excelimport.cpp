@@ -487,17 +487,42 @@ private Q_SLOTS:
                      "Строка 4 пропущена: ошибка в коде типа почвенной разновидности",
                      "Строка 4 пропущена: ошибка в коде типа литологического строения почвы",
                      "Строка 5, cтолбец \"Код\": содержит текст размером более 14 знаков",
-                     "Строка 5 пропущена, cтолбец \"Литология\": содержит неверные данные",
                      "Строка 6 пропущена: ошибка в коде признака пригодности почвы",
                  }));
+        // Row 5's lithology "2abc" is the 2 it begins with.
         QCOMPARE(f.Rows(QStringLiteral("SELECT Code, Description, PochvaID, LitologyID, PriznakPrigodnID, PriznID1, "
                                        "PercentG, ZI, ZO FROM RegPochvy")),
-                 QStringList{QStringLiteral("П1|описание|1|1|1|0|0|12.5|1000.5")});
+                 (QStringList{QStringLiteral("П1|описание|1|1|1|0|0|12.5|1000.5"),
+                              QStringLiteral("П4567890123456|-|2|2|1|0|0|0|0")}));
         // No land user's soil is left pointing at a soil that is gone.
         QCOMPARE(f.Scalar(QStringLiteral("SELECT COUNT(*) FROM ZorPochvy WHERE RegPochvaID NOT IN (SELECT ID FROM "
                                          "RegPochvy)"))
                      .toInt(),
                  0);
+    }
+
+    // A number cell is read by the number it begins with. A value a required column cannot take
+    // refuses the row; in any other column it stores 0 with a warning, and the row is written.
+    void regionalSoilsKeepARowWithABadOptionalValue() {
+        const QString book = f.Book(QStringLiteral("soils.xlsx"));
+        QVERIFY(WriteWorkbook(book, {{T("Код"), T("Тип"), T("Литология"), T("Признак 1"), T("Гумус"), T("Высота"),
+                                      T("ЗИ")},
+                                     {T("А1"), T("2 тип"), T("1abc"), T("нет"), T("12abc"), T("x"), T("12,5 руб.")},
+                                     {T("А2"), T("abc"), 1.0},
+                                     {T("А3"), 1.0, 1.0, T("0 нет"), T("-1,5e1"), T("7,9"), E},
+                                     {T("А4"), 1.0, 1.0, E, E, 40000.0}}));
+        const RelationArray mapping = Map({{1, "Code"}, {2, "PochvaID"}, {3, "LitologyID"}, {4, "PriznID1"},
+                                           {5, "PercentG"}, {6, "HeightG"}, {7, "ZI"}});
+        QCOMPARE(f.Load(4, book, mapping), Lines({
+                                               "*** Загрузка файла: soils.xlsx",
+                                               "Строка 2, cтолбец \"Признак 1\": содержит неверные данные",
+                                               "Строка 2, cтолбец \"Высота\": содержит неверные данные",
+                                               "Строка 3 пропущена, cтолбец \"Тип\": содержит неверные данные",
+                                               "Строка 5 пропущена: ошибка при добавлении",
+                                           }));
+        QCOMPARE(f.Rows(QStringLiteral("SELECT Code, PochvaID, LitologyID, PriznID1, PercentG, HeightG, ZI "
+                                       "FROM RegPochvy ORDER BY ID")),
+                 (QStringList{QStringLiteral("А1|2|1|0|12|0|12.5"), QStringLiteral("А3|1|1|0|-15|7|0")}));
     }
 
     // Land users' soils: found by land user and soil, an existing row takes the new area and keeps

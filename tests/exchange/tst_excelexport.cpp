@@ -5,6 +5,7 @@
 #include "common/exchange/ExportExcel.h"
 #include "common/exchange/SaveExcel.h"
 #include "common/exchange/SheetSetups.h"
+#include "common/grid/VantGridModel.h"
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/FileChooser.h"
 #include "common/ui/formProgress.h"
@@ -64,6 +65,36 @@ struct DatedPlots {
         grid.SetFooterRowCount(1);
         grid.Footer.Cell(0, 0)->Text = QStringLiteral("Итого");
         grid.Footer.Cell(2, 0)->Text = QStringLiteral("1 244,50");
+    }
+};
+
+// Plots with a change of their levy under the picture "0.00;-0.00;#", as a query writes it: 1E-6
+// where there is none to show, a value that rounds to 0, none at all, and two changes.
+struct ChangedPlots {
+    QTemporaryDir dir;
+    db::Connection conn;
+    db::TDataSet plots;
+    TVantDBGrid grid;
+
+    ChangedPlots() {
+        conn.open(dir.filePath(QStringLiteral("plots.mds")), db::OpenMode::Create);
+        conn.exec(QStringLiteral("CREATE TABLE Parcels(ID INTEGER PRIMARY KEY, CadastralNo TEXT, ChangeRub REAL);"
+                                 "INSERT INTO Parcels VALUES (1, '09:01:1', 1E-6), (2, '09:01:2', 250.5),"
+                                 " (3, '09:01:3', NULL), (4, '09:01:4', 0.004), (5, '09:01:5', -3);"));
+        plots.setConnection(&conn);
+        plots.setCommandText(QStringLiteral("SELECT * FROM Parcels ORDER BY ID"));
+        plots.addField(QStringLiteral("ID"), db::FieldType::AutoInc);
+        plots.addField(QStringLiteral("CadastralNo"), db::FieldType::String, 40);
+        plots.addField(QStringLiteral("ChangeRub"), db::FieldType::Float).setDisplayFormat(QStringLiteral("0.00;-0.00;#"));
+        plots.setKeyField(QStringLiteral("ID"));
+        plots.open();
+        grid.SetColCount(2);
+        grid.SetFixedRows(1);
+        grid.Column(0).Field.SetField(plots.fieldByName(QStringLiteral("CadastralNo")));
+        grid.Column(1).Field.SetField(plots.fieldByName(QStringLiteral("ChangeRub")));
+        grid.SetDataSource(&plots);
+        for (int c = 0; c < 2; ++c)
+            grid.SetColWidth(c, grid.CharWidth() * 12);
     }
 };
 
@@ -200,6 +231,29 @@ private Q_SLOTS:
         QCOMPARE(rows[1][1].text, QStringLiteral("18.03.2023"));
         QCOMPARE(int(rows[4][2].kind), int(excel::CellKind::Number));
         QCOMPARE(rows[4][2].number, 1244.5);
+    }
+
+    // A cell the grid leaves empty stays empty in the workbook rather than becoming 0,00: the
+    // grid's own texts of the rows tell which.
+    void cellsTheGridLeavesEmptyStayEmpty_data() { BothFormats(QStringLiteral("Изменения")); }
+    void cellsTheGridLeavesEmptyStayEmpty() {
+        QFETCH(QString, file);
+        ChangedPlots f;
+        m_chosen = Path(file);
+        ScriptedMessageBoxes boxes;
+        QVERIFY(ExportGridToExcel(QStringLiteral("Изменения"), &f.grid, QString(), nullptr));
+        QCOMPARE(boxes.texts(), QStringList());
+        const SheetContent s = ReadBack(m_chosen);
+        QVERIFY(s.ok);
+        QStringList shown, written;
+        for (int row = 0; row < 5; ++row) {
+            shown << f.grid.Model()->index(row, 1).data(Qt::DisplayRole).toString();
+            const QString cell = CellRef(row + 1, 1);
+            written << (s.numbers.contains(cell) ? QString::number(s.numbers.value(cell))
+                                                 : s.texts.value(cell, QStringLiteral("(empty)")));
+        }
+        QCOMPARE(shown, (QStringList{"", "250,50", "", "", "-3,00"}));
+        QCOMPARE(written, (QStringList{"(empty)", "250.5", "(empty)", "(empty)", "-3"}));
     }
 
     // Rows beyond one workbook go into numbered workbooks, each with the whole header and the

@@ -11,6 +11,7 @@
 #include "common/dialogs/formGraph.h"
 #include "common/dialogs/formPosels2.h"
 #include "common/grid/VantDBGrid.h"
+#include "common/grid/VantGridModel.h"
 #include "land/formMOs.h"
 #include "land/formPosels.h"
 #include "land/formRates.h"
@@ -27,13 +28,15 @@ public:
 
     // Plot 10, of use kind 28 (category 3, segment 16: streets and squares) in settlement 1,
     // which gets a rate row of that kind: its stored costs would pay 15000 and 30000, but such land
-    // counts at a cost of 1 and pays ROUND(1 x 1.5 / 100) = 0 and ROUND(1 x 2 / 100) = 0.
+    // counts at a cost of 1 and pays ROUND(1 x 1.5 / 100) = 0 and ROUND(1 x 2 / 100) = 0. Its
+    // stored specific costs, 20 and 300, lie outside those of the municipality's other plots (50
+    // to 200, 60 to 200), and its 5000 m2 would weigh the averages down.
     void addStreetPlot() const {
         db::Connection c(path);
         c.exec("INSERT INTO Rates (VRIsID, MOsID, Rate, NewRate) VALUES (28, 1, 1.5, 2.0);"
                "INSERT INTO Parcels (ID, CadastralNo, CadastralNo2, Name, VRIsID, PoselsID, Area, SCCost, NewSCCost,"
                " Cost, NewCost, Payer) VALUES (10, '76:01:0000001:0010', '76:01:0000001:0010', 'Землепользование', 28,"
-               " 1, 5000, 200, 300, 1000000, 1500000, 1)");
+               " 1, 5000, 20, 300, 1000000, 1500000, 1)");
     }
 
 protected:
@@ -78,6 +81,14 @@ template <std::size_t N> QString footerTexts(TVantDBGrid* grid, const char* cons
         for (int col = 0; col < grid->GetColCount(); ++col)
             if (grid->Column(col).Field.FieldName == QLatin1String(field)) cells << grid->Footer.Cell(col, 0)->Text;
     return cells.join(u'|');
+}
+
+// The text the grid shows in the cell of a field's column on a data row (its display role).
+inline QString gridText(TVantDBGrid* grid, int row, const QString& field) {
+    for (int col = 0; col < grid->GetColCount(); ++col)
+        if (grid->Column(col).Field.FieldName == field)
+            return grid->Model()->index(row, col).data(Qt::DisplayRole).toString();
+    return QStringLiteral("(no column %1)").arg(field);
 }
 
 inline void setBrowseMode(TTaxTab* tab, bool browse) {

@@ -1,8 +1,8 @@
 // Pictures of the municipalities, settlements and tax rates tabs in browse mode over the tax
 // fixture (TaxFixtureData.h), and of the chart of the rates, under a real X server:
 //   xvfb-run -a -s "-screen 0 1366x768x24" tax_screenshot /tmp/tax.mds /tmp/tax
-// writes /tmp/tax-mos.png, /tmp/tax-posels.png, /tmp/tax-rates.png, /tmp/tax-rates-chart.png and
-// /tmp/tax-mos-chart.png;
+// writes /tmp/tax-mos.png, /tmp/tax-posels.png, /tmp/tax-rates.png, /tmp/tax-rates-chart.png,
+// /tmp/tax-rates-pie.png, /tmp/tax-mos-chart.png and /tmp/tax-mos-min-chart.png;
 // the database file is made anew from the template. The database is shown as the administrator sees it after the login.
 #include "ScreenshotProgram.h"
 #include "TaxFixtureData.h"
@@ -76,12 +76,24 @@ int main(int argc, char* argv[]) {
     });
     QTimer::singleShot(6500, [&] {
         frmGraph->grab().save(prefix + QStringLiteral("-rates-chart.png"));
+        // The current shares as a pie, their labels as the grid writes them.
+        frmGraph->cbParam->setCurrentIndex(1);
+        frmGraph->cbParamSelect();
+    });
+    QTimer::singleShot(8000, [&] {
+        GrabScreen(prefix + QStringLiteral("-rates-pie.png"));
         frmGraph->hide();
         frmGraph->DataSet = dm->adsMOs;
         frmGraph->show();
     });
-    QTimer::singleShot(8000, [&] {
+    QTimer::singleShot(9500, [&] {
         frmGraph->grab().save(prefix + QStringLiteral("-mos-chart.png"));
+        // The least specific costs, their marks as the grid writes them.
+        frmGraph->cbParam->setCurrentIndex(4);
+        frmGraph->cbParamSelect();
+    });
+    QTimer::singleShot(11000, [&] {
+        GrabScreen(prefix + QStringLiteral("-mos-min-chart.png"));
         frmGraph->hide();
         QApplication::exit(0);
     });

@@ -136,6 +136,33 @@ private Q_SLOTS:
         QVERIFY(qAbs(shares - 100) < 1e-9);
     }
 
+    // Land of segment 16 shows its area on its own row, and no specific cost there or in the
+    // totals: Город with plot 10 (5000 m2) keeps the minimum, average and maximum of its priced
+    // plots, 50 / 60, 84,44 / 104,44 (380000 / 4500, 470000 / 4500) and 200 / 200.
+    void landWithoutSpecificCostLeavesTheSpecificCostsAlone() {
+        f.addStreetPlot();
+        choose(RatesChoice{1});
+        QCOMPARE(rowsWithSums(rowTexts(*dm->adsRates, {"VRIsNo", "Rate", "NewRate"}, kRatesColumns)),
+                 (QStringList{"3|1,50|2,00|2700|5000|72,97|73,53|2300|1,85|2500,00|80,00|100,00|112,00|140,00|200,00|200,00",
+                              "5|1,00|1,50|1000|1800|27,03|26,47|800|1,80|2000,00|50,00|60,00|50,00|60,00|50,00|60,00",
+                              "16|1,50|2,00|||||||5000,00||||||"}));
+        QCOMPARE(footerTexts(frmRates->Grid, kRatesColumns),
+                 QStringLiteral("3700|6800|||3100|1,84|9500,00|50,00|60,00|84,44|104,44|200,00|200,00"));
+    }
+
+    // The shares' pies label each slice with the text of its cell in the grid.
+    void theSharesPiesWriteWhatTheGridShows() {
+        choose(RatesChoice{1});
+        frmGraph->DataSet = dm->adsRates;
+        frmGraph->FormShow();
+        QCOMPARE(frmGraph->PointCount(11), 2);
+        for (int point = 0; point < 2; ++point) {
+            QCOMPARE(frmGraph->PointText(11, point), gridText(frmRates->Grid, point, QStringLiteral("Dolya")));
+            QCOMPARE(frmGraph->PointText(12, point), gridText(frmRates->Grid, point, QStringLiteral("NewDolya")));
+        }
+        QCOMPARE(frmGraph->PointText(11, 0), QStringLiteral("72,97"));
+    }
+
     // A plot of segment 16 counts at a cost of 1 here as on the plots tab.
     void theRegionAddsUpToThePlotsTab() {
         f.addStreetPlot();

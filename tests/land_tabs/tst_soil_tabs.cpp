@@ -23,11 +23,34 @@
 #include "common/ui/FileChooser.h"
 
 #include <QDir>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QTableView>
+#include <QTextDocumentFragment>
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
+
+namespace {
+
+// The lines a pie slice's label reads as (its label is rich text, whose plain text writes the
+// no-break space between thousands as a space).
+QStringList labelLines(const QPieSlice* slice) {
+    return QTextDocumentFragment::fromHtml(slice->label()).toPlainText().replace(QChar(0x2028), u'\n').split(u'\n');
+}
+
+// The first line of each label the chart has drawn, as drawn.
+QStringList drawnFirstLines(QChartView* view) {
+    QStringList lines;
+    for (QGraphicsItem* item : view->scene()->items())
+        if (item->type() == QGraphicsTextItem::Type && item->isVisible())
+            lines << static_cast<QGraphicsTextItem*>(item)->toPlainText().replace(QChar(0x2028), u'\n').section(u'\n', 0, 0);
+    return lines;
+}
+
+} // namespace
 
 class TestSoilTabs : public QObject {
     Q_OBJECT
@@ -366,7 +389,8 @@ private Q_SLOTS:
         const QString address = frmZorPochvy->frmKLADR->edAddress->text();
         QCOMPARE(frmZPGraph->Chart->chart()->title(), address + QStringLiteral(", Колхоз"));
         QCOMPARE(frmZPGraph->Series1->count(), 3);
-        QCOMPARE(frmZPGraph->Series1->slices().at(1)->label(), QStringLiteral("Пригодные под пашню\n10"));
+        QCOMPARE(labelLines(frmZPGraph->Series1->slices().at(1)).first(), QStringLiteral("10"));
+        QCOMPARE(labelLines(frmZPGraph->Series1->slices().at(1)).mid(1).join(u' '), QStringLiteral("Пригодные под пашню"));
 
         // Kind 8 draws both bar series with the legend; "В процентах" is for the pies only.
         frmZPGraph->cbTypeGraph->setCurrentIndex(8);
@@ -423,13 +447,40 @@ private Q_SLOTS:
         frmZPGraph->hide();
     }
 
+    // A slice's label leads with its value and wraps its group's name under it; in a narrow window
+    // the name is cut, never the value. Soil A1 takes suitability 6, the longest name, and 6789.4
+    // m2 of land user 1: with land user 2's 3.5 m2 the address has 6792.9 m2 of it, shown 6 793.
+    void soilPieLabelsKeepTheirValuesWhole() {
+        {
+            db::Connection c(f.path);
+            c.exec("UPDATE RegPochvy SET PriznakPrigodnID = 6 WHERE ID = 1;"
+                   "UPDATE ZorPochvy SET Area = 6789.4 WHERE ID = 1;");
+        }
+        frmZorPochvy->FormShow();
+        SoilTabsFixture::chooseAddress(frmZorPochvy->frmKLADR, QStringLiteral("7600100000000"));
+        frmZorPochvy->cbZors->setCurrentIndex(-1);
+        frmZorPochvy->cbZorsSelect();
+        frmZPGraph->resize(520, 380);
+        frmZPGraph->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frmZPGraph));
+        const auto hide = qScopeGuard([] { frmZPGraph->hide(); });
+        QStringList values;
+        for (const QPieSlice* slice : frmZPGraph->Series1->slices())
+            values << labelLines(slice).first();
+        QVERIFY2(values.contains(QStringLiteral("6 793")), qPrintable(values.join(u' ')));
+        QTRY_VERIFY2(std::all_of(values.begin(), values.end(),
+                                 [](const QString& v) { return drawnFirstLines(frmZPGraph->Chart).contains(v); }),
+                     qPrintable(drawnFirstLines(frmZPGraph->Chart).join(u' ')));
+    }
+
     void percentChangesOnlyThePiesMarks() {
         frmZorPochvy->FormShow();
         frmZPGraph->show();
         frmZPGraph->cbPercent->setChecked(true);
         frmZPGraph->cbPercentClick();
         // Area 30 in all: "Пригодные под пашню" 14 of it.
-        QCOMPARE(frmZPGraph->Series1->slices().at(1)->label(), QStringLiteral("Пригодные под пашню\n47%"));
+        QCOMPARE(labelLines(frmZPGraph->Series1->slices().at(1)).first(), QStringLiteral("47%"));
+        QCOMPARE(labelLines(frmZPGraph->Series1->slices().at(1)).mid(1).join(u' '), QStringLiteral("Пригодные под пашню"));
         frmZPGraph->cbMarks->setChecked(false);
         frmZPGraph->cbMarksClick();
         QVERIFY(!frmZPGraph->Series1->slices().at(1)->isLabelVisible());

@@ -4,6 +4,7 @@
 #include "TaxFixture.h"
 
 #include "common/core/Kladr.h"
+#include "common/dialogs/ChartLook.h"
 #include "common/db/Transaction.h"
 #include "common/excel/XlsxSheetWriter.h"
 #include "common/exchange/formLoadExcel.h"
@@ -147,6 +148,38 @@ private Q_SLOTS:
         setBrowseMode(frmPosels, true);
         QCOMPARE(footerTexts(frmMOs->Grid, {"Sbor", "NewSbor"}), QStringLiteral("4900|9700"));
         QCOMPARE(footerTexts(frmPosels->Grid, {"Sbor", "NewSbor"}), QStringLiteral("4900|9700"));
+    }
+
+    // Land of segment 16 has no specific cost of its own: it adds its area, but no minimum,
+    // average or maximum, nor weight to the averages. Город with plot 10 (5000 m2, specific costs
+    // 20 and 300 stored): area 9500, minimum 50 and 60, averages still 380000 / 4500 = 84,44 and
+    // 470000 / 4500 = 104,44, maximum 200 and 200; settlement 1: area 8500, 4 plots, averages
+    // 300000 / 3500 = 85,71 and 370000 / 3500 = 105,71. The footers' averages weight the rows by
+    // the same 20200 m2 as without it.
+    void landWithoutSpecificCostLeavesTheSpecificCostsAlone() {
+        f.addStreetPlot();
+        setBrowseMode(frmMOs, true);
+        setBrowseMode(frmPosels, true);
+        const QString town = QStringLiteral("Город|3700|6800|3100|1,84|9500,00|50,00|60,00|84,44|104,44|200,00|200,00");
+        QCOMPARE(rowTexts(*dm->adsMOs, {"Name"}, kMOsColumns),
+                 (QStringList{town, town, QStringLiteral("Пустое|") + kEmptyRow,
+                              "Район|1200|2900|1700|2,42|15700,00|3,33|5,00|13,71|21,59|60,00|70,00"}));
+        QCOMPARE(footerTexts(frmMOs->Grid, kMOsColumns),
+                 QStringLiteral("4900|9700|4800|1,98|25200,00|3,33|5,00|29,47|40,05|200,00|200,00"));
+        QCOMPARE(rowTexts(*dm->adsPosels, {"KLADR"}, kPoselsColumns).first(),
+                 QStringLiteral("7600100000100|2500|4800|2300|1,92|8500,00|4|50,00|60,00|85,71|105,71|200,00|200,00"));
+        QCOMPARE(footerTexts(frmPosels->Grid, kPoselsColumns),
+                 QStringLiteral("4900|9700|4800|1,98|25200,00|9|3,33|5,00|29,47|40,05|200,00|200,00"));
+
+        // The chart's minimum draws each municipality's least specific cost.
+        frmGraph->DataSet = dm->adsMOs;
+        frmGraph->FormShow();
+        frmGraph->SelectSeries(4);
+        QVERIFY(frmGraph->IsSeriesActive(5) && frmGraph->IsSeriesActive(6));
+        QList<double> least;
+        for (int point = 0; point < frmGraph->PointCount(5); ++point)
+            least << frmGraph->PointValue(5, point) << frmGraph->PointValue(6, point);
+        QCOMPARE(least, (QList<double>{50, 60, 50, 60, 0, 0, 3.334, 5}));
     }
 
     void plotsThatPayNothingAddUpToNothing() {
@@ -556,6 +589,36 @@ private Q_SLOTS:
         QCOMPARE(frmGraph->DataSet, dm->adsMOs);
         QCOMPARE(points, 4);
         QCOMPARE(frmGraph->BottomAxisTitle(), QStringLiteral("Муниципальные образования (№ п/п)"));
+    }
+
+    // Every value mark of the chart is the text of its cell in the grid: Пустое's one plot has
+    // the specific costs 6218.0149 and 1.0149, which the grid writes 6218,01 and 1,01.
+    void chartMarksWriteWhatTheGridShows() {
+        {
+            db::Connection c(f.path);
+            c.exec("INSERT INTO Posels (ID, MOsID, KLADR) VALUES (5, 3, '7600300000100');"
+                   "INSERT INTO Parcels (ID, CadastralNo, CadastralNo2, Name, VRIsID, PoselsID, Area, SCCost,"
+                   " NewSCCost, Cost, NewCost, Payer) VALUES (11, '76:03:0000001:0011', '76:03:0000001:0011',"
+                   " 'Землепользование', 15, 5, 100, 6218.0149, 1.0149, 621801.49, 101.49, 1)");
+        }
+        setBrowseMode(frmMOs, true);
+        frmGraph->DataSet = dm->adsMOs;
+        frmGraph->resize(1000, 600);
+        frmGraph->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frmGraph));
+        const auto closeChart = qScopeGuard([] { frmGraph->hide(); });
+        const char* const fields[] = {"MinSCCost", "MinNewSCCost", "Sbor", "NewSbor"};
+        for (const auto& [line, first] : {std::pair(4, 0), std::pair(0, 2)}) {
+            frmGraph->SelectSeries(line);
+            QTRY_VERIFY(!frmGraph->Marks().Shown().empty());
+            QStringList texts;
+            for (const BarMarks::Mark& mark : frmGraph->Marks().Shown()) {
+                QCOMPARE(mark.text, gridText(frmMOs->Grid, mark.category, QString::fromLatin1(fields[first + mark.set])));
+                texts << mark.text;
+            }
+            QCOMPARE(int(frmGraph->Marks().Shown().size()), 8); // two for each of the four rows
+            if (line == 4) QVERIFY2(texts.contains("6218,01") && texts.contains("1,01"), qPrintable(texts.join(u' ')));
+        }
     }
 
     void thePickerBorrowsTheSettlementsTabAndGivesAPlotItsSettlement() {
