@@ -2,8 +2,9 @@
 // explicit writes of the municipalities, settlements and rates, and the fields the module fills
 // or shows in its own way.
 #include "building/DataMode.h"
-#include "building/Function.h"
+#include "building/FunctionData.h"
 #include "building/RateBands.h"
+#include "common/core/CadastralNo.h"
 #include "common/core/Kladr.h"
 #include "common/db/Transaction.h"
 #include "common/dialogs/DatabaseSession.h"

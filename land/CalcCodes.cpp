@@ -269,10 +269,6 @@ const CalculationCode kCalculationCodes[] = {
 
 } // namespace
 
-std::span<const CalculationCode> CalculationCodes() {
-    return kCalculationCodes;
-}
-
 const CalculationCode* FindCalculationCode(QStringView code) {
     for (const CalculationCode& row : kCalculationCodes)
         if (code == QLatin1StringView(row.code)) return &row;

@@ -2,8 +2,6 @@
 
 #include <QStringView>
 
-#include <span>
-
 // The calculation codes of the plots' kinds of use ("01:031"), each with the number of its
 // segment (1 to 14) and its name, grouped by segment; the first code of a segment ("01:000")
 // names the segment itself.
@@ -13,6 +11,5 @@ struct CalculationCode {
     const char* name;
 };
 
-std::span<const CalculationCode> CalculationCodes();
 // The row of a code (exact text), null when the table does not hold it.
 const CalculationCode* FindCalculationCode(QStringView code);

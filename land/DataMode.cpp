@@ -9,7 +9,6 @@
 #include "common/db/SqlError.h"
 #include "common/db/Statement.h"
 #include "common/db/Transaction.h"
-#include "common/dialogs/Accounts.h"
 #include "common/dialogs/ProjectDecimals.h"
 #include "common/kladr/KladrTree.h"
 #include "common/ui/ProgramSettings.h"

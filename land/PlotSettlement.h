@@ -48,8 +48,6 @@ public:
     // gave. False when the plot cannot be given a settlement and must not be loaded.
     bool Apply(const TLocationReading& location, PlotRow& row, const QString& number, const Protocol& protocol);
 
-    int PlaceholderPosel() const { return placeholderPosel_; }
-
 private:
     enum class Reason { Missing, Invalid };
 

@@ -30,9 +30,6 @@ public:
     // The address frame chose a code: a region or a district lists its municipalities, a city or
     // locality none (its plots are summed without rates).
     void AddressChanged(const QString& code);
-    // A municipality and a category are chosen: the rates shown are the municipality's own, which
-    // the user may edit and spread.
-    bool RatesShown() const { return m_ratesShown; }
 
     void tbFillClick();
     // Writes the rates of every listed use kind to the same use kind of the target municipalities
@@ -58,6 +55,8 @@ private:
     void ApplyRateEditing();
     void SetMOKLADR(const QString& code);
 
+    // A municipality and a category are chosen: the rates shown are the municipality's own, which
+    // the user may edit and spread.
     bool m_ratesShown = false;
 };
 

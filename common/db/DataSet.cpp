@@ -502,10 +502,6 @@ void TDataSet::close() {
     }
 }
 
-void TDataSet::setActive(bool active) {
-    active ? open() : close();
-}
-
 void TDataSet::requery() {
     if (!active()) return open();
     if (isEditing()) cancel();

@@ -113,7 +113,6 @@ public:
     void open();
     void close();
     bool active() const { return m_state != State::Inactive; }
-    void setActive(bool active);
     // Runs the query again, keeping sort and filter; moves to the same key when it is still
     // there, else to the same record number, else the first.
     void requery();

@@ -159,12 +159,6 @@ qint64 TField::asLargeInt() const {
 double TField::asFloat() const {
     return value().toDouble();
 }
-bool TField::asBoolean() const {
-    const QVariant v = value();
-    return v.typeId() == QMetaType::QString
-               ? v.toString().compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0
-               : v.toLongLong() != 0;
-}
 
 bool TField::setValue(const QVariant& value) {
     return m_dataSet->setContextValue(m_index, value);
@@ -192,10 +186,6 @@ QString TField::formatValue(const QVariant& value, bool display) const {
         if (display && !m_displayFormat.isEmpty()) return FormatFloat(m_displayFormat, value.toDouble());
         return QString::number(value.toLongLong());
     }
-}
-
-QString TField::defaultDisplayText(const QVariant& value) const {
-    return formatValue(value, true);
 }
 
 QString TField::displayText() const {

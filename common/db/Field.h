@@ -93,7 +93,6 @@ public:
     QString lookupKeyFields() const { return m_lookupKeyFields; }
     QString lookupResultField() const { return m_lookupResultField; }
     bool hasOnGetText() const { return bool(m_onGetText); }
-    bool hasOnSetText() const { return bool(m_onSetText); }
 
     // Value of the record in context (current, edited, or the row being painted).
     QVariant value() const;
@@ -103,7 +102,6 @@ public:
     int asInteger() const;
     qint64 asLargeInt() const;
     double asFloat() const;
-    bool asBoolean() const;
 
     // Setting a value requires the dataset to be in edit or insert state (else SqlError). A text
     // longer than size() is cut to size(); the return value is false when it was cut.
@@ -112,7 +110,6 @@ public:
     bool setAsString(const QString& value) { return setValue(value); }
     void setAsInteger(qint64 value) { setValue(value); }
     void setAsFloat(double value) { setValue(value); }
-    void setAsBoolean(bool value) { setValue(value); }
 
     // Text shown in grids: OnGetText when assigned, else the value through the display format.
     QString displayText() const;
@@ -123,8 +120,6 @@ public:
     // period; "" clears; a boolean accepts its display values). Throws SqlError for a text that
     // is not a value of the field's type.
     void setText(const QString& text);
-    // The default display text of a value, as displayText() gives it without OnGetText.
-    QString defaultDisplayText(const QVariant& value) const;
 
 private:
     friend class TDataSet;

@@ -108,18 +108,6 @@ FilterFamily FilterFamilyOf(FieldType type) {
     }
 }
 
-int FilterOperatorCount(FilterFamily family) {
-    switch (family) {
-    case FilterFamily::YesNo:
-        return 2;
-    case FilterFamily::Text:
-        return 12;
-    case FilterFamily::Other:
-        return kComparisonCount;
-    }
-    return 0;
-}
-
 FilterCondition BuildFilterCondition(FieldType type, const QString& column, int op, const QString& value,
                                      const QDate& date) {
     if (type == FieldType::String) return textCondition(column, op, value);

@@ -20,7 +20,6 @@ enum class FilterFamily {
     Other, // numbers and dates: равно ... меньше или равно (6)
 };
 FilterFamily FilterFamilyOf(FieldType type);
-int FilterOperatorCount(FilterFamily family);
 
 // Operator numbers of the text family; the other families use the first six of the comparison
 // order равно, не равно, больше, больше или равно, меньше, меньше или равно.

@@ -114,11 +114,11 @@ bool StoreAccount(db::TDataSet& projectData, bool administrator, const QString& 
     return true;
 }
 
-TfrmPass::Accounts PasswordDialogAccounts(TDatabaseModule& module) {
-    TfrmPass::Accounts accounts;
+PasswordAccounts PasswordDialogAccounts(TDatabaseModule& module) {
+    PasswordAccounts accounts;
     accounts.accountName = [](bool admin) { return admin ? AdminName : UserName; };
     accounts.currentPasswordCheck = [] {
-        return TfrmPass::PasswordCheck(
+        return PasswordAccounts::PasswordCheck(
             [held = ReferencePassword()](const QString& typed) { return PasswordMatches(held, typed); });
     };
     accounts.storePair = [&module](bool admin, const QString& name, const QString& password) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/dialogs/formPass.h"
+#include "common/dialogs/PasswordAccounts.h"
 
 #include <QString>
 
@@ -70,4 +70,4 @@ bool StoreAccount(db::TDataSet& projectData, bool administrator, const QString& 
 // The password dialog's link to the accounts of the module's open database: the names, the
 // check of the logged-in account's password, and the store into its ProjectData row (refused
 // with a message in the restricted mode; a database error is shown).
-TfrmPass::Accounts PasswordDialogAccounts(TDatabaseModule& module);
+PasswordAccounts PasswordDialogAccounts(TDatabaseModule& module);

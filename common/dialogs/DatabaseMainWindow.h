@@ -215,8 +215,6 @@ protected:
     // Gives every place that GetsProjectData the code and category (-1: none).
     void GiveProjectData(const QString& projectKLADR, int categoryId);
 
-    TDatabaseModule* Module() const { return m_module; }
-
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

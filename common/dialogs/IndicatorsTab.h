@@ -66,14 +66,6 @@ protected:
     // there are rows, export when there are rows and the program can write the dictionary.
     void UpdateIndicatorButtons(const db::TDataSet* ds, bool exportable);
 
-    // Reopens the indicators over sql, back on the row it was on when keepPosition is set. A
-    // database error is shown; false then.
-    bool ReopenIndicators(db::TDataSet* ds, const QString& sql, const QVariantList& params,
-                          bool keepPosition);
-    // Asks "Вы действительно хотите удалить все показатели?" and runs the DELETE statement. False
-    // when the user said No or the statement failed (shown).
-    bool DeleteIndicators(db::Connection& connection, const QString& sql, const QVariantList& params);
-
     // Creates the grid on first use and gives it the frame both tabs build on: columnCount
     // columns, the running number in column 0, headerRows header rows with the titles and sort
     // mark in titleRow, read-only.

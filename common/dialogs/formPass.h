@@ -1,9 +1,9 @@
 #pragma once
 
+#include "common/dialogs/PasswordAccounts.h"
+
 #include <QDialog>
 #include <QFutureWatcher>
-
-#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -17,18 +17,8 @@ class QPushButton;
 class TfrmPass : public QDialog {
     Q_OBJECT
 public:
-    // Whether a typed text is the current password. It holds copies of all it reads, since it
-    // runs on a worker thread.
-    using PasswordCheck = std::function<bool(const QString& typed)>;
-
-    struct Accounts {
-        std::function<QString(bool admin)> accountName;
-        // The check of the current password, taken each time the dialog opens.
-        std::function<PasswordCheck()> currentPasswordCheck;
-        // Stores the pair; false when it was refused or failed (the user was told why): the
-        // dialog then stays open.
-        std::function<bool(bool admin, const QString& name, const QString& password)> storePair;
-    };
+    using PasswordCheck = PasswordAccounts::PasswordCheck;
+    using Accounts = PasswordAccounts;
 
     explicit TfrmPass(QWidget* parent = nullptr);
 

@@ -125,7 +125,6 @@ void TfrmMapService::SetBoxText(QLineEdit* box, const QString& text, bool hint) 
 
 void TfrmMapService::ClearServiceValues() {
     m_replyKey.clear();
-    m_reply.clear();
     for (Line& line : m_lines) {
         SetBoxText(line.right, {}, false);
         line.value.clear();
@@ -225,7 +224,6 @@ void TfrmMapService::ServiceReplied(const QString& text) {
     } else {
         try {
             ShowServiceValues(text);
-            m_reply = text;
             m_replyKey = key;
         } catch (const std::exception& e) {
             ClearServiceValues();

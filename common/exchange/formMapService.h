@@ -67,8 +67,6 @@ public:
     bool IsQuerying() const;
     // Rows written by the last (or the running) "Заменить все".
     int UpdatedCount() const { return m_updated; }
-    // The service's reply for the shown row; empty when there is none (yet).
-    QString ReplyText() const { return m_reply; }
 
 protected:
     // A line with its label; its boxes are named "ed" + name, "cb" + name and "ed" + name + "2".
@@ -121,7 +119,6 @@ private:
     QString m_shownDatabase;
     QVariant m_queriedKey; // the row of the running request
     QVariant m_replyKey;   // the row the right boxes belong to (null: none)
-    QString m_reply;
     bool m_running = false;
     bool m_stop = false;
     bool m_atEnd = false;

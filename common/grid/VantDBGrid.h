@@ -58,7 +58,6 @@ public:
     int DefaultRowHeight() const { return m_defaultRowHeight; }
     // Every column gets this width, as do the columns of a later SetColCount (64 at first).
     void SetDefaultColWidth(int width);
-    int DefaultColWidth() const { return m_defaultColWidth; }
     // Heights of the header rows (row < FixedRows). A row that ends turned texts longer than its
     // height is as high as they need.
     void SetRowHeight(int row, int height);

@@ -34,8 +34,6 @@ public:
     // The first `units` UTF-16 units of the text (a character is never split), as a view.
     XMLTextView CutTo(qsizetype units) const;
 
-    // The text without a copy: it lives as long as the document.
-    QByteArray RawData() const { return QByteArray::fromRawData(m_utf8.data(), m_utf8.size()); }
     QString ToString() const { return QString::fromUtf8(m_utf8); }
 
 private:

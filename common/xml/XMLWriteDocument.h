@@ -86,7 +86,6 @@ public:
 private:
     void* Allocate(std::size_t size, std::size_t align);
     const char* Store(const char* data, std::size_t size);
-    void ChildAdded(Element* parent, Element* child);
     // `stored`: bytes already in the arena.
     void PutAttribute(Element* element, XMLName name, const char* stored, std::uint32_t size);
 
