@@ -104,7 +104,8 @@ private:
             if (!match.hasMatch()) continue;
             const int kind = match.captured(2).toInt();
             if (kind < 1 || kind > kKinds) continue;
-            const CellValue<double> value = ReadCellNumber(cell);
+            // A value takes the number its text begins with ("12abc" is 12).
+            const CellValue<double> value = ReadCellLeadingNumber(cell);
             if (value.isBad()) {
                 m_worker.CellLine(column, kBadData, false);
                 continue;

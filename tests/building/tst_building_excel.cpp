@@ -403,8 +403,8 @@ private slots:
     // --- indicators ------------------------------------------------------------------------
 
     // Codes that lost their leading zero, their actuality digits or both are completed; numbers
-    // are read as users write them; a cell that is no number (not even one with leading digits)
-    // says so and leaves its column empty, and the row is written with the rest.
+    // are read as users write them, a text by the number it begins with; a cell that does not
+    // begin with a number says so and leaves its column empty, and the row is written with the rest.
     void indicatorsReadEveryCell() {
         const std::vector<XRow> rows{
             {T("Адрес"), T("КЛАДР"), T("Квартал"), T("Номер"), T("Мин. 1"), T("Ср. 1"), T("Макс. 7")},
@@ -413,10 +413,11 @@ private slots:
             {E, T("7001000001"), E, E, N(1.5)},                                      // 10 characters
             {E, T("07000001000001"), E, E, N(1)},                                    // 14 characters
             {E, T("7600000100000"), E, E, N(1)},                                     // another region
-            {E, E, T("07:01:0000001"), E, T("12abc"), N(4), N(8)},                  // no number
+            {E, E, T("07:01:0000001"), E, T("12abc"), N(4), N(8)},                  // leading number
             {T("только адрес"), E, E, E, N(5)},                                       // nothing to find it by
             {E, E, T(" 7:1:1 "), T("07:01:1:2"), E, N(9)},                           // texts as they stand
             {E, E, T("7:1:1"), E, E, N(9)},                                          // no duplicates looked for
+            {E, E, T("7:1:2"), E, T("abc"), N(3)},                                   // no number
         };
         QVERIFY(WriteWorkbook(Book(QStringLiteral("dictionary.xlsx")), rows));
         project.execute(QStringLiteral("INSERT INTO Dictionary (KLADR, Av1) VALUES ('old', 1)"));
@@ -426,8 +427,8 @@ private slots:
                                "*** Загрузка файла: dictionary.xlsx",
                                "Строка 5 пропущена, cтолбец \"КЛАДР\": содержит неверный КЛАДР (07000001000001)",
                                "Строка 6 пропущена, cтолбец \"КЛАДР\": содержит неверный КЛАДР (7600000100000)",
-                               "Строка 7, cтолбец \"Мин. 1\": содержит неверные данные",
-                               "Загружено 6 объектов",
+                               "Строка 11, cтолбец \"Мин. 1\": содержит неверные данные",
+                               "Загружено 7 объектов",
                            }));
         QCOMPARE(Rows(QStringLiteral("SELECT Address, KLADR, CadastralBlock, CadastralNo, Min1, Av1, Max7 FROM Dictionary "
                                      "ORDER BY ID")),
@@ -435,11 +436,12 @@ private slots:
                      "Нальчик|0700000100000|-|-|1234.56|123.5|7",
                      "-|0700000200000|-|-|-|-|-",
                      "-|0700100000100|-|-|1.5|-|-",
-                     "-|-|07:01:0000001|-|-|4|8",
+                     "-|-|07:01:0000001|-|12|4|8",
                      "-|-|7:1:1|07:01:1:2|-|9|-",
                      "-|-|7:1:1|-|-|9|-",
+                     "-|-|7:1:2|-|-|3|-",
                  }));
-        QCOMPARE(InsertedRecordCount, 6);
+        QCOMPARE(InsertedRecordCount, 7);
     }
 
     // Several workbooks of one batch all stay; a refused one, a cancel or a sheet without rows
