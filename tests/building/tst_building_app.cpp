@@ -438,10 +438,10 @@ private Q_SLOTS:
         WndMain->PageControl->setCurrentWidget(WndMain->tsBuildings);
         frmBuildings->ReloadData(false);
         QVERIFY(dm->adsBuildings->recordCount() > 0);
-        const QString workbook = DataPath(QStringLiteral("objects.xlsx"));
-        m_chooserAnswers << workbook;
+        // The objects are written as numbered workbooks under the name chosen.
+        m_chooserAnswers << DataPath(QStringLiteral("objects.xls"));
         frmBuildings->tbSaveExcel->click();
-        QVERIFY(QFileInfo::exists(workbook));
+        QVERIFY(QFileInfo::exists(DataPath(QStringLiteral("objects 1.xls"))));
 
         WndMain->tbCompressClick();
         QVERIFY(m_boxes->shown().isEmpty());
