@@ -1,6 +1,7 @@
 #include "common/db/Connection.h"
 
 #include "common/db/DatabaseFile.h"
+#include "common/db/Engine.h"
 #include "common/db/Platform.h"
 #include "common/db/Schema.h"
 #include "common/db/SqlError.h"
@@ -30,35 +31,37 @@ QHash<QString, int>& OpenFiles() {
     return files;
 }
 
-void RegisterOpenFile(const QString& file) {
-    std::lock_guard lock(openFilesMutex);
-    ++OpenFiles()[file];
-}
-
-void UnregisterOpenFile(const QString& file) {
-    std::lock_guard lock(openFilesMutex);
-    auto it = OpenFiles().find(file);
-    if (it != OpenFiles().end() && --*it <= 0) OpenFiles().erase(it);
-}
-
-// The bytes a statement's journal (the pages one statement changed inside a transaction, kept
-// to undo that statement alone) holds in memory before it goes to a file.
-constexpr int kStatementJournalInMemory = 1024 * 1024;
-
-// Set up the engine once, before its first connection (it accepts no settings after that): no
-// count of its memory in use, which takes a lock shared by every connection on each allocation;
-// statement journals in memory up to a size that holds a statement inserting a batch of rows
-// (beyond the engine's 64 KiB, each such statement wrote its journal to a file).
-void ConfigureEngine() {
-    static const bool configured = [] {
-        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-        sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, kStatementJournalInMemory);
-        return true;
-    }();
-    (void)configured;
-}
-
 } // namespace
+
+OpenFileHold::OpenFileHold(QString file) : m_file(std::move(file)) {
+    if (m_file.isEmpty()) return;
+    std::lock_guard lock(openFilesMutex);
+    ++OpenFiles()[m_file];
+}
+
+OpenFileHold::~OpenFileHold() {
+    release();
+}
+
+OpenFileHold::OpenFileHold(OpenFileHold&& other) noexcept : m_file(std::exchange(other.m_file, QString())) {}
+
+OpenFileHold& OpenFileHold::operator=(OpenFileHold&& other) noexcept {
+    if (this != &other) {
+        release();
+        m_file = std::exchange(other.m_file, QString());
+    }
+    return *this;
+}
+
+void OpenFileHold::release() {
+    if (m_file.isEmpty()) return;
+    {
+        std::lock_guard lock(openFilesMutex);
+        auto it = OpenFiles().find(m_file);
+        if (it != OpenFiles().end() && --*it <= 0) OpenFiles().erase(it);
+    }
+    m_file.clear();
+}
 
 bool IsOpenDatabaseFile(const QString& path) {
     QString file = ResolvedFilePath(path);
@@ -128,7 +131,7 @@ void Connection::open(const QString& path, OpenMode mode, const QString& require
         flags = SQLITE_OPEN_READONLY;
         break;
     }
-    ConfigureEngine();
+    SetUpEngine();
     sqlite3* handle = nullptr;
     const int rc = sqlite3_open_v2(QFileInfo(path).absoluteFilePath().toUtf8().constData(), &handle,
                                    flags | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -140,8 +143,7 @@ void Connection::open(const QString& path, OpenMode mode, const QString& require
     }
     m_db = handle;
     m_path = path;
-    m_openFile = ResolvedFilePath(path);
-    RegisterOpenFile(m_openFile);
+    m_openFile = OpenFileHold(ResolvedFilePath(path));
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     registerSqlFunctions(m_db);
@@ -166,9 +168,10 @@ void Connection::open(const QString& path, OpenMode mode, const QString& require
 
 void Connection::close() {
     if (!m_db) return;
-    UnregisterOpenFile(m_openFile);
+    // A statement still alive keeps the engine's file open, and its own hold on it.
     sqlite3_close_v2(m_db);
     m_db = nullptr;
+    m_openFile.release();
 }
 
 bool Connection::isReadOnly() const {

@@ -14,6 +14,26 @@ namespace db {
 // "WHERE Name = ? COLLATE RU_NOCASE".
 inline constexpr const char* kRuNoCase = "RU_NOCASE";
 
+// Counts a file as open in this process while it lives (see IsOpenDatabaseFile). A connection
+// holds one while it is open, and so does each statement prepared on it: the engine keeps the file
+// of a closed connection open until the last of its statements is finalised.
+class OpenFileHold {
+public:
+    OpenFileHold() = default;
+    explicit OpenFileHold(QString file);
+    ~OpenFileHold();
+    OpenFileHold(const OpenFileHold&) = delete;
+    OpenFileHold& operator=(const OpenFileHold&) = delete;
+    OpenFileHold(OpenFileHold&& other) noexcept;
+    OpenFileHold& operator=(OpenFileHold&& other) noexcept;
+
+    const QString& file() const { return m_file; }
+    void release();
+
+private:
+    QString m_file;
+};
+
 enum class OpenMode {
     ReadWrite, // the file must exist
     Create,    // created when missing
@@ -46,6 +66,8 @@ public:
     bool isReadOnly() const;
     QString path() const { return m_path; }
     sqlite3* handle() const { return m_db; }
+    // The database file as IsOpenDatabaseFile finds it (empty while closed).
+    const QString& openFile() const { return m_openFile.file(); }
 
     // Runs one or more statements of our own text, without parameters (schema, pragmas).
     void exec(const QString& sql);
@@ -67,13 +89,14 @@ public:
 private:
     sqlite3* m_db = nullptr;
     QString m_path;
-    QString m_openFile; // as IsOpenDatabaseFile finds it
+    OpenFileHold m_openFile;
 };
 
-// Whether path names the file of a connection open in this process, or one of the engine's files
-// beside it (-wal, -shm, -journal). Nothing else may open or replace such a file: on Linux,
-// closing any descriptor of a file drops every POSIX lock the process holds on it, SQLite's
-// included, and what a connection writes into a file that was replaced under it is lost.
+// Whether path names the file of a connection open in this process (or of a closed one whose
+// statements are still alive), or one of the engine's files beside it (-wal, -shm, -journal).
+// Nothing else may open or replace such a file: on Linux, closing any descriptor of a file drops
+// every POSIX lock the process holds on it, SQLite's included, and what a connection writes into
+// a file that was replaced under it is lost.
 bool IsOpenDatabaseFile(const QString& path);
 
 } // namespace db

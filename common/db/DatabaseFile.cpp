@@ -1,5 +1,6 @@
 #include "common/db/DatabaseFile.h"
 
+#include "common/db/Connection.h"
 #include "common/db/Platform.h"
 #include "common/db/SqlError.h"
 
@@ -108,6 +109,15 @@ bool ReplaceKeepingBackup(const QString& path, const QString& replacement, const
     const auto stepDone = [&] {
         if (afterStep) afterStep();
     };
+    // What a connection still open on the file wrote after the swap would be lost, or would damage
+    // the new file through the old one's journal; such a connection cannot be closed from here
+    // (its thread or its statements' owners still use it).
+    if (IsOpenDatabaseFile(path)) {
+        *failure = QStringLiteral("Файл %1 еще открыт в программе (не завершена другая работа с базой данных); "
+                                  "база данных не изменена.")
+                       .arg(Native(path));
+        return false;
+    }
     if (QFileInfo::exists(backup)) {
         if (!QFile::remove(backup)) {
             *failure = QStringLiteral("Не удалось удалить файл ") + Native(backup);

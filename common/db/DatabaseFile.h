@@ -60,6 +60,7 @@ void RemoveDatabaseFiles(const QString& path);
 // existing backup goes first). The former file gets the backup's name as a second name (a copy
 // where the volume has no links); one rename then replaces it; the folder is synced. Under
 // path there is a project file at every moment, also when the process dies between two steps.
+// Refused while a connection of this process (see IsOpenDatabaseFile) still has the file open.
 // On failure gives false with the reason; the database stays under path, and replacement is
 // left for the caller to remove. afterStep (for tests) runs after each step that changes a name.
 bool ReplaceKeepingBackup(const QString& path, const QString& replacement, const QString& backup,

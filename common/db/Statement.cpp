@@ -8,7 +8,8 @@
 
 namespace db {
 
-Statement::Statement(Connection& connection, const QString& sql) : m_db(connection.handle()) {
+Statement::Statement(Connection& connection, const QString& sql)
+    : m_db(connection.handle()), m_openFile(connection.openFile()) {
     if (!m_db) throw SqlError(SQLITE_MISUSE, QStringLiteral("Нет соединения с базой данных"));
     const QByteArray text = sql.toUtf8();
     const char* tail = nullptr;
@@ -23,13 +24,15 @@ Statement::~Statement() {
 }
 
 Statement::Statement(Statement&& other) noexcept
-    : m_db(std::exchange(other.m_db, nullptr)), m_stmt(std::exchange(other.m_stmt, nullptr)) {}
+    : m_db(std::exchange(other.m_db, nullptr)), m_stmt(std::exchange(other.m_stmt, nullptr)),
+      m_openFile(std::move(other.m_openFile)) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
     if (this != &other) {
         sqlite3_finalize(m_stmt);
         m_db = std::exchange(other.m_db, nullptr);
         m_stmt = std::exchange(other.m_stmt, nullptr);
+        m_openFile = std::move(other.m_openFile);
     }
     return *this;
 }

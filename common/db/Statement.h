@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/db/Connection.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -8,8 +10,6 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace db {
-
-class Connection;
 
 // A prepared statement. Values only ever reach SQL through bind(); parameters are numbered from
 // 1 as in SQLite, or named (":name", "@name", "$name").
@@ -70,6 +70,7 @@ private:
 
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
+    OpenFileHold m_openFile; // released after the statement is finalised
 };
 
 } // namespace db

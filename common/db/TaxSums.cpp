@@ -1,6 +1,7 @@
 #include "common/db/TaxSums.h"
 
 #include "common/core/Rounding.h"
+#include "common/db/Engine.h"
 #include "common/db/SqlError.h"
 
 #include <sqlite3.h>
@@ -495,8 +496,11 @@ void RegisterTaxSums(const TaxSumsSource& source) {
         if (std::find(sources.begin(), sources.end(), &source) != sources.end()) return;
         sources.push_back(&source);
     }
-    // The same entry point is registered only once however often this is called.
-    sqlite3_auto_extension(reinterpret_cast<void (*)()>(registerOn));
+    // Registering the extension initialises the engine: its settings come first. The same entry
+    // point is registered only once however often this is called.
+    SetUpEngine();
+    if (const int rc = sqlite3_auto_extension(reinterpret_cast<void (*)()>(registerOn)); rc != SQLITE_OK)
+        qCritical("The database engine refused the function %s: %s (%d)", source.name, sqlite3_errstr(rc), rc);
 }
 
 } // namespace db

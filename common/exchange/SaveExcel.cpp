@@ -18,6 +18,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -156,6 +157,13 @@ void TSaveExcelData::Execute() {
 
 void TSaveExcelData::WriteWorkbook(const QString& path) {
     db::TDataSet& rows = *Source.DataSet;
+    // The datasets' statements would keep the database file open past the worker's connection
+    // (until the next export frees them): they close when the run ends, however it ends.
+    const auto closeDataSets = qScopeGuard([&] {
+        rows.close();
+        for (const auto& lookup : Source.Lookups)
+            lookup->close();
+    });
     for (const auto& lookup : Source.Lookups) {
         lookup->setConnection(&Db());
         lookup->open();

@@ -7,7 +7,9 @@
 #include "building/formMaxRates.h"
 #include "building/formProperty.h"
 #include "building/formRates.h"
+#include "common/db/Connection.h"
 #include "common/db/Field.h"
+#include "common/db/Platform.h"
 #include "common/db/Statement.h"
 #include "common/dialogs/Accounts.h"
 #include "common/dialogs/formABOUT.h"
@@ -38,6 +40,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <optional>
 
 Q_DECLARE_METATYPE(Pair)
 
@@ -473,6 +477,60 @@ private Q_SLOTS:
         WndMain->tbOpenClick();
         STEP(LoginWith({{QStringLiteral("clerk"), QStringLiteral("pw")}}));
         QVERIFY(RestrictedMode);
+    }
+
+    // An export of the objects tab leaves nothing of its run open on the database: after a
+    // compaction the process holds no descriptor of the former file, nor of its -wal and -shm.
+    void exportThenCompactionKeepsNoFormerFileOpen() {
+        STEP(StartWithNewDatabase(QStringLiteral("Objects")));
+        dm->ADOKadastrConnection.exec(
+            QStringLiteral("INSERT INTO Buildings (CadastralNo, CadastralNo2, Area, Cost) VALUES"
+                           " ('76:01:0000001:0001', '76:01:0000001:0001', 50, 1000000),"
+                           " ('76:01:0000001:0002', '76:01:0000001:0002', 40, 2000000)"));
+        WndMain->PageControl->setCurrentWidget(WndMain->tsBuildings);
+        frmBuildings->ReloadData(false);
+        QVERIFY(dm->adsBuildings->recordCount() > 0);
+        // The objects are written as numbered workbooks under the name chosen.
+        m_chooserAnswers << DataPath(QStringLiteral("objects.xls"));
+        frmBuildings->tbSaveExcel->click();
+        QVERIFY(QFileInfo::exists(DataPath(QStringLiteral("objects 1.xls"))));
+
+        WndMain->tbCompressClick();
+        QVERIFY(m_boxes->shown().isEmpty());
+        STEP(NoLoginFollows());
+        QVERIFY(dm->IsConnected());
+#ifdef Q_OS_LINUX
+        const std::optional<db::FileIdentity> former = db::IdentityOfFile(DataPath(QStringLiteral("Objects.~oks")));
+        QVERIFY(former);
+        const QDir descriptors(QStringLiteral("/proc/self/fd"));
+        for (const QString& fd : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            const QString target = QFile::symLinkTarget(descriptors.filePath(fd));
+            QVERIFY2(!(target.startsWith(m_dataFolder) && target.endsWith(QStringLiteral(" (deleted)"))),
+                     qPrintable(target));
+            const std::optional<db::FileIdentity> open = db::IdentityOfFile(descriptors.filePath(fd));
+            QVERIFY2(!open || !open->sameFileAs(*former), qPrintable(target));
+        }
+#endif
+    }
+
+    // While another connection of the program has the database open, compaction does not put the
+    // compacted copy in its place: it says why and leaves the file and its backup as they were.
+    void compactionIsRefusedWhileTheFileIsOpenElsewhere() {
+        STEP(StartWithNewDatabase(QStringLiteral("Held")));
+        const QString path = dm->DatabasePath();
+        std::optional<db::Connection> other(std::in_place, path);
+        db::Statement pending(*other, QStringLiteral("SELECT * FROM ProjectData"));
+        other.reset(); // closed, but its statement keeps the file open
+
+        WndMain->tbCompressClick();
+        QCOMPARE(m_boxes->shown().size(), 1);
+        QVERIFY2(m_boxes->shown()[0].text.contains(QStringLiteral("еще открыт в программе")),
+                 qPrintable(m_boxes->shown()[0].text));
+        QVERIFY(!QFileInfo::exists(DataPath(QStringLiteral("Held.~oks"))));
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".~tmp")));
+        STEP(NoLoginFollows());
+        QVERIFY(dm->IsConnected());
+        QCOMPARE(dm->DatabasePath(), path);
     }
 
     // A tab form takes its place in its sheet and frees the empty form that held it.

@@ -27,6 +27,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <numeric>
+#include <random>
+
 namespace {
 
 QString Fixture(const QString& name) {
@@ -51,14 +55,25 @@ QByteArray Building(const QByteArray& number, const QByteArray& inner) {
     return "<Buildings><Building CadastralNumber=\"" + number + "\">" + inner + "</Building></Buildings>";
 }
 
-// `count` buildings of Yaroslavl, numbered 76:02:0000001:1 on, one list.
-QByteArray GeneratedBuildings(int count) {
+// Buildings of Yaroslavl in the order given, building i numbered 76:02:(i / 1000 + 1):(i % 1000 + 1).
+QByteArray NumberedBuildings(const QList<int>& numbers) {
     QByteArray objects = "<Buildings>";
-    for (int i = 0; i < count; ++i)
+    for (const int i : numbers)
         objects += "<Building CadastralNumber=\"76:02:" + QByteArray::number(i / 1000 + 1) + ':' +
                    QByteArray::number(i % 1000 + 1) +
                    "\"><Area>1</Area><Location><KLADR>7600000100000</KLADR></Location></Building>";
     return objects + "</Buildings>";
+}
+
+// Buildings first to first + count - 1, in the order of their numbers (76:02:0000001:1 on from 0).
+QList<int> BuildingNumbers(int count, int first = 0) {
+    QList<int> numbers(count);
+    std::iota(numbers.begin(), numbers.end(), first);
+    return numbers;
+}
+
+QByteArray GeneratedBuildings(int count) {
+    return NumberedBuildings(BuildingNumbers(count));
 }
 
 } // namespace
@@ -595,6 +610,30 @@ private Q_SLOTS:
         QCOMPARE(Count(QStringLiteral("Buildings")), loaded + 1);
         QCOMPARE(InsertedRecordCount, loaded + 1);
         QVERIFY(frmLoadXML->Loaded);
+    }
+
+    // A large list out of the order of its numbers into a project that already holds many objects:
+    // the load sets the table's indexes aside inside its transaction, which frees the pages of
+    // indexes over tens of thousands of rows in one statement, and builds them again. Every object
+    // is loaded and the table keeps its indexes.
+    void unorderedListIntoAFullProject() {
+        constexpr int kHeld = 60000;
+        constexpr int kNew = 70000;
+        const auto indexes = [&] {
+            return Scalar(QStringLiteral("SELECT group_concat(name || ' ' || sql, '; ') FROM (SELECT name, sql FROM "
+                                         "sqlite_master WHERE type = 'index' AND tbl_name = 'Buildings' ORDER BY name)"))
+                .toString();
+        };
+        const QString before = indexes();
+        QVERIFY(RunList(ListText(GeneratedBuildings(kHeld))).contains(
+            QStringLiteral("*** Всего загружено из файла %1 объектов из %1 ***").arg(kHeld)));
+
+        QList<int> numbers = BuildingNumbers(kNew, kHeld);
+        std::shuffle(numbers.begin(), numbers.end(), std::mt19937(7));
+        QVERIFY(RunList(ListText(NumberedBuildings(numbers)))
+                    .contains(QStringLiteral("*** Всего загружено из файла %1 объектов из %1 ***").arg(kNew)));
+        QCOMPARE(Count(QStringLiteral("Buildings")), kHeld + kNew);
+        QCOMPARE(indexes(), before);
     }
 
     // The items of walls, key parameters, a flat's floors and parent numbers are the elements of

@@ -6,12 +6,14 @@
 #include "common/db/InstanceLock.h"
 #include "common/db/Platform.h"
 #include "common/db/SqlError.h"
+#include "common/db/Statement.h"
 
 #include <QCryptographicHash>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
 #include <sqlite3.h>
 
 using namespace db;
@@ -253,6 +255,30 @@ private Q_SLOTS:
         QCOMPARE(IdentityOfFile(hardLink)->links, quint64(2));
         QVERIFY_THROWS_EXCEPTION(SqlError, CheckSingleName(hardLink));
         CheckSingleName(copy);
+    }
+
+    // A connection closed while a statement prepared on it is alive keeps its file open in the
+    // engine until the statement goes; the file counts as open until then, and the swap of a
+    // compaction refuses it meanwhile.
+    void statementOutlivingItsConnectionKeepsTheFileOpen() {
+        const QString replacement = m_database + kTemporaryFileSuffix;
+        QVERIFY(QFile::copy(m_database, replacement));
+        const QString backup = path(QStringLiteral("case%1.~mds").arg(m_case));
+        std::optional<Statement> pending;
+        {
+            Connection connection(m_database);
+            pending.emplace(connection, QStringLiteral("SELECT 1"));
+            Statement moved(std::move(*pending));
+            *pending = std::move(moved);
+        }
+        QVERIFY(IsOpenDatabaseFile(m_database));
+        QString failure;
+        QVERIFY(!ReplaceKeepingBackup(m_database, replacement, backup, &failure));
+        QVERIFY2(failure.contains(QStringLiteral("еще открыт в программе")), qPrintable(failure));
+        QVERIFY(!QFileInfo::exists(backup));
+        pending.reset();
+        QVERIFY(!IsOpenDatabaseFile(m_database));
+        QVERIFY2(ReplaceKeepingBackup(m_database, replacement, backup, &failure), qPrintable(failure));
     }
 
     // The database is replaced by its compacted copy: at every step a file stands under its name;

@@ -1,4 +1,5 @@
 #include "common/db/Connection.h"
+#include "common/db/Engine.h"
 #include "common/db/Schema.h"
 #include "common/db/SqlError.h"
 #include "common/db/SqlFunctions.h"
@@ -176,6 +177,45 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(SqlError, m_db.vacuumInto(copy)); // never overwrites
         Connection other(copy);
         QCOMPARE(other.scalar(QStringLiteral("SELECT V FROM T")).toString(), QStringLiteral("строка"));
+    }
+
+    // Statements whose journal (the pages one statement changed inside a transaction, kept to undo
+    // it alone) runs to megabytes: an UPDATE of every row, a CREATE INDEX after many inserts and a
+    // DROP INDEX of a table that was there before, on a connection set up as the programs set it
+    // up. An engine setting that keeps such journals in memory past a threshold can make each of
+    // them fail as a full disk, and a failed CREATE INDEX ends its transaction.
+    void largeStatementsInsideATransaction() {
+        QVERIFY(EngineSetUpTaken());
+        constexpr int kRows = 300000;
+        const auto insertRows = [&](int from) {
+            m_db.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT ?1 UNION ALL SELECT i + 1 FROM n WHERE i < ?2)"
+                                        " INSERT INTO P(ID, A, C) SELECT i, printf('%08d-%s', (i * 7919) % ?3,"
+                                        " hex(randomblob(8))), i FROM n"),
+                         {from, from + kRows - 1, kRows});
+        };
+        m_db.exec(QStringLiteral("CREATE TABLE P(ID INTEGER PRIMARY KEY, A TEXT, C INTEGER);"
+                                 "CREATE INDEX P_C ON P(C)"));
+        insertRows(1);
+        {
+            Transaction tr(m_db);
+            m_db.execute(QStringLiteral("UPDATE P SET C = 1 WHERE ID = 1"));
+            QCOMPARE(m_db.execute(QStringLiteral("UPDATE P SET C = C * 2, A = A || 'x'")), kRows);
+            insertRows(kRows + 1);
+            m_db.exec(QStringLiteral("CREATE INDEX P_A ON P(A)"));
+            QVERIFY(m_db.inTransaction());
+            tr.commit();
+        }
+        {
+            Transaction tr(m_db);
+            m_db.exec(QStringLiteral("DROP INDEX P_C"));
+            tr.commit();
+        }
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM P WHERE A LIKE '%x'")).toInt(), kRows);
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM P")).toInt(), 2 * kRows);
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT group_concat(name) FROM sqlite_master WHERE type = 'index'"))
+                     .toString(),
+                 QStringLiteral("P_A"));
+        QCOMPARE(m_db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     }
 };
 

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <random>
 
 namespace {
 
@@ -469,6 +470,32 @@ private Q_SLOTS:
                         {PoselOf(kYaroslavl)})
                      .toInt(),
                  plots);
+    }
+
+    // A large list out of the order of its numbers into a project that already holds many plots:
+    // the load sets the table's indexes aside inside its transaction, which frees the pages of
+    // indexes over tens of thousands of rows in one statement, and builds them again. Every plot
+    // is loaded and the table keeps its indexes.
+    void unorderedListIntoAFullProject() {
+        constexpr int kHeld = 60000;
+        constexpr int kNew = 70000;
+        const auto indexes = [&] {
+            return Scalar(QStringLiteral("SELECT group_concat(name || ' ' || sql, '; ') FROM (SELECT name, sql FROM "
+                                         "sqlite_master WHERE type = 'index' AND tbl_name = 'Parcels' ORDER BY name)"))
+                .toString();
+        };
+        const QString before = indexes();
+        const QString path = tmp_.filePath(QStringLiteral("full.xml"));
+        QVERIFY(WriteGeneratedList(path, kHeld));
+        QCOMPARE(Run(path).last(), QStringLiteral("Загружено %1 участков из %1").arg(kHeld));
+
+        QList<int> numbers(kNew);
+        std::iota(numbers.begin(), numbers.end(), kHeld + 1);
+        std::shuffle(numbers.begin(), numbers.end(), std::mt19937(7));
+        QVERIFY(WriteList(path, numbers));
+        QCOMPARE(Run(path).last(), QStringLiteral("Загружено %1 участков из %1").arg(kNew));
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), kHeld + kNew);
+        QCOMPARE(indexes(), before);
     }
 
     // Texts longer than their column are refused as the database refuses them: the plot is skipped
