@@ -492,6 +492,7 @@ private Q_SLOTS:
         QVERIFY(dm->adsBuildings->recordCount() > 0);
         // The objects are written as numbered workbooks under the name chosen.
         m_chooserAnswers << DataPath(QStringLiteral("objects.xls"));
+        WndMain->IdleUpdate();
         frmBuildings->tbSaveExcel->click();
         QVERIFY(QFileInfo::exists(DataPath(QStringLiteral("objects 1.xls"))));
 
