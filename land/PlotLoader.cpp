@@ -59,8 +59,8 @@ QString SelectSql() {
            QStringLiteral(" FROM Parcels WHERE ID = ?");
 }
 
-// Appends `rows` plots.
-QString InsertSql(std::size_t rows) {
+// Appends a plot.
+QString InsertSql() {
     QStringList columns{QStringLiteral("CadastralNo"), QStringLiteral("CadastralNo2"),
                         QStringLiteral("Payer")};
     QStringList values{QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("1")};
@@ -68,12 +68,8 @@ QString InsertSql(std::size_t rows) {
         columns << QString::fromLatin1(column);
         values << QStringLiteral("?");
     }
-    const QString row = u'(' + values.join(QStringLiteral(", ")) + u')';
-    QStringList rowsValues;
-    for (std::size_t i = 0; i < rows; ++i)
-        rowsValues << row;
     return QStringLiteral("INSERT INTO Parcels (") + columns.join(QStringLiteral(", ")) +
-           QStringLiteral(") VALUES ") + rowsValues.join(QStringLiteral(", "));
+           QStringLiteral(") VALUES (") + values.join(QStringLiteral(", ")) + u')';
 }
 
 // The payer flag of an existing row is the user's: an update leaves it alone.
@@ -273,7 +269,7 @@ TPlotLoader::TPlotLoader(db::Connection& connection, const TPlotReader& reader, 
                          TPlotSettlements& settlements, Protocol protocol)
     : connection_(connection), reader_(reader), existing_(existing), settlements_(settlements),
       protocol_(std::move(protocol)), held_([this](const QString& line) { Line(line); }),
-      select_(connection, SelectSql()), update_(connection, UpdateSql()) {}
+      select_(connection, SelectSql()), update_(connection, UpdateSql()), insert_(connection, InsertSql()) {}
 
 PlotRow TPlotLoader::ChooseRow(const TPlotReading& plot) {
     PlotRow row;
@@ -332,54 +328,38 @@ bool TPlotLoader::Holds(const CadastralNumber& number) const {
     return false;
 }
 
-db::Statement& TPlotLoader::InsertStatement(std::size_t rows) {
-    std::unique_ptr<db::Statement>& statement = inserts_[rows];
-    if (!statement) statement = std::make_unique<db::Statement>(connection_, InsertSql(rows));
-    return *statement;
-}
-
-std::optional<QString> TPlotLoader::Insert(std::size_t first, std::size_t count) {
+std::optional<QString> TPlotLoader::Insert(std::size_t index) {
     try {
-        db::Statement& statement = InsertStatement(count);
-        // The texts are bound without a copy: the bindings go with the rows.
+        // The texts are bound without a copy: the bindings go with the row.
         struct ClearBindings {
             db::Statement& statement;
             ~ClearBindings() {
                 statement.reset();
                 statement.clearBindings();
             }
-        } clear{statement};
-        statement.reset();
-        int index = 1;
-        for (std::size_t i = first; i < first + count; ++i) {
-            const PlotRow& row = waiting_[i].row;
-            statement.bindInPlace(index++, QByteArrayView(row.cadastralNo));
-            statement.bindInPlace(index++, QByteArrayView(row.cadastralNo2));
-            for (const auto value : kWrittenValues)
-                (row.*value).Bind(statement, index++);
-        }
-        statement.exec();
+        } clear{insert_};
+        insert_.reset();
+        const PlotRow& row = waiting_[index].row;
+        int parameter = 1;
+        insert_.bindInPlace(parameter++, QByteArrayView(row.cadastralNo));
+        insert_.bindInPlace(parameter++, QByteArrayView(row.cadastralNo2));
+        for (const auto value : kWrittenValues)
+            (row.*value).Bind(insert_, parameter++);
+        insert_.exec();
     } catch (const std::exception& e) {
         // A failure that took the transaction with it ends the file.
         if (!connection_.inTransaction()) throw;
         return ErrorLine(e);
     }
-    // The rows of one statement take consecutive ids.
-    const qint64 firstId = connection_.lastInsertId() - qint64(count) + 1;
-    for (std::size_t i = 0; i < count; ++i)
-        existing_.Add(waiting_[first + i].number, firstId + qint64(i));
+    existing_.Add(waiting_[index].number, connection_.lastInsertId());
     return std::nullopt;
 }
 
 void TPlotLoader::Flush() {
     const std::size_t count = waitingCount_;
     std::array<std::optional<QString>, kBatch> refused;
-    if (count > 0 && Insert(0, count)) {
-        // The statement wrote none of them: each is written alone, so that only the refused ones
-        // are left out.
-        for (std::size_t i = 0; i < count; ++i)
-            refused[i] = Insert(i, 1);
-    }
+    for (std::size_t i = 0; i < count; ++i)
+        refused[i] = Insert(i);
     waitingCount_ = 0;
     const QStringList held = std::exchange(heldLines_, {});
     qsizetype line = 0;

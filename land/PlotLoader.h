@@ -14,7 +14,6 @@
 #include <array>
 #include <exception>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -82,9 +81,8 @@ private:
 // its number and appending a new one, applies what the element gave (settlement included), and
 // writes the row. Warnings and skips go to the protocol.
 //
-// New rows are appended several to a statement (one statement for several rows costs SQLite much
-// less than a statement per row: the table's cursors and its AUTOINCREMENT counter are opened
-// once), so a new plot may wait for the plots after it. While plots wait, the protocol's lines are
+// New rows wait in a short queue and are written when it fills, each by a statement of its own
+// (see kBatch), so a new plot may wait for the plots after it. While plots wait, the protocol's lines are
 // held, so that a line about a waiting plot the database refuses still follows that plot's own
 // lines and precedes the next plot's, as if each plot were written alone. Every line of the
 // caller's about a plot goes through Line() for that reason; Flush() before a commit.
@@ -123,7 +121,9 @@ public:
     const QString& PlotNumber() const { return number_; }
 
 private:
-    // New rows appended by one statement.
+    // New rows waiting to be written. Each is written by a statement of its own: a statement that
+    // appends several rows needs a statement journal, which the engine writes to a temporary file
+    // once it passes its threshold; at a million plots that took half the load's time.
     static constexpr std::size_t kBatch = 16;
     struct Waiting {
         PlotRow row;
@@ -136,9 +136,8 @@ private:
     void Post(PlotRow& row, const CadastralNumber& number);
     void Append(PlotRow& row, const CadastralNumber& number);
     bool Holds(const CadastralNumber& number) const;
-    // Inserts `count` waiting plots from `first` with one statement; the error when refused.
-    std::optional<QString> Insert(std::size_t first, std::size_t count);
-    db::Statement& InsertStatement(std::size_t rows);
+    // Inserts the waiting plot `index`; the error when refused.
+    std::optional<QString> Insert(std::size_t index);
     static QString SkippedLine(const QString& number, const QString& reason);
     void Report(const TPlotReading::Note& note) {
         Line(QStringLiteral("Участок ") + number_ +
@@ -153,7 +152,7 @@ private:
     Protocol held_; // protocol_ through Line(), for the settlements
     db::Statement select_;
     db::Statement update_;
-    std::array<std::unique_ptr<db::Statement>, kBatch + 1> inserts_; // by the rows they append
+    db::Statement insert_;
     std::array<Waiting, kBatch> waiting_;
     std::size_t waitingCount_ = 0;
     QStringList heldLines_;
