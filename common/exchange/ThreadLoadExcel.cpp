@@ -236,7 +236,11 @@ QString TrimmedCellText(const excel::SheetCell& cell) {
     return begin == 0 && end == text.size() ? text : text.mid(begin, end - begin);
 }
 
-CellValue<double> ReadCellNumber(const excel::SheetCell& cell) {
+namespace {
+
+// A number cell as it is; a text by `parse`; anything else is bad.
+CellValue<double> ReadCellNumberBy(const excel::SheetCell& cell,
+                                   std::optional<double> (*parse)(QStringView text)) {
     using State = CellValue<double>::State;
     switch (cell.kind) {
     case excel::CellKind::Empty:
@@ -246,12 +250,18 @@ CellValue<double> ReadCellNumber(const excel::SheetCell& cell) {
     case excel::CellKind::Text: {
         const QString text = TrimmedCellText(cell);
         if (text.isEmpty()) return {};
-        if (const auto value = ParseFloatText(text)) return {State::Value, *value};
+        if (const auto value = parse(text)) return {State::Value, *value};
         return {State::Bad, 0};
     }
     default:
         return {State::Bad, 0};
     }
+}
+
+} // namespace
+
+CellValue<double> ReadCellNumber(const excel::SheetCell& cell) {
+    return ReadCellNumberBy(cell, [](QStringView text) { return ParseFloatText(text); });
 }
 
 CellValue<qint64> ReadCellInteger(const excel::SheetCell& cell) {
@@ -265,21 +275,7 @@ CellValue<qint64> ReadCellInteger(const excel::SheetCell& cell) {
 }
 
 CellValue<double> ReadCellLeadingNumber(const excel::SheetCell& cell) {
-    using State = CellValue<double>::State;
-    switch (cell.kind) {
-    case excel::CellKind::Empty:
-        return {};
-    case excel::CellKind::Number:
-        return {State::Value, cell.number};
-    case excel::CellKind::Text: {
-        const QString text = TrimmedCellText(cell);
-        if (text.isEmpty()) return {};
-        if (const auto value = ParseListNumber(text)) return {State::Value, *value};
-        return {State::Bad, 0};
-    }
-    default:
-        return {State::Bad, 0};
-    }
+    return ReadCellNumberBy(cell, [](QStringView text) { return ParseListNumber(text); });
 }
 
 CellValue<double> ReadCellDate(const excel::SheetCell& cell) {
