@@ -230,11 +230,12 @@ void TPlotReader::ReadCost(const XMLElement& cost, double squareMetres, TPlotRea
 TPlotReading TPlotReader::Read(const TXMLNode& element) const {
     TPlotReading plot;
     plot.written = element.AttributeText("CadastralNumber");
+    plot.shown = EchoedValue(plot.written);
     plot.number = ParseCadastralNo(plot.written);
     if (!plot.number) return plot;
-    plot.normal = NormalCadastralNoText(*plot.number);
-    plot.writtenUtf8 = plot.written.toUtf8();
     PlotRow& row = plot.values;
+    row.cadastralNo = NormalCadastralNoText(*plot.number);
+    row.cadastralNo2 = plot.written.toUtf8();
     try {
         const auto children = XMLElement::Of(element).Children(kPlotTags);
         if (const XMLElement& block = children[kBlock])
@@ -268,142 +269,26 @@ TPlotReading TPlotReader::Read(const TXMLNode& element) const {
 TPlotLoader::TPlotLoader(db::Connection& connection, const TPlotReader& reader, TExistingNumbers& existing,
                          TPlotSettlements& settlements, Protocol protocol)
     : connection_(connection), reader_(reader), existing_(existing), settlements_(settlements),
-      protocol_(std::move(protocol)), held_([this](const QString& line) { Line(line); }),
-      select_(connection, SelectSql()), update_(connection, UpdateSql()), insert_(connection, InsertSql()) {}
+      protocol_(std::move(protocol)), select_(connection, SelectSql()), update_(connection, UpdateSql()),
+      insert_(connection, InsertSql()) {}
 
-PlotRow TPlotLoader::ChooseRow(const TPlotReading& plot) {
-    PlotRow row;
-    if (const auto id = existing_.Find(*plot.number)) {
-        select_.reset();
-        select_.bind(1, *id);
-        if (select_.step()) {
-            row.id = *id;
-            for (std::size_t i = 0; i < std::size(kWrittenValues); ++i)
-                row.*kWrittenValues[i] = PlotValue::Stored(select_.columnValue(int(i)));
-            select_.reset();
-            number_ = QString::fromLatin1(plot.normal);
-            return row;
-        }
-        select_.reset();
+std::optional<PlotRow> TPlotLoader::StoredRow(const TPlotReading& plot) {
+    const auto id = existing_.Find(*plot.number);
+    if (!id) return std::nullopt;
+    select_.reset();
+    select_.bind(1, *id);
+    std::optional<PlotRow> row;
+    if (select_.step()) {
+        row.emplace();
+        row->id = *id;
+        for (std::size_t i = 0; i < std::size(kWrittenValues); ++i)
+            row.value().*kWrittenValues[i] = PlotValue::Stored(select_.columnValue(int(i)));
     }
-    if (const int width = reader_.ColumnWidth("CadastralNo2"); width >= 0 && plot.written.size() > width)
-        TPlotReader::RefuseLongText("CadastralNo2", width);
-    row.cadastralNo = plot.normal;
-    row.cadastralNo2 = plot.writtenUtf8;
-    number_ = EchoedValue(plot.written);
+    select_.reset();
     return row;
 }
 
-void TPlotLoader::Post(PlotRow& row, const CadastralNumber& number) {
-    if (row.IsNew()) return Append(row, number);
-    // The texts are bound without a copy: the bindings go with the row.
-    struct ClearBindings {
-        db::Statement& statement;
-        ~ClearBindings() {
-            statement.reset();
-            statement.clearBindings();
-        }
-    } clear{update_};
-    update_.reset();
-    int index = 1;
-    for (const auto value : kWrittenValues)
-        (row.*value).Bind(update_, index++);
-    update_.bind(index, row.id);
-    update_.exec();
-}
-
-void TPlotLoader::Append(PlotRow& row, const CadastralNumber& number) {
-    Waiting& slot = waiting_[waitingCount_];
-    slot.row = std::move(row);
-    slot.number = number;
-    slot.written = number_;
-    slot.linesEnd = heldLines_.size();
-    if (++waitingCount_ == kBatch) Flush();
-}
-
-bool TPlotLoader::Holds(const CadastralNumber& number) const {
-    const quint64 key = CadastralNoKey(number);
-    for (std::size_t i = 0; i < waitingCount_; ++i)
-        if (CadastralNoKey(waiting_[i].number) == key) return true;
-    return false;
-}
-
-std::optional<QString> TPlotLoader::Insert(std::size_t index) {
-    try {
-        // The texts are bound without a copy: the bindings go with the row.
-        struct ClearBindings {
-            db::Statement& statement;
-            ~ClearBindings() {
-                statement.reset();
-                statement.clearBindings();
-            }
-        } clear{insert_};
-        insert_.reset();
-        const PlotRow& row = waiting_[index].row;
-        int parameter = 1;
-        insert_.bindInPlace(parameter++, QByteArrayView(row.cadastralNo));
-        insert_.bindInPlace(parameter++, QByteArrayView(row.cadastralNo2));
-        for (const auto value : kWrittenValues)
-            (row.*value).Bind(insert_, parameter++);
-        insert_.exec();
-    } catch (const std::exception& e) {
-        // A failure that took the transaction with it ends the file.
-        if (!connection_.inTransaction()) throw;
-        return ErrorLine(e);
-    }
-    existing_.Add(waiting_[index].number, connection_.lastInsertId());
-    return std::nullopt;
-}
-
-void TPlotLoader::Flush() {
-    const std::size_t count = waitingCount_;
-    std::array<std::optional<QString>, kBatch> refused;
-    for (std::size_t i = 0; i < count; ++i)
-        refused[i] = Insert(i);
-    waitingCount_ = 0;
-    const QStringList held = std::exchange(heldLines_, {});
-    qsizetype line = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        for (; line < waiting_[i].linesEnd; ++line)
-            protocol_(held[line]);
-        if (refused[i]) {
-            protocol_(SkippedLine(waiting_[i].written, *refused[i]));
-            --loaded_;
-        }
-        waiting_[i].row = PlotRow();
-    }
-    for (; line < held.size(); ++line)
-        protocol_(held[line]);
-}
-
-void TPlotLoader::Abandon() {
-    for (std::size_t i = 0; i < waitingCount_; ++i)
-        waiting_[i].row = PlotRow();
-    waitingCount_ = 0;
-    for (const QString& line : std::exchange(heldLines_, {}))
-        protocol_(line);
-}
-
-void TPlotLoader::Line(const QString& line) {
-    if (waitingCount_ > 0) heldLines_ << line;
-    else protocol_(line);
-}
-
-QString TPlotLoader::SkippedLine(const QString& number, const QString& reason) {
-    return QStringLiteral("!!! Участок ") + number + QStringLiteral(" пропущен: ") + reason;
-}
-
-TPlotLoader::Outcome TPlotLoader::LoadPlot(TPlotReading& plot) {
-    number_ = EchoedValue(plot.written);
-    // A plot found again while its first waits updates the first's row.
-    if (Holds(*plot.number)) Flush();
-    PlotRow row = ChooseRow(plot);
-    for (const TPlotReading::Note& note : plot.notes)
-        Report(note);
-    if (plot.failure) std::rethrow_exception(plot.failure);
-    if (!plot.notes.empty() && plot.notes.back().skip) return Outcome::Skipped;
-
-    PlotRow& read = plot.values;
+void TPlotLoader::PutOver(PlotRow& read, const TPlotReading& plot, PlotRow& row) {
     row.cadastralBlock = std::move(read.cadastralBlock);
     row.name = std::move(read.name);
     row.vrisId = std::move(read.vrisId);
@@ -413,16 +298,75 @@ TPlotLoader::Outcome TPlotLoader::LoadPlot(TPlotReading& plot) {
         row.razrIspDoc = std::move(read.razrIspDoc);
     }
     if (plot.hasInner) row.innerCadastralNos = std::move(read.innerCadastralNos);
-    if (!settlements_.Apply(plot.location, row, number_, held_)) return Outcome::Skipped;
-    for (const TPlotReading::Note& note : plot.costNotes)
-        Report(note);
     row.cost = std::move(read.cost);
     row.scCost = std::move(read.scCost);
+}
+
+namespace {
+
+// The texts of a row are bound without a copy: the bindings are cleared before the row goes.
+struct ClearBindings {
+    db::Statement& statement;
+    ~ClearBindings() {
+        statement.reset();
+        statement.clearBindings();
+    }
+};
+
+} // namespace
+
+void TPlotLoader::Post(const PlotRow& row, const CadastralNumber& number) {
+    if (row.IsNew())
+        Insert(row, number);
+    else
+        Update(row);
+}
+
+void TPlotLoader::Update(const PlotRow& row) {
+    const ClearBindings clear{update_};
+    update_.reset();
+    int index = 1;
+    for (const auto value : kWrittenValues)
+        (row.*value).Bind(update_, index++);
+    update_.bind(index, row.id);
+    update_.exec();
+}
+
+void TPlotLoader::Insert(const PlotRow& row, const CadastralNumber& number) {
+    const ClearBindings clear{insert_};
+    insert_.reset();
+    int parameter = 1;
+    insert_.bindInPlace(parameter++, QByteArrayView(row.cadastralNo));
+    insert_.bindInPlace(parameter++, QByteArrayView(row.cadastralNo2));
+    for (const auto value : kWrittenValues)
+        (row.*value).Bind(insert_, parameter++);
+    insert_.exec();
+    existing_.Add(number, connection_.lastInsertId());
+}
+
+TPlotLoader::Outcome TPlotLoader::LoadPlot(TPlotReading& plot) {
+    // A new plot is written from its own values where they are: a million of them are not
+    // moved, and their texts are freed with the plot by the thread that read it.
+    std::optional<PlotRow> stored = StoredRow(plot);
+    if (stored)
+        plot.shown = QString::fromLatin1(plot.values.cadastralNo);
+    else if (const int width = reader_.ColumnWidth("CadastralNo2"); width >= 0 && plot.written.size() > width)
+        TPlotReader::RefuseLongText("CadastralNo2", width);
+    for (const TPlotReading::Note& note : plot.notes)
+        Report(plot, note);
+    if (plot.failure) std::rethrow_exception(plot.failure);
+    if (!plot.notes.empty() && plot.notes.back().skip) return Outcome::Skipped;
+
+    PlotRow& row = stored ? *stored : plot.values;
+    if (stored) PutOver(plot.values, plot, row);
+    if (!settlements_.Apply(std::move(plot.location), row, plot.shown, protocol_)) return Outcome::Skipped;
+    for (const TPlotReading::Note& note : plot.costNotes)
+        Report(plot, note);
     Post(row, *plot.number);
     ++loaded_;
     return Outcome::Posted;
 }
 
-void TPlotLoader::ReportFailure(const std::exception& error) {
-    Line(SkippedLine(number_, ErrorLine(error)));
+void TPlotLoader::ReportFailure(const TPlotReading& plot, const std::exception& error) {
+    Line(QStringLiteral("!!! Участок ") + plot.shown + QStringLiteral(" пропущен: ") + ErrorLine(error));
 }

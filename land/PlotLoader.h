@@ -9,9 +9,7 @@
 
 #include <QHash>
 #include <QString>
-#include <QStringList>
 
-#include <array>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -36,12 +34,13 @@ struct TPlotReading {
 
     QString written;                       // the number as the document gives it
     std::optional<CadastralNumber> number; // none: no cadastral number
-    // With a number: its normal form and the number as written, as a new row stores them.
-    QByteArray normal;
-    QByteArray writtenUtf8;
-    // Block, name, use kind, area, cost and cost per square metre are always set; the use texts
-    // only with a "Utilization", the inner numbers only with "InnerCadastralNumbers": a row
-    // listed for the number keeps its stored values otherwise.
+    // The number in messages: as written, quoted short; the loader puts the normal form in its
+    // place when the plot updates a listed row.
+    QString shown;
+    // With a number, the values of a new row: its normal number and the number as written; block,
+    // name, use kind, area, cost and cost per square metre are always set; the use texts only with
+    // a "Utilization", the inner numbers only with "InnerCadastralNumbers": a row listed for the
+    // number keeps its stored values otherwise.
     PlotRow values;
     bool hasUtilization = false;
     bool hasInner = false;
@@ -79,13 +78,10 @@ private:
 
 // Loads one plot read by TPlotReader into Parcels: chooses between updating the row listed for
 // its number and appending a new one, applies what the element gave (settlement included), and
-// writes the row. Warnings and skips go to the protocol.
-//
-// New rows wait in a short queue and are written when it fills, each by a statement of its own
-// (see kBatch), so a new plot may wait for the plots after it. While plots wait, the protocol's lines are
-// held, so that a line about a waiting plot the database refuses still follows that plot's own
-// lines and precedes the next plot's, as if each plot were written alone. Every line of the
-// caller's about a plot goes through Line() for that reason; Flush() before a commit.
+// writes the row, each plot by a statement of its own (a statement that appends several rows
+// needs a statement journal, which the engine writes to a temporary file once it passes its
+// threshold; at a million plots that took half the load's time). Warnings and skips go to the
+// protocol.
 class TPlotLoader {
 public:
     using Protocol = std::function<void(const QString&)>;
@@ -95,52 +91,29 @@ public:
 
     enum class Outcome { Posted, Skipped };
 
-    // A plot with a number; its values are taken. Throws on an error of the plot's steps (its
-    // reading's failure included); nothing of the plot is written then (a settlement created on
-    // the way stays). Posted: written, or waiting to be written with the plots after it.
+    // A plot with a number; its values are taken, or written from where they are. Throws on an
+    // error of the plot's steps (its reading's failure, or the database refusing its row,
+    // included); nothing of the plot is written then (a settlement created on the way stays).
     Outcome LoadPlot(TPlotReading& plot);
 
-    // Writes the waiting plots; a plot the database refuses is left out alone, with its line.
-    // Throws when the failure took the transaction with it (a full disk, an I/O error): the file
-    // ends then. Gives the held lines to the protocol.
-    void Flush();
-    // Gives the held lines to the protocol and forgets the waiting plots, for a file that ends
-    // without them (its transaction is rolled back).
-    void Abandon();
+    // The line of a plot skipped for error, after LoadPlot.
+    void ReportFailure(const TPlotReading& plot, const std::exception& error);
 
-    // A protocol line, held while plots wait.
-    void Line(const QString& line);
-    // The line of a plot skipped for error (the plot being loaded, by PlotNumber()).
-    void ReportFailure(const std::exception& error);
-
-    // The plots posted so far less those the database refused when they were written.
+    // The plots written so far.
     int Loaded() const { return loaded_; }
 
-    // The plot's number in messages: the normalised number while the plot updates a listed row,
-    // the number as written when it makes a new row.
-    const QString& PlotNumber() const { return number_; }
-
 private:
-    // New rows waiting to be written. Each is written by a statement of its own: a statement that
-    // appends several rows needs a statement journal, which the engine writes to a temporary file
-    // once it passes its threshold; at a million plots that took half the load's time.
-    static constexpr std::size_t kBatch = 16;
-    struct Waiting {
-        PlotRow row;
-        CadastralNumber number;
-        QString written;        // the number in messages
-        qsizetype linesEnd = 0; // the held lines up to the plot's own last one
-    };
-
-    PlotRow ChooseRow(const TPlotReading& plot);
-    void Post(PlotRow& row, const CadastralNumber& number);
-    void Append(PlotRow& row, const CadastralNumber& number);
-    bool Holds(const CadastralNumber& number) const;
-    // Inserts the waiting plot `index`; the error when refused.
-    std::optional<QString> Insert(std::size_t index);
-    static QString SkippedLine(const QString& number, const QString& reason);
-    void Report(const TPlotReading::Note& note) {
-        Line(QStringLiteral("Участок ") + number_ +
+    // The stored values of the row listed for the plot's number; none for a new plot.
+    std::optional<PlotRow> StoredRow(const TPlotReading& plot);
+    // Puts the values the plot was read with over those of its stored row (a column the document
+    // leaves out keeps its stored value); the settlement's columns come after.
+    static void PutOver(PlotRow& read, const TPlotReading& plot, PlotRow& row);
+    void Post(const PlotRow& row, const CadastralNumber& number);
+    void Update(const PlotRow& row);
+    void Insert(const PlotRow& row, const CadastralNumber& number);
+    void Line(const QString& line) { protocol_(line); }
+    void Report(const TPlotReading& plot, const TPlotReading::Note& note) {
+        Line(QStringLiteral("Участок ") + plot.shown +
              (note.skip ? QStringLiteral(" пропущен: ") : QStringLiteral(" -> ")) + note.text);
     }
 
@@ -149,14 +122,9 @@ private:
     TExistingNumbers& existing_;
     TPlotSettlements& settlements_;
     Protocol protocol_;
-    Protocol held_; // protocol_ through Line(), for the settlements
     db::Statement select_;
     db::Statement update_;
     db::Statement insert_;
-    std::array<Waiting, kBatch> waiting_;
-    std::size_t waitingCount_ = 0;
-    QStringList heldLines_;
-    QString number_;
     int loaded_ = 0;
 };
 

@@ -11,6 +11,7 @@
 #include <array>
 #include <exception>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -121,7 +122,7 @@ TLocationReading ReadPlotLocation(const XMLElement& location) {
     return reading;
 }
 
-bool TPlotSettlements::Apply(const TLocationReading& location, PlotRow& row, const QString& number,
+bool TPlotSettlements::Apply(TLocationReading&& location, PlotRow& row, const QString& number,
                              const Protocol& protocol) {
     if (!location.hasLocation) {
         protocol(QStringLiteral("Участок ") + number +
@@ -152,8 +153,8 @@ bool TPlotSettlements::Apply(const TLocationReading& location, PlotRow& row, con
         else if (!UsePlaceholder(row, number, Reason::Invalid, code, protocol))
             return false;
     }
-    row.address = location.address;
-    row.elaboration = location.elaboration;
-    row.other = location.other;
+    row.address = std::move(location.address);
+    row.elaboration = std::move(location.elaboration);
+    row.other = std::move(location.other);
     return true;
 }

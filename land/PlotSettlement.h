@@ -45,8 +45,9 @@ public:
                      int placeholderPosel);
 
     // Fills PoselsID, Address, Elaboration and Other of the row from what the plot's "Location"
-    // gave. False when the plot cannot be given a settlement and must not be loaded.
-    bool Apply(const TLocationReading& location, PlotRow& row, const QString& number, const Protocol& protocol);
+    // gave, whose texts it takes. False when the plot cannot be given a settlement and must not be
+    // loaded.
+    bool Apply(TLocationReading&& location, PlotRow& row, const QString& number, const Protocol& protocol);
 
 private:
     enum class Reason { Missing, Invalid };

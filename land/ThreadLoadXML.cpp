@@ -1,7 +1,6 @@
 #include "land/ThreadLoadXML.h"
 
 #include "common/core/CadastralNo.h"
-#include "common/core/EchoedValue.h"
 #include "common/db/SqlError.h"
 #include "common/db/Transaction.h"
 #include "common/exchange/LargeLoad.h"
@@ -121,7 +120,6 @@ void TLoadXML::LoadDocument() {
     int total = 0;
     bool cancelled = false;
     const auto commit = [&] {
-        loader.Flush();
         largeLoad.Finish();
         const bool wrote = sqlite3_total_changes(connection.handle()) > 0;
         transaction.commit();
@@ -147,11 +145,12 @@ void TLoadXML::LoadDocument() {
                 continue;
             }
             if (!plot.number) {
-                loader.Line(QStringLiteral("!!! Участок ") + EchoedValue(plot.written) +
-                            QStringLiteral(" пропущен: неверный кадастровый номер"));
+                Line(QStringLiteral("!!! Участок ") + plot.shown +
+                     QStringLiteral(" пропущен: неверный кадастровый номер"));
                 continue;
             }
-            // Room for the list's numbers once its size is known, rather than copies of the table as it grows.
+            // Room for the list's numbers once its size is known, rather than copies of the table as it
+            // grows.
             if (largeLoad.Note(*plot.number, plots.ObjectsRead(), plots.ReadShare()))
                 ExistingParcels->Reserve(ExistingParcels->Count() + largeLoad.ExpectedObjects());
             try {
@@ -160,13 +159,12 @@ void TLoadXML::LoadDocument() {
                 // A failure that took the transaction with it (a full disk, an I/O error) stops the
                 // file.
                 if (!connection.inTransaction()) throw;
-                loader.ReportFailure(e);
+                loader.ReportFailure(plot, e);
             }
         }
         if (!cancelled) commit();
     } catch (const std::exception& e) {
         BatchTotal += total;
-        loader.Abandon();
         Line(QStringLiteral("Загрузка прервана: ") + ErrorLine(e));
         // Unless a cancel committed it, the file's transaction is rolled back: the ids listed for
         // its plots may be given to other rows, so the run's next file reads the list anew.
