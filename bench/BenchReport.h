@@ -14,6 +14,7 @@
 #include <windows.h>
 #else
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 namespace bench {
@@ -50,6 +51,15 @@ inline double CpuSeconds() {
     getrusage(RUSAGE_SELF, &usage);
     const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+#endif
+}
+
+// Writes to disk what earlier steps left in the system's cache, so that a timed step that writes
+// a lot does not share the disk with their writing back (which the system starts some seconds
+// later, in whichever step is running then).
+inline void SettleDisk() {
+#if !defined(_WIN32)
+    ::sync();
 #endif
 }
 

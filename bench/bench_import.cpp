@@ -2,7 +2,8 @@
 // worker into a generated region without plots, against a baseline of the same run's machine (a
 // pugixml parse of the file and a plain prepared insert of the same rows in one transaction), and
 // against the list read alone by the import's own reader (every plot parsed, nothing written), and
-// against its floor: SQLite alone writing the plots the import stored (ListImportFloor.h).
+// against its floor: SQLite alone writing the plots the import stored (ListImportFloor.h). The
+// import and its floor run in turn a few times, the best of each compared (ListImportBench.h).
 //   bench_import <work folder> [plots = 1000000]
 
 #include "bench/BenchReport.h"
@@ -13,6 +14,7 @@
 #include "common/db/SqlError.h"
 #include "common/db/Statement.h"
 #include "common/db/Transaction.h"
+#include "common/exchange/ExistingNumbers.h"
 #include "land/ThreadLoadXML.h"
 #include "land/formLoadXML.h"
 
@@ -24,6 +26,8 @@
 #include <pugixml.hpp>
 
 #include <cstdio>
+#include <exception>
+#include <optional>
 
 namespace {
 
@@ -96,20 +100,30 @@ int main(int argc, char** argv) {
     regionParams.plots = 0;
     try {
         const QString list = folder.filePath(QStringLiteral("list.xml"));
+        const QString start = folder.filePath(QStringLiteral("start.mds"));
         const QString ours = folder.filePath(QStringLiteral("import.mds"));
         const QString baseline = folder.filePath(QStringLiteral("baseline.mds"));
         const QString floor = folder.filePath(QStringLiteral("floor.mds"));
         bench::Report("generate_s", bench::Seconds([&] {
-                          bench::GenerateLandDatabase(ours, regionParams);
+                          bench::GenerateLandDatabase(start, regionParams);
                           bench::GenerateLandDatabase(baseline, regionParams);
-                          bench::GenerateLandDatabase(floor, regionParams);
                           if (!bench::WriteValuationList(list, listParams))
                               throw db::SqlError(0, QStringLiteral("cannot write the list"));
                       }));
         bench::Report("file_mb", double(QFileInfo(list).size()) / (1024.0 * 1024.0));
 
+        std::optional<bench::StoredRows> stored; // the same rows in every round
         bench::ReportListImport(
             list, listParams.plots, "plots",
+            [&] {
+                bench::CopyDatabase(start, ours);
+                bench::CopyDatabase(start, floor);
+                // A run of the import dialog starts so.
+                ExistingParcels.reset();
+                BatchLoaded = 0;
+                BatchTotal = 0;
+                BatchWritten = false;
+            },
             [&](int* lines) {
                 const std::unique_ptr<TLoadXML> worker(NewWorker<TLoadXML>());
                 worker->FileKind = TLoadXML::kLoadableKind;
@@ -118,8 +132,10 @@ int main(int argc, char** argv) {
             },
             [&] { return bench::Seconds([&] { RunBaseline(baseline, list); }); },
             [&] {
-                return bench::Floor(
-                    floor, bench::StoredRows::Read(ours, QStringLiteral("Parcels"), QStringLiteral("CadastralNo")));
+                if (!stored)
+                    stored = bench::StoredRows::Read(ours, QStringLiteral("Parcels"),
+                                                     QStringLiteral("CadastralNo"));
+                return bench::Floor(floor, *stored);
             });
         bench::Report("protocol_100k_lines_s", ProtocolSeconds(100000));
     } catch (const db::SqlError& e) {
@@ -127,6 +143,9 @@ int main(int argc, char** argv) {
         return 1;
     } catch (const EXMLDocError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.Message()));
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
     return 0;
