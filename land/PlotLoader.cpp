@@ -11,6 +11,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <QVariant>
 
 #include <sqlite3.h>
 
@@ -103,6 +104,30 @@ QByteArray CutText(const XMLTextView& text) {
 
 } // namespace
 
+PlotValue PlotValue::Stored(const db::Statement& statement, int column) {
+    sqlite3_stmt* handle = statement.handle();
+    const auto bytes = [&] {
+        // The bytes are asked for before their count, as the engine wants it.
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(handle, column));
+        return QByteArray(data, sqlite3_column_bytes(handle, column));
+    };
+    switch (sqlite3_column_type(handle, column)) {
+    case SQLITE_INTEGER:
+        return Integer(sqlite3_column_int64(handle, column));
+    case SQLITE_FLOAT:
+        return Real(sqlite3_column_double(handle, column));
+    case SQLITE_TEXT:
+        return Text(bytes());
+    case SQLITE_BLOB: {
+        PlotValue blob(Kind::Blob);
+        blob.text_ = bytes();
+        return blob;
+    }
+    default:
+        return PlotValue();
+    }
+}
+
 void PlotValue::Bind(db::Statement& statement, int index) const {
     switch (kind_) {
     case Kind::Null:
@@ -113,8 +138,8 @@ void PlotValue::Bind(db::Statement& statement, int index) const {
         return statement.bind(index, real_);
     case Kind::Text:
         return statement.bindInPlace(index, QByteArrayView(text_));
-    case Kind::Stored:
-        return statement.bind(index, stored_);
+    case Kind::Blob:
+        return statement.bind(index, QVariant(text_));
     }
 }
 
@@ -282,7 +307,7 @@ std::optional<PlotRow> TPlotLoader::StoredRow(const TPlotReading& plot) {
         row.emplace();
         row->id = *id;
         for (std::size_t i = 0; i < std::size(kWrittenValues); ++i)
-            row.value().*kWrittenValues[i] = PlotValue::Stored(select_.columnValue(int(i)));
+            row.value().*kWrittenValues[i] = PlotValue::Stored(select_, int(i));
     }
     select_.reset();
     return row;

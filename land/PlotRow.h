@@ -1,14 +1,16 @@
 #pragma once
 
 #include <QByteArray>
-#include <QVariant>
+
+#include <utility>
 
 namespace db {
 class Statement;
 }
 
 // One written column value: null (the column cleared), an integer, a number, a UTF-8 text, or a
-// value of an existing row as it is stored.
+// blob (a value of an existing row stored as one). Small, since a plot carries sixteen of them
+// from the thread that reads it to the one that writes it.
 class PlotValue {
 public:
     PlotValue() = default;
@@ -32,25 +34,23 @@ public:
     static PlotValue TextOrNull(QByteArray utf8) {
         return utf8.isEmpty() ? PlotValue() : Text(std::move(utf8));
     }
-    static PlotValue Stored(QVariant value) {
-        PlotValue v(Kind::Stored);
-        v.stored_ = std::move(value);
-        return v;
-    }
+    // The value of a column of the statement's current row, as it is stored.
+    static PlotValue Stored(const db::Statement& statement, int column);
 
     // Binds the value to a parameter. A text is bound without a copy: it must stay alive until the
     // statement has run and its bindings are cleared.
     void Bind(db::Statement& statement, int index) const;
 
 private:
-    enum class Kind : quint8 { Null, Integer, Real, Text, Stored };
+    enum class Kind : quint8 { Null, Integer, Real, Text, Blob };
     explicit PlotValue(Kind kind) : kind_(kind) {}
 
     Kind kind_ = Kind::Null;
-    qint64 integer_ = 0;
-    double real_ = 0;
-    QByteArray text_;
-    QVariant stored_;
+    union {
+        qint64 integer_ = 0;
+        double real_;
+    };
+    QByteArray text_; // a text's or a blob's bytes
 };
 
 // The columns of one Parcels row that a valuation-list import writes. On an existing row the

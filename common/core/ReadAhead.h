@@ -73,6 +73,12 @@ public:
         }
         return &m_taken[m_next++];
     }
+    // The item `distance` places after the one Next() gave last, when it has been handed over
+    // with it; null otherwise. For a caller that starts loading what that item will need.
+    const T* Ahead(std::size_t distance) const {
+        const std::size_t at = m_next + distance - 1;
+        return distance > 0 && at < m_taken.size() ? &m_taken[at] : nullptr;
+    }
 
 private:
     using Batch = std::vector<T>;

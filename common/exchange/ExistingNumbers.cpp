@@ -1,5 +1,6 @@
 #include "common/exchange/ExistingNumbers.h"
 
+#include "common/core/Prefetch.h"
 #include "common/db/Statement.h"
 
 #include <algorithm>
@@ -79,6 +80,11 @@ void TExistingNumbers::Reserve(qint64 count) {
     while (size < std::size_t(count) * 2)
         size *= 2;
     if (size > m_slots.size()) Rehash(size);
+}
+
+void TExistingNumbers::Prefetch(const CadastralNumber& number, int day) const {
+    if (m_slots.empty()) return;
+    PrefetchForReading(&m_slots[Spread(CadastralNoKey(number), day) & (m_slots.size() - 1)]);
 }
 
 std::optional<qint64> TExistingNumbers::Find(const CadastralNumber& number, int day) const {

@@ -39,6 +39,10 @@ public:
     static TExistingNumbers ReadByDay(db::Connection& connection, const QString& table, StoredDay dayOf);
 
     std::optional<qint64> Find(const CadastralNumber& number, int day = 0) const;
+    // Starts loading where Find and Add will look for the number, so that a caller that knows
+    // its next number while it still works on the one before need not wait for the memory: in a
+    // table of a million numbers nearly every look-up misses the processor's caches.
+    void Prefetch(const CadastralNumber& number, int day = 0) const;
     // A number (and day) already listed keeps its first row: false then.
     bool Add(const CadastralNumber& number, qint64 id) { return Add(number, 0, id); }
     bool Add(const CadastralNumber& number, int day, qint64 id);

@@ -65,6 +65,9 @@ public:
         Made made;
     };
     Item* Next() { return m_ahead.Next(); }
+    // The item `distance` places after the one Next() gave last, when it is at hand; null
+    // otherwise (see ReadAhead::Ahead).
+    const Item* Ahead(std::size_t distance) const { return m_ahead.Ahead(distance); }
     bool NextObject(ListForRatingObject& object) {
         Made made;
         return NextObject(object, made);

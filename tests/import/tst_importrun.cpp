@@ -252,6 +252,9 @@ private Q_SLOTS:
             "UPDATE Parcels SET RazrIspDoc = 'по документу', InnerCadastralNos = '76:01:0101001:201', "
             "Address = 'адрес', Elaboration = 'уточнение', Other = 'прочее' "
             "WHERE CadastralNo = '76:01:0101001:0002'"));
+        // A value the programs never write is kept as it is stored, type and bytes.
+        project_.execute(
+            QStringLiteral("UPDATE Parcels SET Other = X'00FF41' WHERE CadastralNo = '76:01:0101001:0001'"));
 
         QCOMPARE(Run(Fixture(QStringLiteral("partial.xml"))),
                  QStringList({
@@ -281,6 +284,10 @@ private Q_SLOTS:
             {cleared, "Other", {}},
             {cleared, "Cost", 0.0}, // no value: no cost
         });
+        QCOMPARE(Scalar(QStringLiteral("SELECT typeof(Other) || hex(Other) FROM Parcels WHERE CadastralNo = ?"),
+                        {kept})
+                     .toString(),
+                 QStringLiteral("blob00FF41"));
         QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), 4);
     }
 
@@ -331,10 +338,9 @@ private Q_SLOTS:
                  plots ? 1 : 0);
     }
 
-    // New plots are written several to a statement: a plot the database refuses is left out alone,
-    // with its line after its own lines and before the next plot's; a plot found again in the same
-    // list updates the row of the first, whether that one is written yet or not.
-    void plotsWrittenTogetherKeepTheirRowsAndLines() {
+    // A plot the database refuses is left out alone, with its line after its own lines and before
+    // the next plot's; a plot found again in the same list updates the row of the first.
+    void refusedAndRepeatedPlotsKeepTheirRowsAndLines() {
         project_.exec(QStringLiteral("CREATE TRIGGER Refuse BEFORE INSERT ON Parcels WHEN NEW.CadastralNo = "
                                      "'76:09:0000009:0020' BEGIN SELECT RAISE(ABORT, 'отказ'); END"));
         const auto plot = [](int number, int area, bool cost = true) {
