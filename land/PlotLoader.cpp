@@ -293,9 +293,9 @@ TPlotReading TPlotReader::Read(const TXMLNode& element) const {
 
 TPlotLoader::TPlotLoader(db::Connection& connection, const TPlotReader& reader, TExistingNumbers& existing,
                          TPlotSettlements& settlements, Protocol protocol)
-    : connection_(connection), reader_(reader), existing_(existing), settlements_(settlements),
+    : connection_(connection), existing_(existing), settlements_(settlements),
       protocol_(std::move(protocol)), select_(connection, SelectSql()), update_(connection, UpdateSql()),
-      insert_(connection, InsertSql()) {}
+      insert_(connection, InsertSql()), cadastralNo2Width_(reader.ColumnWidth("CadastralNo2")) {}
 
 std::optional<PlotRow> TPlotLoader::StoredRow(const TPlotReading& plot) {
     const auto id = existing_.Find(*plot.number);
@@ -375,8 +375,8 @@ TPlotLoader::Outcome TPlotLoader::LoadPlot(TPlotReading& plot) {
     std::optional<PlotRow> stored = StoredRow(plot);
     if (stored)
         plot.shown = QString::fromLatin1(plot.values.cadastralNo);
-    else if (const int width = reader_.ColumnWidth("CadastralNo2"); width >= 0 && plot.written.size() > width)
-        TPlotReader::RefuseLongText("CadastralNo2", width);
+    else if (cadastralNo2Width_ >= 0 && plot.written.size() > cadastralNo2Width_)
+        TPlotReader::RefuseLongText("CadastralNo2", cadastralNo2Width_);
     for (const TPlotReading::Note& note : plot.notes)
         Report(plot, note);
     if (plot.failure) std::rethrow_exception(plot.failure);
@@ -390,6 +390,26 @@ TPlotLoader::Outcome TPlotLoader::LoadPlot(TPlotReading& plot) {
     Post(row, *plot.number);
     ++loaded_;
     return Outcome::Posted;
+}
+
+void TPlotLoader::PrefetchValues(const TPlotReading& plot) {
+    constexpr std::size_t kLine = 64;
+    const auto range = [](const auto& object) {
+        const char* begin = reinterpret_cast<const char*>(&object);
+        for (std::size_t at = 0; at < sizeof(object); at += kLine)
+            PrefetchForReading(begin + at);
+    };
+    range(plot);
+}
+
+void TPlotLoader::PrefetchTexts(const TPlotReading& plot) {
+    const PlotRow& row = plot.values;
+    PrefetchForReading(row.cadastralNo.constData());
+    PrefetchForReading(row.cadastralNo2.constData());
+    for (const auto value : kWrittenValues)
+        (row.*value).PrefetchBytes();
+    for (const PlotValue* value : {&plot.location.address, &plot.location.elaboration, &plot.location.other})
+        value->PrefetchBytes();
 }
 
 void TPlotLoader::ReportFailure(const TPlotReading& plot, const std::exception& error) {

@@ -96,6 +96,12 @@ public:
     // included); nothing of the plot is written then (a settlement created on the way stays).
     Outcome LoadPlot(TPlotReading& plot);
 
+    // Start loading what LoadPlot reads of a plot that comes soon, which another thread made and
+    // whose cache holds it: the plot's own values first (two plots ahead), then the texts they hold
+    // (the plot next).
+    static void PrefetchValues(const TPlotReading& plot);
+    static void PrefetchTexts(const TPlotReading& plot);
+
     // The line of a plot skipped for error, after LoadPlot.
     void ReportFailure(const TPlotReading& plot, const std::exception& error);
 
@@ -118,13 +124,13 @@ private:
     }
 
     db::Connection& connection_;
-    const TPlotReader& reader_;
     TExistingNumbers& existing_;
     TPlotSettlements& settlements_;
     Protocol protocol_;
     db::Statement select_;
     db::Statement update_;
     db::Statement insert_;
+    const int cadastralNo2Width_; // -1: none declared
     int loaded_ = 0;
 };
 

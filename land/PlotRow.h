@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/core/Prefetch.h"
+
 #include <QByteArray>
 
 #include <utility>
@@ -40,6 +42,10 @@ public:
     // Binds the value to a parameter. A text is bound without a copy: it must stay alive until the
     // statement has run and its bindings are cleared.
     void Bind(db::Statement& statement, int index) const;
+    // Starts loading a text's or a blob's bytes for the Bind soon after.
+    void PrefetchBytes() const {
+        if (kind_ == Kind::Text || kind_ == Kind::Blob) PrefetchForReading(text_.constData());
+    }
 
 private:
     enum class Kind : quint8 { Null, Integer, Real, Text, Blob };

@@ -153,9 +153,12 @@ void TLoadXML::LoadDocument() {
             // grows.
             if (largeLoad.Note(*plot.number, plots.ObjectsRead(), plots.ReadShare()))
                 ExistingParcels->Reserve(ExistingParcels->Count() + largeLoad.ExpectedObjects());
-            // The next plot's place in the list of numbers is loaded while this one is written.
-            if (const auto* ahead = plots.Ahead(1); ahead && ahead->made.number)
+            // What the next plots need is loaded while this one is written.
+            if (const auto* ahead = plots.Ahead(1); ahead && ahead->made.number) {
                 ExistingParcels->Prefetch(*ahead->made.number);
+                TPlotLoader::PrefetchTexts(ahead->made);
+            }
+            if (const auto* ahead = plots.Ahead(2)) TPlotLoader::PrefetchValues(ahead->made);
             try {
                 loader.LoadPlot(plot);
             } catch (const std::exception& e) {
