@@ -2,6 +2,7 @@
 
 #include "common/core/EchoedValue.h"
 #include "common/core/ListCodeTables.h"
+#include "common/core/Prefetch.h"
 #include "common/db/Connection.h"
 #include "common/db/SqlError.h"
 #include "common/ui/ErrorMessage.h"
@@ -313,7 +314,8 @@ std::optional<PlotRow> TPlotLoader::StoredRow(const TPlotReading& plot) {
     return row;
 }
 
-void TPlotLoader::PutOver(PlotRow& read, const TPlotReading& plot, PlotRow& row) {
+void TPlotLoader::PutOver(TPlotReading& plot, PlotRow& row) {
+    PlotRow& read = plot.values;
     row.cadastralBlock = std::move(read.cadastralBlock);
     row.name = std::move(read.name);
     row.vrisId = std::move(read.vrisId);
@@ -383,7 +385,7 @@ TPlotLoader::Outcome TPlotLoader::LoadPlot(TPlotReading& plot) {
     if (!plot.notes.empty() && plot.notes.back().skip) return Outcome::Skipped;
 
     PlotRow& row = stored ? *stored : plot.values;
-    if (stored) PutOver(plot.values, plot, row);
+    if (stored) PutOver(plot, row);
     if (!settlements_.Apply(std::move(plot.location), row, plot.shown, protocol_)) return Outcome::Skipped;
     for (const TPlotReading::Note& note : plot.costNotes)
         Report(plot, note);
@@ -392,14 +394,11 @@ TPlotLoader::Outcome TPlotLoader::LoadPlot(TPlotReading& plot) {
     return Outcome::Posted;
 }
 
-void TPlotLoader::PrefetchValues(const TPlotReading& plot) {
-    constexpr std::size_t kLine = 64;
-    const auto range = [](const auto& object) {
-        const char* begin = reinterpret_cast<const char*>(&object);
-        for (std::size_t at = 0; at < sizeof(object); at += kLine)
-            PrefetchForReading(begin + at);
-    };
-    range(plot);
+void TPlotLoader::PrefetchPlot(const TPlotReading& plot) {
+    constexpr std::size_t kCacheLine = 64;
+    const char* begin = reinterpret_cast<const char*>(&plot);
+    for (std::size_t at = 0; at < sizeof(plot); at += kCacheLine)
+        PrefetchForReading(begin + at);
 }
 
 void TPlotLoader::PrefetchTexts(const TPlotReading& plot) {

@@ -96,10 +96,10 @@ public:
     // included); nothing of the plot is written then (a settlement created on the way stays).
     Outcome LoadPlot(TPlotReading& plot);
 
-    // Start loading what LoadPlot reads of a plot that comes soon, which another thread made and
-    // whose cache holds it: the plot's own values first (two plots ahead), then the texts they hold
-    // (the plot next).
-    static void PrefetchValues(const TPlotReading& plot);
+    // Starts loading what LoadPlot reads of a plot that comes soon, which another thread made and
+    // whose cache holds it: the plot itself first (two plots ahead), then the texts its values
+    // hold (the plot next).
+    static void PrefetchPlot(const TPlotReading& plot);
     static void PrefetchTexts(const TPlotReading& plot);
 
     // The line of a plot skipped for error, after LoadPlot.
@@ -113,7 +113,7 @@ private:
     std::optional<PlotRow> StoredRow(const TPlotReading& plot);
     // Puts the values the plot was read with over those of its stored row (a column the document
     // leaves out keeps its stored value); the settlement's columns come after.
-    static void PutOver(PlotRow& read, const TPlotReading& plot, PlotRow& row);
+    static void PutOver(TPlotReading& plot, PlotRow& row);
     void Post(const PlotRow& row, const CadastralNumber& number);
     void Update(const PlotRow& row);
     void Insert(const PlotRow& row, const CadastralNumber& number);

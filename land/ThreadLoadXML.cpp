@@ -158,7 +158,7 @@ void TLoadXML::LoadDocument() {
                 ExistingParcels->Prefetch(*ahead->made.number);
                 TPlotLoader::PrefetchTexts(ahead->made);
             }
-            if (const auto* ahead = plots.Ahead(2)) TPlotLoader::PrefetchValues(ahead->made);
+            if (const auto* ahead = plots.Ahead(2)) TPlotLoader::PrefetchPlot(ahead->made);
             try {
                 loader.LoadPlot(plot);
             } catch (const std::exception& e) {
