@@ -149,8 +149,7 @@ void TLoadXML::LoadDocument() {
                      QStringLiteral(" пропущен: неверный кадастровый номер"));
                 continue;
             }
-            // Room for the list's numbers once its size is known, rather than copies of the table as it
-            // grows.
+            // Room for the list's numbers once its size is known, rather than copies of the table as it grows.
             if (largeLoad.Note(*plot.number, plots.ObjectsRead(), plots.ReadShare()))
                 ExistingParcels->Reserve(ExistingParcels->Count() + largeLoad.ExpectedObjects());
             // What the next plots need is loaded while this one is written.
