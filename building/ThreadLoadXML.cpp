@@ -6,6 +6,7 @@
 #include "building/ObjectReading.h"
 #include "common/core/CadastralNo.h"
 #include "common/core/EchoedValue.h"
+#include "common/core/Prefetch.h"
 #include "common/db/Connection.h"
 #include "common/db/Statement.h"
 #include "common/db/Transaction.h"
@@ -59,11 +60,11 @@ void EndFileIfTransactionLost(const DB_DATA& data) {
 // The new objects of a file waiting to be inserted a batch at a time, and the protocol lines
 // reported since the first of them came: a line about an object the database refused follows
 // that object's own lines, as it would if the object had been written alone. Each object's
-// values stay in a slot until a later object takes the slot; they then go back to the reading
-// thread with that object, to be freed where they were made.
+// values stay where the reading threads handed them over, to be freed there: the batch is
+// inserted before the reader's batch they came in is left.
 struct TInsertBatch {
     struct Object {
-        std::unique_ptr<DB_DATA> values;
+        TBuildingValues* values = nullptr;
         CadastralNumber number;
         qsizetype linesEnd = 0; // the held lines up to the object's own last one
     };
@@ -160,19 +161,19 @@ bool TLoadXML::StoreObject(DB_DATA& data, TObjectReading& object, int& stored) {
     // An object found twice in the batch updates the row of the first.
     if (m_batch->Holds(number)) stored += InsertBatch(data);
     if (const auto id = ExistingBuildings->Find(number)) {
-        // The object before goes back to the reading thread with `object`, to be freed there.
+        // The record writes the object's values and gives them back, to be freed where they were made.
         SwapBuildingData(data, *object.values);
         data.ID = int(*id);
-        if (!UpdateBuilding(data)) return false;
+        const bool updated = UpdateBuilding(data);
+        SwapBuildingData(data, *object.values);
+        if (!updated) return false;
         ++stored;
         return true;
     }
     object.values->VRIsNo = data.DefaultVRIsNo;
     object.values->Payer = true;
     TInsertBatch::Object& slot = m_batch->objects[m_batch->count];
-    slot.values.swap(object.values);
-    // Its texts are read when the batch is written, by then from this thread's cache.
-    PrefetchBuildingTexts(*slot.values);
+    slot.values = object.values.get();
     slot.number = number;
     slot.linesEnd = m_batch->heldLines.size();
     if (++m_batch->count == kInsertBatch) stored += InsertBatch(data);
@@ -186,7 +187,7 @@ int TLoadXML::InsertBatch(DB_DATA& data) {
     std::array<TBuildingValues*, kInsertBatch> rows{};
     std::array<bool, kInsertBatch> refused{};
     for (std::size_t i = 0; i < count; ++i)
-        rows[i] = batch.objects[i].values.get();
+        rows[i] = batch.objects[i].values;
     if (InsertBuildings(data, std::span(rows.data(), count))) {
         const qint64 first = data.Connection->lastInsertId() - qint64(count) + 1;
         for (std::size_t i = 0; i < count; ++i)
@@ -231,8 +232,11 @@ int Kilobytes(qint64 bytes) {
     return int(bytes / 1024);
 }
 
-// Reading an object's values costs about twice its parsing: the two have a thread each, and each
-// object's document is freed in the parsing thread that made it.
+// Reading an object's values costs about twice its parsing: the objects are read in two threads
+// beside the one that parses them, and each object's document is freed in the parsing thread that
+// made it.
+constexpr int kReadingThreads = 2;
+
 void ReadObject(ListForRatingObject& object, TObjectReading& reading) {
     if (const int kind = ObjectKindOfList(object.List)) reading = ReadListObject(kind, object.Item);
 }
@@ -253,15 +257,17 @@ struct DropListWhenStale {
 // transaction rolled back (unless committed) before the reading threads stop.
 struct TLoadXML::FileLoad {
     FileLoad(std::unique_ptr<ListForRatingStream> stream, db::Connection& connection)
-        : objects(std::move(stream), kReadAheadDepth, &ReadObject, ObjectsAhead::Stages::Two), transaction(connection) {
+        : objects(std::move(stream), kReadAheadDepth, &ReadObject, ObjectsAhead::Stages::Two, kReadingThreads),
+          transaction(connection) {
         data.Connection = &connection;
         data.DefaultVRIsNo = 0;
     }
 
-    // The next object of the file; a fault of the document is marked as such.
-    bool Next() {
+    // The next object of the file where it waits, or null at the end; a fault of the document is
+    // marked as such.
+    ObjectsAhead::Item* Next() {
         try {
-            return objects.NextObject(item, object);
+            return objects.Next();
         } catch (...) {
             documentFault = true;
             throw;
@@ -281,8 +287,6 @@ struct TLoadXML::FileLoad {
     int stored = 0; // the objects written
     bool cancelled = false;
     bool documentFault = false;
-    ListForRatingObject item;
-    TObjectReading object;
 };
 
 void TLoadXML::TakeProjectRegion() {
@@ -354,24 +358,40 @@ void TLoadXML::LoadDocument() {
 }
 
 void TLoadXML::LoadObjects(FileLoad& file) {
-    while (file.Next()) {
-        // The kind by the list: after a cancel the rest is counted without being read.
-        if (ObjectKindOfList(file.item.List) == 0) continue;
-        if (++file.taken % kProgressEvery == 0) ReportFileProgress(file);
-        // After a cancel the rest of the file is only counted.
-        if (file.cancelled) continue;
-        if (Cancelled()) {
-            file.objects.StopPreparing();
-            Commit(file);
-            file.cancelled = true;
-            continue;
-        }
-        LoadObject(file);
+    while (ObjectsAhead::Item* item = file.Next()) {
+        TakeObject(file, item->object.List, item->made);
+        // The objects waiting to be inserted leave with the reader's batch they came in.
+        if (file.objects.AtBatchEnd()) file.stored += InsertBatch(file.data);
     }
 }
 
-void TLoadXML::LoadObject(FileLoad& file) {
-    TObjectReading& object = file.object;
+void TLoadXML::TakeObject(FileLoad& file, QLatin1StringView list, TObjectReading& object) {
+    // The kind by the list: after a cancel the rest is counted without being read.
+    if (ObjectKindOfList(list) == 0) return;
+    if (++file.taken % kProgressEvery == 0) ReportFileProgress(file);
+    // After a cancel the rest of the file is only counted.
+    if (file.cancelled) return;
+    if (Cancelled()) {
+        file.objects.StopPreparing();
+        Commit(file);
+        file.cancelled = true;
+        return;
+    }
+    PrefetchComing(file);
+    LoadObject(file, object);
+}
+
+void TLoadXML::PrefetchComing(const FileLoad& file) {
+    if (const auto* next = file.objects.Ahead(1); next && next->made.number && next->made.values) {
+        ExistingBuildings->Prefetch(*next->made.number);
+        PrefetchBuildingTexts(*next->made.values);
+        PrefetchForReading(next->made.code.constData());
+    }
+    if (const auto* later = file.objects.Ahead(2); later && later->made.values)
+        PrefetchRangeForReading(later->made.values.get(), sizeof(DB_DATA));
+}
+
+void TLoadXML::LoadObject(FileLoad& file, TObjectReading& object) {
     if (!object.number) {
         Line(SkippedLine(EchoedValue(object.written), QStringLiteral("неверный кадастровый номер")));
         return;
@@ -390,7 +410,7 @@ void TLoadXML::LoadObject(FileLoad& file) {
         Line(line);
     if (!StoreObject(file.data, object, file.stored)) {
         EndFileIfTransactionLost(file.data);
-        Line(SkippedLine(file.data.CadastralNo, QStringLiteral("ошибка при добавлении")));
+        Line(SkippedLine(object.values->CadastralNo, QStringLiteral("ошибка при добавлении")));
     }
 }
 
@@ -423,8 +443,8 @@ void TLoadXML::AbandonFile(FileLoad& file, const std::exception& error) {
 
 void TLoadXML::CountRest(FileLoad& file) {
     file.objects.StopPreparing();
-    while (file.Next())
-        if (ObjectKindOfList(file.item.List) != 0 && ++file.taken % kProgressEvery == 0) ReportFileProgress(file);
+    while (const ObjectsAhead::Item* item = file.Next())
+        if (ObjectKindOfList(item->object.List) != 0 && ++file.taken % kProgressEvery == 0) ReportFileProgress(file);
 }
 
 void TLoadXML::ReportFileProgress(const FileLoad& file) {

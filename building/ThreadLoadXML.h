@@ -59,7 +59,13 @@ private:
     bool PrepareFile(FileLoad& file);
     // Loads the objects of the file to its end; after a cancel the rest is only counted.
     void LoadObjects(FileLoad& file);
-    void LoadObject(FileLoad& file);
+    // One object of the list named `list`, where the reading threads handed it over.
+    void TakeObject(FileLoad& file, QLatin1StringView list, TObjectReading& object);
+    void LoadObject(FileLoad& file, TObjectReading& object);
+    // What the next objects need, read and made in the reading threads, starts loading into this
+    // thread's cache while the object before is written: their place in the run's list of
+    // objects, their texts and settlement codes, and their records.
+    static void PrefetchComing(const FileLoad& file);
     void Commit(FileLoad& file);
     // After a failure: the file's writes are dropped (unless a cancel committed them) and its
     // objects counted on to its end or to a fault of the document.

@@ -395,10 +395,7 @@ TPlotLoader::Outcome TPlotLoader::LoadPlot(TPlotReading& plot) {
 }
 
 void TPlotLoader::PrefetchPlot(const TPlotReading& plot) {
-    constexpr std::size_t kCacheLine = 64;
-    const char* begin = reinterpret_cast<const char*>(&plot);
-    for (std::size_t at = 0; at < sizeof(plot); at += kCacheLine)
-        PrefetchForReading(begin + at);
+    PrefetchRangeForReading(&plot, sizeof(plot));
 }
 
 void TPlotLoader::PrefetchTexts(const TPlotReading& plot) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #if defined(_MSC_VER) && !defined(__clang__) && (defined(_M_X64) || defined(_M_IX86))
 #include <xmmintrin.h>
 #endif
@@ -14,4 +16,13 @@ inline void PrefetchForReading(const void* address) {
 #else
     (void)address;
 #endif
+}
+
+// The same for every cache line of the `size` bytes at `begin`: an object another thread made,
+// whose members the caller reads soon after.
+inline void PrefetchRangeForReading(const void* begin, std::size_t size) {
+    constexpr std::size_t kCacheLine = 64;
+    const char* const bytes = static_cast<const char*>(begin);
+    for (std::size_t at = 0; at < size; at += kCacheLine)
+        PrefetchForReading(bytes + at);
 }

@@ -59,7 +59,7 @@ public:
     T* Next() {
         if (m_next == m_taken.size()) {
             std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [this] { return !m_ready.empty() || m_ended; });
+            WaitForBatch(lock);
             if (m_ready.empty()) {
                 if (m_failure) std::rethrow_exception(std::exchange(m_failure, nullptr));
                 return nullptr;
@@ -68,10 +68,29 @@ public:
             m_taken = std::move(m_ready.front());
             m_ready.pop_front();
             m_next = 0;
-            lock.unlock();
-            m_changed.notify_all();
+            WakeProducerIfRoom(lock);
         }
         return &m_taken[m_next++];
+    }
+    // For callers that share the items out among threads of their own, a batch at a time: the
+    // next batch whole, empty at the end; throws what the producer threw, once. Safe from several
+    // threads at a time, but not beside Next(). Each batch taken goes back by GiveBack, so that
+    // its items are freed in the producer's thread.
+    std::vector<T> TakeBatch() {
+        std::unique_lock lock(m_mutex);
+        WaitForBatch(lock);
+        if (m_ready.empty()) {
+            if (m_failure) std::rethrow_exception(std::exchange(m_failure, nullptr));
+            return {};
+        }
+        Batch batch = std::move(m_ready.front());
+        m_ready.pop_front();
+        WakeProducerIfRoom(lock);
+        return batch;
+    }
+    void GiveBack(std::vector<T>&& batch) {
+        const std::lock_guard lock(m_mutex);
+        m_spent.push_back(std::move(batch));
     }
     // The item `distance` places after the one Next() gave last, when it has been handed over
     // with it; null otherwise. For a caller that starts loading what that item will need.
@@ -104,19 +123,39 @@ private:
         m_changed.notify_all();
     }
 
+    // A thread waits only for what it cannot go on without, and is woken only when it can go on:
+    // on a virtual machine, waking a thread costs about as much as making a batch. A producer that
+    // found the line full goes on once half of it has been taken, so that it is woken once for
+    // several batches rather than for each.
+    void WaitForBatch(std::unique_lock<std::mutex>& lock) {
+        ++m_takersWaiting;
+        m_changed.wait(lock, [this] { return !m_ready.empty() || m_ended; });
+        --m_takersWaiting;
+    }
+    void WakeProducerIfRoom(std::unique_lock<std::mutex>& lock) {
+        const bool wake = m_producerWaits && m_ready.size() <= m_depth / 2;
+        lock.unlock();
+        if (wake) m_changed.notify_all();
+    }
+
     // Puts a batch in line for the caller and takes back a batch the caller is done with, whose
     // items are freed here and whose room the next batch reuses; false when the caller is gone.
     bool Hand(Batch& batch) {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_stopping || m_ready.size() < m_depth; });
+        if (m_ready.size() >= m_depth) {
+            m_producerWaits = true;
+            m_changed.wait(lock, [this] { return m_stopping || m_ready.size() <= m_depth / 2; });
+            m_producerWaits = false;
+        }
         if (m_stopping) return false;
         m_ready.push_back(std::exchange(batch, {}));
         if (!m_spent.empty()) {
             batch = std::move(m_spent.back());
             m_spent.pop_back();
         }
+        const bool wake = m_takersWaiting > 0;
         lock.unlock();
-        m_changed.notify_all();
+        if (wake) m_changed.notify_all();
         batch.clear();
         batch.reserve(m_batch);
         return true;
@@ -132,6 +171,8 @@ private:
     std::vector<Batch> m_spent; // taken by the caller, to be freed by the producer (a few at most)
     bool m_ended = false;
     bool m_stopping = false;
+    bool m_producerWaits = false; // for room in the line
+    int m_takersWaiting = 0;      // callers waiting for a batch
     std::exception_ptr m_failure;
 
     Batch m_taken; // the caller's batch, taken from m_next on (the items before it are spent)

@@ -5,9 +5,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <utility>
 #include <variant>
+#include <vector>
 
 // Reads the objects of a valuation list in a thread of its own, a bounded number ahead of its
 // caller, so that parsing the list and writing what it holds overlap. The objects come in document
@@ -24,7 +29,10 @@
 // Where preparing costs as much as parsing, it can have a thread of its own (Stages::Two): it
 // takes each object where it waits in the parsing thread's batches and prepares it from a handle
 // of its own, so that the object's document is still freed by the thread that parsed it. The
-// caller then gets each object's list and what was made of it, without its element.
+// caller then gets each object's list and what was made of it, without its element. Where it
+// costs more, several threads can prepare: each takes a batch of parsed objects in its turn, and
+// the caller gets the prepared batches in the same turns, so the objects still come in document
+// order. What a preparing thread made is freed in that thread.
 template <class Made = std::monostate>
 class ListForRatingReadAhead {
 public:
@@ -32,18 +40,31 @@ public:
     enum class Stages { One, Two };
 
     // Takes a stream whose head has been read (its constructor reads it) and starts reading.
+    // `preparingThreads` counts with Stages::Two only; `depth` batches wait in all.
     explicit ListForRatingReadAhead(std::unique_ptr<ListForRatingStream> stream, int depth = 8,
-                                    Prepare prepare = {}, Stages stages = Stages::One)
+                                    Prepare prepare = {}, Stages stages = Stages::One, int preparingThreads = 1)
         : m_stream(std::move(stream)), m_prepare(std::move(prepare)), m_fileSize(m_stream->FileSize()),
           m_bytesRead(m_stream->BytesRead()), m_readShare(m_stream->ReadShare()),
           m_parsed(stages == Stages::Two ? std::make_unique<ReadAhead<ListForRatingObject>>(
                                                [this](ListForRatingObject& object) { return Parse(object); },
                                                kBatch, kParsedDepth)
                                          : nullptr),
-          m_ahead([this](Item& item) { return m_parsed ? Prepared(item) : Read(item); }, kBatch,
-                  std::size_t(std::max(depth, 1))) {}
+          m_preparing(m_parsed ? std::size_t(std::max(preparingThreads, 1)) : 1) {
+        const std::size_t laneDepth = std::max<std::size_t>(std::size_t(std::max(depth, 1)) / m_preparing.size(), 1);
+        for (std::size_t lane = 0; lane < m_preparing.size(); ++lane)
+            m_lanes.push_back(std::make_unique<ReadAhead<Item>>(
+                [this, lane](Item& item) { return m_parsed ? Prepared(m_preparing[lane], lane, item) : Read(item); },
+                kBatch, laneDepth));
+    }
     // Stops the reading threads (after the object each is making) and waits for them.
-    ~ListForRatingReadAhead() = default;
+    ~ListForRatingReadAhead() {
+        {
+            const std::lock_guard lock(m_turnMutex);
+            m_stopping = true;
+        }
+        m_turnChanged.notify_all();
+        m_lanes.clear(); // before the parsing thread they take from
+    }
     ListForRatingReadAhead(const ListForRatingReadAhead&) = delete;
     ListForRatingReadAhead& operator=(const ListForRatingReadAhead&) = delete;
 
@@ -51,23 +72,46 @@ public:
     // stream threw, or what `prepare` threw.
     bool NextObject(ListForRatingObject& object, Made& made) {
         // What object and made held goes back to the reading thread, to be freed there.
-        Item* next = m_ahead.Next();
+        Item* next = Next();
         if (!next) return false;
         std::swap(object, next->object);
         std::swap(made, next->made);
         return true;
     }
     // The next object and what was made of it where they wait, for the caller to use and take
-    // from without moving them whole; valid until the next call, and freed in the reading thread
-    // after it. Null at the end; throws as NextObject.
+    // from without moving them whole; they stay there, with the objects of their batch, until the
+    // call after the batch's last one (AtBatchEnd), and are freed in the reading thread after it.
+    // Null at the end; throws as NextObject.
     struct Item {
         ListForRatingObject object;
         Made made;
     };
-    Item* Next() { return m_ahead.Next(); }
+    Item* Next() {
+        // A turn's batch holds kBatch objects; only the document's last one holds fewer.
+        if (m_takenInTurn == kBatch) NextLane();
+        if (m_ended) return nullptr;
+        try {
+            if (Item* item = m_lanes[m_lane]->Next()) {
+                ++m_takenInTurn;
+                return item;
+            }
+            // The document ended in this lane's turn: a failure of it comes in the turn after.
+            for (std::size_t i = 1; i < m_lanes.size(); ++i) {
+                NextLane();
+                if (m_lanes[m_lane]->Next()) throw std::logic_error("objects read after the end of the list");
+            }
+        } catch (...) {
+            m_ended = true;
+            throw;
+        }
+        m_ended = true;
+        return nullptr;
+    }
     // The item `distance` places after the one Next() gave last, when it is at hand; null
     // otherwise (see ReadAhead::Ahead).
-    const Item* Ahead(std::size_t distance) const { return m_ahead.Ahead(distance); }
+    const Item* Ahead(std::size_t distance) const { return m_lanes[m_lane]->Ahead(distance); }
+    // Whether the item Next() gave last is the last of its batch: the next call may free the batch.
+    bool AtBatchEnd() const { return Ahead(1) == nullptr; }
     bool NextObject(ListForRatingObject& object) {
         Made made;
         return NextObject(object, made);
@@ -75,7 +119,7 @@ public:
 
     // From now on the objects are only read (parsed and checked), without `prepare`: for a caller
     // that only counts the rest. Objects already prepared still come first.
-    void StopPreparing() { m_preparing = false; }
+    void StopPreparing() { m_preparingOn = false; }
 
     // As the stream gives them, as of the last object read ahead, and the objects read so far.
     qint64 BytesRead() const { return m_bytesRead; }
@@ -100,19 +144,56 @@ private:
     }
     bool Read(Item& item) {
         if (!Parse(item.object)) return false;
-        if (m_prepare && m_preparing) m_prepare(item.object, item.made);
+        if (m_prepare && m_preparingOn) m_prepare(item.object, item.made);
         return true;
     }
-    // In the preparing thread: the parsed object stays where it waits, to be freed by its thread.
-    bool Prepared(Item& item) {
-        const ListForRatingObject* parsed = m_parsed->Next();
-        if (!parsed) return false;
-        item.object.List = parsed->List;
-        if (m_prepare && m_preparing) {
-            ListForRatingObject object = *parsed;
+
+    void NextLane() {
+        m_lane = (m_lane + 1) % m_lanes.size();
+        m_takenInTurn = 0;
+    }
+
+    // A preparing thread's batch of parsed objects, which goes back to the parsing thread, to be
+    // freed there, once its objects are prepared.
+    struct Preparing {
+        std::vector<ListForRatingObject> parsed;
+        std::size_t next = 0;
+    };
+
+    // In a preparing thread: the parsed object stays where it waits, to be freed by its thread.
+    bool Prepared(Preparing& preparing, std::size_t lane, Item& item) {
+        if (preparing.next == preparing.parsed.size() && !TakeTurn(preparing, lane)) return false;
+        const ListForRatingObject& parsed = preparing.parsed[preparing.next++];
+        item.object.List = parsed.List;
+        if (m_prepare && m_preparingOn) {
+            ListForRatingObject object = parsed;
             m_prepare(object, item.made);
         }
         return true;
+    }
+    // Waits for the lane's turn and takes the next batch of parsed objects; false at the end of the
+    // document or when the reading stops.
+    bool TakeTurn(Preparing& preparing, std::size_t lane) {
+        if (!preparing.parsed.empty()) m_parsed->GiveBack(std::exchange(preparing.parsed, {}));
+        preparing.next = 0;
+        {
+            std::unique_lock lock(m_turnMutex);
+            m_turnChanged.wait(lock, [&] { return m_turn == lane || m_stopping; });
+            if (m_stopping) return false;
+        }
+        // The turn passes on whatever the taking gives: the next lane then finds the end too.
+        struct PassTurn {
+            ListForRatingReadAhead& ahead;
+            ~PassTurn() {
+                {
+                    const std::lock_guard lock(ahead.m_turnMutex);
+                    ahead.m_turn = (ahead.m_turn + 1) % ahead.m_preparing.size();
+                }
+                ahead.m_turnChanged.notify_all();
+            }
+        } passTurn{*this};
+        preparing.parsed = m_parsed->TakeBatch();
+        return !preparing.parsed.empty();
     }
 
     std::unique_ptr<ListForRatingStream> m_stream;
@@ -121,9 +202,23 @@ private:
     std::atomic<qint64> m_bytesRead{0};
     std::atomic<double> m_readShare{0};
     std::atomic<qint64> m_objectsRead{0};
-    std::atomic<bool> m_preparing{true};
-    // The parsing thread when the objects are prepared in a thread of their own; made before the
-    // preparing thread, which takes from it, and stopped after it.
+    std::atomic<bool> m_preparingOn{true};
+    // The parsing thread when the objects are prepared in threads of their own; made before the
+    // preparing threads, which take from it, and stopped after them.
     std::unique_ptr<ReadAhead<ListForRatingObject>> m_parsed;
-    ReadAhead<Item> m_ahead; // last: its thread starts once everything above is made
+    std::vector<Preparing> m_preparing; // by lane
+
+    std::mutex m_turnMutex; // guards the turn and the stop
+    std::condition_variable m_turnChanged;
+    std::size_t m_turn = 0; // the lane that takes the next parsed batch
+    bool m_stopping = false;
+
+    // The caller's lane and the objects it has taken of the lane's batch.
+    std::size_t m_lane = 0;
+    std::size_t m_takenInTurn = 0;
+    bool m_ended = false; // the end or a failure was given
+
+    // The lanes of prepared objects, one a preparing thread (one in all where the objects are
+    // read and prepared in one thread); last: their threads start once everything above is made.
+    std::vector<std::unique_ptr<ReadAhead<Item>>> m_lanes;
 };

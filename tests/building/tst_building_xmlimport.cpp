@@ -28,6 +28,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 #include <random>
 
@@ -420,33 +421,47 @@ private Q_SLOTS:
 
     // New objects are written several to a statement: an object the database refuses is left out
     // alone, with its line after its own lines and before the next object's; an object found again
-    // in the same list updates the row of the first, whether that one is written yet or not.
+    // in the same list updates the row of the first, whether that one is written yet or not. The
+    // list spans several of the reader's batches, read by several threads.
     void objectsWrittenTogetherKeepTheirRowsAndLines() {
-        project_.exec(QStringLiteral("CREATE TRIGGER t BEFORE INSERT ON Buildings WHEN NEW.CadastralNo = "
-                                     "'76:02:0000001:0020' BEGIN SELECT RAISE(ABORT, 'no'); END"));
+        constexpr int kObjects = 5000;
+        const QList<int> refused{20, 130, 4100};
+        const QList<int> withoutArea{21, 200, 4500};
+        const std::map<int, int> repeated{{35, 350}, {5, 500}, {290, 2900}, {4990, 49900}};
+        project_.exec(QStringLiteral("CREATE TRIGGER t BEFORE INSERT ON Buildings WHEN NEW.CadastralNo IN "
+                                     "('76:02:0000001:0020', '76:02:0000001:0130', '76:02:0000001:4100') "
+                                     "BEGIN SELECT RAISE(ABORT, 'no'); END"));
         const auto building = [](int number, const QByteArray& area) {
             return "<Building CadastralNumber=\"76:02:1:" + QByteArray::number(number) + "\">" + area +
                    "<Location><KLADR>7600000100000</KLADR></Location></Building>";
         };
+        const auto number = [](int i) { return QStringLiteral("76:02:0000001:%1").arg(i, 4, 10, QLatin1Char('0')); };
         QByteArray objects = "<Buildings>";
-        for (int i = 1; i <= 40; ++i)
-            objects += building(i, i == 21 ? QByteArray() : "<Area>" + QByteArray::number(i) + "</Area>");
-        objects += building(35, "<Area>350</Area>") + building(5, "<Area>500</Area>") + "</Buildings>";
-        const QStringList protocol = RunList(ListText(objects));
+        for (int i = 1; i <= kObjects; ++i)
+            objects += building(i, withoutArea.contains(i) ? QByteArray() : "<Area>" + QByteArray::number(i) + "</Area>");
+        for (const auto& [i, area] : repeated)
+            objects += building(i, "<Area>" + QByteArray::number(area) + "</Area>");
+        const QStringList protocol = RunList(ListText(objects + "</Buildings>"));
+        const int read = kObjects + int(repeated.size());
+        const int loaded = read - int(refused.size());
         QCOMPARE(protocol, QStringList({
                                "*** Загрузка файла №1: list.xml",
-                               "!!! Объект 76:02:0000001:0020 пропущен: ошибка при добавлении",
-                               "Объект 76:02:0000001:0021: не указана площадь",
-                               "*** Всего загружено из файла 41 объектов из 42 ***",
+                               "!!! Объект " + number(20) + " пропущен: ошибка при добавлении",
+                               "Объект " + number(21) + ": не указана площадь",
+                               "!!! Объект " + number(130) + " пропущен: ошибка при добавлении",
+                               "Объект " + number(200) + ": не указана площадь",
+                               "!!! Объект " + number(4100) + " пропущен: ошибка при добавлении",
+                               "Объект " + number(4500) + ": не указана площадь",
+                               QStringLiteral("*** Всего загружено из файла %1 объектов из %2 ***").arg(loaded).arg(read),
                                "",
                            }));
-        QCOMPARE(Count(QStringLiteral("Buildings")), 39);
-        QCOMPARE(InsertedRecordCount, 39);
-        for (int i = 1; i <= 40; ++i) {
-            const QString number = QStringLiteral("76:02:0000001:%1").arg(i, 4, 10, QLatin1Char('0'));
-            const double area = i == 35 ? 350 : i == 5 ? 500 : i == 21 ? 0 : i;
-            if (i == 20) QVERIFY(Object(number).isEmpty());
-            else QCOMPARE(Object(number).value("Area").toDouble(), area);
+        QCOMPARE(Count(QStringLiteral("Buildings")), kObjects - int(refused.size()));
+        QCOMPARE(InsertedRecordCount, kObjects - int(refused.size()));
+        for (int i = 1; i <= kObjects; ++i) {
+            const auto again = repeated.find(i);
+            const double area = again != repeated.end() ? again->second : withoutArea.contains(i) ? 0 : i;
+            if (refused.contains(i)) QVERIFY(Object(number(i)).isEmpty());
+            else QCOMPARE(Object(number(i)).value("Area").toDouble(), area);
         }
     }
 

@@ -8,7 +8,9 @@
 #include <QTest>
 
 #include <atomic>
+#include <memory>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -182,15 +184,15 @@ QString readAheadFailure(const QString& path, qint64 chunkSize) {
     });
 }
 
-// What a reader ahead that prepares the objects in a thread of its own yields, up to a failure:
+// What a reader ahead that prepares the objects in threads of their own yields, up to a failure:
 // each object's list with what preparing made of its element (its dump); the element itself is
 // not handed over.
 using PreparingAhead = ListForRatingReadAhead<QStringList>;
-void readPrepared(const QString& path, qint64 chunkSize, Objects& objects) {
+void readPrepared(const QString& path, qint64 chunkSize, Objects& objects, int threads = 1) {
     PreparingAhead ahead(
-        std::make_unique<ListForRatingStream>(path, chunkSize), 1,
+        std::make_unique<ListForRatingStream>(path, chunkSize), 4,
         [](ListForRatingObject& object, QStringList& made) { made = dump(object.Item); },
-        PreparingAhead::Stages::Two);
+        PreparingAhead::Stages::Two, threads);
     while (const auto next = ahead.Next()) {
         if (!next->object.Item.IsNull()) throw std::logic_error("an element handed over");
         objects.emplace_back(next->object.List, next->made);
@@ -227,6 +229,9 @@ private Q_SLOTS:
     void externalEntityIsNeverFetched();
     void reportsProgressAndReadsAheadOnlyAChunk();
     void readAheadPreparesUntilStopped();
+    void severalThreadsPrepareInDocumentOrder_data();
+    void severalThreadsPrepareInDocumentOrder();
+    void whatAPreparingThreadMadeIsFreedThere();
 
 private:
     QTemporaryDir m_dir;
@@ -575,6 +580,80 @@ void TestXMLStream::readAheadPreparesUntilStopped() {
     // The batch taken, the one batch waiting and the one being filled.
     const int window = 3 * int(ListForRatingReadAhead<QString>::kBatch);
     QVERIFY2(prepared <= 10 + window && madeAfterStop == prepared - 10, qPrintable(QString::number(prepared)));
+}
+
+// Several preparing threads take the parsed objects a batch each in turn: the caller still gets
+// every object in document order, and a fault of the document after the objects before it, at a
+// batch's end or inside one.
+void TestXMLStream::severalThreadsPrepareInDocumentOrder_data() {
+    QTest::addColumn<int>("plots");
+    QTest::addColumn<bool>("malformed");
+    const int batch = int(PreparingAhead::kBatch);
+    for (const int plots : {0, 5, 3 * batch, 3 * batch + 5, 1000})
+        for (const bool malformed : {false, true})
+            QTest::addRow("%d plots%s", plots, malformed ? ", then a fault" : "") << plots << malformed;
+}
+
+void TestXMLStream::severalThreadsPrepareInDocumentOrder() {
+    QFETCH(int, plots);
+    QFETCH(bool, malformed);
+    QByteArray data = numberedList(plots);
+    if (malformed) data.replace("</Parcels>", "<Parcel></Parcels>");
+    const QString path = writeFile(m_dir, data);
+    Objects streamed;
+    const QString failure = streamFailure(path, ListForRatingStream::kDefaultChunkSize);
+    QCOMPARE(failure.isEmpty(), !malformed);
+    failureOf([&] {
+        ListForRatingStream stream(path);
+        for (ListForRatingObject object; stream.NextObject(object);)
+            streamed.emplace_back(object.List, dump(object.Item));
+    });
+    QCOMPARE(int(streamed.size()), plots);
+    for (const int threads : {2, 3}) {
+        Objects prepared;
+        QCOMPARE(failureOf([&] { readPrepared(path, ListForRatingStream::kDefaultChunkSize, prepared, threads); }),
+                 failure);
+        QCOMPARE(prepared, streamed);
+    }
+}
+
+// What each preparing thread made is freed in that thread, as the caller moves on, and not in the
+// caller's thread; the caller takes it where it waits.
+void TestXMLStream::whatAPreparingThreadMadeIsFreedThere() {
+    const int plots = 5000;
+    constexpr int kThreads = 3;
+    constexpr int kDepth = 9;
+    const QString path = writeFile(m_dir, numberedList(plots));
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> freedByCaller{0};
+    std::atomic<int> freed{0};
+    struct Made {
+        QString number;
+        std::shared_ptr<void> block; // notes the thread that frees it
+    };
+    {
+        using Ahead = ListForRatingReadAhead<Made>;
+        Ahead ahead(
+            std::make_unique<ListForRatingStream>(path), kDepth,
+            [&](ListForRatingObject& object, Made& made) {
+                made.number = object.As<IXMLtParcel>().CadastralNumber();
+                made.block = std::shared_ptr<void>(nullptr, [&](void*) {
+                    ++freed;
+                    if (std::this_thread::get_id() == caller) ++freedByCaller;
+                });
+            },
+            Ahead::Stages::Two, kThreads);
+        int read = 0;
+        for (; const Ahead::Item* item = ahead.Next(); ++read)
+            QCOMPARE(item->made.number, QStringLiteral("52:18:0060201:%1").arg(read));
+        QCOMPARE(read, plots);
+        QCOMPARE(freedByCaller.load(), 0);
+    }
+    QCOMPARE(freed.load(), plots);
+    // Only the batches that were waiting, taken or given back by each thread's end are freed with
+    // the reader (as ReadAhead frees them).
+    const int tail = kThreads * (kDepth / kThreads + 2) * int(ListForRatingReadAhead<Made>::kBatch);
+    QVERIFY2(freedByCaller <= tail, qPrintable(QString::number(freedByCaller)));
 }
 
 QTEST_GUILESS_MAIN(TestXMLStream)
