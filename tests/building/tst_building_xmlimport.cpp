@@ -57,13 +57,20 @@ QByteArray Building(const QByteArray& number, const QByteArray& inner) {
 }
 
 // Buildings of Yaroslavl in the order given, building i numbered 76:02:(i / 1000 + 1):(i % 1000 + 1).
-QByteArray NumberedBuildings(const QList<int>& numbers) {
+// The area of each is 1, or `areaScale` times its place plus one when that is given.
+QByteArray NumberedBuildings(const QList<int>& numbers, int areaScale = 0) {
     QByteArray objects = "<Buildings>";
     for (const int i : numbers)
         objects += "<Building CadastralNumber=\"76:02:" + QByteArray::number(i / 1000 + 1) + ':' +
-                   QByteArray::number(i % 1000 + 1) +
-                   "\"><Area>1</Area><Location><KLADR>7600000100000</KLADR></Location></Building>";
+                   QByteArray::number(i % 1000 + 1) + "\"><Area>" +
+                   QByteArray::number(areaScale ? areaScale * (i + 1) : 1) +
+                   "</Area><Location><KLADR>7600000100000</KLADR></Location></Building>";
     return objects + "</Buildings>";
+}
+
+// The normal form of building i's number.
+QString BuildingNumber(int i) {
+    return QStringLiteral("76:02:%1:%2").arg(i / 1000 + 1, 7, 10, QLatin1Char('0')).arg(i % 1000 + 1, 4, 10, QLatin1Char('0'));
 }
 
 // Buildings first to first + count - 1, in the order of their numbers (76:02:0000001:1 on from 0).
@@ -463,6 +470,24 @@ private Q_SLOTS:
             if (refused.contains(i)) QVERIFY(Object(number(i)).isEmpty());
             else QCOMPARE(Object(number(i)).value("Area").toDouble(), area);
         }
+    }
+
+    // Objects new to the project among many it holds already wait long for the others of their
+    // statement: each is still inserted with its own values, however far apart they come.
+    void newObjectsFarApartAmongHeldOnes() {
+        constexpr int kObjects = 5000;
+        constexpr int kApart = 100;
+        QList<int> held;
+        for (int i = 0; i < kObjects; ++i)
+            if (i % kApart != 0) held << i;
+        const auto loaded = [](qsizetype count) {
+            return QStringLiteral("*** Всего загружено из файла %1 объектов из %1 ***").arg(count);
+        };
+        QVERIFY(RunList(ListText(NumberedBuildings(held))).contains(loaded(held.size())));
+        QVERIFY(RunList(ListText(NumberedBuildings(BuildingNumbers(kObjects), 3))).contains(loaded(kObjects)));
+        QCOMPARE(Count(QStringLiteral("Buildings")), kObjects);
+        for (int i = 0; i < kObjects; ++i)
+            QCOMPARE(Object(BuildingNumber(i)).value("Area").toDouble(), 3.0 * (i + 1));
     }
 
     // A document refused by its checks, or one that fails part-way, leaves nothing of itself; its
