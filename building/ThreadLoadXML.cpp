@@ -22,6 +22,7 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 std::atomic<int> FileObjectCount{0};
@@ -232,10 +233,14 @@ int Kilobytes(qint64 bytes) {
     return int(bytes / 1024);
 }
 
-// Reading an object's values costs about twice its parsing: the objects are read in two threads
-// beside the one that parses them, and each object's document is freed in the parsing thread that
-// made it.
-constexpr int kReadingThreads = 2;
+// Reading an object's values costs about twice its parsing, and more than writing it: the objects
+// are read in up to three threads beside the one that parses them and the writer, as the machine's
+// processors allow. Each object's document is freed in the parsing thread that made it.
+int ReadingThreads() {
+    constexpr int kMost = 3;
+    const int processors = int(std::thread::hardware_concurrency());
+    return std::clamp(processors - 2, 1, kMost);
+}
 
 void ReadObject(ListForRatingObject& object, TObjectReading& reading) {
     if (const int kind = ObjectKindOfList(object.List)) reading = ReadListObject(kind, object.Item);
@@ -257,7 +262,7 @@ struct DropListWhenStale {
 // transaction rolled back (unless committed) before the reading threads stop.
 struct TLoadXML::FileLoad {
     FileLoad(std::unique_ptr<ListForRatingStream> stream, db::Connection& connection)
-        : objects(std::move(stream), kReadAheadDepth, &ReadObject, ObjectsAhead::Stages::Two, kReadingThreads),
+        : objects(std::move(stream), kReadAheadDepth, &ReadObject, ObjectsAhead::Stages::Two, ReadingThreads()),
           transaction(connection) {
         data.Connection = &connection;
         data.DefaultVRIsNo = 0;
