@@ -394,10 +394,6 @@ TPlotLoader::Outcome TPlotLoader::LoadPlot(TPlotReading& plot) {
     return Outcome::Posted;
 }
 
-void TPlotLoader::PrefetchPlot(const TPlotReading& plot) {
-    PrefetchRangeForReading(&plot, sizeof(plot));
-}
-
 void TPlotLoader::PrefetchTexts(const TPlotReading& plot) {
     const PlotRow& row = plot.values;
     PrefetchForReading(row.cadastralNo.constData());
@@ -409,5 +405,5 @@ void TPlotLoader::PrefetchTexts(const TPlotReading& plot) {
 }
 
 void TPlotLoader::ReportFailure(const TPlotReading& plot, const std::exception& error) {
-    Line(QStringLiteral("!!! Участок ") + plot.shown + QStringLiteral(" пропущен: ") + ErrorLine(error));
+    Line(SkippedLine(plot, ErrorLine(error)));
 }

@@ -96,12 +96,14 @@ public:
     // included); nothing of the plot is written then (a settlement created on the way stays).
     Outcome LoadPlot(TPlotReading& plot);
 
-    // Starts loading what LoadPlot reads of a plot that comes soon, which another thread made and
-    // whose cache holds it: the plot itself first (two plots ahead), then the texts its values
-    // hold (the plot next).
-    static void PrefetchPlot(const TPlotReading& plot);
+    // Starts loading the texts a plot's values hold, for a plot that comes soon, which another
+    // thread made and whose cache holds it.
     static void PrefetchTexts(const TPlotReading& plot);
 
+    // The line of a plot left out, and why.
+    static QString SkippedLine(const TPlotReading& plot, const QString& why) {
+        return QStringLiteral("!!! Участок ") + plot.shown + QStringLiteral(" пропущен: ") + why;
+    }
     // The line of a plot skipped for error, after LoadPlot.
     void ReportFailure(const TPlotReading& plot, const std::exception& error);
 

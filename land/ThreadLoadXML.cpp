@@ -1,6 +1,7 @@
 #include "land/ThreadLoadXML.h"
 
 #include "common/core/CadastralNo.h"
+#include "common/core/Prefetch.h"
 #include "common/db/SqlError.h"
 #include "common/db/Transaction.h"
 #include "common/exchange/LargeLoad.h"
@@ -145,19 +146,19 @@ void TLoadXML::LoadDocument() {
                 continue;
             }
             if (!plot.number) {
-                Line(QStringLiteral("!!! Участок ") + plot.shown +
-                     QStringLiteral(" пропущен: неверный кадастровый номер"));
+                Line(TPlotLoader::SkippedLine(plot, QStringLiteral("неверный кадастровый номер")));
                 continue;
             }
             // Room for the list's numbers once its size is known, rather than copies of the table as it grows.
             if (largeLoad.Note(*plot.number, plots.ObjectsRead(), plots.ReadShare()))
                 ExistingParcels->Reserve(ExistingParcels->Count() + largeLoad.ExpectedObjects());
-            // What the next plots need is loaded while this one is written.
+            // What the next plots need is loaded while this one is written: the plot after next
+            // itself, the next one's place in the list of numbers and its texts.
             if (const auto* ahead = plots.Ahead(1); ahead && ahead->made.number) {
                 ExistingParcels->Prefetch(*ahead->made.number);
                 TPlotLoader::PrefetchTexts(ahead->made);
             }
-            if (const auto* ahead = plots.Ahead(2)) TPlotLoader::PrefetchPlot(ahead->made);
+            if (const auto* ahead = plots.Ahead(2)) PrefetchRangeForReading(&ahead->made, sizeof(ahead->made));
             try {
                 loader.LoadPlot(plot);
             } catch (const std::exception& e) {

@@ -60,9 +60,13 @@ constexpr qint64 kMostReserved = 2 * 1000 * 1000;
 
 } // namespace
 
+std::size_t TExistingNumbers::Home(quint64 number, int day) const {
+    return Spread(number, day) & (m_slots.size() - 1);
+}
+
 std::size_t TExistingNumbers::Place(quint64 number, int day) const {
     const std::size_t mask = m_slots.size() - 1;
-    std::size_t at = Spread(number, day) & mask;
+    std::size_t at = Home(number, day);
     while (m_slots[at].used && (m_slots[at].number != number || m_slots[at].day != day))
         at = (at + 1) & mask;
     return at;
@@ -84,7 +88,7 @@ void TExistingNumbers::Reserve(qint64 count) {
 
 void TExistingNumbers::Prefetch(const CadastralNumber& number, int day) const {
     if (m_slots.empty()) return;
-    PrefetchForReading(&m_slots[Spread(CadastralNoKey(number), day) & (m_slots.size() - 1)]);
+    PrefetchForReading(&m_slots[Home(CadastralNoKey(number), day)]);
 }
 
 std::optional<qint64> TExistingNumbers::Find(const CadastralNumber& number, int day) const {
@@ -112,7 +116,7 @@ void TExistingNumbers::Remove(const CadastralNumber& number, int day) {
     // The entries after the hole that could not take their own slot move back into it, so that
     // every entry stays reachable from its own slot without a gap.
     for (std::size_t next = (hole + 1) & mask; m_slots[next].used; next = (next + 1) & mask) {
-        const std::size_t home = Spread(m_slots[next].number, m_slots[next].day) & mask;
+        const std::size_t home = Home(m_slots[next].number, m_slots[next].day);
         // Whether home lies cyclically in (hole, next]: then the entry stays where it is.
         const bool staysAfterHole = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
         if (staysAfterHole) continue;

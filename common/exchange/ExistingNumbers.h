@@ -60,6 +60,8 @@ private:
         bool used = false;
     };
 
+    // The slot where the key's search starts.
+    std::size_t Home(quint64 number, int day) const;
     // The slot of the key, or the free slot where it would go.
     std::size_t Place(quint64 number, int day) const;
     void Grow() { Rehash(std::max(kFirstSlots, m_slots.size() * 2)); }
