@@ -2,7 +2,7 @@
 
 #include "building/BuildingRecord.h"
 #include "building/DataMode.h"
-#include "building/Function.h"
+#include "building/FunctionData.h"
 #include "building/ObjectReading.h"
 #include "common/core/CadastralNo.h"
 #include "common/core/EchoedValue.h"

@@ -1,10 +1,14 @@
 # Checks what a group of sources reaches through all their includes, not only their own lines: each
 # source is preprocessed with its real compile command (from compile_commands.json) and the
 # compiler's list of every header it opens (-H) is searched for headers the group may not see.
+# Every header of the group is checked on its own as well (through a one-line source that includes
+# it, with the compile command of a source beside it): a header that no source of the group
+# includes, such as a template used only higher up, is checked all the same.
 #   cmake -DCOMPILE_COMMANDS=<build>/compile_commands.json -DSOURCE_DIR=<tree> -DCHECK=<group>
 #         [-DCOMPILER_ID=GNU] -P IncludeClosure.cmake
 # Groups:
-#   data_modules        the data modules of both programs hold the row rules and the datasets;
+#   data_modules        the data modules of both programs hold the row rules and the datasets,
+#                       with the building program's routines that touch no widget (FunctionData);
 #                       they say what happened through their signals and reach no form, frame,
 #                       main window, grid, message box or widget header.
 #   core, db, xml, excel  these layers are used from worker threads and tested without a display:
@@ -22,7 +26,8 @@ set(xml_allowed core xml)
 set(excel_allowed core excel)
 
 if(CHECK STREQUAL "data_modules")
-  set(sources land/DataMode*.cpp building/DataMode*.cpp)
+  set(sources land/DataMode*.cpp building/DataMode*.cpp building/FunctionData.cpp)
+  set(headers land/DataMode*.h building/DataMode*.h building/FunctionData.h)
   set(forbidden
     "^(land|building)/(form|frame)[A-Za-z0-9]*\\.h$" "^land/WndMain\\.h$" "^building/WindowMain\\.h$"
     "^common/(dialogs|kladr)/(form|frame)[A-Za-z0-9]*\\.h$" "^common/dialogs/DatabaseMainWindow\\.h$"
@@ -30,6 +35,7 @@ if(CHECK STREQUAL "data_modules")
   set(exempt "^$")
 elseif(DEFINED ${CHECK}_allowed)
   set(sources common/${CHECK}/*.cpp)
+  set(headers common/${CHECK}/*.h)
   set(forbidden "^(land|building)/" "^common/")
   list(JOIN ${CHECK}_allowed "|" allowed)
   set(exempt "^common/(${allowed})/")
@@ -77,11 +83,11 @@ function(compile_command source out)
   set(${out} ${args} PARENT_SCOPE)
 endfunction()
 
-# The headers one source opens, each as "<depth> <path>", in the order the compiler opened them.
-# Only headers of the tree and of the Qt modules that draw are kept: the chain that brings in a
-# header the group may not reach is made of them alone.
-function(opened_headers source out)
-  compile_command("${source}" args)
+# The headers one source opens, each as "<depth> <path>", in the order the compiler opened them,
+# compiled as command_source is. Only headers of the tree and of the Qt modules that draw are kept:
+# the chain that brings in a header the group may not reach is made of them alone.
+function(opened_headers source command_source out)
+  compile_command("${command_source}" args)
   execute_process(COMMAND ${args} ${preprocess_only} -H -o /dev/null "${source}"
                   WORKING_DIRECTORY "${build_dir}" RESULT_VARIABLE rc ERROR_VARIABLE tree)
   if(NOT rc EQUAL 0)
@@ -93,18 +99,59 @@ function(opened_headers source out)
   set(${out} "${lines}" PARENT_SCOPE)
 endfunction()
 
-set(report "")
-set(files "")
-foreach(pattern IN LISTS sources)
-  file(GLOB matched "${SOURCE_DIR}/${pattern}")
-  list(APPEND files ${matched})
+function(glob_group patterns out)
+  set(files "")
+  foreach(pattern IN LISTS patterns)
+    file(GLOB matched "${SOURCE_DIR}/${pattern}")
+    list(APPEND files ${matched})
+  endforeach()
+  if(NOT files)
+    message(FATAL_ERROR "No files for ${CHECK}: ${patterns}")
+  endif()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+glob_group("${sources}" source_files)
+glob_group("${headers}" header_files)
+
+# What to preprocess, as "<file>|<source whose compile command is used>|<name in the report>":
+# each source as it is, and each header through a source of its own that includes it alone.
+set(units "")
+foreach(source IN LISTS source_files)
+  string(SUBSTRING "${source}" ${tree_prefix_length} -1 name)
+  list(APPEND units "${source}|${source}|${name}")
 endforeach()
-if(NOT files)
-  message(FATAL_ERROR "No sources for ${CHECK}: ${sources}")
-endif()
-foreach(source IN LISTS files)
-  opened_headers("${source}" lines)
-  string(SUBSTRING "${source}" ${tree_prefix_length} -1 chain_root)
+set(header_sources_dir "${build_dir}/include_closure/${CHECK}")
+file(REMOVE_RECURSE "${header_sources_dir}")
+foreach(header IN LISTS header_files)
+  string(SUBSTRING "${header}" ${tree_prefix_length} -1 name)
+  get_filename_component(folder "${header}" DIRECTORY)
+  list(GET source_files 0 command_source)
+  foreach(source IN LISTS source_files)
+    get_filename_component(source_folder "${source}" DIRECTORY)
+    if(source_folder STREQUAL folder)
+      set(command_source "${source}")
+      break()
+    endif()
+  endforeach()
+  string(MAKE_C_IDENTIFIER "${name}" flat)
+  set(unit "${header_sources_dir}/${flat}.cpp")
+  file(WRITE "${unit}" "#include \"${header}\"\n")
+  list(APPEND units "${unit}|${command_source}|${name}")
+endforeach()
+
+set(report "")
+foreach(unit IN LISTS units)
+  string(REPLACE "|" ";" unit "${unit}")
+  list(GET unit 0 source)
+  list(GET unit 1 command_source)
+  list(GET unit 2 chain_root)
+  opened_headers("${source}" "${command_source}" lines)
+  # A header's own source opens the header first: the chain starts with it, not with the source.
+  if(NOT source STREQUAL command_source)
+    list(POP_FRONT lines)
+    # One match takes all the dots: cmake would match "^" again after the first one.
+    list(TRANSFORM lines REPLACE "^\\.(\\.* )" "\\1")
+  endif()
   # -H writes one line a header, as deep in dots as it is nested; the lines above it at lower
   # depths are the chain that brought it in. Below a forbidden header nothing more is reported.
   set(chain "")
