@@ -104,6 +104,13 @@ void RemoveDatabaseFiles(const QString& path) {
         QFile::remove(path + QLatin1String(suffix));
 }
 
+QString OpenInProgramRefusal(const QString& path) {
+    if (!IsOpenDatabaseFile(path)) return {};
+    return QStringLiteral("Файл %1 еще открыт в программе (не завершена другая работа с базой данных); "
+                          "база данных не изменена.")
+        .arg(Native(path));
+}
+
 bool ReplaceKeepingBackup(const QString& path, const QString& replacement, const QString& backup,
                           QString* failure, const std::function<void()>& afterStep) {
     const auto stepDone = [&] {
@@ -112,10 +119,8 @@ bool ReplaceKeepingBackup(const QString& path, const QString& replacement, const
     // What a connection still open on the file wrote after the swap would be lost, or would damage
     // the new file through the old one's journal; such a connection cannot be closed from here
     // (its thread or its statements' owners still use it).
-    if (IsOpenDatabaseFile(path)) {
-        *failure = QStringLiteral("Файл %1 еще открыт в программе (не завершена другая работа с базой данных); "
-                                  "база данных не изменена.")
-                       .arg(Native(path));
+    if (QString refusal = OpenInProgramRefusal(path); !refusal.isEmpty()) {
+        *failure = std::move(refusal);
         return false;
     }
     if (QFileInfo::exists(backup)) {

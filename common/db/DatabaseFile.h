@@ -56,11 +56,16 @@ inline const QString kTemporaryFileSuffix = QStringLiteral(".~tmp");
 // Removes a database file with the engine's files beside it (-wal, -shm, -journal).
 void RemoveDatabaseFiles(const QString& path);
 
+// Why the database at path may not be replaced now: a connection of this process still has it
+// open (see IsOpenDatabaseFile). Empty when nothing holds it. A command that would replace the
+// file asks first, so that it refuses before its long work rather than after.
+QString OpenInProgramRefusal(const QString& path);
+
 // Puts replacement in the place of the database at path, keeping the former file as backup (an
 // existing backup goes first). The former file gets the backup's name as a second name (a copy
 // where the volume has no links); one rename then replaces it; the folder is synced. Under
 // path there is a project file at every moment, also when the process dies between two steps.
-// Refused while a connection of this process (see IsOpenDatabaseFile) still has the file open.
+// Refused while a connection of this process still has the file open (OpenInProgramRefusal).
 // On failure gives false with the reason; the database stays under path, and replacement is
 // left for the caller to remove. afterStep (for tests) runs after each step that changes a name.
 bool ReplaceKeepingBackup(const QString& path, const QString& replacement, const QString& backup,

@@ -770,6 +770,12 @@ bool TDatabaseMainWindow::CompactOpenDatabase() {
         // The message form of the compaction: a code (always 0 here), a blank and the text.
         AppMessageBox(QStringLiteral("%1 %2").arg(0).arg(text), m_policy.compactionErrorFlags);
     };
+    // A file that another use in the program still holds could not be swapped afterwards: it is
+    // refused before the copy, which takes minutes on a large database.
+    if (const QString refusal = db::OpenInProgramRefusal(path); !refusal.isEmpty()) {
+        showFailure(refusal);
+        return false;
+    }
     const QString temporary = path + db::kTemporaryFileSuffix;
     QString reason;
     if (!VacuumUnderProgress(path, temporary, QStringLiteral("Сжатие базы данных"), &reason)) {

@@ -514,21 +514,25 @@ private Q_SLOTS:
 #endif
     }
 
-    // While another connection of the program has the database open, compaction does not put the
-    // compacted copy in its place: it says why and leaves the file and its backup as they were.
+    // While another connection of the program has the database open, compaction refuses before
+    // it copies anything: it says why and leaves the file and its backup as they were.
     void compactionIsRefusedWhileTheFileIsOpenElsewhere() {
         STEP(StartWithNewDatabase(QStringLiteral("Held")));
         const QString path = dm->DatabasePath();
         std::optional<db::Connection> other(std::in_place, path);
         db::Statement pending(*other, QStringLiteral("SELECT * FROM ProjectData"));
         other.reset(); // closed, but its statement keeps the file open
+        // A folder where the compacted copy would be written: a copy, had it been tried, would
+        // fail and say so instead of the refusal.
+        const QString temporary = path + QStringLiteral(".~tmp");
+        QVERIFY(QDir().mkpath(temporary));
 
         WndMain->tbCompressClick();
         QCOMPARE(m_boxes->shown().size(), 1);
         QVERIFY2(m_boxes->shown()[0].text.contains(QStringLiteral("еще открыт в программе")),
                  qPrintable(m_boxes->shown()[0].text));
         QVERIFY(!QFileInfo::exists(DataPath(QStringLiteral("Held.~oks"))));
-        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".~tmp")));
+        QVERIFY(QFileInfo(temporary).isDir());
         STEP(NoLoginFollows());
         QVERIFY(dm->IsConnected());
         QCOMPARE(dm->DatabasePath(), path);
