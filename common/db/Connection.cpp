@@ -217,6 +217,20 @@ bool Connection::inTransaction() const {
     return m_db && !sqlite3_get_autocommit(m_db);
 }
 
+void Connection::releaseJournalSpace() noexcept {
+    if (!m_db || inTransaction() || isReadOnly()) return;
+    sqlite3_stmt* timeout = nullptr;
+    int waitMs = kBusyTimeoutMs;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA busy_timeout", -1, &timeout, nullptr) == SQLITE_OK &&
+        sqlite3_step(timeout) == SQLITE_ROW)
+        waitMs = sqlite3_column_int(timeout, 0);
+    sqlite3_finalize(timeout);
+    sqlite3_busy_timeout(m_db, 0);
+    // Busy when another connection reads or writes: its own end, or the last close, frees the space.
+    sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(m_db, waitMs);
+}
+
 void Connection::vacuumInto(const QString& targetPath) {
     if (QFileInfo::exists(targetPath))
         throw SqlError(0, QStringLiteral("Файл уже существует: %1").arg(targetPath)); // our own refusal

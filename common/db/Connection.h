@@ -80,6 +80,13 @@ public:
     int changes() const;
     bool inTransaction() const;
 
+    // Gives back the disk space the journal holds: what it holds that was committed goes into the
+    // database and the journal is cut to nothing. The journal keeps the size of the largest
+    // transaction written, also one that failed and was undone (on a full disk, the space the
+    // user needs back), until the last connection to the file closes. It does not wait: while
+    // another connection still reads an older state, or inside a transaction, nothing happens.
+    void releaseJournalSpace() noexcept;
+
     // Writes a compacted copy of the database to targetPath (which must not exist). The copy gets
     // the database file's permissions and is never readable by more users while it is written.
     void vacuumInto(const QString& targetPath);

@@ -16,8 +16,10 @@ Transaction::~Transaction() {
     try {
         m_connection.exec(QStringLiteral("ROLLBACK"));
     } catch (...) {
-        // A failed rollback during unwinding leaves SQLite to roll back on close.
+        // A failed rollback during unwinding leaves SQLite to roll back on close; after a full disk
+        // or an I/O error the engine has rolled back already.
     }
+    m_connection.releaseJournalSpace();
 }
 
 void Transaction::commit() {
@@ -30,6 +32,7 @@ void Transaction::rollback() {
     if (!m_active) return;
     m_active = false;
     m_connection.exec(QStringLiteral("ROLLBACK"));
+    m_connection.releaseJournalSpace();
 }
 
 void Transaction::commitAndContinue() {

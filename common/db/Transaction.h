@@ -7,7 +7,9 @@ namespace db {
 class Connection;
 
 // RAII transaction: BEGIN IMMEDIATE at construction, ROLLBACK at destruction unless commit()
-// ran. Bulk work commits in batches with commitAndContinue().
+// ran. Bulk work commits in batches with commitAndContinue(). A rollback gives back the disk
+// space the undone work took in the journal (see Connection::releaseJournalSpace), so that a
+// run that failed on a full disk leaves the disk as it found it.
 class Transaction {
 public:
     explicit Transaction(Connection& connection);

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 using namespace db;
 
 class TestSqlite : public QObject {
@@ -177,6 +179,53 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(SqlError, m_db.vacuumInto(copy)); // never overwrites
         Connection other(copy);
         QCOMPARE(other.scalar(QStringLiteral("SELECT V FROM T")).toString(), QStringLiteral("строка"));
+    }
+
+    // Work undone (a full disk, or a rollback of the caller's own) leaves no journal the size of
+    // that work behind while another connection, as the program's own, keeps the file open: a
+    // full disk gets its space back at once, not when the program ends. What was committed
+    // before stays.
+    void undoneWorkGivesTheJournalSpaceBack_data() {
+        QTest::addColumn<bool>("diskFills");
+        QTest::newRow("the disk fills") << true;
+        QTest::newRow("the caller rolls back") << false;
+    }
+    void undoneWorkGivesTheJournalSpaceBack() {
+        QFETCH(bool, diskFills);
+        Connection program(m_dir.filePath(QStringLiteral("journal %1.mds").arg(QTest::currentDataTag())),
+                           OpenMode::Create);
+        program.exec(QStringLiteral("CREATE TABLE T(V BLOB)"));
+        const QString wal = program.path() + QStringLiteral("-wal");
+        Connection worker(program.path());
+        // A small cache writes the pages of the open transaction into the journal as they fill;
+        // a page limit stands for the disk that fills.
+        worker.exec(QStringLiteral("PRAGMA cache_size = 10"));
+        if (diskFills) {
+            const int pages = worker.scalar(QStringLiteral("PRAGMA page_count")).toInt();
+            worker.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 500));
+        }
+        Statement insert(worker, QStringLiteral("INSERT INTO T VALUES (randomblob(1000))"));
+        {
+            Transaction tr(worker);
+            insert.exec();
+            tr.commitAndContinue();
+            try {
+                for (int row = 0; row < 3000; ++row) {
+                    insert.reset();
+                    insert.exec();
+                }
+                QVERIFY(!diskFills);
+                QVERIFY(QFileInfo(wal).size() > 1000 * 1000);
+                tr.rollback();
+            } catch (const SqlError& error) {
+                QVERIFY(diskFills);
+                QCOMPARE(error.code() & 0xff, SQLITE_FULL);
+                QVERIFY(QFileInfo(wal).size() > 1000 * 1000);
+            }
+        }
+        QCOMPARE(QFileInfo(wal).size(), 0);
+        QCOMPARE(program.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 1);
+        QCOMPARE(program.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     }
 
     // Statements whose journal (the pages one statement changed inside a transaction, kept to undo
