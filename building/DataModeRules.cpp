@@ -176,9 +176,15 @@ void Tdm::adsRatesBeforePost(db::TDataSet& ds) {
                   QStringLiteral("Rate"));
     // A text that could not be spread is refused here, where the user typed it, not later in the
     // middle of spreading it over the region.
-    for (const char* name : {"Rate", "NewRate"})
-        if (const QString why = CheckRateText(field(ds, name)->asString()); !why.isEmpty())
+    for (const char* name : {"Rate", "NewRate"}) {
+        db::TField* rate = field(ds, name);
+        if (const QString why = CheckRateText(rate->asString()); !why.isEmpty())
             RejectRow(ds, why, QString::fromLatin1(name));
+        // Typed with a point or a comma, a rate is kept in the one form the tab shows.
+        if (const QString text = RateTextWithComma(rate->asString());
+            !rate->isNull() && text != rate->asString())
+            rate->setValue(text);
+    }
     Q_EMIT TablesChanged(&ds);
     try {
         if (ADOKadastrConnection.execute(

@@ -88,6 +88,9 @@ Scale readScale(const QString& text, bool planned) {
     for (int i = 0; i < rates.Bands.size(); ++i) {
         QString rate, bound;
         rates.GetBand(i, rate, bound);
+        // "-0,5" reads as no rate up to the bound 0,5: a user who wrote it meant a negative rate.
+        if (rate.isEmpty() && rates.Bands.at(i).contains(u'-'))
+            refuse(text, QStringLiteral("перед «-» нет ставки (ставка не может быть отрицательной)"));
         Band band;
         band.rate = rate.isEmpty() ? 0.0 : number(text, rate);
         const std::optional<double> upper = bound.isEmpty() ? std::nullopt : std::optional(number(text, bound));
@@ -199,15 +202,24 @@ std::vector<RateStatement> RateBandStatements(const QString& kladr, int group, c
     return statements;
 }
 
-RateStatement RateRowStatement(const QString& kladr, int group, const QString& rate, const QString& newRate) {
-    const Scale current = readScale(rate, false);
-    const Scale planned = readScale(newRate, true);
+RateStatement RateRowStatement(const QString& kladr, int group, const std::optional<QString>& rate,
+                               const std::optional<QString>& newRate) {
+    const std::optional<Scale> current = rate ? std::optional(readScale(*rate, false)) : std::nullopt;
+    const std::optional<Scale> planned = newRate ? std::optional(readScale(*newRate, true)) : std::nullopt;
+    if (!current && !planned) throw std::invalid_argument("a rate row statement writes at least one rate");
     RateStatement st;
     st.params = {kladr, group};
-    st.sql = QStringLiteral(" UPDATE Buildings SET Rate=") + rateExpression(current, "Rate", st.params);
-    st.sql += QStringLiteral(", NewRate=") + rateExpression(planned, "NewRate", st.params);
-    st.sql += QStringLiteral(" WHERE KLADR = ?1 AND VRIsNo = ?2");
+    QStringList sets;
+    if (current) sets << QStringLiteral("Rate=") + rateExpression(*current, "Rate", st.params);
+    if (planned) sets << QStringLiteral("NewRate=") + rateExpression(*planned, "NewRate", st.params);
+    st.sql = QStringLiteral(" UPDATE Buildings SET ") + sets.join(QStringLiteral(", ")) +
+             QStringLiteral(" WHERE KLADR = ?1 AND VRIsNo = ?2");
     return st;
+}
+
+QString RateTextWithComma(const QString& text) {
+    QString kept = text;
+    return kept.replace(u'.', u',');
 }
 
 RateBandWriter::RateBandWriter(db::Connection& connection) : m_connection(connection) {}

@@ -69,8 +69,14 @@ std::vector<RateStatement> RateBandStatements(const QString& kladr, int group, c
 // first (where bands overlap, the later one wins, as its statement would run later), and an object
 // that no band reaches keeps its rate. The settlement code is bound as ?1 and the group as ?2.
 // One statement reads each object of the pair once, not once per band, and is undone as a whole
-// when the database refuses it. Throws RateTextError as RateBandStatements does.
-RateStatement RateRowStatement(const QString& kladr, int group, const QString& rate, const QString& newRate);
+// when the database refuses it. A text not given (nullopt) leaves its column as it is; at least
+// one must be given. Throws RateTextError as RateBandStatements does.
+RateStatement RateRowStatement(const QString& kladr, int group, const std::optional<QString>& rate,
+                               const std::optional<QString>& newRate);
+
+// A rate text in the one form the rates tab shows: every decimal separator a comma. Reading a
+// text treats a comma and a point alike, so this changes nothing that spreading does.
+QString RateTextWithComma(const QString& text);
 
 // Runs the statements of a rate row, keeping each shape of statement prepared, so that spreading
 // over many settlements prepares a handful of statements instead of one per band and settlement.

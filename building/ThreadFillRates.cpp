@@ -20,8 +20,40 @@ namespace {
 struct GroupPlan {
     int group = 0;
     RateStatement statement; // the row's bands; the settlement code is set for each settlement
-    QString refused;         // why the texts cannot be spread, or empty
+    QString rateRefused;     // why the current rate text cannot be spread, or empty
+    QString newRateRefused;  // the same for the planned one
+    bool skipped = false;    // nothing of the row is written
 };
+
+// The row's statement of the texts that can be spread; a refused text is left out, and its
+// objects keep their rate.
+GroupPlan planGroup(int group, const QString& rate, const QString& newRate) {
+    GroupPlan plan;
+    plan.group = group;
+    plan.rateRefused = CheckRateText(rate);
+    plan.newRateRefused = CheckRateText(newRate);
+    plan.skipped = !plan.rateRefused.isEmpty() && !plan.newRateRefused.isEmpty();
+    if (!plan.skipped)
+        plan.statement = RateRowStatement(
+            QString(), group, plan.rateRefused.isEmpty() ? std::optional(rate) : std::nullopt,
+            plan.newRateRefused.isEmpty() ? std::optional(newRate) : std::nullopt);
+    return plan;
+}
+
+// What a refused rate text leaves unwritten, said in the question: the text or texts refused, for
+// every settlement of the municipality.
+QString refusedTextsLoss(const GroupPlan& plan, const QString& municipality) {
+    const QString group = QStringLiteral("ВИ ") + QString::number(plan.group);
+    const QString what = plan.skipped ? QStringLiteral("ни действующая, ни планируемая ставка ")
+                         : plan.rateRefused.isEmpty() ? QStringLiteral("планируемая ставка ")
+                                                      : QStringLiteral("действующая ставка ");
+    QString loss = QStringLiteral("«Да»: объектам ") + group + QStringLiteral(" в МО «") + municipality +
+                   QStringLiteral("» не будет задана ") + what + QStringLiteral("(у них останется прежняя)");
+    if (!plan.skipped)
+        loss += plan.rateRefused.isEmpty() ? QStringLiteral(", действующая будет задана")
+                                           : QStringLiteral(", планируемая будет задана");
+    return loss + u'.';
+}
 
 // The settlement code is the first bound value of a rate row's statement.
 constexpr int kSettlementParam = 0;
@@ -103,7 +135,8 @@ void TFillObjectsRates::Execute() {
         ReportRange(0, int(Municipalities.size()));
         for (int i = 0; i < Municipalities.size(); ++i) {
             ReportProgress(i + 1);
-            if (Cancelled() || !FillMunicipality(Municipalities.at(i), writer, batch)) {
+            if (Cancelled() ||
+                !FillMunicipality(Municipalities.at(i), i + 1 < Municipalities.size(), writer, batch)) {
                 m_stopped = true;
                 break;
             }
@@ -115,14 +148,20 @@ void TFillObjectsRates::Execute() {
     }
 }
 
-bool TFillObjectsRates::AskToGoOn(int group, const QString& cause) {
-    const QString question = QStringLiteral("Ошибка при задании ставок налогов по ВИ ") + QString::number(group) +
-                             QStringLiteral(".\r\nПродолжить выполнение команды?\r\n\r\n") + cause;
+bool TFillObjectsRates::AskToGoOn(int group, const QString& cause, const QString& yesLoses,
+                                  const QString& noLoses) {
+    const QString question = QStringLiteral("Ошибка при задании ставок налогов по ВИ ") +
+                             QString::number(group) +
+                             QStringLiteral(".\r\nПродолжить выполнение команды?\r\n\r\n") + cause +
+                             QStringLiteral("\r\n\r\n") + yesLoses + QStringLiteral("\r\n") + noLoses;
     return AppMessageBox(question, AppMsg::ErrorYesNo) != AppMsg::No;
 }
 
-bool TFillObjectsRates::FillMunicipality(int moId, RateBandWriter& writer, PairBatch& batch) {
+bool TFillObjectsRates::FillMunicipality(int moId, bool moreFollow, RateBandWriter& writer,
+                                         PairBatch& batch) {
     db::Connection& db = Db();
+    const QString municipality =
+        db.scalar(QStringLiteral("SELECT Name FROM MOs WHERE ID = ?"), {moId}).toString();
     QStringList settlements;
     {
         db::Statement st(db, QStringLiteral("SELECT KLADR FROM Posels WHERE MOsID = ? ORDER BY KLADR"));
@@ -134,26 +173,28 @@ bool TFillObjectsRates::FillMunicipality(int moId, RateBandWriter& writer, PairB
     {
         db::Statement st(db, QStringLiteral("SELECT VRIsNo, Rate, NewRate FROM Rates WHERE MOsID = ? ORDER BY VRIsNo"));
         st.bind(1, moId);
-        while (st.step()) {
-            GroupPlan plan;
-            plan.group = st.columnInt(0);
-            try {
-                plan.statement = RateRowStatement(QString(), plan.group, st.columnText(1), st.columnText(2));
-            } catch (const RateTextError& e) {
-                plan.refused = e.message();
-            }
-            plans.push_back(std::move(plan));
-        }
+        while (st.step())
+            plans.push_back(planGroup(st.columnInt(0), st.columnText(1), st.columnText(2)));
     }
     if (settlements.isEmpty()) return true;
-    // A text that cannot be spread is asked about once, not once per settlement.
-    for (GroupPlan& plan : plans)
-        if (!plan.refused.isEmpty() && !AskToGoOn(plan.group, plan.refused)) return false;
+    // A text that cannot be spread is asked about once, not once per settlement, before anything
+    // of the municipality is written: No leaves the whole municipality as it was.
+    const QString later = moreFollow ? QStringLiteral(" и следующих МО") : QString();
+    const QString noneHere = QStringLiteral("«Нет»: команда будет прервана, объектам МО «") + municipality +
+                             QStringLiteral("»") + later + QStringLiteral(" не будет задана ни одна ставка.");
+    for (const GroupPlan& plan : plans) {
+        QStringList causes;
+        for (const QString& cause : {plan.rateRefused, plan.newRateRefused})
+            if (!cause.isEmpty()) causes << cause;
+        if (!causes.isEmpty() && !AskToGoOn(plan.group, causes.join(QStringLiteral("\r\n")),
+                                            refusedTextsLoss(plan, municipality), noneHere))
+            return false;
+    }
 
     for (const QString& code : settlements) {
         const QString address = RegionTree ? RegionTree->AddressByKLADR(code) : code;
         for (GroupPlan& plan : plans) {
-            if (!plan.refused.isEmpty()) continue;
+            if (plan.skipped) continue;
             ReportLabel(address + QStringLiteral(": ВИ ") + QString::number(plan.group));
             if (Cancelled()) return false;
             plan.statement.params[kSettlementParam] = code;
@@ -162,7 +203,18 @@ bool TFillObjectsRates::FillMunicipality(int moId, RateBandWriter& writer, PairB
             } catch (const db::SqlError& e) {
                 if (!batch.Intact()) throw;
                 batch.Commit();
-                if (!AskToGoOn(plan.group, ::ErrorText(e))) return false;
+                const QString here = QStringLiteral("объектам ВИ ") + QString::number(plan.group) +
+                                     QStringLiteral(" в поселении «") + address + QStringLiteral("»");
+                const QString yes =
+                    QStringLiteral("«Да»: ") + here +
+                    QStringLiteral(" ставки не будут заданы (у них останутся прежние), команда "
+                                   "продолжится со следующего ВИ.");
+                const QString no =
+                    QStringLiteral("«Нет»: команда будет прервана; ставки, заданные до этой ошибки, "
+                                   "останутся, а ") +
+                    here + QStringLiteral(", следующих ВИ и поселений МО «") + municipality +
+                    QStringLiteral("»") + later + QStringLiteral(" они заданы не будут.");
+                if (!AskToGoOn(plan.group, ::ErrorText(e), yes, no)) return false;
             }
             batch.CommitWhenDue();
         }

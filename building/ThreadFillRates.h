@@ -15,9 +15,10 @@ class RateBandWriter;
 // municipality and every functional group, the rates of the group's rate row are written into
 // Buildings.Rate and Buildings.NewRate of the settlement's objects of that group. Each settlement
 // and group is kept or undone as a whole, so a stop or a failure keeps what was finished and
-// never half a scale. A rate text that cannot be spread, or a statement the database refuses,
-// asks whether to go on (Yes: the next group; No: the command ends); any other failure ends the
-// command and is shown.
+// never half a scale. A rate text that cannot be spread is asked about before the municipality is
+// begun (Yes: the group's other text is still written; No: the command ends, the municipality
+// untouched), a statement the database refuses when it comes (Yes: the next group; No: the command
+// ends); any other failure ends the command and is shown.
 class TFillObjectsRates : public Worker {
     Q_OBJECT
 public:
@@ -39,10 +40,11 @@ protected:
 private:
     class PairBatch;
 
-    // A failure of a group: asks whether to go on; false (and Stopped) when the answer is No.
-    bool AskToGoOn(int group, const QString& cause);
-    // One municipality; false when the command ends.
-    bool FillMunicipality(int moId, RateBandWriter& writer, PairBatch& batch);
+    // A failure of a group: asks whether to go on, saying what each answer leaves unwritten; false
+    // (and Stopped) when the answer is No.
+    bool AskToGoOn(int group, const QString& cause, const QString& yesLoses, const QString& noLoses);
+    // One municipality (moreFollow: others come after it); false when the command ends.
+    bool FillMunicipality(int moId, bool moreFollow, RateBandWriter& writer, PairBatch& batch);
 
     std::atomic<bool> m_written = false;
     std::atomic<bool> m_stopped = false;

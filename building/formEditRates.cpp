@@ -263,7 +263,7 @@ bool TfrmEditRates::FormCloseQuery() {
         AppMessageBox(why, AppMsg::Error);
         return false;
     }
-    RateText = text;
+    RateText = RateTextWithComma(text);
     return true;
 }
 

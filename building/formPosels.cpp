@@ -226,7 +226,10 @@ void TfrmPosels::ReloadData(bool keepPosition) {
             if (!code.isNull()) ds->locate(QStringLiteral("KLADR"), {code});
         }))
         return;
-    if (!IsEditMode()) UpdateTotals();
+    if (IsEditMode())
+        ClearTotals();
+    else
+        UpdateTotals();
     NeedsReload = false;
 }
 

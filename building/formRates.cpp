@@ -188,10 +188,12 @@ void TfrmRates::ReloadData() {
             ds->open();
         }))
         return;
-    if (IsEditMode())
+    if (IsEditMode()) {
         SetRateButtons(options.moId > 0);
-    else
+        ClearTotals();
+    } else {
         UpdateTotals();
+    }
     NeedsReload = false;
 }
 

@@ -168,7 +168,10 @@ void TTaxTab::ReloadData(bool keepPosition) {
         }))
         return;
     QueryOpened();
-    if (!IsEditMode()) UpdateTotals();
+    if (IsEditMode())
+        ClearTotals();
+    else
+        UpdateTotals();
     NeedsReload = false;
 }
 

@@ -21,5 +21,6 @@ struct DisplayFormatTarget {
 };
 
 // Gives the fields the display formats of the project's decimals (GetValueFormats with "#" for
-// zero). Nothing happens while no database is connected or its settings row is not open.
+// zero), and the rates an edit format that takes no more decimals than they show. Nothing
+// happens while no database is connected or its settings row is not open.
 void ApplyValueFormats(const TDatabaseModule& module, const std::vector<DisplayFormatTarget>& targets);

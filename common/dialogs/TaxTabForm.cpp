@@ -30,6 +30,13 @@ void TTaxTabForm::ShowTaxColumns() {
     Grid->Refresh();
 }
 
+void TTaxTabForm::ClearTotals() {
+    if (!Grid || Grid->Footer.RowCount < 1) return;
+    for (int col = m_layout.nameColumns + 1; col < Grid->GetColCount(); ++col)
+        Grid->Footer.Cell(col, 0)->Text.clear();
+    Grid->Refresh();
+}
+
 void TTaxTabForm::ChooseTaxColumns() {
     if (!connected() || !Grid) return;
     const int last = IsEditMode() ? m_layout.nameColumns : Grid->GetColCount() - 1;

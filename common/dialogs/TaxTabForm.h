@@ -52,6 +52,9 @@ protected:
     // The column chooser: in browse mode the columns from the first chosen one on, in edit mode
     // those of them that are name columns.
     void ChooseTaxColumns();
+    // Empties the footer's totals: the rows of edit mode carry no sums, and a total must never
+    // outlive the rows it was summed from.
+    void ClearTotals();
 
     // Whether each column shows in browse mode.
     TaxColumnVisibility m_shownColumns;

@@ -70,10 +70,13 @@ int TVantField::GetKind() const {
     return DataField ? kindOf(*DataField) : Kind;
 }
 
+// The flag is the program's word on the column; the column chooser shows and hides by width
+// alone. Hiding always hides, so that a column the chooser showed goes when the program hides it
+// (edit mode); showing a column the flag already shows keeps what the user chose.
 void TVantField::SetVisible(bool show) {
-    if (Visible == show) return;
+    const bool changed = Visible != show;
     Visible = show;
-    if (Grid) Grid->ApplyColumnVisible(Index, show);
+    if (Grid && (changed || (!show && Grid->GetColWidth(Index) != -1))) Grid->ApplyColumnVisible(Index, show);
 }
 
 void TVantField::SetValueSource(const TVantValueArray& values, int stride) {

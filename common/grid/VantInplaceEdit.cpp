@@ -92,6 +92,9 @@ void TVantInplaceEdit::UpdateContents() {
     const QString text = column ? m_grid->EditorStartText() : QString();
     m_grid->EditText = text;
     SetText(text);
+    // A cell entered by a click, Tab, Enter or a move offers its whole text, so that what is
+    // typed replaces it as typing on the grid itself does; Enter or a click puts the caret in.
+    m_edit->selectAll();
 }
 
 void TVantInplaceEdit::resizeEvent(QResizeEvent* event) {

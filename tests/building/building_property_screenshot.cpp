@@ -1,15 +1,18 @@
 // Opens a project of the sample region as its administrator and saves pictures of the settings
 // tab with the properties page (PREFIX-property.png), the login dialog (PREFIX-login.png), the
-// about box (PREFIX-about.png) and the group picker over the window (PREFIX-groups.png).
+// about box (PREFIX-about.png), the group picker over the window (PREFIX-groups.png) and the
+// maximum rates in edit mode with a rate cell entered (PREFIX-maxrates-edit.png).
 //   xvfb-run -a -s "-screen 0 1366x768x24" building_property_screenshot /tmp/stavora
 #include "building/DataMode.h"
 #include "building/StartUp.h"
 #include "building/WindowMain.h"
+#include "building/formMaxRates.h"
 #include "building/formProperty.h"
 #include "building/formVRI.h"
 #include "common/db/Connection.h"
 #include "common/dialogs/formABOUT.h"
 #include "common/dialogs/formLogin.h"
+#include "common/grid/VantDBGrid.h"
 
 #include "tests/ui/ScreenshotWindow.h"
 
@@ -17,6 +20,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -58,6 +62,12 @@ int main(int argc, char* argv[]) {
     QTimer::singleShot(3000, [&] {
         GrabScreen(prefix + QStringLiteral("-groups.png"));
         frmVRI->hide();
+        frmMaxRates->tbEdit->setChecked(true);
+        frmMaxRates->tbEditClick();
+        frmMaxRates->Grid->SetCol(3); // from the current rate into the planned one, as Tab goes
+    });
+    QTimer::singleShot(3500, [&] {
+        GrabScreen(prefix + QStringLiteral("-maxrates-edit.png"));
         WndMain->close();
     });
     const int code = app.exec();

@@ -1,7 +1,9 @@
 // Pictures of the tax rates tab on the small project of RatesFixture.h after its rates were
 // spread onto the objects: the tab in browse mode with its footer (PREFIX-rates.png), the chart
-// of its levies (PREFIX-rates-chart.png) and the rate editor over a banded text
-// (PREFIX-rate-editor.png).
+// of its levies (PREFIX-rates-chart.png), the rate editor over a banded text
+// (PREFIX-rate-editor.png), edit mode after the column chooser showed every column, a rate cell
+// entered (PREFIX-rates-edit.png), and the question about a rate text that cannot be spread
+// (PREFIX-rates-question.png).
 //   xvfb-run -a -s "-screen 0 1366x768x24" rates_screenshot /tmp/stavora
 #include "BuildingFixture.h"
 #include "RatesFixture.h"
@@ -11,6 +13,7 @@
 #include "building/formFillObjectsRates.h"
 #include "building/formRates.h"
 #include "common/dialogs/formGraph.h"
+#include "common/dialogs/formTableView.h"
 #include "common/dialogs/DatabaseSession.h"
 #include "common/dialogs/frameMO.h"
 #include "common/grid/VantDBGrid.h"
@@ -18,6 +21,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -66,7 +71,36 @@ int main(int argc, char* argv[]) {
         frmEditRates->show();
         QTimer::singleShot(500, [&] {
             frmEditRates->grab().save(prefix + QStringLiteral("-rate-editor.png"));
-            app.quit();
+            frmEditRates->hide();
+            rates->tbEdit->setChecked(false);
+            rates->tbEditClick();
+            frmTableView = new TfrmTableView(&window);
+            QTimer::singleShot(0, frmTableView, [] {
+                frmTableView->btSelectAll->click();
+                frmTableView->accept();
+            });
+            rates->tbGridViewClick();
+            rates->tbEdit->setChecked(true);
+            rates->tbEditClick();
+            rates->Grid->SetCol(3); // from the current rate into the planned one, as Tab goes
+            QTimer::singleShot(500, [&] {
+                window.grab().save(prefix + QStringLiteral("-rates-edit.png"));
+                db::Connection(project.path)
+                    .execute(QStringLiteral("UPDATE Rates SET Rate = '-1', NewRate = '3' WHERE MOsID = ? AND VRIsNo = 6"),
+                             {fixture.a});
+                // The question, pictured and answered No.
+                auto* look = new QTimer(&window);
+                QObject::connect(look, &QTimer::timeout, [&, look] {
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    if (!box || !box->isVisible()) return;
+                    look->stop();
+                    box->grab().save(prefix + QStringLiteral("-rates-question.png"));
+                    box->button(QMessageBox::No)->click();
+                });
+                look->start(300);
+                rates->ApplyRatesToMOs({fixture.a, fixture.b});
+                app.quit();
+            });
         });
     });
     const int code = app.exec();

@@ -309,16 +309,27 @@ private Q_SLOTS:
         QCOMPARE(Scalar("SELECT COUNT(*) FROM Buildings WHERE KLADR = '5000000200000'").toInt(), 2);
     }
 
-    // A rates row's texts are written as typed; cleared texts as NULL.
+    // A rates row's texts are written with the decimal comma, however they were typed, and shown
+    // as written; cleared texts as NULL.
     void ratesRowWritesItsTexts_data() {
         QTest::addColumn<QString>("rate");
         QTest::addColumn<QString>("newRate");
-        QTest::newRow("texts") << "0.3" << "КС: 0,1-300000000; 2";
-        QTest::newRow("cleared") << "" << "";
+        QTest::addColumn<QString>("storedRate");
+        QTest::addColumn<QString>("storedNewRate");
+        QTest::newRow("texts") << "0.3"
+                               << "КС: 0.1-300000000; 2"
+                               << "0,3"
+                               << "КС: 0,1-300000000; 2";
+        QTest::newRow("cleared") << ""
+                                 << ""
+                                 << ""
+                                 << "";
     }
     void ratesRowWritesItsTexts() {
         QFETCH(QString, rate);
         QFETCH(QString, newRate);
+        QFETCH(QString, storedRate);
+        QFETCH(QString, storedNewRate);
         const int mo = AddMunicipalityAndSettlement();
         Connect();
         RestrictedMode = false; // an administrator edits the rates
@@ -330,12 +341,14 @@ private Q_SLOTS:
         m_dm->adsRates->fieldByName("Rate")->setValue(rate);
         m_dm->adsRates->fieldByName("NewRate")->setValue(newRate);
         QCOMPARE(m_dm->adsRates->post(), db::TDataSet::Outcome::Done);
-        const QVariant storedRate = Scalar("SELECT Rate FROM Rates WHERE MOsID = ? AND VRIsNo = 7", {mo});
-        const QVariant storedNew = Scalar("SELECT NewRate FROM Rates WHERE MOsID = ? AND VRIsNo = 7", {mo});
-        QCOMPARE(storedRate.isNull(), rate.isEmpty());
-        QCOMPARE(storedNew.isNull(), newRate.isEmpty());
-        if (!rate.isEmpty()) QCOMPARE(storedRate.toString(), rate);
-        if (!newRate.isEmpty()) QCOMPARE(storedNew.toString(), newRate);
+        const QVariant written = Scalar("SELECT Rate FROM Rates WHERE MOsID = ? AND VRIsNo = 7", {mo});
+        const QVariant writtenNew = Scalar("SELECT NewRate FROM Rates WHERE MOsID = ? AND VRIsNo = 7", {mo});
+        QCOMPARE(written.isNull(), rate.isEmpty());
+        QCOMPARE(writtenNew.isNull(), newRate.isEmpty());
+        QCOMPARE(written.toString(), storedRate);
+        QCOMPARE(writtenNew.toString(), storedNewRate);
+        QCOMPARE(m_dm->adsRates->fieldByName("Rate")->displayText(), storedRate);
+        QCOMPARE(m_dm->adsRates->fieldByName("NewRate")->displayText(), storedNewRate);
         QCOMPARE(Scalar("SELECT Rate FROM Rates WHERE MOsID = ? AND VRIsNo = 6", {mo}).toString(), QStringLiteral("2.0"));
     }
 
@@ -347,6 +360,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("injected bound") << "КС: 0,1-300000 OR 1=1; 0,5" << false << "«300000 OR 1=1» не число";
         QTest::newRow("bands without prefix") << "0,1-300000; 0,5" << false << "нет признака";
+        QTest::newRow("negative rate") << "-0,5" << false << "не может быть отрицательной";
         QTest::newRow("restricted user") << "0,5" << true << "ограниченными правами";
     }
     void ratesRowRefusesWhatCannotBeSpread() {

@@ -12,6 +12,7 @@
 #include "common/grid/VantDBGrid.h"
 #include "common/grid/VantGridModel.h"
 #include "common/ui/AppMessageBox.h"
+#include "tests/fixtures/GridTyping.h"
 
 #include <QScreen>
 #include <QTableView>
@@ -195,6 +196,25 @@ private Q_SLOTS:
         QCOMPARE(ds->recordCount(), 3);
         QVERIFY(frmPodgrups->tbEdit->isChecked());
         QVERIFY(!frmPodgrups->ToolButton6->isVisible());
+    }
+
+    // A click into a maximum rate offers its whole text, so that what is typed replaces it; a
+    // rate takes no more decimals than the project shows (two), so that what is stored shows.
+    void typingIntoAMaximumRateReplacesIt() {
+        m_dm->SetDisplayFormats(); // as the main window does after an opening
+        frmMaxRates->tbEdit->setChecked(true);
+        frmMaxRates->tbEditClick();
+        db::TDataSet* ds = m_dm->adsMaxRates;
+        QVERIFY(ShowGridPage(frmMaxRates->Grid));
+        QVERIFY(ds->locate(QStringLiteral("No"), {3}));
+        const QString before = ds->fieldByName("Rate")->displayText();
+        const GridTyping typing =
+            EnterGridCellAndType(frmMaxRates->Grid, "Rate", CellEntry::Click, QStringLiteral("1,255"));
+        QCOMPARE(typing.before, before);
+        QCOMPARE(typing.after, QStringLiteral("1,25"));
+        QVERIFY(PostGridEdit(frmMaxRates->Grid));
+        QCOMPARE(Scalar("SELECT Rate FROM VRIs WHERE \"No\" = 3").toDouble(), 1.25);
+        QCOMPARE(ds->fieldByName("Rate")->displayText(), QStringLiteral("1,25"));
     }
 
     // One click on a group's row in the picker chooses that group.

@@ -2,19 +2,22 @@
 #include "RatesFixture.h"
 
 #include "building/DataMode.h"
+#include "building/Function.h"
+#include "building/WindowMain.h"
 #include "building/formEditRates.h"
 #include "building/formFillObjectsRates.h"
 #include "building/formRates.h"
-#include "building/WindowMain.h"
-#include "common/dialogs/TabForm.h"
-#include "common/dialogs/formGraph.h"
 #include "common/db/Connection.h"
 #include "common/dialogs/DatabaseSession.h"
+#include "common/dialogs/TabForm.h"
+#include "common/dialogs/formGraph.h"
+#include "common/dialogs/formTableView.h"
 #include "common/dialogs/frameMO.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/frameKLADR.h"
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/formProgress.h"
+#include "tests/fixtures/GridTyping.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -102,6 +105,7 @@ private Q_SLOTS:
     }
 
     void cleanup() {
+        frmTableView = nullptr; // went with its owner
         m_owner.reset();
         frmProgress = nullptr;
         m_rates = nullptr;
@@ -169,6 +173,49 @@ private Q_SLOTS:
         QCOMPARE(Cell(3, "Sbor"), QStringLiteral("2502"));
     }
 
+    // A click into a rate cell offers its whole text, so that what is typed replaces it; the text
+    // is kept with the decimal comma the column shows, however it was typed.
+    void typingIntoARateCellReplacesItsText() {
+        ChooseMO(m_a);
+        QVERIFY(ShowGridPage(m_rates->Grid));
+        QVERIFY(m_dm->adsRates->locate(QStringLiteral("VRIsNo"), {3}));
+        const GridTyping typing =
+            EnterGridCellAndType(m_rates->Grid, "Rate", CellEntry::Click, QStringLiteral("0.3"));
+        QCOMPARE(typing.before, QStringLiteral("КС: 0,2-500000; 0,4"));
+        QCOMPARE(typing.after, QStringLiteral("0.3"));
+        QVERIFY(PostGridEdit(m_rates->Grid));
+        QCOMPARE(Scalar("SELECT Rate FROM Rates WHERE MOsID = ? AND VRIsNo = 3", {m_a}).toString(),
+                 QStringLiteral("0,3"));
+        QCOMPARE(Cell(3, "Rate"), QStringLiteral("0,3"));
+    }
+
+    // Edit mode shows the rate texts only, whatever the column chooser showed in browse mode, and
+    // no total of the sums it does not list; browse mode brings the chosen columns back with the
+    // totals of the rows listed.
+    void editModeHidesWhatTheChooserShowed() {
+        ChooseMO(m_a);
+        Browse();
+        frmTableView = new TfrmTableView(m_owner.get());
+        QTimer::singleShot(0, frmTableView, [] {
+            frmTableView->btSelectAll->click();
+            frmTableView->accept();
+        });
+        m_rates->tbGridViewClick();
+        TVantDBGrid* grid = m_rates->Grid;
+        const int area = GridColumnOf(grid, "VRIsArea");
+        QVERIFY(grid->GetColWidth(area) > 0);
+        QCOMPARE(Footer("VRIsArea"), QStringLiteral("600,00"));
+        m_rates->tbEdit->setChecked(true);
+        m_rates->tbEditClick();
+        for (int col = 4; col < grid->GetColCount(); ++col) {
+            QCOMPARE(grid->GetColWidth(col), -1);
+            QCOMPARE(grid->Footer.Cell(col, 0)->Text, QString());
+        }
+        Browse();
+        QVERIFY(grid->GetColWidth(area) > 0);
+        QCOMPARE(Footer("VRIsArea"), QStringLiteral("600,00"));
+    }
+
     // A text that cannot be spread is asked about once for its municipality; a statement the
     // database refuses is asked about; No ends the command, keeping every settlement and group
     // finished before and nothing of the refused one.
@@ -215,6 +262,43 @@ private Q_SLOTS:
         QCOMPARE(ObjectRate(1, "NewRate"), 1.0);
         QCOMPARE(ObjectRate(6, "Rate"), 0.5);  // B untouched
         QCOMPARE(ObjectRate(6, "NewRate"), 1.0);
+    }
+
+    // A refused rate text is asked about before its municipality is begun, the question saying
+    // what each answer leaves unwritten: Yes writes everything but that text (the group's other
+    // text included), No ends the command with the municipality as it was.
+    void refusedTextSaysWhatStaysUnwritten_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QList<double>>("rates"); // Rate, NewRate of o1 (A g3), o5 (A g6), o6 (B)
+        QTest::newRow("yes") << int(AppMsg::Yes) << QList<double>{0.4, 0.3, 0.5, 3, 0.5, 0.5};
+        QTest::newRow("no") << int(AppMsg::No) << QList<double>{0.5, 1, 0.5, 1, 0.5, 1};
+    }
+    void refusedTextSaysWhatStaysUnwritten() {
+        QFETCH(int, answer);
+        QFETCH(QList<double>, rates);
+        SetRates(m_a, 6, QStringLiteral("-1"), QStringLiteral("3"));
+        ScriptedMessageBoxes boxes;
+        boxes.Answer(answer);
+        QVERIFY(m_rates->ApplyRatesToMOs({m_a, m_b}));
+        QCOMPARE(boxes.texts().size(), 1);
+        const QString question = boxes.texts().first();
+        QVERIFY2(
+            question.startsWith(QStringLiteral("Ошибка при задании ставок налогов по ВИ 6.\r\n"
+                                               "Продолжить выполнение команды?\r\n\r\nСтавка налога «-1»")),
+            qPrintable(question));
+        QVERIFY2(question.contains(
+                     QStringLiteral("«Да»: объектам ВИ 6 в МО «А-поселение» не будет задана "
+                                    "действующая ставка (у них останется прежняя), планируемая будет "
+                                    "задана.")),
+                 qPrintable(question));
+        QVERIFY2(
+            question.endsWith(QStringLiteral("«Нет»: команда будет прервана, объектам МО «А-поселение» и "
+                                             "следующих МО не будет задана ни одна ставка.")),
+            qPrintable(question));
+        QList<double> stored;
+        for (int id : {1, 5, 6})
+            stored << ObjectRate(id, "Rate") << ObjectRate(id, "NewRate");
+        QCOMPARE(stored, rates);
     }
 
     // What a stop or a failure in the middle of spreading leaves: every settlement and group
@@ -413,6 +497,8 @@ private Q_SLOTS:
                 box->setText(box == editor->ToEdits[0] ? typed + u'0' : typed);
                 QCOMPARE(editor->FormCloseQuery(), taken);
                 QCOMPARE(boxes.texts(), taken ? QStringList() : QStringList{"Введите правильно дробное число!!!"});
+                // Written in the one form the rates tab shows.
+                if (taken) QVERIFY2(!editor->RateText.contains(u'.'), qPrintable(editor->RateText));
                 box->setText(box == editor->ToEdits[0] ? QStringLiteral("300000") : QStringLiteral("0,5"));
             }
         }

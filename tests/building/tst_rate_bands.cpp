@@ -61,11 +61,10 @@ private Q_SLOTS:
                            pla + " AND Area>=? AND Area<? | 0.2, " + k + ", 0, 500",
                            pla + " AND Area>=? | 0.4, " + k + ", 500"};
         QTest::newRow("both prefixes without a blank: area")
-            << "КС:ПЛ: 0,1-100; 0,2" << ""
+            << "КС:ПЛ: 0,1-100; 0,2"
+            << ""
             << QStringList{cur + " AND Area>=? AND Area<? | 0.1, " + k + ", 0, 100",
                            cur + " AND Area>=? | 0.2, " + k + ", 100", pla + " | 0, " + k};
-        QTest::newRow("a hyphen first: rate 0 up to the bound")
-            << "-0,5" << "" << QStringList{cur + " | 0, " + k, pla + " | 0, " + k};
     }
     void statementsOfARatePair() {
         QFETCH(QString, rate);
@@ -93,6 +92,11 @@ private Q_SLOTS:
         QTest::newRow("exponent") << "5e-1" << "не число";
         QTest::newRow("band without a bound before the last") << "КС: 0,1-300000;; 0,5" << "нет верхней границы";
         QTest::newRow("hand-typed band without a hyphen") << "КС: 0,1; 0,3-1000; 0,5" << "нет верхней границы";
+        // A hyphen first would read as no rate up to a bound: what was meant is a negative rate.
+        QTest::newRow("negative rate") << "-0,5"
+                                       << "не может быть отрицательной";
+        QTest::newRow("negative band of a scale") << "ПЛ: 0,1-100; -0,5"
+                                                  << "не может быть отрицательной";
     }
     void refusedTexts() {
         QFETCH(QString, text);

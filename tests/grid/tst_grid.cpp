@@ -630,6 +630,7 @@ private Q_SLOTS:
         grid().SetCol(GridFixture::cNote);
         key(Qt::Key_Return); // opens the editor, and closes it again
         QVERIFY(grid().EditorVisible());
+        QCOMPARE(grid().Editor()->LineEdit()->selectedText(), QStringLiteral("ок")); // typing replaces it
         QTest::keyClick(grid().Editor()->LineEdit(), Qt::Key_Return);
         QVERIFY(!grid().EditorVisible());
         QCOMPARE(f->plots.state(), db::TDataSet::State::Browse);
@@ -810,6 +811,7 @@ private Q_SLOTS:
         QVERIFY(!grid().EditorVisible());
         clickCell(GridFixture::cNote, 3);
         QVERIFY(grid().EditorVisible());
+        QCOMPARE(grid().Editor()->LineEdit()->selectedText(), QStringLiteral("ок"));
         // A refused move (the before-post hook aborts) leaves the grid on the record.
         grid().Editor()->LineEdit()->setText(QStringLiteral("x"));
         grid().Editor()->SetModified(true);
@@ -1071,6 +1073,14 @@ private Q_SLOTS:
         QCOMPARE(grid().GetColWidth(GridFixture::cCode), -1);
         grid().Column(GridFixture::cCode).Field.SetVisible(true);
         QCOMPARE(grid().GetColWidth(GridFixture::cCode), cw * 13);
+        // A column the program hid and the chooser showed is hidden again when the program hides it.
+        grid().Column(GridFixture::cNote).Field.SetVisible(false);
+        dlg.FillFromGrid(grid());
+        dlg.btSelectAll->click();
+        dlg.ApplyToGrid(grid());
+        QCOMPARE(grid().GetColWidth(GridFixture::cNote), cw * 8);
+        grid().Column(GridFixture::cNote).Field.SetVisible(false);
+        QCOMPARE(grid().GetColWidth(GridFixture::cNote), -1);
     }
 
     // A long title is listed whole: the dialog widens to it.

@@ -2,7 +2,10 @@
 // fixture (TaxFixtureData.h), and of the chart of the rates, under a real X server:
 //   xvfb-run -a -s "-screen 0 1366x768x24" tax_screenshot /tmp/tax.mds /tmp/tax
 // writes /tmp/tax-mos.png, /tmp/tax-posels.png, /tmp/tax-rates.png, /tmp/tax-rates-chart.png,
-// /tmp/tax-rates-pie.png, /tmp/tax-mos-chart.png and /tmp/tax-mos-min-chart.png;
+// /tmp/tax-rates-pie.png, /tmp/tax-mos-chart.png, /tmp/tax-mos-min-chart.png, the rates tab in
+// edit mode after the column chooser showed every column, a rate cell entered
+// (/tmp/tax-rates-edit.png), and the settings sheet's maximum rates likewise
+// (/tmp/tax-maxrates-edit.png);
 // the database file is made anew from the template. The database is shown as the administrator sees it after the login.
 #include "ScreenshotProgram.h"
 #include "TaxFixtureData.h"
@@ -12,6 +15,9 @@
 #include "land/DataMode.h"
 #include "land/StartUp.h"
 #include "land/WndMain.h"
+#include "common/dialogs/formTableView.h"
+#include "common/grid/VantDBGrid.h"
+#include "land/formMaxRates.h"
 #include "land/formMOs.h"
 #include "land/formPosels.h"
 #include "land/formRates.h"
@@ -27,6 +33,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace {
@@ -95,6 +102,25 @@ int main(int argc, char* argv[]) {
     QTimer::singleShot(11000, [&] {
         GrabScreen(prefix + QStringLiteral("-mos-min-chart.png"));
         frmGraph->hide();
+        WndMain->PageControl->setCurrentWidget(WndMain->tsRates);
+        QTimer::singleShot(0, frmTableView, [] {
+            frmTableView->btSelectAll->click();
+            frmTableView->accept();
+        });
+        frmRates->tbGridViewClick();
+        frmRates->tbEdit->setChecked(true);
+        frmRates->tbEditClick();
+        frmRates->Grid->SetCol(3); // from the current rate into the planned one, as Tab goes
+    });
+    QTimer::singleShot(12500, [&] {
+        GrabScreen(prefix + QStringLiteral("-rates-edit.png"));
+        WndMain->PageControl->setCurrentWidget(WndMain->tsProperty);
+        frmMaxRates->tbEdit->setChecked(true);
+        frmMaxRates->tbEditClick();
+        frmMaxRates->Grid->SetCol(3);
+    });
+    QTimer::singleShot(14000, [&] {
+        GrabScreen(prefix + QStringLiteral("-maxrates-edit.png"));
         QApplication::exit(0);
     });
     const int code = app.exec();

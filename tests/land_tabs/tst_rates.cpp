@@ -5,16 +5,20 @@
 
 #include "common/db/Statement.h"
 #include "common/dialogs/formFillRates.h"
+#include "common/dialogs/formTableView.h"
 #include "common/dialogs/frameMO.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/frameKLADR.h"
 #include "land/Function.h"
+#include "land/formMaxRates.h"
 #include "land/formRates.h"
+#include "tests/fixtures/GridTyping.h"
 
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -68,6 +72,7 @@ QStringList storedRates(const LandTabFixture& f) {
 } // namespace
 
 Q_DECLARE_METATYPE(RatesChoice)
+Q_DECLARE_METATYPE(CellEntry)
 
 class TestRates : public QObject {
     Q_OBJECT
@@ -80,6 +85,7 @@ private Q_SLOTS:
         setBrowseMode(frmRates, true);
     }
     void cleanup() {
+        frmTableView = nullptr; // went with the main window
         f.stop();
         NoEdZem = NoObosUch = false;
         RestrictedMode = false;
@@ -239,6 +245,70 @@ private Q_SLOTS:
         QVERIFY(!frmRates->tbEdit->isEnabled());
         QVERIFY(frmRates->Grid->Column(2).Field.GetReadOnly());
         QVERIFY(dm->adsRates->readOnly());
+    }
+
+    // Going into a rate cell offers its whole text, so what is typed replaces the rate; a rate
+    // takes no more decimals than the project shows (two), so that what is stored is what shows.
+    void typingIntoARateCellReplacesIt_data() {
+        QTest::addColumn<bool>("maxRates"); // the settings sheet's maximum rates, else the rates tab
+        QTest::addColumn<CellEntry>("how");
+        for (bool maxRates : {false, true}) {
+            const char* grid = maxRates ? "maximum rates, " : "rates tab, ";
+            QTest::newRow(QByteArray(grid).append("click").constData()) << maxRates << CellEntry::Click;
+            QTest::newRow(QByteArray(grid).append("Tab").constData()) << maxRates << CellEntry::Tab;
+            QTest::newRow(QByteArray(grid).append("Down").constData()) << maxRates << CellEntry::Down;
+        }
+    }
+    void typingIntoARateCellReplacesIt() {
+        QFETCH(bool, maxRates);
+        QFETCH(CellEntry, how);
+        TVantDBGrid* grid = maxRates ? frmMaxRates->Grid : frmRates->Grid;
+        db::TDataSet& ds = maxRates ? *dm->adsMaxRates : *dm->adsRates;
+        if (maxRates) {
+            frmMaxRates->tbEdit->setChecked(true);
+            frmMaxRates->tbEditClick();
+        } else {
+            choose(RatesChoice{1});
+            setBrowseMode(frmRates, false);
+        }
+        QVERIFY(ShowGridPage(grid));
+        ds.first();
+        ds.moveBy(1);
+        const QString rate = ds.fieldByName("Rate")->displayText();
+        const QVariant key = ds.fieldByName(maxRates ? "ID" : "RowID")->value();
+        const GridTyping typing = EnterGridCellAndType(grid, "Rate", how, QStringLiteral("2,125"));
+        QCOMPARE(typing.before, rate);
+        QCOMPARE(typing.after, QStringLiteral("2,12")); // the third decimal refused
+        QVERIFY(PostGridEdit(grid));
+        const QString stored = maxRates ? QStringLiteral("SELECT Rate FROM VRIs WHERE ID = ?")
+                                        : QStringLiteral("SELECT Rate FROM Rates WHERE rowid = ?");
+        QCOMPARE(db::Connection(f.path).scalar(stored, {key}).toDouble(), 2.12);
+        QCOMPARE(ds.fieldByName("Rate")->displayText(), QStringLiteral("2,12"));
+    }
+
+    // Edit mode shows the rates only, whatever the column chooser showed in browse mode, and no
+    // total of the sums it does not list; browse mode brings the chosen columns back with the
+    // totals of the rows listed.
+    void editModeHidesWhatTheChooserShowed() {
+        choose(RatesChoice{1});
+        frmTableView = new TfrmTableView(WndMain);
+        QTimer::singleShot(0, frmTableView, [] {
+            frmTableView->btSelectAll->click();
+            frmTableView->accept();
+        });
+        frmRates->tbGridViewClick();
+        TVantDBGrid* grid = frmRates->Grid;
+        const int area = GridColumnOf(grid, "VRIsArea");
+        QVERIFY(grid->GetColWidth(area) > 0);
+        QCOMPARE(grid->Footer.Cell(area, 0)->Text, QStringLiteral("4500,00"));
+        setBrowseMode(frmRates, false);
+        for (int col = 4; col < grid->GetColCount(); ++col) {
+            QCOMPARE(grid->GetColWidth(col), -1);
+            QCOMPARE(grid->Footer.Cell(col, 0)->Text, QString());
+        }
+        setBrowseMode(frmRates, true);
+        QVERIFY(grid->GetColWidth(area) > 0);
+        QCOMPARE(grid->Footer.Cell(area, 0)->Text, QStringLiteral("4500,00"));
     }
 
     void fillingSpreadsTheRatesShown_data() {
