@@ -28,10 +28,7 @@
 
 #include <memory>
 
-// Municipality A holds settlement 7600100000100, B 7600200100000. Group 3 rates: A 0,4 / 0,3,
-// B 0,5 / 0,5. Objects start with the rates 0,5 / 1:
-//   1 in A, cost 500 000, planned 600 000: spread 0,4 / 0,3, levies 2000 / 1800
-//   2 in B, cost 200 000, planned 200 000: spread 0,5 / 0,5, levies 1000 / 1000
+// On the rates of AddSampleRegionRates (RatesFixture.h).
 class TestBuildingCommands : public QObject {
     Q_OBJECT
 
@@ -86,23 +83,7 @@ private Q_SLOTS:
         STEP(WaitForLogin(WndMain, admin));
         {
             db::Connection project(dm->DatabasePath());
-            int b = 0;
-            for (int* mo : {&m_a, &b}) {
-                project.execute(QStringLiteral("INSERT INTO MOs (Name) VALUES (?)"),
-                                {mo == &m_a ? QStringLiteral("А-поселение") : QStringLiteral("Б-поселение")});
-                *mo = int(project.lastInsertId());
-                project.execute(
-                    QStringLiteral("INSERT INTO Rates (VRIsNo, MOsID, Rate, NewRate) SELECT \"No\", ?, "
-                                   "Rate, NewRate FROM VRIs WHERE \"No\" <> 0"),
-                    {*mo});
-            }
-            project.execute(QStringLiteral("INSERT INTO Posels (MOsID, KLADR) VALUES (?, '7600100000100'), "
-                                           "(?, '7600200100000')"),
-                            {m_a, b});
-            SetRateTexts(project, m_a, 3, QStringLiteral("0,4"), QStringLiteral("0,3"));
-            SetRateTexts(project, b, 3, QStringLiteral("0,5"), QStringLiteral("0,5"));
-            AddFixtureObject(project, "7600100000100", 3, 500000, 5000, 100, 600000, 6000);
-            AddFixtureObject(project, "7600200100000", 3, 200000, 2000, 100, 200000, 2000);
+            m_a = AddSampleRegionRates(project);
         }
         WndMain->RecentItemClick(0);
         STEP(WaitForLogin(WndMain, admin));
