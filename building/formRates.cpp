@@ -146,8 +146,8 @@ void TfrmRates::IdleUpdate() {
     tbGridView->setEnabled(!IsEditMode());
     // A restricted user sees the rates but writes none of them.
     const bool write = mayWrite();
-    tbFill->setEnabled(tbEdit->isEnabled() && frmMO->GetMOID() > 0 && write);
-    tbFillObjects->setEnabled(tbFill->isEnabled());
+    tbFill->setEnabled(tbEdit->isEnabledTo(this) && frmMO->GetMOID() > 0 && write);
+    tbFillObjects->setEnabled(tbFill->isEnabledTo(this));
     tbSaveExcel->setEnabled(rows);
     tbGraph->setEnabled(rows && frmGraph);
     KeepRestrictedBrowsing(Grid, !write, false);

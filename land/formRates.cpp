@@ -132,7 +132,7 @@ void TfrmRates::IdleUpdateMore(bool open, bool rows) {
     // The rates can be edited and spread only while they are a municipality's own.
     tbEdit->setEnabled(rows && m_ratesShown && !RestrictedMode);
     frmMO->setEnabled(!editing);
-    tbFill->setEnabled(tbEdit->isEnabled() && frmMO->GetMOID() > 0);
+    tbFill->setEnabled(tbEdit->isEnabledTo(this) && frmMO->GetMOID() > 0);
     tbSaveExcel->setEnabled(rows);
     tbGraph->setEnabled(rows);
 }

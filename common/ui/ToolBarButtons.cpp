@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QMenu>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -13,10 +14,17 @@ namespace {
 // A tool button that a bar too narrow for it still offers: the bar puts an action whose widget it
 // made itself into the menu of its "»" extension (one it was handed, never), so the button is made
 // here for the bar, and the menu shows the action with the button's hint and icon. Choosing it
-// there clicks the button, and the item is enabled while the button is.
+// there clicks the button.
+//
+// The button leads and the action follows it, never the other way round: the item is enabled
+// while the button itself is (a form or window disabled around it is not the button's choice, and
+// the "»" of a disabled bar does not open), checkable and checked as the button is, and opens the
+// button's own drop-down. Were the action's state pushed onto the button, a disable merely
+// inherited from the window would come back as the button's own and outlast the window's.
 class ToolBarButtonAction : public QWidgetAction {
 public:
-    ToolBarButtonAction(QToolBar* bar, const QString& name, const QString& hint, const QIcon& icon, bool checkable)
+    ToolBarButtonAction(QToolBar* bar, const QString& name, const QString& hint, const QIcon& icon,
+                        bool checkable)
         : QWidgetAction(bar), m_name(name), m_checkable(checkable) {
         setText(hint);
         setIcon(icon);
@@ -30,7 +38,8 @@ public:
 protected:
     QWidget* createWidget(QWidget* parent) override {
         // Only the bar shows the button; a menu shows the action as an item.
-        if (m_button || !qobject_cast<QToolBar*>(parent)) return nullptr;
+        auto* bar = qobject_cast<QToolBar*>(parent);
+        if (m_button || !bar) return nullptr;
         m_button = new QToolButton(parent);
         m_button->setObjectName(m_name);
         m_button->setToolTip(text());
@@ -38,6 +47,14 @@ protected:
         m_button->setIcon(icon());
         m_button->setCheckable(m_checkable);
         m_button->installEventFilter(this);
+        // A button disabled while the bar already was sends no event of its own; the bar's
+        // enabling, and the menu's opening, bring the item up to date.
+        bar->installEventFilter(this);
+        if (const auto* extension = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+            extension && extension->menu())
+            connect(extension->menu(), &QMenu::aboutToShow, this, &ToolBarButtonAction::FollowButton);
+        connect(m_button, &QToolButton::toggled, this, &ToolBarButtonAction::FollowButton);
+        FollowButton();
         return m_button;
     }
 
@@ -46,15 +63,28 @@ protected:
         QWidgetAction::deleteWidget(widget);
     }
 
+    bool event(QEvent* event) override {
+        // A change of the action stays with the action (see above).
+        if (event->type() == QEvent::ActionChanged) return QAction::event(event);
+        return QWidgetAction::event(event);
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override {
-        // The button's own state, not that of the form around it. A hidden action disables its
-        // button itself and enables it again when shown: that is not the button's own choice.
-        if (watched == m_button && event->type() == QEvent::EnabledChange && isVisible())
-            setEnabled(!m_button->testAttribute(Qt::WA_Disabled));
+        if (m_button && (watched == m_button || watched == m_button->parentWidget()) &&
+            event->type() == QEvent::EnabledChange)
+            FollowButton();
         return QWidgetAction::eventFilter(watched, event);
     }
 
 private:
+    void FollowButton() {
+        if (!m_button) return;
+        setEnabled(!m_button->testAttribute(Qt::WA_ForceDisabled));
+        setCheckable(m_button->isCheckable());
+        setChecked(m_button->isChecked());
+        if (menu() != m_button->menu()) setMenu(m_button->menu());
+    }
+
     QString m_name;
     bool m_checkable;
     QToolButton* m_button = nullptr;
@@ -62,9 +92,10 @@ private:
 
 } // namespace
 
-QToolButton* AddToolBarButton(QToolBar* bar, const QString& name, const QString& hint, int icon, bool checkable) {
-    auto* action =
-        new ToolBarButtonAction(bar, name, hint, bar->style()->standardIcon(QStyle::StandardPixmap(icon)), checkable);
+QToolButton* AddToolBarButton(QToolBar* bar, const QString& name, const QString& hint, int icon,
+                              bool checkable) {
+    auto* action = new ToolBarButtonAction(
+        bar, name, hint, bar->style()->standardIcon(QStyle::StandardPixmap(icon)), checkable);
     bar->addAction(action);
     return action->Button();
 }

@@ -128,3 +128,29 @@ inline RatesProject OpenRatesProject(const QTemporaryDir& dir) {
     p.module->SetDisplayFormats();
     return p;
 }
+
+// Two municipalities of the sample region 76 for a project made by the program itself:
+// A holds settlement 7600100000100, B 7600200100000. Group 3 rates: A 0,4 / 0,3, B 0,5 / 0,5.
+// Objects start with the rates 0,5 / 1:
+//   1 in A, cost 500 000, planned 600 000: spread 0,4 / 0,3, levies 2000 / 1800
+//   2 in B, cost 200 000, planned 200 000: spread 0,5 / 0,5, levies 1000 / 1000
+// Returns A's id.
+inline int AddSampleRegionRates(db::Connection& db) {
+    QList<int> ids;
+    for (const QString name : {QStringLiteral("А-поселение"), QStringLiteral("Б-поселение")}) {
+        db.execute(QStringLiteral("INSERT INTO MOs (Name) VALUES (?)"), {name});
+        ids << int(db.lastInsertId());
+        db.execute(
+            QStringLiteral("INSERT INTO Rates (VRIsNo, MOsID, Rate, NewRate) SELECT \"No\", ?, Rate, NewRate "
+                           "FROM VRIs WHERE \"No\" <> 0"),
+            {ids.last()});
+    }
+    db.execute(
+        QStringLiteral("INSERT INTO Posels (MOsID, KLADR) VALUES (?, '7600100000100'), (?, '7600200100000')"),
+        {ids[0], ids[1]});
+    SetRateTexts(db, ids[0], 3, QStringLiteral("0,4"), QStringLiteral("0,3"));
+    SetRateTexts(db, ids[1], 3, QStringLiteral("0,5"), QStringLiteral("0,5"));
+    AddFixtureObject(db, "7600100000100", 3, 500000, 5000, 100, 600000, 6000);
+    AddFixtureObject(db, "7600200100000", 3, 200000, 2000, 100, 200000, 2000);
+    return ids[0];
+}

@@ -3,8 +3,8 @@
 //   xvfb-run -a -s "-screen 0 1366x768x24" soils_screenshot /tmp/soils
 // writes /tmp/soils-dictionary.png, -dictionary-export.png (its export dialog), -dictionary-calendar.png
 // (the dialog's calendar dropped down), -regpochvy.png, -regpochvy-signs.png (its turned sign titles),
-// -zors.png, -zorpochvy.png, -zpgraph.png (a pie) and -zpgraph-costs.png, -zpgraph-both.png (bars of every
-// land user under the address).
+// -regpochvy-liming.png (its liming filter on), -zors.png, -zorpochvy.png, -zpgraph.png (a pie) and
+// -zpgraph-costs.png, -zpgraph-both.png (bars of every land user under the address).
 #include "ScreenshotProgram.h"
 #include "SoilTabsFixture.h"
 
@@ -70,12 +70,18 @@ int main(int argc, char* argv[]) {
              WndMain->PageControl->setCurrentWidget(WndMain->tsRegPochvy);
          }},
         {"regpochvy-signs", [] { frmRegPochvy->Grid->SetLeftCol(10); }},
+        // The ready-made liming filter, clicked on its button as the user does.
+        {"regpochvy-liming",
+         [] {
+             frmRegPochvy->Grid->SetLeftCol(1);
+             frmRegPochvy->tbZI->click();
+         }},
         {"zors", [] { WndMain->PageControl->setCurrentWidget(WndMain->tsZors); }},
         {"zorpochvy", [] { WndMain->PageControl->setCurrentWidget(WndMain->tsZorPochvy); }},
         {"zpgraph",
          [] {
              SoilTabsFixture::chooseAddress(frmZorPochvy->frmKLADR, QStringLiteral("7600100000000"));
-             frmZorPochvy->tbGraphClick();
+             frmZorPochvy->tbGraph->click();
              frmZPGraph->cbTypeGraph->setCurrentIndex(0);
              frmZPGraph->cbTypeGraphSelect();
              frmZPGraph->move(200, 150);

@@ -8,15 +8,20 @@
 #include "common/dialogs/formLogin.h"
 #include "common/dialogs/formNewDB.h"
 #include "common/dialogs/formPass.h"
+#include "common/grid/BusyScope.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
+#include <QWidgetAction>
 
 #include <algorithm>
 #include <functional>
@@ -175,4 +180,74 @@ inline void CheckEveryTabFitsTheWindow(TDatabaseMainWindow* window, int width, i
             }
         }
     }
+}
+
+// The tool buttons of the window's own bar and of its current sheet's bars, each as
+// "sheet: name on|off", marked when the item the bar's "»" menu offers for it is not enabled as
+// the button itself is.
+inline QStringList ToolButtonStates(const TDatabaseMainWindow* window) {
+    const QString sheet =
+        window->PageControl->tabText(window->PageControl->currentIndex()) + QStringLiteral(": ");
+    QList<QToolBar*> bars = window->PageControl->currentWidget()->findChildren<QToolBar*>();
+    bars.prepend(window->ToolBar);
+    QStringList states;
+    for (const QToolBar* bar : bars)
+        for (QAction* action : bar->actions()) {
+            auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+            if (!button) continue;
+            QString state = sheet + button->objectName() +
+                            (button->isEnabled() ? QStringLiteral(" on") : QStringLiteral(" off"));
+            const auto* own = qobject_cast<QWidgetAction*>(action);
+            const bool offeredInMenu = own && own->defaultWidget() != button && action->isVisible();
+            if (offeredInMenu && action->isEnabled() != button->isEnabledTo(bar))
+                state += QStringLiteral(" (item differs)");
+            states << state;
+        }
+    return states;
+}
+
+// On every sheet: the window is disabled and enabled again as an opening does (through its idle
+// routine) and as a long run does (BusyScope), with idle passes meanwhile; each tool button, and
+// its "»" item, ends as it began.
+inline void CheckToolsOutliveADisabledWindow(TDatabaseMainWindow* window) {
+    for (int i = 0; i < window->PageControl->count(); ++i) {
+        window->PageControl->setCurrentIndex(i);
+        window->IdleUpdate();
+        const QStringList before = ToolButtonStates(window);
+        QVERIFY(!before.isEmpty());
+        window->WindowEnabled = false;
+        window->IdleUpdate();
+        QVERIFY(!window->centralWidget()->isEnabled());
+        window->WindowEnabled = true;
+        window->IdleUpdate();
+        QCOMPARE(ToolButtonStates(window), before);
+        {
+            BusyScope busy(window, nullptr, nullptr);
+            window->IdleUpdate();
+        }
+        window->IdleUpdate();
+        QCOMPARE(ToolButtonStates(window), before);
+    }
+}
+
+// What clicking a button brought up: the class of each modal dialog (rejected as soon as it
+// shows) and of each window it showed beside the main one (hidden again), in order.
+inline QStringList WhatClickingShows(QAbstractButton* button) {
+    QStringList shown;
+    QList<QWidget*> visibleBefore;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) visibleBefore << w;
+    {
+        ModalDriver<QDialog> driver([&](QDialog* dialog, int) {
+            shown << QString::fromLatin1(dialog->metaObject()->className());
+            dialog->reject();
+        });
+        button->click();
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !visibleBefore.contains(w)) {
+            shown << QString::fromLatin1(w->metaObject()->className());
+            w->hide();
+        }
+    return shown;
 }

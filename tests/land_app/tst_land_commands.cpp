@@ -1,0 +1,204 @@
+// The land program's tab commands after its real start-up and the real opening of a project with
+// plots, land users and soils as the administrator: every tool button keeps its state through a
+// disabled window, and the commands each tab always offers are enabled and do their work.
+#include "common/db/Connection.h"
+#include "common/dialogs/Accounts.h"
+#include "common/grid/VantDBGrid.h"
+#include "common/ui/AppMessageBox.h"
+#include "common/ui/FileChooser.h"
+#include "land/DataMode.h"
+#include "land/StartUp.h"
+#include "land/WndMain.h"
+#include "land/formParcels.h"
+#include "land/formRegPochvy.h"
+#include "land/formZorPochvy.h"
+#include "land/formZors.h"
+
+#include "tests/land_tabs/SoilTabsFixture.h"
+#include "tests/ui/ProgramDrivers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <memory>
+
+class TestLandCommands : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_tmp;
+    int m_ended = 0;
+    std::unique_ptr<ScriptedMessageBoxes> m_boxes;
+    QList<FileDialogRequest> m_requests;
+
+    void ShowForm(LandForm form) {
+        QTabWidget* pages = WndMain->PageControl;
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->widget(i)->isAncestorOf(WndMain->Form(form))) pages->setCurrentIndex(i);
+        WndMain->IdleUpdate();
+    }
+
+    static QList<qint64> RegionSoilIds() { return SoilTabsFixture::idsOf(*dm->adsRegPochvy); }
+
+private Q_SLOTS:
+    // Once for all cases: a new project made through the program, filled behind its back with
+    // the plots, land users and soils of the tab fixtures, and opened again from the recent list.
+    void initTestCase() {
+        QVERIFY(m_tmp.isValid());
+        const QString program = m_tmp.filePath(QStringLiteral("program"));
+        QVERIFY(QDir().mkpath(program));
+        QVERIFY(QFile::copy(QStringLiteral(LAND_TEMPLATE_DB), program + QStringLiteral("/Base.mdb")));
+        QVERIFY(QFile::copy(QStringLiteral(KLADR_SAMPLE_DB), program + QStringLiteral("/KLADR.mdb")));
+        SetUpLandApplication(*qApp);
+        SetPasswordHashWork(PasswordHashWork::Least);
+        SetProgramSettingsFile(m_tmp.filePath(QStringLiteral("settings.ini")));
+        m_boxes = std::make_unique<ScriptedMessageBoxes>();
+        SetFileChooserHandler([this](const FileDialogRequest& request) {
+            m_requests << request;
+            return QStringList();
+        });
+        DefUserName.clear();
+
+        QVERIFY(CreateLandProgram(program));
+        STEP(ShowStartedWindow(WndMain, &m_ended));
+        WndMain->resize(1366, 768);
+        STEP(CreateDatabaseThroughDialog(WndMain, m_tmp.path(), QStringLiteral("Команды"),
+                                         QStringLiteral("a"), QString()));
+        STEP(WaitForLogin(WndMain, {{QStringLiteral("a"), QString()}}));
+        {
+            db::Connection project(dm->DatabasePath());
+            project.exec(QString::fromUtf8(kLandTabFixtureSql) + QString::fromUtf8(kSoilTabsFixtureSql));
+        }
+        WndMain->RecentItemClick(0);
+        STEP(WaitForLogin(WndMain, {{QStringLiteral("a"), QString()}}));
+        QVERIFY(!RestrictedMode);
+        QCOMPARE(dm->adsRegPochvy->recordCount(), 4);
+    }
+
+    void cleanupTestCase() {
+        DestroyLandProgram();
+        SetFileChooserHandler({});
+        m_boxes.reset();
+    }
+
+    void init() { m_requests.clear(); }
+
+    void toolsOutliveADisabledWindowOnEverySheet() { CheckToolsOutliveADisabledWindow(WndMain); }
+
+    // The commands a tab always offers, each clicked on its button: what it brings up, or the
+    // rows the grid lists afterwards.
+    void alwaysOfferedCommandsDoTheirWork_data() {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<bool>("asksForAFile");
+        const auto row = [](const char* name, LandForm form, const char* button, QStringList shown,
+                            bool file = false) {
+            QTest::newRow(name) << int(form) << QString::fromLatin1(button) << shown << file;
+        };
+        row("region soils: filter", LandForm::RegPochvy, "tbFilter", {"TfrmFilter"});
+        row("region soils: columns", LandForm::RegPochvy, "tbGridView", {"TfrmTableView"});
+        row("region soils: export", LandForm::RegPochvy, "tbImportExcel", {}, true);
+        row("land users: export", LandForm::Zors, "tbExportExcel", {}, true);
+        row("land users' soils: find", LandForm::ZorPochvy, "tbFind", {"TfrmFind"});
+        row("land users' soils: filter", LandForm::ZorPochvy, "tbFilter", {"TfrmFilter"});
+        row("land users' soils: columns", LandForm::ZorPochvy, "tbGridView", {"TfrmTableView"});
+        row("land users' soils: charts", LandForm::ZorPochvy, "tbGraph", {"TfrmZPGraph"});
+        row("land users' soils: export", LandForm::ZorPochvy, "tbImportExcel", {}, true);
+        row("plots: columns", LandForm::Parcels, "tbGridView", {"TfrmTableView"});
+    }
+    void alwaysOfferedCommandsDoTheirWork() {
+        QFETCH(int, form);
+        QFETCH(QString, button);
+        QFETCH(QStringList, shown);
+        QFETCH(bool, asksForAFile);
+        ShowForm(LandForm(form));
+        auto* tool = WndMain->Form(LandForm(form))->findChild<QToolButton*>(button);
+        QVERIFY(tool);
+        QVERIFY(tool->isEnabled());
+        QCOMPARE(WhatClickingShows(tool), shown);
+        QCOMPARE(m_requests.size(), asksForAFile ? 1 : 0);
+        QVERIFY(m_boxes->shown().isEmpty());
+    }
+
+    // The ready-made filters of the region's soils narrow the grid; the filter button then lifts
+    // them.
+    void regionSoilFiltersNarrowTheGrid() {
+        ShowForm(LandForm::RegPochvy);
+        for (QToolButton* tool : {frmRegPochvy->tbZI, frmRegPochvy->tbZO, frmRegPochvy->tbFilter})
+            QVERIFY(tool->isEnabled());
+        frmRegPochvy->tbZI->click();
+        QCOMPARE(RegionSoilIds(), (QList<qint64>{1, 2}));
+        frmRegPochvy->tbZO->click();
+        QCOMPARE(RegionSoilIds(), (QList<qint64>{2, 3}));
+        WndMain->IdleUpdate();
+        QVERIFY(frmRegPochvy->tbFilter->isChecked());
+        frmRegPochvy->tbFilter->click();
+        QCOMPARE(RegionSoilIds(), (QList<qint64>{1, 2, 3, 4}));
+    }
+
+    // The lock of the cadastral number fixes the column and lets it go again.
+    void cadastralNumberLockFixesTheColumn() {
+        ShowForm(LandForm::Parcels);
+        QToolButton* lock = frmParcels->tbCadastralNoLock;
+        QVERIFY(lock->isEnabled());
+        const bool locked = lock->isChecked();
+        lock->click();
+        QCOMPARE(frmParcels->Grid->GetFixedCols(), locked ? 1 : 2);
+        lock->click();
+        QCOMPARE(frmParcels->Grid->GetFixedCols(), locked ? 2 : 1);
+    }
+
+    // A bar too narrow for its commands offers the rest in its "»" menu: a check button with
+    // its check, the filter with its own drop-down, each enabled as its button is, also when the
+    // button was disabled while the window was.
+    void theBarsMenuFollowsItsButtons() {
+        ShowForm(LandForm::RegPochvy);
+        QToolBar* bar = frmRegPochvy->ToolBar;
+        bar->setMaximumWidth(80);
+        QTRY_VERIFY(!frmRegPochvy->tbFilter->isVisible());
+        auto* extension = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        QVERIFY(extension && extension->isVisible() && extension->menu());
+        QMenu* menu = extension->menu();
+        const auto item = [&](const QString& hint) -> QAction* {
+            for (QAction* action : menu->actions())
+                if (action->text() == hint) return action;
+            return nullptr;
+        };
+        const auto shownMenu = [&] { Q_EMIT menu->aboutToShow(); };
+
+        frmRegPochvy->tbZI->click();
+        shownMenu();
+        QAction* filter = item(QStringLiteral("Фильтрация записей"));
+        QVERIFY(filter && filter->isCheckable() && filter->isChecked());
+        QVERIFY(filter->menu() && filter->menu()->actions().first()->text() == QStringLiteral("Фильтрация"));
+        frmRegPochvy->tbFilter->click();
+        shownMenu();
+        QVERIFY(!filter->isChecked());
+
+        // Disabled while the window is, enabled with the window: the button stays disabled, and
+        // its item with it; enabled again, both are back.
+        QAction* exportItem = item(QStringLiteral("Выгрузить данные в Excel"));
+        QVERIFY(exportItem && exportItem->isEnabled());
+        WndMain->centralWidget()->setEnabled(false);
+        frmRegPochvy->tbImportExcel->setEnabled(false);
+        WndMain->centralWidget()->setEnabled(true);
+        QVERIFY(!frmRegPochvy->tbImportExcel->isEnabled());
+        QVERIFY(!exportItem->isEnabled());
+        frmRegPochvy->tbImportExcel->setEnabled(true);
+        QVERIFY(exportItem->isEnabled());
+        exportItem->trigger();
+        QCOMPARE(m_requests.size(), 1);
+
+        bar->setMaximumWidth(QWIDGETSIZE_MAX);
+        QTRY_VERIFY(frmRegPochvy->tbImportExcel->isVisible());
+    }
+};
+
+QTEST_MAIN(TestLandCommands)
+#include "tst_land_commands.moc"
