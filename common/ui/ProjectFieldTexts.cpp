@@ -20,16 +20,43 @@ void HidePlaceholderSettlementCode(db::TField* field) {
     });
 }
 
+namespace {
+
+// Whether a row of table other than exceptId holds cadastralNo without an export date (none, or
+// a day before 2 January 1900, as the imports count it).
+bool UndatedTaken(db::Connection& connection, const QString& table, const QString& cadastralNo,
+                  qint64 exceptId) {
+    db::Statement st(connection, QStringLiteral("SELECT 1 FROM ") + table +
+                                     QStringLiteral(" WHERE CadastralNo = ? AND ID <> ? AND "
+                                                    "(DateSaveXML IS NULL OR DateSaveXML < 3) LIMIT 1"));
+    st.bind(1, cadastralNo);
+    st.bind(2, exceptId);
+    return st.step();
+}
+
+} // namespace
+
 void SetDateSaveXMLTexts(db::TField* field, db::Connection& connection, const QString& table) {
     field->setOnGetText([](db::TField& sender, QString& text, bool) {
         const double days = sender.asFloat();
         text = sender.isNull() || days < 4 ? QString() : FormatDate(QStringLiteral("dd.mm.yyyy"), days);
     });
     field->setOnSetText([&connection, table](db::TField& sender, const QString& text) {
-        const std::optional<double> entered = ParseDateText(text);
-        if (!entered) return;
-        // The edited row's own date counts too.
         const QString number = sender.dataSet()->fieldByName(QStringLiteral("CadastralNo"))->asString();
+        if (text.trimmed().isEmpty()) {
+            // No date is a key of its own: the number may have one row without a date.
+            if (sender.isNull()) return;
+            const db::TField* id = sender.dataSet()->findField(QStringLiteral("ID"));
+            if (UndatedTaken(connection, table, number, id && !id->isNull() ? id->asLargeInt() : -1)) {
+                AppMessageBox(DateSaveXMLTakenText(), AppMsg::Error);
+                return;
+            }
+            sender.clear();
+            return;
+        }
+        const std::optional<double> entered = ParseDateText(text);
+        if (!entered) sender.refuseText(text, QStringLiteral("датой"));
+        // The edited row's own date counts too.
         if (DateSaveXMLTaken(connection, table, number, *entered)) {
             AppMessageBox(DateSaveXMLTakenText(), AppMsg::Error);
             return;

@@ -17,7 +17,9 @@ void SetRunningNumberText(db::TField* field);
 void HidePlaceholderSettlementCode(db::TField* field);
 // The export date of a row: shown "dd.mm.yyyy", empty below 4 days; a typed "d.m.yyyy" is
 // refused with a message when the row's cadastral number already has a date within 0.1 day of
-// it in table (the edited row's own date included). table is one of the program's own names.
+// it in table (the edited row's own date included); an empty text clears the date unless another
+// row of the number has none; any other text, or a day the calendar lacks, is refused as no date
+// (SqlError). table is one of the program's own names.
 void SetDateSaveXMLTexts(db::TField* field, db::Connection& connection, const QString& table);
 
 // Whether a row of table other than exceptId already holds cadastralNo with an export date within
