@@ -20,22 +20,6 @@ void HidePlaceholderSettlementCode(db::TField* field) {
     });
 }
 
-namespace {
-
-// Whether a row of table other than exceptId holds cadastralNo without an export date (none, or
-// a day before 2 January 1900, as the imports count it).
-bool UndatedTaken(db::Connection& connection, const QString& table, const QString& cadastralNo,
-                  qint64 exceptId) {
-    db::Statement st(connection, QStringLiteral("SELECT 1 FROM ") + table +
-                                     QStringLiteral(" WHERE CadastralNo = ? AND ID <> ? AND "
-                                                    "(DateSaveXML IS NULL OR DateSaveXML < 3) LIMIT 1"));
-    st.bind(1, cadastralNo);
-    st.bind(2, exceptId);
-    return st.step();
-}
-
-} // namespace
-
 void SetDateSaveXMLTexts(db::TField* field, db::Connection& connection, const QString& table) {
     field->setOnGetText([](db::TField& sender, QString& text, bool) {
         const double days = sender.asFloat();
@@ -47,7 +31,8 @@ void SetDateSaveXMLTexts(db::TField* field, db::Connection& connection, const QS
             // No date is a key of its own: the number may have one row without a date.
             if (sender.isNull()) return;
             const db::TField* id = sender.dataSet()->findField(QStringLiteral("ID"));
-            if (UndatedTaken(connection, table, number, id && !id->isNull() ? id->asLargeInt() : -1)) {
+            if (DateSaveXMLTaken(connection, table, number, std::nullopt,
+                                 id && !id->isNull() ? id->asLargeInt() : -1)) {
                 AppMessageBox(DateSaveXMLTakenText(), AppMsg::Error);
                 return;
             }
@@ -65,15 +50,20 @@ void SetDateSaveXMLTexts(db::TField* field, db::Connection& connection, const QS
     });
 }
 
-bool DateSaveXMLTaken(db::Connection& connection, const QString& table, const QString& cadastralNo, double date,
-                      qint64 exceptId) {
-    db::Statement st(connection, QStringLiteral("SELECT DateSaveXML FROM ") + table +
-                                     QStringLiteral(" WHERE CadastralNo = ? AND ID <> ? AND DateSaveXML > ? AND "
-                                                    "DateSaveXML < ? LIMIT 1"));
+bool DateSaveXMLTaken(db::Connection& connection, const QString& table, const QString& cadastralNo,
+                      std::optional<double> date, qint64 exceptId) {
+    // No date: none, or a day before 2 January 1900, as the imports count it.
+    db::Statement st(connection, QStringLiteral("SELECT 1 FROM ") + table +
+                                     QStringLiteral(" WHERE CadastralNo = ? AND ID <> ? AND ") +
+                                     (date ? QStringLiteral("DateSaveXML > ? AND DateSaveXML < ?")
+                                           : QStringLiteral("(DateSaveXML IS NULL OR DateSaveXML < 3)")) +
+                                     QStringLiteral(" LIMIT 1"));
     st.bind(1, cadastralNo);
     st.bind(2, exceptId);
-    st.bind(3, date - 0.1);
-    st.bind(4, date + 0.1);
+    if (date) {
+        st.bind(3, *date - 0.1);
+        st.bind(4, *date + 0.1);
+    }
     return st.step();
 }
 

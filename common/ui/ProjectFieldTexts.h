@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
 namespace db {
 class Connection;
 class TField;
@@ -23,9 +25,9 @@ void HidePlaceholderSettlementCode(db::TField* field);
 void SetDateSaveXMLTexts(db::TField* field, db::Connection& connection, const QString& table);
 
 // Whether a row of table other than exceptId already holds cadastralNo with an export date within
-// 0.1 day of date: the pair of number and date is the key of imports. table is one of the
-// program's own names.
-bool DateSaveXMLTaken(db::Connection& connection, const QString& table, const QString& cadastralNo, double date,
-                      qint64 exceptId = -1);
+// 0.1 day of date, or with no date when date is none: the pair of number and date is the key of
+// imports. table is one of the program's own names.
+bool DateSaveXMLTaken(db::Connection& connection, const QString& table, const QString& cadastralNo,
+                      std::optional<double> date, qint64 exceptId = -1);
 // What a refused export date says.
 QString DateSaveXMLTakenText();

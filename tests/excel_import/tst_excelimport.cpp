@@ -501,14 +501,9 @@ private Q_SLOTS:
         const QString book = f.Book(QStringLiteral("numbers.xlsx"));
         QVERIFY(WriteLeadingNumbersBook(book));
         f.Category = 2;
-        QStringList lines{QStringLiteral("*** Загрузка файла: numbers.xlsx")};
-        for (const char* line : c.lines)
-            lines << QString::fromUtf8(line);
-        QCOMPARE(f.Load(c.kind, book, c.mapping()), lines);
-        QStringList rows;
-        for (const char* row : c.rows)
-            rows << QString::fromUtf8(row);
-        QCOMPARE(f.Rows(QString::fromUtf8(c.query)), rows);
+        QCOMPARE(f.Load(c.kind, book, c.mapping()),
+                 QStringList{QStringLiteral("*** Загрузка файла: numbers.xlsx")} + Lines(c.lines));
+        QCOMPARE(f.Rows(QString::fromUtf8(c.query)), Lines(c.rows));
     }
 
     // Indicators: codes padded with zeros, addresses from the classifier, values above 0.001 only,
