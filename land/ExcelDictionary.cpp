@@ -97,10 +97,12 @@ private:
             } else if (const auto match = groupField.match(field); match.hasMatch()) {
                 const int n = match.captured(2).toInt();
                 if (n < 1 || n > kGroups) continue;
-                const CellValue<double> value = ReadCellNumber(cell);
+                // A value is the number its text begins with ("12abc" is 12); a text without one
+                // leaves the column empty, with a warning, and the row goes on.
+                const CellValue<double> value = ReadCellLeadingNumber(cell);
                 if (value.isBad()) {
-                    m_worker.CellLine(column, QStringLiteral("содержит неверные данные"), true);
-                    return false;
+                    m_worker.CellLine(column, QStringLiteral("содержит неверные данные"), false);
+                    continue;
                 }
                 auto& values = match.captured(1) == QLatin1StringView("Min")   ? row.min
                                : match.captured(1) == QLatin1StringView("Max") ? row.max

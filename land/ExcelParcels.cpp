@@ -221,6 +221,20 @@ private:
         m_worker.CellLine(column, QStringLiteral("содержит неверные данные"), true);
         return false;
     }
+    // A number column takes the number its cell begins with ("12abc" is 12, "1e3" is 1000), an
+    // integer column the whole number ("7,9" is 7); a text without one is 0, with a warning, and
+    // the row goes on. An empty cell stays empty.
+    CellValue<double> ReadLeadingNumber(int column) {
+        return WarnIfBad(column, ReadCellLeadingNumber(m_worker.CellAt(column)));
+    }
+    CellValue<double> ReadLeadingInteger(int column) {
+        return WarnIfBad(column, ReadCellLeadingInteger(m_worker.CellAt(column)));
+    }
+    CellValue<double> WarnIfBad(int column, CellValue<double> value) {
+        if (!value.isBad()) return value;
+        m_worker.CellLine(column, QStringLiteral("содержит неверные данные"), false);
+        return {CellValue<double>::State::Value, 0};
+    }
 
     TLoadExcelData& m_worker;
     db::Connection& m_db;
@@ -336,17 +350,14 @@ bool ParcelsSheetRun::ReadColumn(RowState& row, const ColumnRule& rule) {
     const excel::SheetCell& cell = m_worker.CellAt(column);
     // A number of the sheet: an empty cell gives none (-1), so it changes nothing stored.
     const auto number = [&](double& target) {
-        const CellValue<double> value = ReadCellNumber(cell);
-        if (value.isBad()) return BadCell(column);
-        if (value.hasValue()) target = value.value;
+        if (const CellValue<double> value = ReadLeadingNumber(column); !value.isEmpty()) target = value.value;
         return true;
     };
     const auto integer = [&](int& target, bool& mapped) {
-        const CellValue<qint64> value = ReadCellInteger(cell);
-        if (value.isBad()) return BadCell(column);
-        if (value.hasValue()) {
+        if (const CellValue<double> value = ReadLeadingInteger(column); !value.isEmpty()) {
             mapped = true;
-            target = int(value.value);
+            // Far outside every range the rules check, but still outside it.
+            target = int(std::clamp(value.value, -1e9, 1e9));
         }
         return true;
     };
@@ -425,15 +436,15 @@ bool ParcelsSheetRun::StoreByType(int column, const ColumnInfo& info) {
     // An empty cell leaves the stored value as it is.
     switch (info.kind) {
     case ColumnKind::Integer: {
-        const CellValue<qint64> value = ReadCellInteger(cell);
-        if (value.isBad()) return BadCell(column);
-        if (value.hasValue()) m_values.Set(info, value.value);
+        constexpr double kLeast = double(std::numeric_limits<qint64>::min());
+        constexpr double kMost = double(std::numeric_limits<qint64>::max());
+        if (const CellValue<double> value = ReadLeadingInteger(column); !value.isEmpty())
+            m_values.Set(info, qint64(std::clamp(value.value, kLeast, kMost)));
         return true;
     }
     case ColumnKind::Real: {
-        const CellValue<double> value = ReadCellNumber(cell);
-        if (value.isBad()) return BadCell(column);
-        if (value.hasValue()) m_values.Set(info, value.value);
+        if (const CellValue<double> value = ReadLeadingNumber(column); !value.isEmpty())
+            m_values.Set(info, value.value);
         return true;
     }
     case ColumnKind::Date: {

@@ -108,8 +108,10 @@ private:
                 values.insert(name, text.isEmpty() ? QVariant() : QVariant(text.left(soil->width)));
                 continue;
             }
-            // A number column takes the number the cell begins with ("12abc" is 12).
-            const CellValue<double> number = ReadCellLeadingNumber(cell);
+            // A number column takes the number the cell begins with ("12abc" is 12), an integer
+            // column its whole number ("7,9" is 7).
+            const CellValue<double> number =
+                soil->kind == SoilClass::Real ? ReadCellLeadingNumber(cell) : ReadCellLeadingInteger(cell);
             if (number.isBad()) {
                 if (!BadValue(*soil, column)) return false;
                 values.insert(name, 0);
@@ -119,8 +121,8 @@ private:
                 values.insert(name, number.value);
                 continue;
             }
-            // An integer column holds the whole part ("7,9" is 7) of a short integer.
-            const double whole = std::trunc(number.value);
+            // A short integer.
+            const double whole = number.value;
             if (whole < std::numeric_limits<qint16>::min() || whole > std::numeric_limits<qint16>::max()) {
                 m_worker.SkipRow(QStringLiteral("ошибка при добавлении"));
                 return false;

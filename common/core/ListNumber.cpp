@@ -37,7 +37,9 @@ qsizetype GroupSeparatorAt(QByteArrayView utf8, qsizetype i) {
     return i + 1 < utf8.size() && uchar(utf8[i]) == 0xC2 && uchar(utf8[i + 1]) == 0xA0 ? 2 : 0;
 }
 
-template <class Text> std::optional<double> ReadNumber(Text text) {
+// `whole`: only the sign and the digits (with their group blanks), as an integer column reads a
+// text: "7,9" is 7 and "1e3" is 1.
+template <class Text> std::optional<double> ReadNumber(Text text, bool whole = false) {
     const auto at = [text](qsizetype i) { return CharAt(text, i); };
     qsizetype pos = 0;
     while (pos < text.size() && IsBlank(at(pos)))
@@ -57,7 +59,7 @@ template <class Text> std::optional<double> ReadNumber(Text text) {
                 pos = group;
         }
     }
-    if (pos < text.size() && (at(pos) == u'.' || at(pos) == u',')) {
+    if (!whole && pos < text.size() && (at(pos) == u'.' || at(pos) == u',')) {
         qsizetype after = pos + 1;
         const qsizetype point = number.size();
         number.append('.');
@@ -71,7 +73,7 @@ template <class Text> std::optional<double> ReadNumber(Text text) {
         }
     }
     if (!digits) return std::nullopt;
-    if (pos < text.size() && (at(pos) == u'e' || at(pos) == u'E')) {
+    if (!whole && pos < text.size() && (at(pos) == u'e' || at(pos) == u'E')) {
         qsizetype after = pos + 1;
         const qsizetype mark = number.size();
         number.append('e');
@@ -104,4 +106,8 @@ std::optional<double> ParseListNumber(QByteArrayView utf8) {
 
 std::optional<double> ParseListNumber(QStringView text) {
     return ReadNumber(text);
+}
+
+std::optional<double> ParseListWholeNumber(QStringView text) {
+    return ReadNumber(text, true);
 }

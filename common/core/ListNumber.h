@@ -16,3 +16,7 @@ double ReadListNumber(QByteArrayView utf8);
 // The same, where a text without a number at its start gives none.
 std::optional<double> ParseListNumber(QByteArrayView utf8);
 std::optional<double> ParseListNumber(QStringView text);
+// The whole number at the start of a text: blanks, a sign and the digits (blanks between groups of
+// three included), up to the first other character, so "7,9" is 7 and "1e3" is 1; none without
+// digits.
+std::optional<double> ParseListWholeNumber(QStringView text);

@@ -13,11 +13,6 @@
 namespace db {
 namespace {
 
-[[noreturn]] void conversionError(const TField& field, const QString& text, const QString& what) {
-    throw SqlError(0, QStringLiteral("\"%1\" не является %2 (поле \"%3\")")
-                          .arg(EchoedValue(text), what, field.displayName()));
-}
-
 // The values an entered text may give a whole-number field of each width.
 std::pair<qint64, qint64> integerRange(FieldType type) {
     switch (type) {
@@ -200,6 +195,11 @@ QString TField::text() const {
     return text;
 }
 
+void TField::refuseText(const QString& text, const QString& what) const {
+    throw SqlError(0, QStringLiteral("\"%1\" не является %2 (поле \"%3\")")
+                          .arg(EchoedValue(text), what, displayLabelOneLine()));
+}
+
 void TField::setText(const QString& text) {
     if (m_onSetText) {
         m_onSetText(*this, text);
@@ -225,23 +225,23 @@ void TField::setText(const QString& text) {
             return void(setValue(true));
         if (t.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0 || t == u"0")
             return void(setValue(false));
-        conversionError(*this, text, QStringLiteral("логическим значением"));
+        refuseText(text, QStringLiteral("логическим значением"));
     }
     case FieldType::DateTime: {
         if (const auto days = ParseDateText(t)) return void(setValue(*days));
-        conversionError(*this, text, QStringLiteral("датой"));
+        refuseText(text, QStringLiteral("датой"));
     }
     case FieldType::Float:
     case FieldType::Currency: {
         const auto v = ParseFloatText(t);
-        if (!v) conversionError(*this, text, QStringLiteral("числом"));
+        if (!v) refuseText(text, QStringLiteral("числом"));
         setValue(*v);
         return;
     }
     default: {
         bool ok = false;
         const qint64 v = t.toLongLong(&ok);
-        if (!ok) conversionError(*this, text, QStringLiteral("целым числом"));
+        if (!ok) refuseText(text, QStringLiteral("целым числом"));
         const auto [low, high] = integerRange(m_type);
         if (v < low || v > high)
             throw SqlError(0,

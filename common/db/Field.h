@@ -120,6 +120,9 @@ public:
     // period; "" clears; a boolean accepts its display values). Throws SqlError for a text that
     // is not a value of the field's type.
     void setText(const QString& text);
+    // Throws the SqlError that refuses an entered text: "text" is no `what` ("датой", "числом") of
+    // the field, named by its label on one line.
+    [[noreturn]] void refuseText(const QString& text, const QString& what) const;
 
 private:
     friend class TDataSet;

@@ -278,6 +278,13 @@ CellValue<double> ReadCellLeadingNumber(const excel::SheetCell& cell) {
     return ReadCellNumberBy(cell, [](QStringView text) { return ParseListNumber(text); });
 }
 
+CellValue<double> ReadCellLeadingInteger(const excel::SheetCell& cell) {
+    CellValue<double> value =
+        ReadCellNumberBy(cell, [](QStringView text) { return ParseListWholeNumber(text); });
+    value.value = std::trunc(value.value); // a number cell's fraction goes as a text's does
+    return value;
+}
+
 CellValue<double> ReadCellDate(const excel::SheetCell& cell) {
     using State = CellValue<double>::State;
     switch (cell.kind) {

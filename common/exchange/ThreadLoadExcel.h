@@ -196,6 +196,10 @@ CellValue<qint64> ReadCellInteger(const excel::SheetCell& cell);
 // (ParseListNumber: "12abc" is 12, "12,5 т" is 12.5), no number at its start (an error value too)
 // being no value.
 CellValue<double> ReadCellLeadingNumber(const excel::SheetCell& cell);
+// The whole number at the start of a cell, as an integer column takes it: a number cell without
+// its fraction; a text by the digits it begins with (ParseListWholeNumber: "7,9" is 7, "1e3" is 1).
+// The caller checks the range its column holds.
+CellValue<double> ReadCellLeadingInteger(const excel::SheetCell& cell);
 // A date as a whole day number since 1899-12-30: a date or number cell by its serial (up to
 // 31.12.9999), a text as "d.m.yyyy" of a day the calendar has; a time of day is dropped.
 CellValue<double> ReadCellDate(const excel::SheetCell& cell);

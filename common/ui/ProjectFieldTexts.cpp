@@ -26,10 +26,22 @@ void SetDateSaveXMLTexts(db::TField* field, db::Connection& connection, const QS
         text = sender.isNull() || days < 4 ? QString() : FormatDate(QStringLiteral("dd.mm.yyyy"), days);
     });
     field->setOnSetText([&connection, table](db::TField& sender, const QString& text) {
-        const std::optional<double> entered = ParseDateText(text);
-        if (!entered) return;
-        // The edited row's own date counts too.
         const QString number = sender.dataSet()->fieldByName(QStringLiteral("CadastralNo"))->asString();
+        if (text.trimmed().isEmpty()) {
+            // No date is a key of its own: the number may have one row without a date.
+            if (sender.isNull()) return;
+            const db::TField* id = sender.dataSet()->findField(QStringLiteral("ID"));
+            if (DateSaveXMLTaken(connection, table, number, std::nullopt,
+                                 id && !id->isNull() ? id->asLargeInt() : -1)) {
+                AppMessageBox(DateSaveXMLTakenText(), AppMsg::Error);
+                return;
+            }
+            sender.clear();
+            return;
+        }
+        const std::optional<double> entered = ParseDateText(text);
+        if (!entered) sender.refuseText(text, QStringLiteral("датой"));
+        // The edited row's own date counts too.
         if (DateSaveXMLTaken(connection, table, number, *entered)) {
             AppMessageBox(DateSaveXMLTakenText(), AppMsg::Error);
             return;
@@ -38,15 +50,20 @@ void SetDateSaveXMLTexts(db::TField* field, db::Connection& connection, const QS
     });
 }
 
-bool DateSaveXMLTaken(db::Connection& connection, const QString& table, const QString& cadastralNo, double date,
-                      qint64 exceptId) {
-    db::Statement st(connection, QStringLiteral("SELECT DateSaveXML FROM ") + table +
-                                     QStringLiteral(" WHERE CadastralNo = ? AND ID <> ? AND DateSaveXML > ? AND "
-                                                    "DateSaveXML < ? LIMIT 1"));
+bool DateSaveXMLTaken(db::Connection& connection, const QString& table, const QString& cadastralNo,
+                      std::optional<double> date, qint64 exceptId) {
+    // No date: none, or a day before 2 January 1900, as the imports count it.
+    db::Statement st(connection, QStringLiteral("SELECT 1 FROM ") + table +
+                                     QStringLiteral(" WHERE CadastralNo = ? AND ID <> ? AND ") +
+                                     (date ? QStringLiteral("DateSaveXML > ? AND DateSaveXML < ?")
+                                           : QStringLiteral("(DateSaveXML IS NULL OR DateSaveXML < 3)")) +
+                                     QStringLiteral(" LIMIT 1"));
     st.bind(1, cadastralNo);
     st.bind(2, exceptId);
-    st.bind(3, date - 0.1);
-    st.bind(4, date + 0.1);
+    if (date) {
+        st.bind(3, *date - 0.1);
+        st.bind(4, *date + 0.1);
+    }
     return st.step();
 }
 

@@ -423,13 +423,15 @@ private Q_SLOTS:
         QVERIFY(m_dm->adsPosels->fieldByName("KLADRAddress")->asString().contains("Город г"));
     }
 
-    // A typed export date is read as day.month.year and refused when the number already has it.
+    // A typed export date is read as day.month.year and refused when the number already has it;
+    // a text that is no such date is refused as no date.
     void exportDateTyped_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("message");
         QTest::newRow("day.month.year") << "1.2.2013" << "01.02.2013" << "";
-        QTest::newRow("another picture") << "2013-02-01" << "" << "";
+        QTest::newRow("another picture") << "2013-02-01" << ""
+                                         << "\"2013-02-01\" не является датой (поле \"Дата выгрузки\")";
         QTest::newRow("a date the number has") << "20.05.2013" << ""
                                                << "Такой кадастровый номер и дата выхрузки в XML уже существуют!";
     }
@@ -447,9 +449,14 @@ private Q_SLOTS:
         m_dm->adsBuildings->append();
         m_dm->adsBuildings->fieldByName("CadastralNo")->setValue("50:01:0000001:0001");
         ScriptedMessageBoxes boxes;
-        m_dm->adsBuildings->fieldByName("DateSaveXML")->setText(typed);
+        QStringList said;
+        try {
+            m_dm->adsBuildings->fieldByName("DateSaveXML")->setText(typed);
+        } catch (const db::SqlError& e) {
+            said << e.message();
+        }
         QCOMPARE(m_dm->adsBuildings->fieldByName("DateSaveXML")->displayText(), shown);
-        QCOMPARE(boxes.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(said + boxes.texts(), message.isEmpty() ? QStringList() : QStringList{message});
     }
 
     // --- the Function unit's grid routines -----------------------------------------------------------

@@ -69,6 +69,96 @@ const FormatCase kFormatCases[] = {
      "ZorPochvy"},
 };
 
+// One sheet of cells that are no plain numbers, a case a row, each text both in a number column
+// ("Число") and in an integer column ("Целое"); row 9 holds an error value. Beside them what the
+// imports need to take a row: a plot's number, a settlement code, a soil's code, type and
+// lithology, a category.
+bool WriteLeadingNumbersBook(const QString& path) {
+    const char* cases[] = {"12abc", "1e3", "7,9", "н/д", "0 нет", "-1,5e1", "1 234,5 руб."};
+    // An inline text cell of column letter and row r.
+    const auto text = [](char letter, int r, const QString& value) {
+        return QStringLiteral(R"(<c r="%1%2" t="inlineStr"><is><t>%3</t></is></c>)")
+            .arg(QLatin1Char(letter))
+            .arg(r)
+            .arg(value);
+    };
+    const auto row = [&](int r, const QString& number, const QString& integer) {
+        const QString xml =
+            QStringLiteral(R"(<row r="%1">)").arg(r) + text('A', r, QStringLiteral("76:16:1:%1").arg(r)) +
+            text('B', r, QStringLiteral("7601300000000")) + text('C', r, QStringLiteral("П%1").arg(r)) +
+            text('D', r, QStringLiteral("1")) + text('E', r, QStringLiteral("1")) + number +
+            text('G', r, integer) + text('H', r, QStringLiteral("2")) + QStringLiteral("</row>");
+        return xml.toUtf8();
+    };
+    QByteArray sheet = R"(<row r="1">)";
+    char letter = 'A';
+    for (const char* title : {"Номер", "КЛАДР", "Код", "Тип", "Литология", "Число", "Целое", "Категория"})
+        sheet += text(letter++, 1, QString::fromUtf8(title)).toUtf8();
+    sheet += "</row>";
+    int r = 2;
+    for (const char* value : cases) {
+        const QString v = QString::fromUtf8(value);
+        sheet += row(r, text('F', r, v), v);
+        ++r;
+    }
+    sheet += row(r, QStringLiteral(R"(<c r="F%1" t="e"><v>#N/A</v></c>)").arg(r), QStringLiteral("5"));
+    return WritePackage(path, WorkbookParts(SheetXml(sheet)));
+}
+
+// What each land import makes of the sheet above.
+struct LeadingNumbersCase {
+    const char* name;
+    int kind;
+    RelationArray (*mapping)();
+    std::initializer_list<const char*> lines; // after the heading
+    const char* query;
+    std::initializer_list<const char*> rows;
+};
+
+const LeadingNumbersCase kLeadingNumbersCases[] = {
+    // A number with no number at its start is 0, with a warning, and the row goes on to the
+    // plot's own rules: an area of 0 counts as none, a segment of 0 is none.
+    {"plots: area and segment",
+     1,
+     [] {
+         return Map({{1, "CadastralNo2"}, {6, "Area"}, {7, "SegmentNo"}, {8, "CategoryNo"}});
+     },
+     {"Строка 5, cтолбец \"Число\": содержит неверные данные",
+      "Строка 5, cтолбец \"Целое\": содержит неверные данные",
+      "Строка 5, cтолбец \"Целое\": содержит неверный номер сегмента",
+      "Строка 5: отсутствует площадь участка",
+      "Строка 6, cтолбец \"Целое\": содержит неверный номер сегмента",
+      "Строка 6: отсутствует площадь участка",
+      "Строка 7, cтолбец \"Целое\": содержит неверный номер сегмента",
+      "Строка 7: отсутствует площадь участка",
+      "Строка 8, cтолбец \"Целое\": содержит неверный номер сегмента",
+      "Строка 9 пропущена, cтолбец \"Число\": содержит неверные данные", "Загружено 7 участков"},
+     "SELECT CadastralNo2, Area, VRIs.No FROM Parcels LEFT JOIN VRIs ON VRIs.ID = VRIsID ORDER BY Parcels.ID",
+     {"76:16:1:2|12|12", "76:16:1:3|1000|1", "76:16:1:4|7.9|7", "76:16:1:5|0|0", "76:16:1:6|0|0",
+      "76:16:1:7|-|0", "76:16:1:8|1234.5|0"}},
+    // A value of 0.001 or less leaves its column empty.
+    {"indicators: average",
+     3,
+     [] {
+         return Map({{2, "KLADR"}, {3, "Name"}, {6, "Av1"}});
+     },
+     {"Строка 5, cтолбец \"Число\": содержит неверные данные",
+      "Строка 9 пропущена, cтолбец \"Число\": содержит неверные данные", "Загружено 7 объектов"},
+     "SELECT Name, Av1 FROM Dictionary ORDER BY ID",
+     {"П2|12", "П3|1000", "П4|7.9", "П5|-", "П6|-", "П7|-", "П8|1234.5"}},
+    // An optional column keeps 0 for an error value too.
+    {"regional soils: humus and height",
+     4,
+     [] {
+         return Map({{3, "Code"}, {4, "PochvaID"}, {5, "LitologyID"}, {6, "PercentG"}, {7, "HeightG"}});
+     },
+     {"Строка 5, cтолбец \"Число\": содержит неверные данные",
+      "Строка 5, cтолбец \"Целое\": содержит неверные данные",
+      "Строка 9, cтолбец \"Число\": содержит неверные данные"},
+     "SELECT Code, PercentG, HeightG FROM RegPochvy ORDER BY ID",
+     {"П2|12|12", "П3|1000|1", "П4|7.9|7", "П5|0|0", "П6|0|0", "П7|-15|-1", "П8|1234.5|1234", "П9|0|5"}},
+};
+
 } // namespace
 
 class TestExcelImport : public QObject {
@@ -91,7 +181,6 @@ private Q_SLOTS:
         QVERIFY(WritePlotsFixture(book));
         const QStringList expected = Lines({
             "*** Загрузка файла: plots.xlsx",
-            "Строка 3 пропущена, cтолбец \"УПКС\": содержит неверные данные",
             "Строка 4, cтолбец \"Код\": содержит неверный код расчета",
             "Строка 5, cтолбец \"Категория\": содержит неверный номер категории земель",
             "Строка 5: неверный КЛАДР населенного пункта",
@@ -103,7 +192,7 @@ private Q_SLOTS:
             "Строка 9, cтолбец \"Примечание\": содержит текст размером более 255 знаков",
             "Строка 9: отсутствует КЛАДР населенного пункта",
             "Строка 9: отсутствует площадь участка",
-            "Загружено 3 участков",
+            "Загружено 4 участков",
         });
         QCOMPARE(f.Load(1, book, PlotsFixtureMapping()), expected);
 
@@ -114,6 +203,8 @@ private Q_SLOTS:
         const QStringList rows{
             QStringLiteral("76:16:0010101:0123|76:16:10101:123|7600000100000|1234.5|0.810045|1000|01:031|"
                            "Овощеводство в открытом грунте|35|0|") + Days(2013, 2, 1) + QStringLiteral("|7|ООО Поле"),
+            // "12abc" is the 12 it begins with
+            QStringLiteral("76:16:0010101:0124|76:16:10101:124|7600000100000|50|12|-|-|-|-|1|-|-|-"),
             QStringLiteral("76:16:0010101:0125|76:16:10101:125|7601600100000|10|100|1000|02:071|-|2|1|-|-|-"),
             QStringLiteral("76:16:0010101:0128|76:16:10101:128|7600000000011|5e-05|0|1000|-|-|-|1|-|255|-"),
         };
@@ -127,7 +218,7 @@ private Q_SLOTS:
                                         "'<Не указано>'"))
                     .toInt() > 0);
 
-        // The same workbook again: the same three plots are updated, nothing is added.
+        // The same workbook again: the same four plots are updated, nothing is added.
         QCOMPARE(f.Load(1, book, PlotsFixtureMapping()), expected);
         QCOMPARE(f.Rows(sql), rows);
         QCOMPARE(f.Scalar(QStringLiteral("SELECT COUNT(*) FROM Zors")).toInt(), 1);
@@ -396,18 +487,40 @@ private Q_SLOTS:
         QCOMPARE(f.Scalar(QStringLiteral("SELECT COUNT(*) FROM Rates")).toInt(), rates);
     }
 
+    // A cell is read by the number it begins with ("12abc" is 12, "1e3" is 1000), an integer
+    // column's by its whole number ("7,9" is 7, "1e3" is 1); a text without one gives 0 with a
+    // warning, and the row goes on. An error value refuses the row of a plot or an indicator.
+    void cellsGiveTheNumberTheyBeginWith_data() {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < int(std::size(kLeadingNumbersCases)); ++i)
+            QTest::newRow(kLeadingNumbersCases[i].name) << i;
+    }
+    void cellsGiveTheNumberTheyBeginWith() {
+        QFETCH(int, index);
+        const LeadingNumbersCase& c = kLeadingNumbersCases[index];
+        const QString book = f.Book(QStringLiteral("numbers.xlsx"));
+        QVERIFY(WriteLeadingNumbersBook(book));
+        f.Category = 2;
+        QCOMPARE(f.Load(c.kind, book, c.mapping()),
+                 QStringList{QStringLiteral("*** Загрузка файла: numbers.xlsx")} + Lines(c.lines));
+        QCOMPARE(f.Rows(QString::fromUtf8(c.query)), Lines(c.rows));
+    }
+
     // Indicators: codes padded with zeros, addresses from the classifier, values above 0.001 only,
-    // a text in a value column refuses its row; a second load updates instead of doubling.
+    // a text in a value column leaves it empty with a warning; a second load updates instead of
+    // doubling.
     void indicatorsLoadOncePerCode_data() {
         QTest::addColumn<int>("category");
         QTest::addColumn<QStringList>("rows");
         QTest::newRow("category 2") << 2
                                     << QStringList{QStringLiteral("7601300000000|Ростовский р-н|-|1|2|3"),
-                                                   QStringLiteral("7601300100000|Ростов город|СОД-1|-|1234.5|-")};
+                                                   QStringLiteral("7601300100000|Ростов город|СОД-1|-|1234.5|-"),
+                                                   QStringLiteral("7601300100000|Ростов г|-|-|-|-")};
         QTest::newRow("category 3: averages only")
             << 3
             << QStringList{QStringLiteral("7601300000000|Ростовский р-н|-|-|2|-"),
-                           QStringLiteral("7601300100000|Ростов город|СОД-1|-|1234.5|-")};
+                           QStringLiteral("7601300100000|Ростов город|СОД-1|-|1234.5|-"),
+                           QStringLiteral("7601300100000|Ростов г|-|-|-|-")};
     }
     void indicatorsLoadOncePerCode() {
         QFETCH(int, category);
@@ -421,8 +534,8 @@ private Q_SLOTS:
             "*** Загрузка файла: dictionary.xlsx",
             "Строка 4 пропущена, cтолбец \"КЛАДР\": содержит неверный КЛАДР (9)",
             "Строка 5 пропущена, cтолбец \"КЛАДР\": содержит неверный КЛАДР ()",
-            "Строка 6 пропущена, cтолбец \"Мин\": содержит неверные данные",
-            "Загружено 2 объектов",
+            "Строка 6, cтолбец \"Мин\": содержит неверные данные",
+            "Загружено 3 объектов",
         });
         const QString sql = QStringLiteral(
             "SELECT KLADR, Address, Name, Min1, Av1, Max1 FROM Dictionary WHERE CategoryID = %1 ORDER BY KLADR")

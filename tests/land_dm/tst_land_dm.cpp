@@ -431,7 +431,7 @@ private Q_SLOTS:
         QCOMPARE(boxes.texts(), QStringList{"Такой кадастровый номер и дата выхрузки в XML уже существуют!"});
         ds->fieldByName("DateSaveXML")->setText("02.04.2012");
         QCOMPARE(ds->fieldByName("DateSaveXML")->asFloat(), 41001.0);
-        ds->fieldByName("DateSaveXML")->setText("not a date");
+        QVERIFY_THROWS_EXCEPTION(db::SqlError, ds->fieldByName("DateSaveXML")->setText("not a date"));
         QCOMPARE(ds->fieldByName("DateSaveXML")->asFloat(), 41001.0);
         QCOMPARE(boxes.texts().size(), 1);
         ds->cancel();

@@ -400,6 +400,57 @@ private Q_SLOTS:
         QCOMPARE(f.plots().state(), db::TDataSet::State::Browse);
     }
 
+    // A date cell of the plots grid takes a day the calendar has, or nothing; any other text is
+    // refused in words that name the column as it reads, and the editor keeps it. No export date
+    // is refused where another row of the number has none, as a date the number has.
+    void dateCellsTakeADayOrNothing_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("undatedTwin"); // another row of the plot's number without a date
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown"); // the cell's text after
+        const QString taken = QStringLiteral("Такой кадастровый номер и дата выхрузки в XML уже существуют!");
+        QTest::newRow("a day") << "DateSaveXML" << "15.3.2023" << false << "" << "15.03.2023";
+        QTest::newRow("no such day") << "DateSaveXML" << "31.02.2023" << false
+                                     << "\"31.02.2023\" не является датой (поле \"Дата выгрузки\")"
+                                     << "01.04.2012";
+        QTest::newRow("more than a day") << "DateSaveXML" << "15.03.2023x" << false
+                                         << "\"15.03.2023x\" не является датой (поле \"Дата выгрузки\")"
+                                         << "01.04.2012";
+        QTest::newRow("cleared") << "DateSaveXML" << "" << false << "" << "";
+        QTest::newRow("cleared, the number has an undated row") << "DateSaveXML" << "" << true << taken
+                                                                << "01.04.2012";
+        QTest::newRow("the document date") << "DocDateXML" << "x" << false
+                                           << "\"x\" не является датой (поле \"Дата документа\")" << "";
+    }
+    void dateCellsTakeADayOrNothing() {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(bool, undatedTwin);
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        db::Connection(f.path).exec(undatedTwin ? "UPDATE Parcels SET DateSaveXML = 41000 WHERE ID = 1;"
+                                                  "UPDATE Parcels SET CadastralNo = '76:01:0000001:0001' WHERE ID = 3"
+                                                : "UPDATE Parcels SET DateSaveXML = 41000 WHERE ID = 1");
+        frmParcels->LoadTable();
+        QVERIFY(f.plots().locateKey(1));
+        TVantDBGrid* grid = frmParcels->Grid;
+        QVERIFY(ShowGridPage(grid));
+        grid->SetCol(GridColumnOf(grid, field.toLatin1().constData()));
+        grid->ShowEditor();
+        QVERIFY(grid->EditorVisible());
+        grid->Editor()->LineEdit()->setText(typed);
+        grid->Editor()->SetModified(true);
+        const bool taken = grid->UpdateData();
+        QCOMPARE(f.boxes->texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        if (!message.isEmpty()) QCOMPARE(f.boxes->shown().first().flags, AppMsg::Error);
+        // A text that is no date stays in the editor to be corrected.
+        const bool refusedAsNoDate = message.contains(QStringLiteral("не является"));
+        QCOMPARE(taken, !refusedAsNoDate);
+        if (refusedAsNoDate) QCOMPARE(grid->Editor()->Text(), typed);
+        QCOMPARE(f.plots().fieldByName(field)->displayText(), shown);
+    }
+
     // The settlement is chosen with the column's button only: letters typed on it change nothing.
     void lettersTypedOnTheSettlementColumnChangeNothing() {
         QVERIFY(frmParcels->IsEditMode());
