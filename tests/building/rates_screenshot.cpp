@@ -1,7 +1,8 @@
 // Pictures of the tax rates tab on the small project of RatesFixture.h after its rates were
 // spread onto the objects: the tab in browse mode with its footer (PREFIX-rates.png), the chart
-// of its levies (PREFIX-rates-chart.png) and the rate editor over a banded text
-// (PREFIX-rate-editor.png).
+// of its levies (PREFIX-rates-chart.png), the rate editor over a banded text
+// (PREFIX-rate-editor.png) and the two spreading dialogs, with more municipalities than the
+// fixture's (PREFIX-spread-mos.png, PREFIX-spread-objects.png).
 //   xvfb-run -a -s "-screen 0 1366x768x24" rates_screenshot /tmp/stavora
 #include "BuildingFixture.h"
 #include "RatesFixture.h"
@@ -10,14 +11,16 @@
 #include "building/formEditRates.h"
 #include "building/formFillObjectsRates.h"
 #include "building/formRates.h"
-#include "common/dialogs/formGraph.h"
 #include "common/dialogs/DatabaseSession.h"
+#include "common/dialogs/formFillRates.h"
+#include "common/dialogs/formGraph.h"
 #include "common/dialogs/frameMO.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/ui/formProgress.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -30,11 +33,22 @@ int main(int argc, char* argv[]) {
     RatesProject project = OpenRatesProject(dir);
     const RatesFixture fixture = project.ids;
     RestrictedMode = false;
+    {
+        db::Connection c(project.path);
+        int settlement = 0;
+        for (const char* name : {"Ярославский МР", "г. Ярославль", "вахромеево", "Борисоглебский МР"}) {
+            c.execute(QStringLiteral("INSERT INTO MOs (Name) VALUES (?)"), {QString::fromUtf8(name)});
+            c.execute(QStringLiteral("INSERT INTO Posels (MOsID, KLADR) VALUES (?, ?)"),
+                      {c.lastInsertId(), QStringLiteral("50004%1").arg(++settlement, 3, 10, QChar(u'0')) +
+                                             QStringLiteral("00000")});
+        }
+    }
     QWidget window;
     window.setWindowTitle(QStringLiteral("Ставки налога"));
     frmProgress = new TfrmProgress(&window);
     new TfrmEditRates(&window);
     new TfrmFillObjectsRates(&window);
+    auto* spreadMOs = new TfrmFillRates(&window);
     auto* rates = new TfrmRates(&window);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -66,7 +80,18 @@ int main(int argc, char* argv[]) {
         frmEditRates->show();
         QTimer::singleShot(500, [&] {
             frmEditRates->grab().save(prefix + QStringLiteral("-rate-editor.png"));
-            app.quit();
+            frmEditRates->hide();
+            spreadMOs->Source = rates->frmMO;
+            spreadMOs->rbFillSelect->setChecked(true);
+            spreadMOs->show();
+            frmFillObjectsRates->Connection = &dm->ADOKadastrConnection;
+            frmFillObjectsRates->ChosenMO = fixture.a;
+            frmFillObjectsRates->show();
+            QTimer::singleShot(500, [&] {
+                spreadMOs->grab().save(prefix + QStringLiteral("-spread-mos.png"));
+                frmFillObjectsRates->grab().save(prefix + QStringLiteral("-spread-objects.png"));
+                app.quit();
+            });
         });
     });
     const int code = app.exec();
