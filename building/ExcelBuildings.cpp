@@ -397,7 +397,7 @@ bool BuildingsSheetRun::WriteRow() {
 
 void BuildingsSheetRun::Run() {
     if (!SetUp()) return;
-    m_worker.SetCountNoun(QStringLiteral(" объектов"));
+    m_worker.SetCountNoun(ObjectsNoun());
     const QString refused = QStringLiteral("дублирование кадастрового номера или ошибка в данных");
     while (m_worker.NextRow()) {
         ClearBuildingData(m_data);

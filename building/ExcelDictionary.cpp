@@ -44,7 +44,7 @@ public:
     explicit DictionarySheetRun(TLoadExcelData& worker) : m_worker(worker), m_db(worker.Connection()) {}
 
     void Run() {
-        m_worker.SetCountNoun(QStringLiteral(" объектов"));
+        m_worker.SetCountNoun(ObjectsNoun());
         // Everything is read and checked before the table is touched, so that a cancel or a
         // workbook that gives nothing leaves the indicators as they were.
         while (m_worker.NextRow()) {

@@ -134,7 +134,8 @@ public:
           m_picture(GetCostFormats(worker.Project.LenSCCost, worker.Project.LenCost)
                         .specificCost.replace(u'#', u'0')),
           m_regionCode(RegionKLADRCode(worker.Project.KLADR)) {
-        m_worker.CountNoun = QStringLiteral(" записей");
+        m_worker.CountNoun = {QStringLiteral(" запись"), QStringLiteral(" записи"),
+                              QStringLiteral(" записей")};
         m_worker.SkippedHeading = QStringLiteral("Не выгружены показатели");
     }
 

@@ -6,6 +6,7 @@
 #include "building/ObjectReading.h"
 #include "common/core/CadastralNo.h"
 #include "common/core/EchoedValue.h"
+#include "common/core/Plural.h"
 #include "common/core/Prefetch.h"
 #include "common/db/Connection.h"
 #include "common/db/Statement.h"
@@ -34,7 +35,7 @@ namespace {
 constexpr int kKLADRLength = 13;
 
 QString LoadedLabel(int loaded) {
-    return QStringLiteral("Всего загружено: %1 объектов").arg(loaded);
+    return QStringLiteral("Всего загружено: %1").arg(loaded) + ObjectsNoun().of(loaded);
 }
 
 // A refused or failed document's line: its reason, marked as serious.

@@ -1,15 +1,16 @@
 #include "building/formBuildings.h"
 
 #include "building/BuildingRecord.h"
-#include "building/BuildingsSearch.h"
 #include "building/BuildingsQuery.h"
+#include "building/BuildingsSearch.h"
 #include "building/DataMode.h"
 #include "building/Function.h"
 #include "building/WindowMain.h"
 #include "building/formBuildingCard.h"
-#include "building/formGetInetData.h"
 #include "building/formDeduction.h"
+#include "building/formGetInetData.h"
 #include "common/core/Plural.h"
+#include "common/core/TitleText.h"
 #include "common/db/BatchDelete.h"
 #include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
@@ -508,10 +509,7 @@ void TfrmBuildings::tbGridViewClick() {
     for (int col = 1; col < kColumnCount; ++col) {
         const TVantField& field = Grid->Column(col).Field;
         if (!field.GetVisible()) continue;
-        QString title = field.GetTitle();
-        title.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-        title.remove(QStringLiteral("- "));
-        frmTableView->AddColumn(title, col, Grid->GetColWidth(col) != -1);
+        frmTableView->AddColumn(OneLineTitle(field.GetTitle()), col, Grid->GetColWidth(col) != -1);
     }
     if (frmTableView->exec() != QDialog::Accepted) return;
     frmTableView->ApplyToGrid(*Grid);

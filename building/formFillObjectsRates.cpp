@@ -69,10 +69,11 @@ void TfrmFillObjectsRates::FormShow() {
                                                  : db::SqlCondition{};
         const QString sql =
             under.sql.isEmpty()
-                ? QStringLiteral("SELECT ID, Name FROM MOs ORDER BY Name")
-                : QStringLiteral("SELECT DISTINCT MOs.ID, MOs.Name FROM MOs JOIN Posels ON Posels.MOsID = MOs.ID "
-                                 "WHERE ") +
-                      under.sql + QStringLiteral(" ORDER BY MOs.Name");
+                ? QStringLiteral("SELECT ID, Name FROM MOs ORDER BY Name COLLATE RU_NOCASE")
+                : QStringLiteral(
+                      "SELECT DISTINCT MOs.ID, MOs.Name FROM MOs JOIN Posels ON Posels.MOsID = MOs.ID "
+                      "WHERE ") +
+                      under.sql + QStringLiteral(" ORDER BY MOs.Name COLLATE RU_NOCASE");
         RunShowingError([&] {
             if (Connection && Connection->isOpen()) {
                 db::Statement query(*Connection, sql);

@@ -60,7 +60,7 @@ public:
     }
 
     void Run() {
-        m_worker.SetCountNoun(QStringLiteral(" объектов"));
+        m_worker.SetCountNoun(ObjectsNoun());
         while (m_worker.NextRow())
             LoadRow();
         m_worker.ProtocolLine(QStringLiteral("Загружено %1 объектов").arg(m_loaded));

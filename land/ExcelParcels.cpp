@@ -644,7 +644,7 @@ void ParcelsSheetRun::Write(RowState& row, qint64 id, TExcelRowWrite& write) {
 }
 
 void ParcelsSheetRun::Run() {
-    m_worker.SetCountNoun(QStringLiteral(" участков"));
+    m_worker.SetCountNoun(PlotsNoun());
     while (m_worker.NextRow()) {
         RowState row;
         m_values.Clear();

@@ -67,7 +67,7 @@ public:
             DeleteRegionalSoil(m_db, QVariant());
             m_worker.TableReplaced = true;
         }
-        m_worker.SetCountNoun(QStringLiteral(" почв"));
+        m_worker.SetCountNoun({QStringLiteral(" почва"), QStringLiteral(" почвы"), QStringLiteral(" почв")});
         while (m_worker.NextRow())
             LoadRow();
         m_worker.ShowProgress(m_loaded);
@@ -214,7 +214,7 @@ public:
     }
 
     void Run() {
-        m_worker.SetCountNoun(QStringLiteral(" почв"));
+        m_worker.SetCountNoun({QStringLiteral(" почва"), QStringLiteral(" почвы"), QStringLiteral(" почв")});
         while (m_worker.NextRow())
             LoadRow();
         m_worker.ShowProgress(m_loaded);

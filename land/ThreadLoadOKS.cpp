@@ -1,6 +1,7 @@
 #include "land/ThreadLoadOKS.h"
 
 #include "common/core/EchoedValue.h"
+#include "common/core/Plural.h"
 #include "common/db/Connection.h"
 #include "common/db/Statement.h"
 #include "common/db/Transaction.h"
@@ -50,7 +51,9 @@ void TLoadOKS::Execute() {
     ReportRange(0, int(plots.size()));
     int changed = 0;
     db::Transaction transaction(project);
-    const auto label = [&changed] { return QStringLiteral("Изменено: %1 участков").arg(changed); };
+    const auto label = [&changed] {
+        return QStringLiteral("Изменено: %1").arg(changed) + PlotsNoun().of(changed);
+    };
     try {
         for (std::size_t i = 0; i < plots.size() && !Cancelled(); ++i) {
             const QStringList items = plots[i].second.split(u';');

@@ -1,6 +1,7 @@
 #include "land/ThreadLoadXML.h"
 
 #include "common/core/CadastralNo.h"
+#include "common/core/Plural.h"
 #include "common/core/Prefetch.h"
 #include "common/db/SqlError.h"
 #include "common/db/Transaction.h"
@@ -27,7 +28,7 @@ std::unique_ptr<TExistingNumbers> ExistingParcels;
 namespace {
 
 QString LoadedLabel(int loaded) {
-    return QStringLiteral("Всего загружено: %1 участков").arg(loaded);
+    return QStringLiteral("Всего загружено: %1").arg(loaded) + PlotsNoun().of(loaded);
 }
 
 // Day count of 2 January 1900: plots exported before it count as not exported.

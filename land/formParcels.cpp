@@ -2,6 +2,7 @@
 
 #include "common/core/CadastralNo.h"
 #include "common/core/Kladr.h"
+#include "common/core/TitleText.h"
 #include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
 #include "common/db/Statement.h"
@@ -17,8 +18,8 @@
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/frameKLADR.h"
 #include "common/ui/AppEvents.h"
-#include "common/ui/CadastralMap.h"
 #include "common/ui/AppMessageBox.h"
+#include "common/ui/CadastralMap.h"
 #include "common/ui/ErrorMessage.h"
 #include "common/ui/IdleTimer.h"
 #include "common/ui/ToolBarButtons.h"
@@ -29,8 +30,8 @@
 #include "land/ParcelsQuery.h"
 #include "land/ParcelsSearch.h"
 #include "land/WndMain.h"
-#include "land/formLoadOKS.h"
 #include "land/formGetInetData.h"
+#include "land/formLoadOKS.h"
 #include "land/formLoadXML.h"
 #include "land/formParcelCard.h"
 #include "land/formVRI.h"
@@ -661,10 +662,7 @@ void TfrmParcels::tbGridViewClick() {
         const TVantField& field = Grid->Column(col).Field;
         if (!field.DataField || !field.DataField->visible()) continue;
         if (IsEditMode() && kViewOnlyFields.contains(field.FieldName)) continue;
-        QString title = field.Title;
-        title.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-        title.remove(QStringLiteral("- "));
-        frmTableView->AddColumn(title, col, Grid->GetColWidth(col) != -1);
+        frmTableView->AddColumn(OneLineTitle(field.Title), col, Grid->GetColWidth(col) != -1);
     }
     if (frmTableView->exec() != QDialog::Accepted) return;
     frmTableView->ApplyToGrid(*Grid);

@@ -11,3 +11,19 @@ int PluralFormIndex(qint64 count);
 // one, few or many by PluralFormIndex: PluralForm(3, " объект", " объекта",
 // " объектов") is " объекта".
 QString PluralForm(qint64 count, const QString& one, const QString& few, const QString& many);
+
+// A counted noun's three forms, each with the blank that parts it from the count.
+struct PluralNoun {
+    QString one, few, many;
+
+    // The form that follows count: {" объект", " объекта", " объектов"}.of(56484) is " объекта".
+    QString of(qint64 count) const { return PluralForm(count, one, few, many); }
+};
+
+// The nouns the programs count most.
+inline PluralNoun PlotsNoun() {
+    return {QStringLiteral(" участок"), QStringLiteral(" участка"), QStringLiteral(" участков")};
+}
+inline PluralNoun ObjectsNoun() {
+    return {QStringLiteral(" объект"), QStringLiteral(" объекта"), QStringLiteral(" объектов")};
+}

@@ -3,6 +3,7 @@
 #include "common/core/DateFormat.h"
 #include "common/core/EchoedValue.h"
 #include "common/core/FloatFormat.h"
+#include "common/core/TitleText.h"
 #include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
 
@@ -105,7 +106,7 @@ QString TField::displayName() const {
 }
 
 QString TField::displayLabelOneLine() const {
-    return displayName().replace(QStringLiteral("||"), QStringLiteral(" "));
+    return OneLineTitle(displayName());
 }
 
 int TField::displayWidth() const {

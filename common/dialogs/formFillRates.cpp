@@ -1,5 +1,6 @@
 #include "common/dialogs/formFillRates.h"
 
+#include "common/db/SqlFunctions.h"
 #include "common/dialogs/frameMO.h"
 
 #include <QComboBox>
@@ -9,6 +10,8 @@
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TfrmFillRates* frmFillRates = nullptr;
 
@@ -61,8 +64,14 @@ void TfrmFillRates::FormShow() {
         cbMOs->clear();
         const QComboBox* list = Source ? Source->cbList : nullptr;
         const int chosen = list ? list->currentIndex() : -1;
-        for (int i = 0; list && i < list->count(); ++i) {
-            if (i == chosen) continue;
+        // The frame lists its municipalities by id; here they are found by name.
+        QList<int> byName;
+        for (int i = 0; list && i < list->count(); ++i)
+            if (i != chosen) byName << i;
+        std::stable_sort(byName.begin(), byName.end(), [list](int a, int b) {
+            return db::compareRuNoCase(list->itemText(a), list->itemText(b)) < 0;
+        });
+        for (int i : byName) {
             auto* item = new QListWidgetItem(list->itemText(i), cbMOs);
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
             item->setCheckState(Qt::Unchecked);

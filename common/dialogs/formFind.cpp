@@ -5,6 +5,7 @@
 #include "common/core/EchoedValue.h"
 #include "common/core/FloatFormat.h"
 #include "common/core/TextMatch.h"
+#include "common/core/TitleText.h"
 #include "common/db/Connection.h"
 #include "common/db/DataSet.h"
 #include "common/dialogs/ThreadReplace.h"
@@ -53,10 +54,7 @@ void refuse(const QString& reason) {
 // The caption of a column in the list: its label on one line without the hyphenation of long
 // labels.
 QString columnCaption(const db::TField& field) {
-    QString caption = field.displayName();
-    caption.replace(QStringLiteral("||"), QStringLiteral(" "));
-    caption.remove(QStringLiteral("- "));
-    return caption;
+    return OneLineTitle(field.displayName());
 }
 
 QStringList itemsOf(const QComboBox* box) {

@@ -35,6 +35,14 @@ namespace {
 
 const QString kCurrent = QStringLiteral("Действующий");
 const QString kPlanned = QStringLiteral("Планируемый");
+// The cost pairs are named by their kind as well, since "Все УПКС" shows the three pairs together;
+// short enough for the six to stand whole in one legend row.
+const QString kMinCurrent = QStringLiteral("Мин. действующий");
+const QString kMinPlanned = QStringLiteral("Мин. планируемый");
+const QString kAverageCurrent = QStringLiteral("Сред. действующий");
+const QString kAveragePlanned = QStringLiteral("Сред. планируемый");
+const QString kMaxCurrent = QStringLiteral("Макс. действующий");
+const QString kMaxPlanned = QStringLiteral("Макс. планируемый");
 
 // The bar series in chart order: the column each reads (none: the table's area column), its
 // title in the legend (none: not listed there) and its colour.
@@ -44,12 +52,17 @@ struct BarDef {
     QRgb colour;
 };
 const BarDef kBarDefs[TfrmGraph::kBarSeriesCount] = {
-    {"Sbor", &kCurrent, 0xFF8080},        {"NewSbor", &kPlanned, 0x80FF80},
-    {"ChangeRub", nullptr, 0xFF8080},     {"ChangeRaz", nullptr, 0x80FFFF},
-    {nullptr, nullptr, 0x80FF80},         {"MinSCCost", &kCurrent, 0xFF80FF},
-    {"MinNewSCCost", &kPlanned, 0x80FFFF}, {"AVSCCost", &kCurrent, 0xFF80C0},
-    {"AVNewSCCost", &kPlanned, 0xFF8040}, {"MaxSCCost", &kCurrent, 0x808000},
-    {"MaxNewSCCost", &kPlanned, 0x8080FF},
+    {"Sbor", &kCurrent, 0xFF8080},
+    {"NewSbor", &kPlanned, 0x80FF80},
+    {"ChangeRub", nullptr, 0xFF8080},
+    {"ChangeRaz", nullptr, 0x80FFFF},
+    {nullptr, nullptr, 0x80FF80},
+    {"MinSCCost", &kMinCurrent, 0xFF80FF},
+    {"MinNewSCCost", &kMinPlanned, 0x80FFFF},
+    {"AVSCCost", &kAverageCurrent, 0xFF80C0},
+    {"AVNewSCCost", &kAveragePlanned, 0xFF8040},
+    {"MaxSCCost", &kMaxCurrent, 0x808000},
+    {"MaxNewSCCost", &kMaxPlanned, 0x8080FF},
 };
 const char* const kPieColumns[2] = {"Dolya", "NewDolya"};
 constexpr int kFirstPie = TfrmGraph::kBarSeriesCount;

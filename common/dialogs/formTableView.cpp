@@ -1,5 +1,6 @@
 #include "common/dialogs/formTableView.h"
 
+#include "common/core/TitleText.h"
 #include "common/grid/VantDBGrid.h"
 
 #include <QGuiApplication>
@@ -67,9 +68,7 @@ void TfrmTableView::AddColumn(const QString& text, int col, bool checked) {
 void TfrmTableView::FillFromGrid(const TVantDBGrid& grid, int firstCol) {
     clbColumns->clear();
     for (int c = std::max(0, firstCol); c < grid.GetColCount(); ++c) {
-        QString title = grid.Column(c).Field.GetTitle();
-        title.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-        AddColumn(title, c, grid.GetColWidth(c) != -1);
+        AddColumn(OneLineTitle(grid.Column(c).Field.GetTitle()), c, grid.GetColWidth(c) != -1);
     }
 }
 

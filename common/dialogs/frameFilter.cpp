@@ -1,5 +1,6 @@
 #include "common/dialogs/frameFilter.h"
 
+#include "common/core/TitleText.h"
 #include "common/db/DataSet.h"
 #include "common/db/Field.h"
 #include "common/db/Schema.h"
@@ -43,13 +44,6 @@ bool offered(const TVantDBGrid& grid, int col) {
     const db::TField* field = grid.Column(col).Field.GetField();
     return field && grid.GetColWidth(col) > 0 && field->fieldKind() == db::FieldKind::Data &&
            field->fieldName() != QLatin1String("MOsName");
-}
-
-QString oneLine(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    text.replace(u'\r', u' ');
-    text.replace(u'\n', u' ');
-    return text;
 }
 
 // The group caption above the title row carries over to the following columns of a merged group;
@@ -134,11 +128,9 @@ void TfrFilter::BindGrid(TVantDBGrid* grid) {
             if (!offered(*grid, col)) continue;
             const db::TField* field = grid->Column(col).Field.GetField();
             if (!StopFieldName.isEmpty() && field->fieldName() == StopFieldName) break;
-            QString label = field->displayName();
-            label.replace(QStringLiteral("||"), QStringLiteral(" "));
+            const QString label = field->displayName();
             followGroup(grid->Header, col, group);
-            label.remove(QStringLiteral("- "));
-            captions << oneLine(group.isEmpty() ? label : group + QStringLiteral(". ") + label);
+            captions << OneLineTitle(group.isEmpty() ? label : group + QStringLiteral(". ") + label);
             names << field->fieldName();
         }
     }

@@ -36,7 +36,8 @@ public:
     }
 
     void Run() {
-        m_worker.SetCountNoun(QStringLiteral(" населенных пунктов"));
+        m_worker.SetCountNoun({QStringLiteral(" населенный пункт"), QStringLiteral(" населенных пункта"),
+                               QStringLiteral(" населенных пунктов")});
         while (m_worker.NextRow())
             LoadRow();
         m_worker.ProtocolLine(QStringLiteral("Загружено %1 населенных пунктов").arg(m_loaded));

@@ -1,6 +1,7 @@
 #include "common/exchange/GridSheet.h"
 
 #include "common/core/FloatFormat.h"
+#include "common/core/TitleText.h"
 
 #include <algorithm>
 #include <set>
@@ -124,7 +125,7 @@ GridSheet BuildGridSheet(const TVantGridLayout& grid, int charWidth, int dataRow
     auto headerText = [&](const TVantHeaderColumn& anchor, int c, int row) {
         QString text = anchor.Text;
         if (text.isEmpty() && row == titleRow) text = grid.Columns[size_t(c)].Title;
-        return text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        return OneLineTitle(text);
     };
     fillBlock(grid.Header.Cells, 0, sheet.GridColumns, sheetColOf, layout.Merges, sheet.HeaderRows, headerStyle,
               headerText);

@@ -178,7 +178,7 @@ void TLoadExcelData::RowWarning(const QString& text) {
     ReportProtocolLine(QStringLiteral("Строка %1: ").arg(m_row) + text);
 }
 
-void TLoadExcelData::SetCountNoun(const QString& noun) {
+void TLoadExcelData::SetCountNoun(const PluralNoun& noun) {
     m_countNoun = noun;
     ReportRange(FirstDataRow, std::max(FirstDataRow, RowEnd));
     ShowProgress(0);
@@ -189,7 +189,8 @@ void TLoadExcelData::ShowProgress(int loaded) {
     // report waits for the next one.
     if (loaded > 0 && m_lastProgress.isValid() && m_lastProgress.elapsed() < kProgressIntervalMs) return;
     m_lastProgress.start();
-    ReportProgress(FirstDataRow + loaded, QStringLiteral("Всего загружено: %1").arg(loaded) + m_countNoun);
+    ReportProgress(FirstDataRow + loaded,
+                   QStringLiteral("Всего загружено: %1").arg(loaded) + m_countNoun.of(loaded));
 }
 
 TExcelRowWrite::TExcelRowWrite(db::Connection& connection, bool beginNow) : m_connection(connection) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/core/Plural.h"
 #include "common/core/ReadAhead.h"
 #include "common/db/Transaction.h"
 #include "common/excel/SheetReader.h"
@@ -101,8 +102,8 @@ public:
     // "Строка n: text", a warning about the row.
     void RowWarning(const QString& text);
 
-    // The noun of the progress label (" участков"); sets the bar's range.
-    void SetCountNoun(const QString& noun);
+    // The noun of the progress label ({" участок", " участка", " участков"}); sets the bar's range.
+    void SetCountNoun(const PluralNoun& noun);
     // "Всего загружено: N" + noun, and the bar at the first data row plus N.
     void ShowProgress(int loaded);
 
@@ -134,7 +135,7 @@ private:
     int m_row = 0;
     std::vector<excel::SheetCell> m_cells;
     std::vector<excel::SheetCell> m_header;
-    QString m_countNoun;
+    PluralNoun m_countNoun;
     QElapsedTimer m_lastProgress; // since the last progress reported
     static constexpr int kProgressIntervalMs = 50;
     db::Transaction* m_transaction = nullptr; // the workbook's, while its kind runs

@@ -56,7 +56,7 @@ void TSaveXML::SetProgressRange(int rows) {
 }
 
 void TSaveXML::ShowProgress(int exported) {
-    ReportProgress(exported, QStringLiteral("Всего выгружено: %1").arg(exported) + CountNoun);
+    ReportProgress(exported, QStringLiteral("Всего выгружено: %1").arg(exported) + CountNoun.of(exported));
 }
 
 void TSaveXML::Execute() {
@@ -81,7 +81,8 @@ void TSaveXML::OnFailure(const std::exception_ptr& error) {
 
 void TSaveXML::ReportEnd() {
     if (WasCancelled)
-        AppMessageBox(QStringLiteral("Выгрузка прервана! Выгружено %1").arg(Exported) + CountNoun + u'.',
+        AppMessageBox(QStringLiteral("Выгрузка прервана! Выгружено %1").arg(Exported) +
+                          CountNoun.of(Exported) + u'.',
                       AppMsg::Information);
     if (!Skipped.isEmpty()) {
         QString text = SkippedHeading + QStringLiteral(" (%1):").arg(Skipped.size());

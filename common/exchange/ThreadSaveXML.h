@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/core/Plural.h"
 #include "common/ui/Worker.h"
 #include "common/xml/CostResultWriter.h"
 #include "common/xml/XMLExportHeader.h"
@@ -41,7 +42,7 @@ public:
     DictionaryWriter SaveDictionaryWith;
     // What the progress and the end messages count, and what the list of rows left out is
     // headed with: the plots unless the dictionary writer says otherwise.
-    QString CountNoun = QStringLiteral(" участков");
+    PluralNoun CountNoun = PlotsNoun();
     QString SkippedHeading = QStringLiteral("Не выгружены участки с неверным кадастровым номером");
 
     // What the run did, read after its end.

@@ -30,8 +30,9 @@ void ShowOnCadastralMap(const QString& cadastralNo, CadastralMapKind kind, const
         return;
     }
     // Without a browser the address is given to copy, so that the map can still be reached.
-    if (!OpenUrlInBrowser(QUrl(address)))
+    OpenUrlInBrowser(QUrl(address), [address] {
         AppMessageBox(QStringLiteral("Не удалось открыть адрес в браузере. Скопируйте его и откройте вручную:\n\n") +
                           address,
                       AppMsg::Error);
+    });
 }

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <mutex>
 
@@ -86,6 +87,7 @@ std::unique_ptr<QFileDialog> CreateStandardFileDialog(const FileDialogRequest& r
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setIconProvider(iconProvider);
     dialog->setProxyModel(new FileListTexts(dialog.get()));
+    if (auto* details = dialog->findChild<QTreeView*>()) FileListTexts::FitDateColumn(*details);
     switch (request.kind) {
     case FileDialogKind::OpenFile:
         dialog->setFileMode(QFileDialog::ExistingFile);

@@ -2,6 +2,8 @@
 
 #include <QIdentityProxyModel>
 
+class QTreeView;
+
 // The file list of the standard file dialogs with its dates written in the default locale, the
 // program's own, where Qt's model writes them in the machine's. It reads what the model already
 // knows of each file; it opens none.
@@ -10,4 +12,8 @@ public:
     using QIdentityProxyModel::QIdentityProxyModel;
 
     QVariant data(const QModelIndex& index, int role) const override;
+
+    // Widens the date column of a dialog's detail view to the longest date these texts write,
+    // which Qt sizes for its own, shorter dates; a column the user made wider stays so.
+    static void FitDateColumn(QTreeView& view);
 };

@@ -1,17 +1,25 @@
 #pragma once
 
+#include <QString>
 #include <QUrl>
 
 #include <functional>
 
-// Opening an address in the user's browser, behind one replaceable handler so that tests can see
-// what would open and script whether it could.
+// Opening an address in the user's browser.
+//
+// Where the system's own call tells whether a browser came up, it is used. Elsewhere an opener
+// command hands the address on to the desktop's browser and says only through its exit status
+// that it found none; there the command runs as a process and a failure status within a short
+// wait counts as a failure to open. The command is replaceable, so that tests can run a
+// stand-in for it.
 
-// Opens the address; false when no browser could be started for it.
-using UrlOpenerHandler = std::function<bool(const QUrl& url)>;
+// Called in the GUI thread when no browser could be started for the address.
+using UrlOpenFailed = std::function<void()>;
 
-// Replaces the opener; an empty handler restores the platform's. Returns the previous one.
-UrlOpenerHandler SetUrlOpenerHandler(UrlOpenerHandler handler);
+// Starts the browser at the address and returns at once; failed runs later, when the opener
+// reports that it could not. Always called in the GUI thread.
+void OpenUrlInBrowser(const QUrl& url, UrlOpenFailed failed);
 
-// Always called in the GUI thread.
-bool OpenUrlInBrowser(const QUrl& url);
+// The command that opens an address given as its one argument; empty where the system's own call
+// is used. Returns the previous one.
+QString SetBrowserOpenerCommand(const QString& program);

@@ -2,8 +2,9 @@
 // spread onto the objects: the tab in browse mode with its footer (PREFIX-rates.png), the chart
 // of its levies (PREFIX-rates-chart.png), the rate editor over a banded text
 // (PREFIX-rate-editor.png), edit mode after the column chooser showed every column, a rate cell
-// entered (PREFIX-rates-edit.png), and the question about a rate text that cannot be spread
-// (PREFIX-rates-question.png).
+// entered (PREFIX-rates-edit.png), the question about a rate text that cannot be spread
+// (PREFIX-rates-question.png) and the two spreading dialogs, with more municipalities than the
+// fixture's (PREFIX-spread-mos.png, PREFIX-spread-objects.png).
 //   xvfb-run -a -s "-screen 0 1366x768x24" rates_screenshot /tmp/stavora
 #include "BuildingFixture.h"
 #include "RatesFixture.h"
@@ -15,6 +16,7 @@
 #include "common/dialogs/formGraph.h"
 #include "common/dialogs/formTableView.h"
 #include "common/dialogs/DatabaseSession.h"
+#include "common/dialogs/formFillRates.h"
 #include "common/dialogs/frameMO.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/ui/formProgress.h"
@@ -23,6 +25,7 @@
 #include <QComboBox>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -35,11 +38,22 @@ int main(int argc, char* argv[]) {
     RatesProject project = OpenRatesProject(dir);
     const RatesFixture fixture = project.ids;
     RestrictedMode = false;
+    {
+        db::Connection c(project.path);
+        int settlement = 0;
+        for (const char* name : {"Ярославский МР", "г. Ярославль", "вахромеево", "Борисоглебский МР"}) {
+            c.execute(QStringLiteral("INSERT INTO MOs (Name) VALUES (?)"), {QString::fromUtf8(name)});
+            c.execute(QStringLiteral("INSERT INTO Posels (MOsID, KLADR) VALUES (?, ?)"),
+                      {c.lastInsertId(), QStringLiteral("50004%1").arg(++settlement, 3, 10, QChar(u'0')) +
+                                             QStringLiteral("00000")});
+        }
+    }
     QWidget window;
     window.setWindowTitle(QStringLiteral("Ставки налога"));
     frmProgress = new TfrmProgress(&window);
     new TfrmEditRates(&window);
     new TfrmFillObjectsRates(&window);
+    auto* spreadMOs = new TfrmFillRates(&window);
     auto* rates = new TfrmRates(&window);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -99,7 +113,17 @@ int main(int argc, char* argv[]) {
                 });
                 look->start(300);
                 rates->ApplyRatesToMOs({fixture.a, fixture.b});
-                app.quit();
+                spreadMOs->Source = rates->frmMO;
+                spreadMOs->rbFillSelect->setChecked(true);
+                spreadMOs->show();
+                frmFillObjectsRates->Connection = &dm->ADOKadastrConnection;
+                frmFillObjectsRates->ChosenMO = fixture.a;
+                frmFillObjectsRates->show();
+                QTimer::singleShot(500, [&] {
+                    spreadMOs->grab().save(prefix + QStringLiteral("-spread-mos.png"));
+                    frmFillObjectsRates->grab().save(prefix + QStringLiteral("-spread-objects.png"));
+                    app.quit();
+                });
             });
         });
     });

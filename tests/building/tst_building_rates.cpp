@@ -10,6 +10,7 @@
 #include "common/db/Connection.h"
 #include "common/dialogs/DatabaseSession.h"
 #include "common/dialogs/TabForm.h"
+#include "common/dialogs/formFillRates.h"
 #include "common/dialogs/formGraph.h"
 #include "common/dialogs/formTableView.h"
 #include "common/dialogs/frameMO.h"
@@ -423,6 +424,42 @@ private Q_SLOTS:
         dialog->TerritoryKLADR.clear();
         dialog->FormShow();
         QCOMPARE(dialog->cbMOs->count(), 2);
+    }
+
+    // Both spreading dialogs list the municipalities as a Russian reader looks for them: by name,
+    // letter case aside, whatever order they were made in.
+    void spreadingDialogsListByRussianName() {
+        int settlement = 0;
+        for (const char* name : {"Ярославский МР", "г. Ярославль", "вахромеево", "Борисоглебский МР"}) {
+            m_db.execute(QStringLiteral("INSERT INTO MOs (Name) VALUES (?)"), {QString::fromUtf8(name)});
+            m_db.execute(
+                QStringLiteral("INSERT INTO Posels (MOsID, KLADR) VALUES (?, ?)"),
+                {m_db.lastInsertId(),
+                 QStringLiteral("50004%1").arg(++settlement, 3, 10, QChar(u'0')) + QStringLiteral("00000")});
+        }
+        const QStringList others{"Б-поселение", "Борисоглебский МР", "вахромеево", "г. Ярославль",
+                                 "Ярославский МР"};
+        const auto listed = [](const QListWidget* list) {
+            QStringList names;
+            for (int i = 0; i < list->count(); ++i)
+                names << list->item(i)->text();
+            return names;
+        };
+        m_rates->frmMO->FillList();
+        ChooseMO(m_a);
+        TfrmFillRates rates(m_owner.get());
+        rates.Source = m_rates->frmMO;
+        rates.FormShow();
+        QCOMPARE(listed(rates.cbMOs), others); // the tab's own municipality is not offered
+
+        TfrmFillObjectsRates* objects = frmFillObjectsRates;
+        objects->Connection = &m_dm->ADOKadastrConnection;
+        objects->TerritoryKLADR.clear();
+        objects->FormShow();
+        QCOMPARE(listed(objects->cbMOs), QStringList{"А-поселение"} + others);
+        objects->TerritoryKLADR = QStringLiteral("5000400000000");
+        objects->FormShow();
+        QCOMPARE(listed(objects->cbMOs), others.mid(1));
     }
 
     // The machine's locales the editor must not depend on: one with a decimal point, one with a

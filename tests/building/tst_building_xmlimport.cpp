@@ -242,6 +242,7 @@ private Q_SLOTS:
                                "*** Всего загружено из файла 1 объектов из 1 ***",
                                "",
                            }));
+        QCOMPARE(frmProgress->Label->text(), QStringLiteral("Всего загружено: 1 объект"));
         QCOMPARE(InsertedRecordCount, 0);
         QCOMPARE(Count(QStringLiteral("Buildings")), 5);
         CompareColumns("Buildings", {

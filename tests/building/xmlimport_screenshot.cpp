@@ -1,5 +1,6 @@
 // Runs the valuation-list import of objects over a folder of three files, one of them no list at
-// all, into a new project and saves a picture of the dialog with its protocol (PATH).
+// all, into a new project and saves a picture of the dialog with its protocol (PATH) and one of
+// the progress dialog as the last file left it (PATH with "-progress" before its extension).
 //   xvfb-run -a -s "-screen 0 1366x768x24" xmlimport_screenshot /tmp/xmlimport.png
 #include "building/formLoadXML.h"
 #include "common/db/Connection.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScreen>
@@ -71,6 +73,11 @@ int main(int argc, char* argv[]) {
         frmLoadXML->btFormLoadClick();
         QTimer::singleShot(500, [&] {
             frmLoadXML->grab().save(picture);
+            frmProgress->show();
+            const QFileInfo file(picture);
+            frmProgress->grab().save(file.path() + u'/' + file.completeBaseName() +
+                                     QStringLiteral("-progress.") + file.suffix());
+            frmProgress->hide();
             frmLoadXML->close();
         });
     });

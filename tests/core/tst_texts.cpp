@@ -2,6 +2,7 @@
 #include "common/core/FileNames.h"
 #include "common/core/Plural.h"
 #include "common/core/Scramble.h"
+#include "common/core/TitleText.h"
 
 #include "common/core/Utf8.h"
 
@@ -26,6 +27,26 @@ private Q_SLOTS:
         QFETCH(qint64, count);
         QFETCH(QString, noun);
         QCOMPARE(PluralForm(count, " объект", " объекта", " объектов"), noun);
+    }
+
+    void oneLineTitle_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("flat");
+        QTest::newRow("label lines") << "КЛАДР||населенного||пункта"
+                                     << "КЛАДР населенного пункта";
+        QTest::newRow("divided word") << "Код литологичес-||кого строения"
+                                      << "Код литологического строения";
+        QTest::newRow("grid title") << "Агропод-\r\nзона"
+                                    << "Агроподзона";
+        QTest::newRow("bare line end") << "Площадь\n(м2)"
+                                       << "Площадь (м2)";
+        QTest::newRow("divided inside a line") << "Наименова- ние||участка"
+                                               << "Наименование участка";
+    }
+    void oneLineTitle() {
+        QFETCH(QString, title);
+        QFETCH(QString, flat);
+        QCOMPARE(OneLineTitle(title), flat);
     }
 
     // A value is quoted whole up to 60 characters, otherwise its first 60 and "…"; a pair of

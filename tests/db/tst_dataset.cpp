@@ -606,7 +606,7 @@ private Q_SLOTS:
         TField* note = ds.fieldByName(QStringLiteral("Note"));
         note->setSize(5).setDisplayLabel(QStringLiteral("При-||мечание"));
         QVERIFY(!ds.active());
-        QCOMPARE(note->displayLabelOneLine(), QStringLiteral("При- мечание"));
+        QCOMPARE(note->displayLabelOneLine(), QStringLiteral("Примечание"));
         QVERIFY(note->value().isNull()); // closed: no value, no crash
         ds.open();
         ds.close();

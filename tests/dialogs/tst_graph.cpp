@@ -5,15 +5,17 @@
 #include "common/dialogs/ChartLook.h"
 #include "common/dialogs/formGraph.h"
 
-#include <QCategoryAxis>
-#include <QChartView>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
+#include <QChartView>
 #include <QGraphicsLayout>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QValueAxis>
 
 #include <QCheckBox>
@@ -86,6 +88,7 @@ private slots:
     void indicatorShowsItsSeries_data();
     void indicatorShowsItsSeries();
     void loadsEveryRowAsAPoint();
+    void legendNamesEachCostPair();
     void pagesThroughThePoints();
     void hintNamesTheBarUnderTheMouse();
     void marksFollowTheCheckBox();
@@ -192,7 +195,7 @@ void tst_graph::loadsEveryRowAsAPoint() {
     QCOMPARE(graph.SeriesTitle(0), QStringLiteral("Действующий"));
     QCOMPARE(graph.SeriesTitle(1), QStringLiteral("Планируемый"));
     QCOMPARE(graph.SeriesTitle(2), QString());
-    QCOMPARE(graph.SeriesTitle(10), QStringLiteral("Планируемый"));
+    QCOMPARE(graph.SeriesTitle(10), QStringLiteral("Макс. планируемый"));
 
     GraphTable rates(QStringLiteral("adsRates"), 2, QStringLiteral("VRIsArea"));
     open(graph, rates.dataSet);
@@ -216,6 +219,22 @@ void tst_graph::loadsEveryRowAsAPoint() {
     QCOMPARE(graph.PointCount(0), 0);
     QVERIFY(graph.PointNames.isEmpty());
     QCOMPARE(graph.ShownPoints(), (std::pair<int, int>(0, 0)));
+}
+
+void tst_graph::legendNamesEachCostPair() {
+    TfrmGraph graph;
+    GraphTable mos(QStringLiteral("adsMOs"), 3);
+    open(graph, mos.dataSet);
+    const auto legend = [&] {
+        QStringList labels;
+        for (const QLegendMarker* marker : graph.Chart->legend()->markers())
+            if (!marker->label().isEmpty()) labels << marker->label();
+        return labels;
+    };
+    QCOMPARE(legend(), (QStringList{"Действующий", "Планируемый"})); // the levy pair
+    choose(graph, 7);                                                // "Все УПКС"
+    QCOMPARE(legend(), (QStringList{"Мин. действующий", "Мин. планируемый", "Сред. действующий",
+                                    "Сред. планируемый", "Макс. действующий", "Макс. планируемый"}));
 }
 
 void tst_graph::pagesThroughThePoints() {

@@ -145,7 +145,7 @@ private Q_SLOTS:
                                "Загружено 4 участков из 11",
                            }));
         QVERIFY(frmLoadXML->Loaded);
-        QCOMPARE(frmProgress->Label->text(), QStringLiteral("Всего загружено: 4 участков"));
+        QCOMPARE(frmProgress->Label->text(), QStringLiteral("Всего загружено: 4 участка"));
         QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), 4);
 
         const QString first = QStringLiteral("76:01:0101001:0001"),

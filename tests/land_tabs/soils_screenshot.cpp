@@ -3,11 +3,13 @@
 //   xvfb-run -a -s "-screen 0 1366x768x24" soils_screenshot /tmp/soils
 // writes /tmp/soils-dictionary.png, -dictionary-export.png (its export dialog), -dictionary-calendar.png
 // (the dialog's calendar dropped down), -regpochvy.png, -regpochvy-signs.png (its turned sign titles),
-// -regpochvy-liming.png (its liming filter on), -zors.png, -zorpochvy.png, -zpgraph.png (a pie) and
+// -regpochvy-liming.png (its liming filter on), -regpochvy-columns.png (its column chooser), -zors.png,
+// -zorpochvy.png, -zpgraph.png (a pie) and
 // -zpgraph-costs.png, -zpgraph-both.png (bars of every land user under the address).
 #include "ScreenshotProgram.h"
 #include "SoilTabsFixture.h"
 
+#include "common/dialogs/formTableView.h"
 #include "common/exchange/formSaveXML.h"
 #include "common/grid/VantDBGrid.h"
 
@@ -62,7 +64,8 @@ int main(int argc, char* argv[]) {
         // The export dialog of the indicators, modal: the next steps run inside it.
         {"dictionary-export", [] { QTimer::singleShot(0, [] { frmDictionary->tbSaveXMLClick(); }); }},
         // Its calendar dropped down (a menu, modal too); then both close.
-        {"dictionary-calendar", [] { QTimer::singleShot(0, [] { frmSaveXML->DateTimePicker2->showMenu(); }); }},
+        {"dictionary-calendar",
+         [] { QTimer::singleShot(0, [] { frmSaveXML->DateTimePicker2->showMenu(); }); }},
         {"regpochvy",
          [] {
              frmSaveXML->DateTimePicker2->menu()->close();
@@ -76,7 +79,13 @@ int main(int argc, char* argv[]) {
              frmRegPochvy->Grid->SetLeftCol(1);
              frmRegPochvy->tbZI->click();
          }},
-        {"zors", [] { WndMain->PageControl->setCurrentWidget(WndMain->tsZors); }},
+        // The column chooser, modal: the next step closes it.
+        {"regpochvy-columns", [] { QTimer::singleShot(0, [] { frmRegPochvy->tbGridViewClick(); }); }},
+        {"zors",
+         [] {
+             frmTableView->reject();
+             WndMain->PageControl->setCurrentWidget(WndMain->tsZors);
+         }},
         {"zorpochvy", [] { WndMain->PageControl->setCurrentWidget(WndMain->tsZorPochvy); }},
         {"zpgraph",
          [] {

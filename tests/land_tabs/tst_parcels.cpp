@@ -14,23 +14,42 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDesktopServices>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabBar>
-#include <QToolButton>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 
 namespace {
 
-// Receives what the program would open in the browser.
-class UrlCatcher : public QObject {
-    Q_OBJECT
+// A stand-in for the desktop's opener: a script that notes each address it is given in a file
+// beside it and exits with the status it is made with.
+class FakeOpener {
 public:
-    QList<QUrl> urls;
-    Q_INVOKABLE void open(const QUrl& url) { urls << url; }
+    explicit FakeOpener(int status) {
+        QFile script(program());
+        script.open(QIODevice::WriteOnly);
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\nexit %2\n")
+                         .arg(opened(), QString::number(status))
+                         .toUtf8());
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    QString program() const { return m_folder.filePath(QStringLiteral("opener")); }
+    QString opened() const { return m_folder.filePath(QStringLiteral("opened.txt")); }
+    QStringList addresses() const {
+        QFile file(opened());
+        return file.open(QIODevice::ReadOnly)
+                   ? QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                   : QStringList();
+    }
+
+private:
+    QTemporaryDir m_folder;
 };
 
 } // namespace
@@ -310,31 +329,46 @@ private Q_SLOTS:
     void mapViewOpensTheFourNumbersOrSaysWhyNot() {
         QCOMPARE(TfrmParcels::MapViewAddress("09:01:0000123:0045"),
                  QStringLiteral("http://pkk.rosreestr.ru/#z=16&text=9%3A1%3A123%3A45&type=1&app=search&opened=1"));
-        UrlCatcher catcher;
-        QDesktopServices::setUrlHandler("http", &catcher, "open");
+        const QString address =
+            QStringLiteral("http://pkk.rosreestr.ru/#z=16&text=76%3A1%3A1%3A1&type=1&app=search&opened=1");
+        const QString unreached =
+            QStringLiteral("Не удалось открыть адрес в браузере. Скопируйте его и откройте вручную:\n\n") +
+            address;
+        const QString platform = SetBrowserOpenerCommand(QString());
+        const auto restore = qScopeGuard([&] { SetBrowserOpenerCommand(platform); });
         db::Connection(f.path).exec("UPDATE Parcels SET CadastralNo2 = 'не номер' WHERE ID = 2");
         f.plots().close();
         f.plots().open();
+
+        // A browser came up: nothing to say.
+        const FakeOpener browser(0);
+        SetBrowserOpenerCommand(browser.program());
         f.plots().locateKey(1);
         frmParcels->tbMapViewClick();
+        QTRY_COMPARE(browser.addresses(), QStringList{address});
+        // A number that is no four numbers opens nothing.
         f.plots().locateKey(2);
         frmParcels->tbMapViewClick();
-        QDesktopServices::unsetUrlHandler("http");
-        QCOMPARE(catcher.urls.size(), 1);
-        QVERIFY(catcher.urls.first().toString().contains("text=76%3A1%3A1%3A1&"));
         QCOMPARE(f.boxes->texts().size(), 1);
         QVERIFY(f.boxes->texts().first().contains("не номер"));
 
-        // With no browser to start, the address is shown whole, to be copied.
-        const UrlOpenerHandler platform = SetUrlOpenerHandler([](const QUrl&) { return false; });
+        // The opener ran but found no browser ("no method available"): the address is shown
+        // whole, to be copied.
+        const FakeOpener noBrowser(3);
+        SetBrowserOpenerCommand(noBrowser.program());
         f.plots().locateKey(1);
         frmParcels->tbMapViewClick();
-        SetUrlOpenerHandler(platform);
-        QCOMPARE(f.boxes->texts().size(), 2);
-        QCOMPARE(f.boxes->texts().last(),
-                 QStringLiteral("Не удалось открыть адрес в браузере. Скопируйте его и откройте вручную:\n\n"
-                                "http://pkk.rosreestr.ru/#z=16&text=76%3A1%3A1%3A1&type=1&app=search&opened=1"));
+        QTRY_COMPARE(f.boxes->texts().size(), 2);
+        QCOMPARE(noBrowser.addresses(), QStringList{address});
+        QCOMPARE(f.boxes->texts().last(), unreached);
         QCOMPARE(f.boxes->shown().last().flags, AppMsg::Error);
+
+        // No opener at all.
+        SetBrowserOpenerCommand(browser.program() + QStringLiteral("-missing"));
+        frmParcels->tbMapViewClick();
+        QTRY_COMPARE(f.boxes->texts().size(), 3);
+        QCOMPARE(f.boxes->texts().last(), unreached);
+        QCOMPARE(browser.addresses().size(), 1);
     }
 
     void cardShowsTheCurrentPlotAsTheTabShowsIt() {

@@ -3,13 +3,16 @@
 // along, the charts' groupings, and the restricted mode.
 #include "SoilTabsFixture.h"
 
+#include "common/dialogs/ChartLook.h"
+#include "common/dialogs/formTableView.h"
+#include "common/excel/SheetReader.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/frameKLADR.h"
-#include "common/dialogs/ChartLook.h"
 #include "land/SoilCharts.h"
-#include "land/formZPGraph.h"
 #include "land/SoilLinks.h"
+#include "land/formZPGraph.h"
 
+#include "common/ui/FileChooser.h"
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -17,10 +20,10 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QValueAxis>
-#include "common/ui/FileChooser.h"
 
 #include <QDir>
 #include <QGraphicsScene>
@@ -107,6 +110,34 @@ private Q_SLOTS:
         grid->setFont(larger);
         QCOMPARE(unfitting(), QStringList());
         QVERIFY(grid->RowHeight(0) > 110);
+    }
+
+    // Where a title shows flat, in the column chooser and the header of the Excel export, a word
+    // that a turned title divides at its line break reads whole.
+    void flatTitlesJoinTheWordsTurnedTitlesDivide() {
+        const QString litology = QStringLiteral("Код литологического строения");
+        QStringList listed;
+        QTimer::singleShot(0, [&] {
+            for (int i = 0; i < frmTableView->clbColumns->count(); ++i)
+                listed << frmTableView->clbColumns->item(i)->text();
+            frmTableView->reject();
+        });
+        frmRegPochvy->tbGridViewClick();
+        QVERIFY(listed.contains(litology));
+        QCOMPARE(listed.filter(QStringLiteral("- ")), QStringList());
+
+        const QString path = f.dir.filePath(QStringLiteral("soils.xlsx"));
+        SetFileChooserHandler([&](const FileDialogRequest&) { return QStringList{path}; });
+        const auto restore = qScopeGuard([] { SetFileChooserHandler({}); });
+        frmRegPochvy->tbImportExcelClick();
+        const auto sheet = excel::SheetReader::Open(path);
+        excel::SheetRow titles;
+        QVERIFY(sheet->NextRow(titles) && titles.index == 0);
+        QStringList header;
+        for (const excel::SheetCell& cell : titles.cells)
+            header << cell.text;
+        QVERIFY2(header.contains(litology), qPrintable(header.join(u'|')));
+        QCOMPARE(header.filter(QStringLiteral("- ")), QStringList());
     }
 
     // The ready-made filters find the template's soil types that need liming and its sign of

@@ -1,19 +1,31 @@
 // The standard file dialogs list the folder of an open database without touching the locks its
-// connection holds.
+// connection holds, and show their dates whole.
 #include "common/db/Connection.h"
+#include "common/ui/ApplicationSetUp.h"
 #include "common/ui/FileChooser.h"
 
 #include "FileDialogProbe.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QtTest>
 
 class TestFileDialogs : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() {
+        SetUpApplication(*qApp, QStringLiteral("test_ui_file_dialogs"), QStringLiteral("1"));
+        // The dialogs bring back the column widths Qt saved from an earlier dialog: none here.
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings(QSettings::UserScope, QStringLiteral("QtProject")).remove(QStringLiteral("FileDialog"));
+    }
     void listingTheFolderKeepsTheDatabaseLocks_data();
     void listingTheFolderKeepsTheDatabaseLocks();
+    void detailViewShowsTheDatesWhole();
 };
 
 void TestFileDialogs::listingTheFolderKeepsTheDatabaseLocks_data() {
@@ -47,6 +59,34 @@ void TestFileDialogs::listingTheFolderKeepsTheDatabaseLocks() {
     const std::unique_ptr<QFileDialog> dialog = CreateStandardFileDialog(request);
     QVERIFY(ListFolderIn(*dialog, folder.path()));
     QCOMPARE(HeldPosixLocks(), before);
+}
+
+void TestFileDialogs::detailViewShowsTheDatesWhole() {
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("Выгрузка.xml")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.setFileTime(QDateTime(QDate(2026, 12, 15), QTime(8, 0)), QFileDevice::FileModificationTime));
+    file.close();
+
+    FileDialogRequest request;
+    request.startPath = folder.path();
+    const std::unique_ptr<QFileDialog> dialog = CreateStandardFileDialog(request);
+    dialog->setViewMode(QFileDialog::Detail);
+    // Narrow enough that the columns do not fill the view: the last one is not stretched.
+    dialog->resize(480, 400);
+    dialog->show();
+    auto* view = dialog->findChild<QTreeView*>();
+    QVERIFY(view);
+    QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 1);
+    const QModelIndex date = view->model()->index(0, 3, view->rootIndex());
+    QCOMPARE(date.data().toString(), QStringLiteral("15.12.2026 08:00"));
+    // The column holds the text with the margins the view draws it with.
+    const QAbstractItemView* items = view;
+    QVERIFY2(
+        view->header()->sectionSize(3) >= items->sizeHintForColumn(3),
+        qPrintable(
+            QStringLiteral("%1 < %2").arg(view->header()->sectionSize(3)).arg(items->sizeHintForColumn(3))));
+    dialog->reject();
 }
 
 QTEST_MAIN(TestFileDialogs)
