@@ -26,9 +26,13 @@ QVariant SQLBool(bool value) {
 }
 
 void CopyRatesToMO(int moId, db::Connection& connection) {
-    // The rate columns are texts: a group's maximum rate is stored as its number's text.
+    // The rate columns are texts: a group's maximum rate is stored as its number's shortest text, with the
+    // decimal comma a typed rate is kept with, so that one column never mixes "0,3" and "0.1".
     connection.execute(QStringLiteral("INSERT INTO Rates (VRIsNo, MOsID, Rate, NewRate)\n"
-                                      "SELECT \"No\", ?, Rate, NewRate FROM VRIs WHERE \"No\" <> 0 ORDER BY \"No\""),
+                                      "SELECT \"No\", ?,\n"
+                                      "  CASE WHEN Rate IS NULL THEN NULL ELSE replace(printf('%.15g', Rate), '.', ',') END,\n"
+                                      "  CASE WHEN NewRate IS NULL THEN NULL ELSE replace(printf('%.15g', NewRate), '.', ',') END\n"
+                                      "FROM VRIs WHERE \"No\" <> 0 ORDER BY \"No\""),
                        {moId});
 }
 

@@ -98,12 +98,14 @@ private:
                 const int n = match.captured(2).toInt();
                 if (n < 1 || n > kGroups) continue;
                 // A value is the number its text begins with ("12abc" is 12); a text without one
-                // leaves the column empty, with a warning, and the row goes on.
-                const CellValue<double> value = ReadCellLeadingNumber(cell);
-                if (value.isBad()) {
-                    m_worker.CellLine(column, QStringLiteral("содержит неверные данные"), false);
-                    continue;
+                // quietly leaves the column empty and the row goes on. An error value is no text a
+                // user typed, so it still refuses the row.
+                if (cell.kind == excel::CellKind::Error) {
+                    m_worker.CellLine(column, QStringLiteral("содержит неверные данные"), true);
+                    return false;
                 }
+                const CellValue<double> value = ReadCellLeadingNumber(cell);
+                if (value.isBad()) continue;
                 auto& values = match.captured(1) == QLatin1StringView("Min")   ? row.min
                                : match.captured(1) == QLatin1StringView("Max") ? row.max
                                                                                : row.av;

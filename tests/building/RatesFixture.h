@@ -137,7 +137,7 @@ inline RatesProject OpenRatesProject(const QTemporaryDir& dir) {
 // Returns A's id.
 inline int AddSampleRegionRates(db::Connection& db) {
     QList<int> ids;
-    for (const QString name : {QStringLiteral("А-поселение"), QStringLiteral("Б-поселение")}) {
+    for (const QString& name : {QStringLiteral("А-поселение"), QStringLiteral("Б-поселение")}) {
         db.execute(QStringLiteral("INSERT INTO MOs (Name) VALUES (?)"), {name});
         ids << int(db.lastInsertId());
         db.execute(

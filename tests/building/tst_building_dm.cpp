@@ -215,8 +215,8 @@ private Q_SLOTS:
         QCOMPARE(Scalar("SELECT Name FROM MOs WHERE ID = ?", {id}).toString(), QStringLiteral("Село О'Хара "));
         QCOMPARE(Scalar("SELECT COUNT(*) FROM Rates WHERE MOsID = ?", {id}).toInt(), 13);
         QCOMPARE(Scalar("SELECT MIN(VRIsNo) FROM Rates WHERE MOsID = ?", {id}).toInt(), 1);
-        QCOMPARE(Scalar("SELECT Rate FROM Rates WHERE MOsID = ? AND VRIsNo = 1", {id}).toString(), QStringLiteral("0.1"));
-        QCOMPARE(Scalar("SELECT NewRate FROM Rates WHERE MOsID = ? AND VRIsNo = 6", {id}).toString(), QStringLiteral("2.0"));
+        QCOMPARE(Scalar("SELECT Rate FROM Rates WHERE MOsID = ? AND VRIsNo = 1", {id}).toString(), QStringLiteral("0,1"));
+        QCOMPARE(Scalar("SELECT NewRate FROM Rates WHERE MOsID = ? AND VRIsNo = 6", {id}).toString(), QStringLiteral("2"));
 
         m_dm->adsMOs->edit();
         m_dm->adsMOs->fieldByName("Name")->setValue("Село");
@@ -349,7 +349,7 @@ private Q_SLOTS:
         QCOMPARE(writtenNew.toString(), storedNewRate);
         QCOMPARE(m_dm->adsRates->fieldByName("Rate")->displayText(), storedRate);
         QCOMPARE(m_dm->adsRates->fieldByName("NewRate")->displayText(), storedNewRate);
-        QCOMPARE(Scalar("SELECT Rate FROM Rates WHERE MOsID = ? AND VRIsNo = 6", {mo}).toString(), QStringLiteral("2.0"));
+        QCOMPARE(Scalar("SELECT Rate FROM Rates WHERE MOsID = ? AND VRIsNo = 6", {mo}).toString(), QStringLiteral("2"));
     }
 
     // A rate text that could not be spread is refused when posted, as is any rate from a restricted
@@ -381,7 +381,7 @@ private Q_SLOTS:
         QCOMPARE(boxes.texts().size(), 1);
         QVERIFY2(boxes.texts().first().contains(message), qPrintable(boxes.texts().first()));
         QVERIFY(m_dm->ValidationFailed);
-        QCOMPARE(Scalar("SELECT NewRate FROM Rates WHERE MOsID = ? AND VRIsNo = 7", {mo}).toString(), QStringLiteral("2.0"));
+        QCOMPARE(Scalar("SELECT NewRate FROM Rates WHERE MOsID = ? AND VRIsNo = 7", {mo}).toString(), QStringLiteral("2"));
     }
 
     // --- shown values ------------------------------------------------------------------------------

@@ -136,14 +136,13 @@ const LeadingNumbersCase kLeadingNumbersCases[] = {
      "SELECT CadastralNo2, Area, VRIs.No FROM Parcels LEFT JOIN VRIs ON VRIs.ID = VRIsID ORDER BY Parcels.ID",
      {"76:16:1:2|12|12", "76:16:1:3|1000|1", "76:16:1:4|7.9|7", "76:16:1:5|0|0", "76:16:1:6|0|0",
       "76:16:1:7|-|0", "76:16:1:8|1234.5|0"}},
-    // A value of 0.001 or less leaves its column empty.
+    // A value of 0.001 or less, or a text without a number, leaves its column empty without a word.
     {"indicators: average",
      3,
      [] {
          return Map({{2, "KLADR"}, {3, "Name"}, {6, "Av1"}});
      },
-     {"Строка 5, cтолбец \"Число\": содержит неверные данные",
-      "Строка 9 пропущена, cтолбец \"Число\": содержит неверные данные", "Загружено 7 объектов"},
+     {"Строка 9 пропущена, cтолбец \"Число\": содержит неверные данные", "Загружено 7 объектов"},
      "SELECT Name, Av1 FROM Dictionary ORDER BY ID",
      {"П2|12", "П3|1000", "П4|7.9", "П5|-", "П6|-", "П7|-", "П8|1234.5"}},
     // An optional column keeps 0 for an error value too.
@@ -534,7 +533,6 @@ private Q_SLOTS:
             "*** Загрузка файла: dictionary.xlsx",
             "Строка 4 пропущена, cтолбец \"КЛАДР\": содержит неверный КЛАДР (9)",
             "Строка 5 пропущена, cтолбец \"КЛАДР\": содержит неверный КЛАДР ()",
-            "Строка 6, cтолбец \"Мин\": содержит неверные данные",
             "Загружено 3 объектов",
         });
         const QString sql = QStringLiteral(
