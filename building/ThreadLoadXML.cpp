@@ -9,6 +9,7 @@
 #include "common/core/Plural.h"
 #include "common/core/Prefetch.h"
 #include "common/db/Connection.h"
+#include "common/db/Platform.h"
 #include "common/db/Statement.h"
 #include "common/db/Transaction.h"
 #include "common/exchange/ExistingNumbers.h"
@@ -23,7 +24,6 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
 std::atomic<int> FileObjectCount{0};
@@ -235,26 +235,17 @@ int Kilobytes(qint64 bytes) {
 }
 
 // Reading an object's values costs about twice its parsing, and more than writing it: the objects
-// are read in up to three threads beside the one that parses them and the writer, as the machine's
-// processors allow. Each object's document is freed in the parsing thread that made it.
+// are read in up to three threads beside the one that parses them and the writer, as the
+// processors the process may run on allow (not the machine's: a process bound to one processor
+// gains nothing from more). Each object's document is freed in the parsing thread that made it.
 int ReadingThreads() {
     constexpr int kMost = 3;
-    const int processors = int(std::thread::hardware_concurrency());
-    return std::clamp(processors - 2, 1, kMost);
+    return std::clamp(db::UsableProcessors() - 2, 1, kMost);
 }
 
 void ReadObject(ListForRatingObject& object, TObjectReading& reading) {
     if (const int kind = ObjectKindOfList(object.List)) reading = ReadListObject(kind, object.Item);
 }
-
-// When the file's rows are rolled back, the ids listed for them may be given to other rows: the
-// run's next file reads the list anew.
-struct DropListWhenStale {
-    bool stale = false;
-    ~DropListWhenStale() {
-        if (stale) ExistingBuildings.reset();
-    }
-};
 
 } // namespace
 
@@ -263,7 +254,8 @@ struct DropListWhenStale {
 // transaction rolled back (unless committed) before the reading threads stop.
 struct TLoadXML::FileLoad {
     FileLoad(std::unique_ptr<ListForRatingStream> stream, db::Connection& connection)
-        : objects(std::move(stream), kReadAheadDepth, &ReadObject, ObjectsAhead::Stages::Two, ReadingThreads()),
+        : objects(std::move(stream), kReadAheadDepth, &ReadObject, ObjectsAhead::Stages::Two,
+                  ReadingThreads(), ReadingThreadStarter),
           transaction(connection) {
         data.Connection = &connection;
         data.DefaultVRIsNo = 0;
@@ -285,7 +277,7 @@ struct TLoadXML::FileLoad {
     db::Transaction transaction;
     DB_DATA data;
     std::optional<TSettlementFinder> settlements;
-    DropListWhenStale existingList;
+    TDropListWhenStale existingList{ExistingBuildings};
     // The objects' indexes take a list's entries at the end of their runs while it comes in order.
     std::optional<TLargeLoad> largeLoad;
     TInsertBatch batch;
@@ -294,11 +286,6 @@ struct TLoadXML::FileLoad {
     bool cancelled = false;
     bool documentFault = false;
 };
-
-void TLoadXML::TakeProjectRegion() {
-    if (RegionCode.isEmpty())
-        RegionCode = Db().scalar(QStringLiteral("SELECT substr(KLADR, 1, 2) FROM ProjectData")).toString();
-}
 
 std::unique_ptr<ListForRatingStream> TLoadXML::OpenListOrRefuse() {
     try {

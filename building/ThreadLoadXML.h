@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/core/ThreadStarter.h"
 #include "common/exchange/ThreadLoadList.h"
 
 #include <QString>
@@ -40,6 +41,9 @@ public:
     // Objects read between two progress reports.
     static constexpr int kProgressEvery = 64;
 
+    // Starts the threads that read a file's objects; tests replace it to see one fail to start.
+    static inline ThreadStarter ReadingThreadStarter;
+
 protected:
     void Execute() override;
     // A failure ends the file with a protocol line rather than a message box.
@@ -49,8 +53,6 @@ private:
     struct FileLoad;
 
     void LoadDocument();
-    // RegionCode, read from the project database when the snapshot left it empty.
-    void TakeProjectRegion();
     // The list with its head checked, or null after the protocol line that says why it is refused.
     std::unique_ptr<ListForRatingStream> OpenListOrRefuse();
     // What the objects of the file share: the placeholder municipality and settlement, the

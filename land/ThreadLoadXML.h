@@ -5,9 +5,11 @@
 #include <QString>
 
 #include <atomic>
+#include <exception>
 #include <memory>
 
 class TExistingNumbers;
+struct TPlotReading;
 
 // The worker that loads one valuation list ("ListForRating") into the land plots of the open
 // project database. The import dialog creates one per file, gives it the file, its kind and what
@@ -36,7 +38,28 @@ protected:
     void OnFailure(const std::exception_ptr& error) override;
 
 private:
+    struct FileLoad;
+
     void LoadDocument();
+    // The list with its head checked, or null after the protocol line that says why it is refused.
+    std::unique_ptr<ListForRatingStream> OpenListOrRefuse();
+    // What the plots of the file share: the placeholder municipality, the settlements, the run's
+    // list of plots, the loader and the set-up of a large load. False after the protocol line when
+    // the placeholder municipality cannot be had.
+    bool PrepareFile(FileLoad& file);
+    // Loads the plots of the file to its end; after a cancel the rest is only counted.
+    void LoadPlots(FileLoad& file);
+    // One plot of the list, where the reading thread handed it over.
+    void TakePlot(FileLoad& file, TPlotReading& plot);
+    // What the next plots need is loaded while this one is written: the plot after next itself,
+    // the next one's place in the list of numbers and its texts.
+    static void PrefetchComing(const FileLoad& file);
+    void LoadPlot(FileLoad& file, TPlotReading& plot);
+    void Commit(FileLoad& file);
+    // After a failure: the protocol line, and the file's writes dropped (unless a cancel committed
+    // them).
+    void AbandonFile(FileLoad& file, const std::exception& error);
+    void ReportFileProgress(const FileLoad& file);
     void Line(const QString& text) { ReportProtocolLine(text); }
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/core/ThreadStarter.h"
+
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -28,10 +30,10 @@ public:
     using Producer = std::function<bool(T&)>;
 
     // Starts making items at once. `batch` items are handed over at a time: the two threads meet
-    // once a batch, not once an item.
-    ReadAhead(Producer produce, std::size_t batch, std::size_t depth = 4)
+    // once a batch, not once an item. Throws what `start` throws when the thread cannot start.
+    ReadAhead(Producer produce, std::size_t batch, std::size_t depth = 4, const ThreadStarter& start = {})
         : m_produce(std::move(produce)), m_batch(std::max<std::size_t>(batch, 1)),
-          m_depth(std::max<std::size_t>(depth, 1)), m_thread([this] { Run(); }) {}
+          m_depth(std::max<std::size_t>(depth, 1)), m_thread(StartThread(start, [this] { Run(); })) {}
 
     // Stops the producer (after the item it is making) and waits for it.
     ~ReadAhead() {

@@ -4,10 +4,17 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+#include <climits>
+#include <thread>
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
 #include <fcntl.h>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,7 +39,81 @@ bool SyncOpened(const QString& path, int flags) {
 }
 #endif
 
+#if defined(__linux__)
+// The process's control group of a controller, as /proc/self/cgroup names it: "" names the
+// unified hierarchy. Empty when the process has none.
+QByteArray ControlGroup(const QByteArray& controller) {
+    QFile file(QStringLiteral("/proc/self/cgroup"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        // "id:controllers:path"; the path may hold colons of its own.
+        const qsizetype first = line.indexOf(':');
+        const qsizetype second = first < 0 ? -1 : line.indexOf(':', first + 1);
+        if (second < 0) continue;
+        const QByteArray controllers = line.mid(first + 1, second - first - 1);
+        if (controller.isEmpty() ? controllers.isEmpty() : controllers.split(',').contains(controller))
+            return line.mid(second + 1);
+    }
+    return {};
+}
+
+QList<QByteArray> FileFields(const QByteArray& path) {
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readLine().simplified().split(' ');
+}
+
+// Processors' time of `quota` in every `period`, in whole processors; 0 without a quota ("max" or
+// -1).
+int ProcessorsOfQuota(const QByteArray& quota, const QByteArray& period) {
+    const qint64 share = quota.toLongLong(), every = period.toLongLong();
+    if (share <= 0 || every <= 0) return 0;
+    return int(std::min<qint64>((share + every - 1) / every, INT_MAX));
+}
+
+// The processors the control group's quota allows, 0 without one: "quota period" in cpu.max of
+// the unified hierarchy, or the two files of the older cpu controller.
+int QuotaProcessors() {
+    if (const QByteArray group = ControlGroup({}); !group.isEmpty()) {
+        const QList<QByteArray> max = FileFields("/sys/fs/cgroup" + group + "/cpu.max");
+        if (max.size() == 2) return ProcessorsOfQuota(max[0], max[1]);
+    }
+    const QByteArray group = ControlGroup("cpu");
+    if (group.isEmpty()) return 0;
+    const QList<QByteArray> quota = FileFields("/sys/fs/cgroup/cpu" + group + "/cpu.cfs_quota_us");
+    const QList<QByteArray> period = FileFields("/sys/fs/cgroup/cpu" + group + "/cpu.cfs_period_us");
+    return ProcessorsOfQuota(quota.value(0), period.value(0));
+}
+
+int AffinityProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+}
+#elif defined(_WIN32)
+int AffinityProcessors() {
+    DWORD_PTR process = 0, system = 0;
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) return 0;
+    int count = 0;
+    for (; process; process &= process - 1)
+        ++count;
+    return count;
+}
+#endif
+
 } // namespace
+
+int UsableProcessors() {
+    int processors = 0;
+#if defined(__linux__) || defined(_WIN32)
+    processors = AffinityProcessors();
+#endif
+    if (processors <= 0) processors = int(std::thread::hardware_concurrency());
+#if defined(__linux__)
+    if (const int quota = QuotaProcessors(); quota > 0) processors = std::min(processors, quota);
+#endif
+    return std::max(processors, 1);
+}
 
 void* allocateSystemMemory(std::size_t bytes) {
     if (bytes == 0) bytes = 1;

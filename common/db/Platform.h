@@ -37,4 +37,10 @@ bool SyncFile(const QString& path);
 // Writes a folder's entries (names made, renamed or removed) to the disk.
 bool SyncFolder(const QString& folder);
 
+// The processors this process may run on, at least 1: those it is bound to (as `taskset` or a
+// container's processor set leaves it), fewer when its control group allows it less of the
+// processors' time (a container's quota, rounded up); the machine's processors when neither can
+// be read. Threads started for one task are counted by this, not by the machine.
+int UsableProcessors();
+
 } // namespace db

@@ -87,7 +87,7 @@ void ParallelDeflate::StartThreads(int threads, const ThreadStarter& start) {
     m_threads.reserve(std::size_t(threads));
     for (int i = 0; i < threads; ++i) {
         try {
-            m_threads.push_back(start ? start([this] { Run(); }) : std::thread([this] { Run(); }));
+            m_threads.push_back(StartThread(start, [this] { Run(); }));
         } catch (const std::exception&) {
             // The system gives no more threads (std::system_error) or no memory for one: those
             // started do the work, or the caller's thread when none did.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/core/ThreadStarter.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -23,9 +25,7 @@ namespace excel {
 class ParallelDeflate {
 public:
     using Sink = std::function<void(const char* data, std::size_t size)>;
-    // Starts a thread that runs `work` (std::thread's constructor, which throws
-    // std::system_error when it cannot); tests replace it to see a start fail.
-    using ThreadStarter = std::function<std::thread(std::function<void()> work)>;
+    using ThreadStarter = ::ThreadStarter;
 
     // Threads taken by default at most, so that a machine of many processors does not start
     // dozens for one export: the rows come from one thread, which a few compressing threads at

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -71,4 +72,14 @@ private:
 
     std::vector<Slot> m_slots; // a power of two of them, at most half used; empty until the first Add
     std::size_t m_count = 0;
+};
+
+// A run's list of numbers, dropped when marked stale: when a file's rows are rolled back, the ids
+// listed for them may be given to other rows, so the run's next file reads the list anew.
+struct TDropListWhenStale {
+    std::unique_ptr<TExistingNumbers>& list;
+    bool stale = false;
+    ~TDropListWhenStale() {
+        if (stale) list.reset();
+    }
 };

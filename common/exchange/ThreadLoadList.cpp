@@ -1,5 +1,6 @@
 #include "common/exchange/ThreadLoadList.h"
 
+#include "common/db/Connection.h"
 #include "common/kladr/DataModeKLADR.h"
 #include "common/kladr/formTreeKLADR.h"
 #include "common/xml/ListForRatingStream.h"
@@ -9,6 +10,11 @@ void TLoadListWorker::TakeSnapshot(const QString& databasePath, const QString& r
     RegionCode = regionCode;
     if (frmTreeKLADR) RegionTree = frmTreeKLADR->Snapshot();
     if (dmk) AltNames = dmk->AltNames();
+}
+
+void TLoadListWorker::TakeProjectRegion() {
+    if (RegionCode.isEmpty())
+        RegionCode = Db().scalar(QStringLiteral("SELECT substr(KLADR, 1, 2) FROM ProjectData")).toString();
 }
 
 std::unique_ptr<ListForRatingStream> TLoadListWorker::OpenList(const QString& region) const {

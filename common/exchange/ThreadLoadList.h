@@ -44,6 +44,8 @@ public:
     void TakeSnapshot(const QString& databasePath, const QString& regionCode);
 
 protected:
+    // RegionCode, read from the project database when the snapshot left it empty.
+    void TakeProjectRegion();
     // Opens the list and checks its head: a valuation list with "ListInfo" of the project's
     // region and "Objects". Throws TListRefused with the reason (a list whose "ListInfo" stands
     // after its objects is read to its end to tell that from one without it), or the reader's

@@ -40,21 +40,22 @@ public:
     enum class Stages { One, Two };
 
     // Takes a stream whose head has been read (its constructor reads it) and starts reading.
-    // `preparingThreads` counts with Stages::Two only; `depth` batches wait in all.
+    // `preparingThreads` counts with Stages::Two only; `depth` batches wait in all. A preparing
+    // thread that cannot start (the system gives no more threads, or no memory for one) leaves the
+    // work to those that did; when the reading thread or every preparing one cannot, throws what
+    // `start` threw, with nothing left running.
     explicit ListForRatingReadAhead(std::unique_ptr<ListForRatingStream> stream, int depth = 8,
-                                    Prepare prepare = {}, Stages stages = Stages::One, int preparingThreads = 1)
+                                    Prepare prepare = {}, Stages stages = Stages::One,
+                                    int preparingThreads = 1, const ThreadStarter& start = {})
         : m_stream(std::move(stream)), m_prepare(std::move(prepare)), m_fileSize(m_stream->FileSize()),
           m_bytesRead(m_stream->BytesRead()), m_readShare(m_stream->ReadShare()),
           m_parsed(stages == Stages::Two ? std::make_unique<ReadAhead<ListForRatingObject>>(
                                                [this](ListForRatingObject& object) { return Parse(object); },
-                                               kBatch, kParsedDepth)
+                                               kBatch, kParsedDepth, start)
                                          : nullptr),
-          m_preparing(m_parsed ? std::size_t(std::max(preparingThreads, 1)) : 1) {
-        const std::size_t laneDepth = std::max<std::size_t>(std::size_t(std::max(depth, 1)) / m_preparing.size(), 1);
-        for (std::size_t lane = 0; lane < m_preparing.size(); ++lane)
-            m_lanes.push_back(std::make_unique<ReadAhead<Item>>(
-                [this, lane](Item& item) { return m_parsed ? Prepared(m_preparing[lane], lane, item) : Read(item); },
-                kBatch, laneDepth));
+          m_preparing(m_parsed ? std::size_t(std::max(preparingThreads, 1)) : 1),
+          m_turns(m_preparing.size()) {
+        StartLanes(std::max<std::size_t>(std::size_t(std::max(depth, 1)) / m_preparing.size(), 1), start);
     }
     // Stops the reading threads (after the object each is making) and waits for them.
     ~ListForRatingReadAhead() {
@@ -148,6 +149,31 @@ private:
         return true;
     }
 
+    // Starts the lanes, one a preparing thread (or the one reading thread of Stages::One). When a
+    // lane fails to start, the turns go round the lanes started before it; the turn may already
+    // have come to the missing lane, and the started ones wait for it until they are told.
+    void StartLanes(std::size_t laneDepth, const ThreadStarter& start) {
+        m_lanes.reserve(m_preparing.size()); // a lane started is never lost to a failed push
+        try {
+            for (std::size_t lane = 0; lane < m_preparing.size(); ++lane)
+                m_lanes.push_back(std::make_unique<ReadAhead<Item>>(
+                    [this, lane](Item& item) {
+                        return m_parsed ? Prepared(m_preparing[lane], lane, item) : Read(item);
+                    },
+                    kBatch, laneDepth, start));
+        } catch (...) {
+            // No lane started: the parsing thread stops with the members made so far.
+            if (m_lanes.empty()) throw;
+        }
+        if (m_lanes.size() == m_preparing.size()) return;
+        {
+            const std::lock_guard lock(m_turnMutex);
+            m_turns = m_lanes.size();
+            if (m_turn >= m_turns) m_turn = 0;
+        }
+        m_turnChanged.notify_all();
+    }
+
     void NextLane() {
         m_lane = (m_lane + 1) % m_lanes.size();
         m_takenInTurn = 0;
@@ -187,7 +213,7 @@ private:
             ~PassTurn() {
                 {
                     const std::lock_guard lock(ahead.m_turnMutex);
-                    ahead.m_turn = (ahead.m_turn + 1) % ahead.m_preparing.size();
+                    ahead.m_turn = (ahead.m_turn + 1) % ahead.m_turns;
                 }
                 ahead.m_turnChanged.notify_all();
             }
@@ -211,6 +237,7 @@ private:
     std::mutex m_turnMutex; // guards the turn and the stop
     std::condition_variable m_turnChanged;
     std::size_t m_turn = 0; // the lane that takes the next parsed batch
+    std::size_t m_turns;    // the lanes that take turns: those started
     bool m_stopping = false;
 
     // The caller's lane and the objects it has taken of the lane's batch.
@@ -218,7 +245,8 @@ private:
     std::size_t m_takenInTurn = 0;
     bool m_ended = false; // the end or a failure was given
 
-    // The lanes of prepared objects, one a preparing thread (one in all where the objects are
-    // read and prepared in one thread); last: their threads start once everything above is made.
+    // The lanes of prepared objects, one a preparing thread that started (one in all where the
+    // objects are read and prepared in one thread); last: their threads start once everything
+    // above is made.
     std::vector<std::unique_ptr<ReadAhead<Item>>> m_lanes;
 };

@@ -7,6 +7,7 @@
 #include "building/ThreadLoadXML.h"
 #include "building/formLoadXML.h"
 #include "common/db/Connection.h"
+#include "common/db/Platform.h"
 #include "common/db/Statement.h"
 #include "common/dialogs/DatabaseModule.h"
 #include "common/kladr/DataModeKLADR.h"
@@ -16,6 +17,7 @@
 #include "common/ui/formProgress.h"
 #include "tests/fixtures/ImportRunFixture.h"
 #include "tests/fixtures/TableRows.h"
+#include "tests/fixtures/ThreadStarts.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +33,11 @@
 #include <map>
 #include <numeric>
 #include <random>
+#include <system_error>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace {
 
@@ -651,6 +658,80 @@ private Q_SLOTS:
         QCOMPARE(Count(QStringLiteral("Buildings")), loaded + 1);
         QCOMPARE(InsertedRecordCount, loaded + 1);
         QVERIFY(frmLoadXML->Loaded);
+    }
+
+    // A reading thread that cannot start (the system gives no more threads) neither hangs the run
+    // nor loses an object: the threads that started read every object, in the document's order;
+    // when none can, the file ends with the system's reason and the run ends.
+    void readingThreadThatCannotStart_data() {
+        QTest::addColumn<int>("failing"); // the start that fails: the parsing thread's first
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("the parsing thread") << 1 << false;
+        QTest::newRow("the first reading thread") << 2 << false;
+        QTest::newRow("the second reading thread") << 3 << true;
+    }
+
+    void readingThreadThatCannotStart() {
+        QFETCH(int, failing);
+        QFETCH(bool, loads);
+        constexpr int kObjects = 3000;
+        const ThreadStarts starts(failing);
+        TLoadXML::ReadingThreadStarter = starts.Starter();
+        const QStringList protocol = RunList(ListText(GeneratedBuildings(kObjects)));
+        TLoadXML::ReadingThreadStarter = {};
+
+        QVERIFY(frmLoadXML->Loaded);
+        const int loaded = loads ? kObjects : 0;
+        QCOMPARE(protocol.mid(protocol.size() - 2),
+                 QStringList(
+                     {QStringLiteral("*** Всего загружено из файла %1 объектов из %1 ***").arg(loaded), ""}));
+        if (!loads) {
+            const QString reason = QString::fromStdString(
+                std::make_error_code(std::errc::resource_unavailable_try_again).message());
+            QCOMPARE(protocol, QStringList({"*** Загрузка файла №1: list.xml", "!!! " + reason,
+                                            "*** Всего загружено из файла 0 объектов из 0 ***", ""}));
+        }
+        db::Statement numbers(project_, QStringLiteral("SELECT CadastralNo FROM Buildings ORDER BY ID"));
+        QStringList written;
+        while (numbers.step())
+            written << numbers.columnValue(0).toString();
+        QStringList expected;
+        for (int i = 0; i < loaded; ++i)
+            expected << BuildingNumber(i);
+        QCOMPARE(written, expected);
+    }
+
+    // A process bound to one processor reads the objects in one thread beside the parsing one,
+    // whatever the machine holds.
+    void oneProcessorOneReadingThread() {
+#if !defined(__linux__)
+        QSKIP("binds the process to a processor as Linux does");
+#else
+        cpu_set_t all;
+        QCOMPARE(sched_getaffinity(0, sizeof all, &all), 0);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &all)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        QCOMPARE(sched_setaffinity(0, sizeof one, &one), 0);
+        struct Restore {
+            cpu_set_t& all;
+            ~Restore() {
+                sched_setaffinity(0, sizeof all, &all);
+                TLoadXML::ReadingThreadStarter = {};
+            }
+        } restore{all};
+        QCOMPARE(db::UsableProcessors(), 1);
+
+        const ThreadStarts starts;
+        TLoadXML::ReadingThreadStarter = starts.Starter();
+        RunList(ListText(GeneratedBuildings(200)));
+        QCOMPARE(starts.Asked(), 2);
+        QCOMPARE(Count(QStringLiteral("Buildings")), 200);
+#endif
     }
 
     // A large list out of the order of its numbers into a project that already holds many objects:

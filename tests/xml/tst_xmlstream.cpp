@@ -3,6 +3,7 @@
 #include "common/xml/ListForRatingStream.h"
 
 #include "XMLFailure.h"
+#include "tests/fixtures/ThreadStarts.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <memory>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -188,11 +190,12 @@ QString readAheadFailure(const QString& path, qint64 chunkSize) {
 // each object's list with what preparing made of its element (its dump); the element itself is
 // not handed over.
 using PreparingAhead = ListForRatingReadAhead<QStringList>;
-void readPrepared(const QString& path, qint64 chunkSize, Objects& objects, int threads = 1) {
+void readPrepared(const QString& path, qint64 chunkSize, Objects& objects, int threads = 1,
+                  const ThreadStarter& start = {}) {
     PreparingAhead ahead(
         std::make_unique<ListForRatingStream>(path, chunkSize), 4,
         [](ListForRatingObject& object, QStringList& made) { made = dump(object.Item); },
-        PreparingAhead::Stages::Two, threads);
+        PreparingAhead::Stages::Two, threads, start);
     while (const auto next = ahead.Next()) {
         if (!next->object.Item.IsNull()) throw std::logic_error("an element handed over");
         objects.emplace_back(next->object.List, next->made);
@@ -232,6 +235,8 @@ private Q_SLOTS:
     void severalThreadsPrepareInDocumentOrder_data();
     void severalThreadsPrepareInDocumentOrder();
     void whatAPreparingThreadMadeIsFreedThere();
+    void aThreadThatCannotStartStopsNothing_data();
+    void aThreadThatCannotStartStopsNothing();
 
 private:
     QTemporaryDir m_dir;
@@ -654,6 +659,44 @@ void TestXMLStream::whatAPreparingThreadMadeIsFreedThere() {
     // the reader (as ReadAhead frees them).
     const int tail = kThreads * (kDepth / kThreads + 2) * int(ListForRatingReadAhead<Made>::kBatch);
     QVERIFY2(freedByCaller <= tail, qPrintable(QString::number(freedByCaller)));
+}
+
+// A reading thread that cannot start: the preparing threads that started read every object in
+// document order; when the parsing thread or every preparing one cannot start, the reader fails
+// at once with the system's error and leaves no thread behind (the test would hang on one).
+void TestXMLStream::aThreadThatCannotStartStopsNothing_data() {
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("failing"); // the start that fails: the parsing thread's first
+    QTest::addColumn<bool>("reads");
+    QTest::newRow("the parsing thread") << 3 << 1 << false;
+    QTest::newRow("the first of three preparing threads") << 3 << 2 << false;
+    QTest::newRow("the second of three") << 3 << 3 << true;
+    QTest::newRow("the third of three") << 3 << 4 << true;
+    QTest::newRow("the second of two") << 2 << 3 << true;
+}
+
+void TestXMLStream::aThreadThatCannotStartStopsNothing() {
+    QFETCH(int, threads);
+    QFETCH(int, failing);
+    QFETCH(bool, reads);
+    const QString path = writeFile(m_dir, numberedList(2000));
+    Objects streamed;
+    {
+        ListForRatingStream stream(path);
+        for (ListForRatingObject object; stream.NextObject(object);)
+            streamed.emplace_back(object.List, dump(object.Item));
+    }
+    Objects prepared;
+    try {
+        readPrepared(path, ListForRatingStream::kDefaultChunkSize, prepared, threads,
+                     ThreadStarts(failing).Starter());
+        QVERIFY(reads);
+        QCOMPARE(prepared, streamed);
+    } catch (const std::system_error& e) {
+        QVERIFY2(!reads, e.what());
+        QCOMPARE(e.code(), std::make_error_code(std::errc::resource_unavailable_try_again));
+        QVERIFY(prepared.empty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestXMLStream)
