@@ -231,7 +231,7 @@ private Q_SLOTS:
     // only commands to its "»" menu, which cannot offer a frame.
     void everyTabKeepsItsFramesInANarrowWindow() {
         STEP(StartWithNewDatabase(QStringLiteral("Узко")));
-        CheckEveryTabKeepsItsFrames(WndMain, 900, 768);
+        CheckEveryTabKeepsItsFrames(WndMain, 760, 768);
     }
 
     // On a machine of another language the program still writes its calendars and the dates of
