@@ -38,7 +38,7 @@ void TTaxTab::AddTerritoryFrame() {
     frmKLADR->setObjectName(QStringLiteral("frmKLADR"));
     frmKLADR->setMinimumWidth(260);
     frmKLADR->OnChange = [this](TfrmKLADR*, const QString& code, const QString&) { TerritoryChanged(code); };
-    ToolBar2->addWidget(frmKLADR);
+    AddToolBarFrame(ToolBar2, frmKLADR);
 }
 
 void TTaxTab::AddGridViewButton() {

@@ -146,7 +146,7 @@ void TfrmBuildings::CreateToolBar() {
     frmKLADR->setObjectName(QStringLiteral("frmKLADR"));
     frmKLADR->setMinimumWidth(222);
     frmKLADR->OnChange = [this](TfrmKLADR*, const QString&, const QString&) { TerritoryChanged(); };
-    ToolBar2->addWidget(frmKLADR);
+    AddToolBarFrame(ToolBar2, frmKLADR);
     ToolBar2->addSeparator();
     tbCard = add("tbCard", "Карточка объекта недвижимости", QStyle::SP_FileDialogInfoView);
     tbMapView = add("tbMapView", "Посмотреть на ПКК Росреестра", QStyle::SP_DriveNetIcon);

@@ -74,7 +74,7 @@ TfrmRates::TfrmRates(QWidget* parent) : TTaxTab(ratesLayout(), &TWndMain::tsRate
     frmMO = new TfrmMO(&dm->ADOKadastrConnection, ToolBar2);
     frmMO->setObjectName(QStringLiteral("frmMO"));
     frmMO->OnChange = [this](TfrmMO*, int id) { MOChanged(id); };
-    ToolBar2->addWidget(frmMO);
+    AddToolBarFrame(ToolBar2, frmMO);
     ToolBar2->addSeparator();
     AddGridViewButton();
     ToolBar2->addSeparator();

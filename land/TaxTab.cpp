@@ -49,12 +49,12 @@ void TTaxTab::AddFramesAndViewButtons() {
     frmCategory = new TfrmCategory(ToolBar);
     frmCategory->setObjectName(QStringLiteral("frmCategory"));
     frmCategory->OnChange = [this](TfrmCategory*, int) { ReloadData(false); };
-    ToolBar->addWidget(frmCategory);
+    AddToolBarFrame(ToolBar, frmCategory);
     frmKLADR = new TfrmKLADR(ToolBar);
     frmKLADR->setObjectName(QStringLiteral("frmKLADR"));
     frmKLADR->setMinimumWidth(260);
     frmKLADR->OnChange = [this](TfrmKLADR*, const QString&, const QString&) { ReloadData(false); };
-    ToolBar->addWidget(frmKLADR);
+    AddToolBarFrame(ToolBar, frmKLADR);
     ToolBar->addSeparator();
     tbGridView = AddButton(QStringLiteral("tbGridView"), QStringLiteral("Управление отображением столбцов в таблице"),
                            QStyle::SP_FileDialogListView);

@@ -61,7 +61,7 @@ void TfrmDictionary::CreateToolBar() {
     frmCategory = new TfrmCategory(ToolBar);
     frmCategory->setObjectName(QStringLiteral("frmCategory"));
     frmCategory->OnChange = [this](TfrmCategory*, int) { CategoryChanged(); };
-    ToolBar->addWidget(frmCategory);
+    AddToolBarFrame(ToolBar, frmCategory);
     AddIndicatorButtons(ToolBar, false);
 }
 

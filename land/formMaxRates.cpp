@@ -3,6 +3,7 @@
 #include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
 #include "common/ui/ErrorMessage.h"
+#include "common/ui/ToolBarButtons.h"
 #include "land/DataMode.h"
 #include "land/WndMain.h"
 #include "land/formVRI.h"
@@ -18,7 +19,7 @@ TfrmMaxRates::TfrmMaxRates(QWidget* parent)
     : TMaxRatesForm(parent, QStringLiteral("Ставка земельного налога, %")) {
     frmCategory = new TfrmCategory(ToolBar);
     frmCategory->OnChange = [this](TfrmCategory*, int) { ReloadData(); };
-    ToolBar->addWidget(frmCategory);
+    AddToolBarFrame(ToolBar, frmCategory);
     tsEnter = ToolBar->addSeparator();
     tbEnter = new QToolButton(ToolBar);
     tbEnter->setObjectName(QStringLiteral("tbEnter"));

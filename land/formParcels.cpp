@@ -165,19 +165,19 @@ void TfrmParcels::CreateToolBar() {
     frmCategory = new TfrmCategory(ToolBar);
     frmCategory->setObjectName(QStringLiteral("frmCategory"));
     frmCategory->OnChange = [this](TfrmCategory*, int) { CategoryChanged(); };
-    ToolBar->addWidget(frmCategory);
+    AddToolBarFrame(ToolBar, frmCategory);
     frmKLADR = new TfrmKLADR(ToolBar);
     frmKLADR->setObjectName(QStringLiteral("frmKLADR"));
     frmKLADR->setMinimumWidth(260);
     frmKLADR->OnChange = [this](TfrmKLADR*, const QString& code, const QString&) { AddressChanged(code); };
-    ToolBar->addWidget(frmKLADR);
+    AddToolBarFrame(ToolBar, frmKLADR);
     cbZors = new QComboBox(ToolBar);
     cbZors->setObjectName(QStringLiteral("cbZors"));
     cbZors->setToolTip(QStringLiteral("Землепользование (Del - очистить выбор)"));
     cbZors->setMinimumWidth(160);
     cbZors->installEventFilter(this);
     connect(cbZors, &QComboBox::activated, this, [this] { cbZorsSelect(); });
-    ToolBar->addWidget(cbZors);
+    AddToolBarFrame(ToolBar, cbZors);
     ToolBar->addSeparator();
     tbCard = AddButton(QStringLiteral("tbCard"), QStringLiteral("Карточка участка"), QStyle::SP_FileDialogInfoView);
     tbMapView = AddButton(QStringLiteral("tbMapView"), QStringLiteral("Посмотреть на ПКК Росреестра"),

@@ -4,6 +4,7 @@
 #include "common/db/SqlError.h"
 #include "common/dialogs/FillRatesToMOs.h"
 #include "common/dialogs/formFillRates.h"
+#include "common/ui/ToolBarButtons.h"
 #include "common/dialogs/frameMO.h"
 #include "common/exchange/SheetSetups.h"
 #include "common/grid/VantDBGrid.h"
@@ -68,7 +69,7 @@ TfrmRates::TfrmRates(QWidget* parent) : TTaxTab(ratesGrid(), parent) {
     const QList<QAction*> actions = ToolBar->actions();
     for (qsizetype i = 0; i + 1 < actions.size(); ++i)
         if (ToolBar->widgetForAction(actions.at(i)) == frmKLADR) {
-            ToolBar->insertWidget(actions.at(i + 1), frmMO);
+            AddToolBarFrame(ToolBar, frmMO, actions.at(i + 1));
             break;
         }
     tbFill = AddButton(QStringLiteral("tbFill"), QStringLiteral("Распространить ставки налогов на другие МО"),

@@ -99,7 +99,7 @@ void TfrmRegPochvy::CreateToolBar() {
     tbGridView = AddToolBarButton(ToolBar, "tbGridView", "Управление отображением столбцов в таблице", QStyle::SP_FileDialogListView);
     cbDescription = new QCheckBox(QStringLiteral("Закрепить описание"), ToolBar);
     cbDescription->setObjectName(QStringLiteral("cbDescription"));
-    ToolBar->addWidget(cbDescription);
+    AddToolBarFrame(ToolBar, cbDescription);
     ToolBar->addSeparator();
     tbLoadExcel = AddToolBarButton(ToolBar, "tbLoadExcel", "Загрузить почвенные разновидности из Excel", QStyle::SP_ArrowDown);
     tbImportExcel = AddToolBarButton(ToolBar, "tbImportExcel", "Выгрузить данные в Excel", QStyle::SP_ArrowUp);

@@ -106,14 +106,14 @@ void TfrmZorPochvy::CreateToolBar() {
     frmKLADR->setObjectName(QStringLiteral("frmKLADR"));
     frmKLADR->setMinimumWidth(260);
     frmKLADR->OnChange = [this](TfrmKLADR*, const QString&, const QString&) { AddressChanged(); };
-    ToolBar->addWidget(frmKLADR);
+    AddToolBarFrame(ToolBar, frmKLADR);
     cbZors = new QComboBox(ToolBar);
     cbZors->setObjectName(QStringLiteral("cbZors"));
     cbZors->setToolTip(QStringLiteral("Землепользование (Del - очистить выбор)"));
     cbZors->setMinimumWidth(160);
     cbZors->installEventFilter(this);
     connect(cbZors, &QComboBox::activated, this, [this] { cbZorsSelect(); });
-    ToolBar->addWidget(cbZors);
+    AddToolBarFrame(ToolBar, cbZors);
     ToolBar->addSeparator();
     tbFind = AddToolBarButton(ToolBar, "tbFind", "Поиск и замена", QStyle::SP_FileDialogContentsView);
     tbFilter = AddToolBarButton(ToolBar, "tbFilter", "Фильтрация записей", QStyle::SP_FileDialogToParent, true);

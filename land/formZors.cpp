@@ -70,7 +70,7 @@ void TfrmZors::CreateToolBar() {
     frmKLADR->setObjectName(QStringLiteral("frmKLADR"));
     frmKLADR->setMinimumWidth(260);
     frmKLADR->OnChange = [this](TfrmKLADR*, const QString&, const QString&) { AddressChanged(); };
-    ToolBar->addWidget(frmKLADR);
+    AddToolBarFrame(ToolBar, frmKLADR);
     ToolBar->addSeparator();
     tbExportExcel = AddToolBarButton(ToolBar, QStringLiteral("tbExportExcel"),
                                      QStringLiteral("Выгрузить данные в Excel"), QStyle::SP_ArrowUp);

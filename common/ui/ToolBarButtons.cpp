@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include <algorithm>
+
 namespace {
 
 // A tool button that a bar too narrow for it still offers: the bar puts an action whose widget it
@@ -90,7 +92,84 @@ private:
     QToolButton* m_button = nullptr;
 };
 
+// The width a frame asks for when its bar has room, kept on the frame.
+constexpr char kFrameWidth[] = "toolBarFrameWidth";
+
+// What a frame needs whatever its bar: its own least size, a check box's whole text.
+int LeastWidth(const QWidget* frame) {
+    return frame->sizePolicy().horizontalPolicy() & QSizePolicy::ShrinkFlag
+               ? frame->minimumSizeHint().width()
+               : std::max(frame->sizeHint().width(), frame->minimumSizeHint().width());
+}
+
+// Gives a bar's frames the width they ask for while the bar has room for that and for everything
+// else it shows, and lets them narrow when it has not. The choice is made from the bar's width
+// alone, so narrowing the frames cannot undo it.
+class ToolBarFrames : public QObject {
+public:
+    explicit ToolBarFrames(QToolBar* bar) : QObject(bar), m_bar(bar) { bar->installEventFilter(this); }
+
+    static ToolBarFrames* Of(QToolBar* bar) {
+        for (QObject* child : bar->children())
+            if (auto* frames = dynamic_cast<ToolBarFrames*>(child)) return frames;
+        return new ToolBarFrames(bar);
+    }
+
+    void Fit() {
+        const bool roomy = m_bar->width() >= WidthAskedFor();
+        for (QAction* action : m_bar->actions()) {
+            QWidget* frame = Frame(action);
+            if (!frame) continue;
+            const int asked = frame->property(kFrameWidth).toInt();
+            frame->setMinimumWidth(roomy ? asked : std::min(asked, std::max(asked / 2, LeastWidth(frame))));
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_bar && (event->type() == QEvent::Resize || event->type() == QEvent::Show ||
+                                 event->type() == QEvent::LayoutRequest))
+            Fit();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* Frame(QAction* action) const {
+        QWidget* widget = m_bar->widgetForAction(action);
+        return widget && widget->property(kFrameWidth).isValid() ? widget : nullptr;
+    }
+
+    // The bar's width with every tool in sight and every frame as wide as it asks.
+    int WidthAskedFor() const {
+        const QStyle* style = m_bar->style();
+        const auto metric = [&](QStyle::PixelMetric which) { return style->pixelMetric(which, nullptr, m_bar); };
+        int width = 2 * (metric(QStyle::PM_ToolBarItemMargin) + metric(QStyle::PM_ToolBarFrameWidth));
+        if (m_bar->isMovable()) width += metric(QStyle::PM_ToolBarHandleExtent);
+        int shown = 0;
+        for (QAction* action : m_bar->actions()) {
+            const QWidget* widget = m_bar->widgetForAction(action);
+            if (!action->isVisible() || !widget) continue;
+            const QWidget* frame = Frame(action);
+            width += frame ? frame->property(kFrameWidth).toInt()
+                           : std::max(widget->sizeHint().width(), widget->minimumWidth());
+            ++shown;
+        }
+        return width + std::max(0, shown - 1) * metric(QStyle::PM_ToolBarItemSpacing);
+    }
+
+    QToolBar* m_bar;
+};
+
 } // namespace
+
+QAction* AddToolBarFrame(QToolBar* bar, QWidget* frame, QAction* before) {
+    // A frame asks for what its bar would give it unasked: its set least width, or its own.
+    const int least = frame->minimumWidth() > 0 ? frame->minimumWidth() : LeastWidth(frame);
+    frame->setProperty(kFrameWidth, least);
+    QAction* action = before ? bar->insertWidget(before, frame) : bar->addWidget(frame);
+    ToolBarFrames::Of(bar)->Fit();
+    return action;
+}
 
 QToolButton* AddToolBarButton(QToolBar* bar, const QString& name, const QString& hint, int icon,
                               bool checkable) {

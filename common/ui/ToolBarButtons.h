@@ -17,6 +17,12 @@ QToolButton* AddToolBarButton(QToolBar* bar, const QString& name, const QString&
 // The same with the name in Latin letters and the hint in UTF-8, as the forms write them.
 QToolButton* AddToolBarButton(QToolBar* bar, const char* name, const char* hint, int icon, bool checkable = false);
 
+// Puts a frame (a chooser, an address, a check box) on a bar, before `before` or at the end. A bar
+// with room for all it holds shows the frame as wide as the frame asks; a bar without it narrows
+// its frames, to half that but never below what they need, before any of them would leave the
+// bar: the bar's "»" menu can offer commands but not frames.
+QAction* AddToolBarFrame(QToolBar* bar, QWidget* frame, QAction* before = nullptr);
+
 // The tool bar's action of a widget on it (a tool shows and hides through its action); nullptr
 // when the widget is not on the bar.
 QAction* ToolBarAction(const QToolBar* bar, const QWidget* tool);

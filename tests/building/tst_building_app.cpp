@@ -251,6 +251,13 @@ private Q_SLOTS:
         CheckEveryTabFitsTheWindow(WndMain, 1366, 768);
     }
 
+    // In a window too narrow for every command each bar keeps its frames, narrowed, and leaves
+    // only commands to its "»" menu, which cannot offer a frame.
+    void everyTabKeepsItsFramesInANarrowWindow() {
+        STEP(StartWithNewDatabase(QStringLiteral("Узко")));
+        CheckEveryTabKeepsItsFrames(WndMain, 760, 768);
+    }
+
     void loginDecidesTheMode() {
         QFETCH(QList<Pair>, answers);
         QFETCH(bool, restricted);

@@ -227,6 +227,13 @@ private Q_SLOTS:
         CheckEveryTabFitsTheWindow(WndMain, 1366, 768);
     }
 
+    // In a window too narrow for every command each bar keeps its frames, narrowed, and leaves
+    // only commands to its "»" menu, which cannot offer a frame.
+    void everyTabKeepsItsFramesInANarrowWindow() {
+        STEP(StartWithNewDatabase(QStringLiteral("Узко")));
+        CheckEveryTabKeepsItsFrames(WndMain, 760, 768);
+    }
+
     // On a machine of another language the program still writes its calendars and the dates of
     // its file dialogs in Russian.
     void calendarsAndFileDatesAreRussian() {

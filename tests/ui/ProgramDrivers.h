@@ -154,23 +154,66 @@ inline int ChangePairThroughDialog(const std::function<void()>& open, const QStr
     return driver.calls;
 }
 
-// Enters every tab of a shown main window of width x height pixels and checks that none makes the
-// window wider and that each tool bar in sight, the window's own included, shows all its tools
-// within itself (none left to its "»" extension).
-inline void CheckEveryTabFitsTheWindow(TDatabaseMainWindow* window, int width, int height) {
+// The widgets a bar holds beside its command buttons (the address, category, municipality and land
+// user frames, a check box): the bar's "»" menu cannot offer them, so the bar must keep them.
+inline QList<QWidget*> BarFrames(const QToolBar* bar) {
+    QList<QWidget*> frames;
+    for (QAction* action : bar->actions()) {
+        const auto* held = qobject_cast<QWidgetAction*>(action);
+        if (held && held->defaultWidget() && action->isVisible()) frames << held->defaultWidget();
+    }
+    return frames;
+}
+
+// The tool bars in sight on the window's current sheet, the window's own included.
+inline QList<QToolBar*> BarsInSight(const TDatabaseMainWindow* window) {
+    QList<QToolBar*> bars = window->PageControl->currentWidget()->findChildren<QToolBar*>();
+    bars << window->ToolBar;
+    bars.removeIf([](const QToolBar* bar) { return !bar->isVisible(); });
+    return bars;
+}
+
+// Resizes a shown main window and enters each of its tabs in turn, laid out, calling check(tab).
+inline void ForEveryTabAt(TDatabaseMainWindow* window, int width, int height,
+                          const std::function<void(const QString&)>& check) {
     window->resize(width, height);
     QTRY_COMPARE(window->width(), width);
     for (int i = 0; i < window->PageControl->count(); ++i) {
         window->PageControl->setCurrentIndex(i);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::processEvents();
-        const QString tab = window->PageControl->tabText(i);
+        check(window->PageControl->tabText(i));
+        if (QTest::currentTestFailed()) return;
+    }
+}
+
+// On every tab of a window narrowed to width x height pixels each frame of each bar in sight is
+// still on its bar, whole, and usable: not below its own least width, and enabled as the bar is
+// (the commands beyond it may go to the "»" menu).
+inline void CheckEveryTabKeepsItsFrames(TDatabaseMainWindow* window, int width, int height) {
+    int frames = 0;
+    ForEveryTabAt(window, width, height, [&](const QString& tab) {
+        for (const QToolBar* bar : BarsInSight(window))
+            for (const QWidget* frame : BarFrames(bar)) {
+                ++frames;
+                const QString what = tab + QStringLiteral(": ") + frame->objectName();
+                QVERIFY2(frame->isVisible(), qPrintable(what));
+                QVERIFY2(bar->rect().contains(frame->geometry()), qPrintable(what));
+                QVERIFY2(frame->width() >= frame->minimumSizeHint().width(), qPrintable(what));
+                QVERIFY2(frame->isEnabled() == bar->isEnabled(), qPrintable(what));
+            }
+    });
+    QVERIFY(frames > 0);
+}
+
+// Enters every tab of a shown main window of width x height pixels and checks that none makes the
+// window wider and that each tool bar in sight, the window's own included, shows all its tools
+// within itself (none left to its "»" extension).
+inline void CheckEveryTabFitsTheWindow(TDatabaseMainWindow* window, int width, int height) {
+    ForEveryTabAt(window, width, height, [&](const QString& tab) {
         QVERIFY2(window->minimumSizeHint().width() <= width, qPrintable(tab));
         QVERIFY2(window->width() == width, qPrintable(tab));
-        QList<QToolBar*> bars = window->PageControl->widget(i)->findChildren<QToolBar*>();
-        bars << window->ToolBar;
-        for (const QToolBar* bar : bars) {
-            if (!bar->isVisible()) continue;
+        for (const QToolBar* bar : BarsInSight(window)) {
             for (QAction* action : bar->actions()) {
                 if (!action->isVisible()) continue;
                 const QWidget* tool = bar->widgetForAction(action);
@@ -178,8 +221,13 @@ inline void CheckEveryTabFitsTheWindow(TDatabaseMainWindow* window, int width, i
                 QVERIFY2(tool && tool->isVisible(), qPrintable(what));
                 QVERIFY2(bar->rect().contains(tool->geometry()), qPrintable(what));
             }
+            // With room for everything no frame gives up any of the width it asks for.
+            for (const QWidget* frame : BarFrames(bar)) {
+                QVERIFY2(frame->width() >= frame->property("toolBarFrameWidth").toInt(),
+                         qPrintable(tab + frame->objectName()));
+            }
         }
-    }
+    });
 }
 
 // The tool buttons of the window's own bar and of its current sheet's bars, each as
