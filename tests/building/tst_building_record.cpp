@@ -70,7 +70,7 @@ private Q_SLOTS:
         QCOMPARE(m_db.scalar("SELECT COUNT(*) FROM Rates WHERE MOsID = ?", {id}).toInt(), 13);
         QCOMPARE(m_db.scalar("SELECT COUNT(*) FROM Rates WHERE MOsID = ? AND VRIsNo = 0", {id}).toInt(), 0);
         QCOMPARE(m_db.scalar("SELECT Rate || '/' || NewRate FROM Rates WHERE MOsID = ? AND VRIsNo = 13", {id}).toString(),
-                 QStringLiteral("0.5/0.5"));
+                 QStringLiteral("0,5/0,5"));
         // A second row for a (group, municipality) pair is refused.
         QVERIFY_THROWS_EXCEPTION(std::exception, CopyRatesToMO(id, m_db));
         QCOMPARE(m_db.scalar("SELECT COUNT(*) FROM Rates").toInt(), 13);
