@@ -3,6 +3,7 @@
 #include "BuildingFixture.h"
 
 #include "building/DataMode.h"
+#include "building/FunctionData.h"
 #include "common/db/Connection.h"
 
 #include <QList>
@@ -140,10 +141,7 @@ inline int AddSampleRegionRates(db::Connection& db) {
     for (const QString& name : {QStringLiteral("А-поселение"), QStringLiteral("Б-поселение")}) {
         db.execute(QStringLiteral("INSERT INTO MOs (Name) VALUES (?)"), {name});
         ids << int(db.lastInsertId());
-        db.execute(
-            QStringLiteral("INSERT INTO Rates (VRIsNo, MOsID, Rate, NewRate) SELECT \"No\", ?, Rate, NewRate "
-                           "FROM VRIs WHERE \"No\" <> 0"),
-            {ids.last()});
+        CopyRatesToMO(ids.last(), db); // the groups' maximum rates, as a new municipality gets them
     }
     db.execute(
         QStringLiteral("INSERT INTO Posels (MOsID, KLADR) VALUES (?, '7600100000100'), (?, '7600200100000')"),
