@@ -219,16 +219,11 @@ bool Connection::inTransaction() const {
 
 void Connection::releaseJournalSpace() noexcept {
     if (!m_db || inTransaction() || isReadOnly()) return;
-    sqlite3_stmt* timeout = nullptr;
-    int waitMs = kBusyTimeoutMs;
-    if (sqlite3_prepare_v2(m_db, "PRAGMA busy_timeout", -1, &timeout, nullptr) == SQLITE_OK &&
-        sqlite3_step(timeout) == SQLITE_ROW)
-        waitMs = sqlite3_column_int(timeout, 0);
-    sqlite3_finalize(timeout);
-    sqlite3_busy_timeout(m_db, 0);
     // Busy when another connection reads or writes: its own end, or the last close, frees the space.
+    // The check never waits for it; every connection has the one busy timeout to go back to.
+    sqlite3_busy_timeout(m_db, 0);
     sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    sqlite3_busy_timeout(m_db, waitMs);
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
 }
 
 void Connection::vacuumInto(const QString& targetPath) {
