@@ -283,7 +283,7 @@ void TfrmPosels::AddressChosen(const QString& code) {
         const int objects = previous.isEmpty() ? 0 : ObjectCount(previous);
         if (code != previous && objects > 0 &&
             AppMessageBox(QStringLiteral("С текущей записью связан") +
-                              (objects % 10 == 1 ? QStringLiteral(" ") : QStringLiteral("ы ")) +
+                              (PluralFormIndex(objects) == 0 ? QStringLiteral(" ") : QStringLiteral("ы ")) +
                               QString::number(objects) + objectsNoun(objects) +
                               QStringLiteral(".\r\n\r\nВы действительно хотите сменить адрес этих объектов?"),
                           AppMsg::Question) == AppMsg::No)

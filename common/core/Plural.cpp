@@ -1,7 +1,10 @@
 #include "common/core/Plural.h"
 
 int PluralFormIndex(qint64 count) {
-    const int last = static_cast<int>(count % 10 < 0 ? -(count % 10) : count % 10);
+    // The remainders are taken of the count's size: the sign does not matter.
+    const qint64 lastTwo = count % 100 < 0 ? -(count % 100) : count % 100;
+    const qint64 last = lastTwo % 10;
+    if (lastTwo >= 11 && lastTwo <= 14) return 2;
     if (last == 1) return 0;
     if (last >= 2 && last <= 4) return 1;
     return 2;

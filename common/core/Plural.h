@@ -2,10 +2,11 @@
 
 #include <QString>
 
-// Russian plural forms of a counted noun, chosen by the last digit of the
-// count alone: 1 the first form, 2 to 4 the second, 0 and 5 to 9 the third
-// (so 11 takes the first form and 12 the second, as the messages have it).
-// The sign of the count does not matter.
+// Russian plural forms of a counted noun, as the language has them: the first
+// form when the count ends in 1 but not in 11 (1, 21, 1001 участок), the second
+// when it ends in 2 to 4 but not in 12 to 14 (2, 23, 104 участка), the third
+// otherwise (0, 5, 11 to 14, 111, 1012 участков). The sign of the count does
+// not matter.
 int PluralFormIndex(qint64 count);
 
 // one, few or many by PluralFormIndex: PluralForm(3, " объект", " объекта",
