@@ -17,7 +17,8 @@ DataSetDef ProjectDataSetDef(const std::vector<FieldDef>& programFields) {
             {"RowID", Integer, 0, {}, 0, {}, {}, D, 0, H},
             {"KLADR", String, 13, {}, 0, {}, {}, D, 0, 0, W},
             {"DateStart", DateTime, 0, "Дата начала||работ", 12, Date, {}, D, 0, 0, W},
-            {"Date", DateTime, 0, {}, 0, Date, {}, D, 0, 0, W},
+            // Named as the export dialog names it, so that a refused day says which one.
+            {"Date", DateTime, 0, "Дата определения||кадастровой стоимости", 0, Date, {}, D, 0, 0, W},
             {"NDoc",
              String,
              45,

@@ -170,9 +170,11 @@ QToolButton* TfrmSaveXML::MakeDatePicker(TDBEdit* edit) {
     action->setDefaultWidget(calendar);
     menu->addAction(action);
     button->setMenu(menu);
-    // Dropping down posts what was typed and shows the field's day, or today when it is empty.
+    // Dropping down posts the row and shows the field's day, or today when it is empty: the day
+    // typed into the edit when it is one; a text that is no day gives way to the pick.
     connect(menu, &QMenu::aboutToShow, this, [this, edit, calendar] {
-        if (!PostProjectData()) return;
+        if (mayWrite()) edit->UpdateRecordOrRevert();
+        if (!PostRow()) return;
         const db::TField* field = edit->Field();
         calendar->setSelectedDate(field && !field->isNull() ? DateFromDays(field->asFloat()) : QDate::currentDate());
     });
@@ -230,8 +232,16 @@ bool TfrmSaveXML::StoredFlag(const QString& column) const {
     return field && field->asInteger() != 0;
 }
 
+// Leaving the dialog (also with Esc or its close button) keeps what the edits hold; a text that is
+// no value of its field goes without a word, as the user turned away from it.
+// A window that is only minimised keeps its texts.
 void TfrmSaveXML::hideEvent(QHideEvent* event) {
-    PostProjectData();
+    if (!event->spontaneous()) {
+        if (mayWrite())
+            for (TDBEdit* edit : m_edits)
+                edit->UpdateRecordOrRevert();
+        PostRow();
+    }
     QDialog::hideEvent(event);
 }
 
@@ -253,10 +263,12 @@ bool TfrmSaveXML::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-// Delete over the whole text of a date empties the date.
+// Delete over the whole text of a date empties the date, also when the text is no day.
 void TfrmSaveXML::ClearDate(TDBEdit* edit) {
     db::TDataSet* data = m_setup.projectData;
-    if (!mayWrite() || !PostProjectData()) return;
+    if (!mayWrite()) return;
+    edit->Refresh();
+    if (!PostProjectData()) return;
     try {
         data->edit();
         edit->Field()->clear();
@@ -302,14 +314,29 @@ bool TfrmSaveXML::mayWrite() const {
     return !m_setup.mayWrite || m_setup.mayWrite();
 }
 
-// Writes what the edits hold and posts a pending edit of the settings row; a refusal is shown.
+// Writes what the edits hold and posts a pending edit of the settings row. A text that is no
+// value of its field is refused in words naming the field, and the focus goes to its edit.
 // Without the right to write nothing is posted: the export takes the row as it is stored.
 bool TfrmSaveXML::PostProjectData() {
     db::TDataSet* data = m_setup.projectData;
     if (!data || !data->active() || !mayWrite()) return true;
-    try {
-        for (TDBEdit* edit : m_edits)
+    for (TDBEdit* edit : m_edits) {
+        try {
             edit->UpdateRecord();
+        } catch (const std::exception& e) {
+            ShowError(e);
+            edit->setFocus();
+            return false;
+        }
+    }
+    return PostRow();
+}
+
+// Posts a pending edit of the settings row; a database error is shown.
+bool TfrmSaveXML::PostRow() {
+    db::TDataSet* data = m_setup.projectData;
+    if (!data || !data->active() || !mayWrite()) return true;
+    try {
         if (data->isEditing()) data->post();
         return true;
     } catch (const std::exception& e) {

@@ -120,6 +120,7 @@ protected:
 private:
     void FormShow();
     bool PostProjectData();
+    bool PostRow();
     bool mayWrite() const;
     bool CheckRequired();
     XMLExportProject ProjectSnapshot(double today) const;

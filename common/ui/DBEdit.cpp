@@ -78,11 +78,20 @@ void TDBEdit::UpdateRecord() {
     m_pending = false;
 }
 
+bool TDBEdit::UpdateRecordOrRevert() {
+    try {
+        UpdateRecord();
+        return true;
+    } catch (const db::SqlError&) {
+        Refresh();
+        return false;
+    }
+}
+
+// A refused text stays pending: the form's next write of the record refuses it in words.
 void TDBEdit::EditingFinished() {
     try {
         UpdateRecord();
-    } catch (const std::exception& e) {
-        ShowError(e);
-        setFocus();
+    } catch (const db::SqlError&) {
     }
 }

@@ -11,8 +11,11 @@ class TField;
 // A line edit bound to a field of a dataset's current record. It shows the field's text and
 // follows the dataset; typing puts the dataset into edit state. A text field takes each
 // keystroke at once (at most the field's size); any other field takes the text when the edit is
-// left or UpdateRecord is called, and a text that is no value of it is refused with a message
-// (the focus stays in the edit).
+// left or UpdateRecord is called. A text that is no value of the field stays in the edit, as
+// typed, without a word when the edit is left: the user may be typing into the next field
+// already, and a message box then would take those keys. The form says why when it writes the
+// record (UpdateRecord throws), or drops the text when the user leaves the form
+// (UpdateRecordOrRevert).
 class TDBEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -24,6 +27,9 @@ public:
 
     // Writes a pending text to the field. Throws SqlError for a text that is no value of it.
     void UpdateRecord();
+    // Writes a pending text to the field, or shows the field's value again when the text is no
+    // value of it; false then.
+    bool UpdateRecordOrRevert();
     // Shows the field's value again, dropping a pending text.
     void Refresh();
 

@@ -3,8 +3,10 @@
 // disabled window, and the commands each tab always offers are enabled and do their work.
 #include "common/db/Connection.h"
 #include "common/dialogs/Accounts.h"
+#include "common/exchange/formSaveXML.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/ui/AppMessageBox.h"
+#include "common/ui/DBEdit.h"
 #include "common/ui/FileChooser.h"
 #include "land/DataMode.h"
 #include "land/StartUp.h"
@@ -14,18 +16,21 @@
 #include "land/formZorPochvy.h"
 #include "land/formZors.h"
 
+#include "tests/fixtures/DialogTyping.h"
 #include "tests/land_tabs/SoilTabsFixture.h"
 #include "tests/ui/ProgramDrivers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 class TestLandCommands : public QObject {
@@ -44,6 +49,13 @@ class TestLandCommands : public QObject {
     }
 
     static QList<qint64> RegionSoilIds() { return SoilTabsFixture::idsOf(*dm->adsRegPochvy); }
+
+    // Clicks the plots tab's "Выгрузить данные в XML" and runs `work` in the dialog it shows.
+    void InExportDialog(const std::function<void(TfrmSaveXML*)>& work) {
+        ShowForm(LandForm::Parcels);
+        QVERIFY(frmParcels->tbSaveXML->isEnabled());
+        QVERIFY(InModalDialog(frmParcels->tbSaveXML, frmSaveXML, [&] { work(frmSaveXML); }));
+    }
 
 private Q_SLOTS:
     // Once for all cases: a new project made through the program, filled behind its back with
@@ -124,6 +136,84 @@ private Q_SLOTS:
         QCOMPARE(WhatClickingShows(tool), shown);
         QCOMPARE(m_requests.size(), asksForAFile ? 1 : 0);
         QVERIFY(m_boxes->shown().isEmpty());
+    }
+
+    // A day typed into the export dialog that is no day: the click into the next field takes the
+    // focus and every key typed after it, without a word; the refusal comes once, when the data
+    // is written (the export, by its button or Enter), naming the field by its label and giving
+    // it the focus. Esc or closing the window leave without a word, the stored day kept and the
+    // other field's text stored; Delete over the whole text empties the day.
+    void exportDialogRefusesADayOnceAndKeepsTheKeys_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QVariant>("stored"); // the day's column afterwards
+        const QVariant kept(45292.0);         // 01.01.2024
+        const QString valuation = QStringLiteral("\"31.02.2023\" не является датой (поле \"Дата определения "
+                                                 "кадастровой стоимости\")");
+        const QString document = QStringLiteral("\"31.02.2023\" не является датой (поле \"Дата документа "
+                                                "удостоверяющего оценку\")");
+        QTest::newRow("valuation day, Esc") << "Date" << "esc" << QStringList() << kept;
+        QTest::newRow("valuation day, close") << "Date" << "close" << QStringList() << kept;
+        QTest::newRow("valuation day, export") << "Date" << "export" << QStringList{valuation} << kept;
+        QTest::newRow("valuation day, Enter") << "Date" << "enter" << QStringList{valuation} << kept;
+        QTest::newRow("valuation day, Delete") << "Date" << "delete" << QStringList() << QVariant();
+        QTest::newRow("document day, Esc") << "DateDoc" << "esc" << QStringList() << kept;
+        QTest::newRow("document day, export") << "DateDoc" << "export" << QStringList{document} << kept;
+    }
+    void exportDialogRefusesADayOnceAndKeepsTheKeys() {
+        QFETCH(QString, field);
+        QFETCH(QString, ending);
+        QFETCH(QStringList, shown);
+        QFETCH(QVariant, stored);
+        {
+            db::Connection project(dm->DatabasePath());
+            project.exec(QStringLiteral("UPDATE ProjectData SET Date = 45292, DateDoc = 45292, SenderName = NULL, "
+                                        "RecipientKod = '123456789012'"));
+        }
+        dm->adtProjectData->requery();
+        m_boxes.reset(); // the boxes of this case alone
+        m_boxes = std::make_unique<ScriptedMessageBoxes>();
+        QStringList shownWhileTyping;
+        QStringList shownAtTheEnd;
+        InExportDialog([&](TfrmSaveXML* dialog) {
+            TDBEdit* day = field == u"Date" ? dialog->DBEdit2 : dialog->DBEdit5;
+            QTest::mouseClick(day, Qt::LeftButton);
+            QTest::keyClick(day, Qt::Key_A, Qt::ControlModifier);
+            TypeToFocus(QStringLiteral("31.02.2023"));
+            QTest::mouseClick(dialog->DBEdit7, Qt::LeftButton);
+            TypeToFocus(QStringLiteral("Org"));
+            QCOMPARE(day->text(), QStringLiteral("31.02.2023"));
+            QCOMPARE(dialog->DBEdit7->text(), QStringLiteral("Org"));
+            QCOMPARE(QApplication::focusWidget(), dialog->DBEdit7);
+            shownWhileTyping = m_boxes->texts();
+            if (ending == u"esc") {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            } else if (ending == u"close") {
+                dialog->close();
+            } else if (ending == u"delete") {
+                QTest::mouseClick(day, Qt::LeftButton);
+                QTest::keyClick(day, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+                QVERIFY(day->text().isEmpty());
+            } else {
+                if (ending == u"export")
+                    QTest::mouseClick(dialog->bbExport, Qt::LeftButton);
+                else
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QVERIFY(dialog->isVisible());
+                QCOMPARE(QApplication::focusWidget(), day);
+            }
+            shownAtTheEnd = m_boxes->texts();
+            if (dialog->isVisible()) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+        QVERIFY(!frmSaveXML->isVisible());
+        QCOMPARE(shownWhileTyping, QStringList());
+        QCOMPARE(shownAtTheEnd, shown);
+        QCOMPARE(m_boxes->texts(), shown);
+        QVERIFY(m_requests.isEmpty());
+        QCOMPARE(ReadProjectValue(dm->DatabasePath(), field), stored);
+        QCOMPARE(ReadProjectValue(dm->DatabasePath(), QStringLiteral("SenderName")).toString(), QStringLiteral("Org"));
     }
 
     // The ready-made filters of the region's soils narrow the grid; the filter button then lifts
