@@ -333,16 +333,16 @@ private Q_SLOTS:
 
     // --- delete --------------------------------------------------------------------------------
 
-    void deleteAllMessageCountsByTheLastDigit_data() {
+    void deleteAllMessageCountsTheObjects_data() {
         QTest::addColumn<qint64>("count");
         QTest::addColumn<QString>("text");
         QTest::newRow("1") << qint64(1) << "Удалено 1 объект.";
         QTest::newRow("3") << qint64(3) << "Удалено 3 объекта.";
         QTest::newRow("5") << qint64(5) << "Удалено 5 объектов.";
-        QTest::newRow("11") << qint64(11) << "Удалено 11 объект.";
+        QTest::newRow("11") << qint64(11) << "Удалено 11 объектов.";
         QTest::newRow("21") << qint64(21) << "Удалено 21 объект.";
     }
-    void deleteAllMessageCountsByTheLastDigit() {
+    void deleteAllMessageCountsTheObjects() {
         QCOMPARE(DeletedObjectsText(Fetched<qint64>("count")), Fetched<QString>("text"));
     }
 
