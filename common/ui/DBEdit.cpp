@@ -88,10 +88,11 @@ bool TDBEdit::UpdateRecordOrRevert() {
     }
 }
 
-// A refused text stays pending: the form's next write of the record refuses it in words.
 void TDBEdit::EditingFinished() {
     try {
         UpdateRecord();
     } catch (const db::SqlError&) {
+        // The text stays pending, as typed: the form's next write of the record refuses it in
+        // words (UpdateRecord throws again there).
     }
 }

@@ -6,20 +6,25 @@
 #include "building/StartUp.h"
 #include "building/WindowMain.h"
 #include "building/formFillObjectsRates.h"
+#include "building/formBuildings.h"
 #include "building/formRates.h"
 #include "common/db/Connection.h"
 #include "common/db/Field.h"
 #include "common/dialogs/Accounts.h"
 #include "common/dialogs/frameMO.h"
+#include "common/exchange/formSaveXML.h"
 #include "common/ui/AppMessageBox.h"
+#include "common/ui/DBEdit.h"
 #include "common/ui/FileChooser.h"
 
 #include "tests/building/RatesFixture.h"
+#include "tests/fixtures/DialogTyping.h"
 #include "tests/ui/ProgramDrivers.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -134,6 +139,42 @@ private Q_SLOTS:
         QVERIFY(!frmRates->IsEditMode());
         frmRates->tbEdit->click();
         QVERIFY(frmRates->IsEditMode());
+    }
+
+    // The objects' export dialog: a typed valuation day that is no day takes no key typed after
+    // the click into the next field and says nothing when the dialog is left with Esc; the export
+    // refuses it once, by the field's label.
+    void exportDialogRefusesADayOnce() {
+        ShowForm(BuildingForm::Buildings);
+        QVERIFY(frmBuildings->tbSaveXML->isEnabled());
+        m_boxes.reset(); // the boxes of this case alone
+        m_boxes = std::make_unique<ScriptedMessageBoxes>();
+        const auto typeABadDay = [] {
+            QTest::mouseClick(frmSaveXML->DBEdit2, Qt::LeftButton);
+            QTest::keyClick(frmSaveXML->DBEdit2, Qt::Key_A, Qt::ControlModifier);
+            TypeToFocus(QStringLiteral("31.02.2023"));
+            QTest::mouseClick(frmSaveXML->DBEdit7, Qt::LeftButton);
+            TypeToFocus(QStringLiteral("Org"));
+        };
+        QStringList shownAtExport;
+        QVERIFY(InModalDialog(frmBuildings->tbSaveXML, frmSaveXML, [&] {
+            typeABadDay();
+            QCOMPARE(frmSaveXML->DBEdit2->text(), QStringLiteral("31.02.2023"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        }));
+        QCOMPARE(m_boxes->texts(), QStringList());
+        QVERIFY(InModalDialog(frmBuildings->tbSaveXML, frmSaveXML, [&] {
+            typeABadDay();
+            QTest::mouseClick(frmSaveXML->bbExport, Qt::LeftButton);
+            shownAtExport = m_boxes->texts();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        }));
+        QCOMPARE(shownAtExport, QStringList{QStringLiteral("\"31.02.2023\" не является датой (поле \"Дата определения "
+                                                           "кадастровой стоимости\")")});
+        QCOMPARE(m_boxes->texts(), shownAtExport);
+        QVERIFY(ReadProjectValue(dm->DatabasePath(), QStringLiteral("Date")).isNull());
+        QCOMPARE(ReadProjectValue(dm->DatabasePath(), QStringLiteral("SenderName")).toString(),
+                 QStringLiteral("OrgOrg"));
     }
 };
 
