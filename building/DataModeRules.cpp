@@ -8,6 +8,7 @@
 #include "common/core/Kladr.h"
 #include "common/db/Transaction.h"
 #include "common/dialogs/DatabaseSession.h"
+#include "common/dialogs/ProjectDecimals.h"
 #include "common/kladr/KladrTree.h"
 #include "common/ui/ErrorMessage.h"
 #include "common/ui/ProjectFieldTexts.h"
@@ -175,10 +176,15 @@ void Tdm::adsRatesBeforePost(db::TDataSet& ds) {
         RejectRow(ds, QStringLiteral("Пользователь с ограниченными правами не может изменять ставки налога"),
                   QStringLiteral("Rate"));
     // A text that could not be spread is refused here, where the user typed it, not later in the
-    // middle of spreading it over the region.
+    // middle of spreading it over the region. A text the user changed also keeps to the project's
+    // decimals of rates; a text stored before stays as it is.
+    const int rateDecimals = ProjectDecimals(this, "LenRate", 2);
     for (const char* name : {"Rate", "NewRate"}) {
         db::TField* rate = field(ds, name);
-        if (const QString why = CheckRateText(rate->asString()); !why.isEmpty())
+        const bool entered = rate->value() != rate->oldValue();
+        if (const QString why =
+                CheckRateText(rate->asString(), entered ? std::optional(rateDecimals) : std::nullopt);
+            !why.isEmpty())
             RejectRow(ds, why, QString::fromLatin1(name));
         // Typed with a point or a comma, a rate is kept in the one form the tab shows.
         if (const QString text = RateTextWithComma(rate->asString());

@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 // Blanks, line breaks and every other character up to the blank, at both ends.
@@ -64,18 +66,31 @@ QString quoted(const QString& text) {
                         QStringLiteral(".\r\nПример правильной записи: КС: 0,1-300000; 0,3-1000000; 0,5"));
 }
 
+// part as typed, with a decimal comma or point.
 double number(const QString& whole, const QString& part) {
-    const std::optional<double> value = plainNumber(part);
+    QString plain = part;
+    const std::optional<double> value = plainNumber(plain.replace(u',', u'.'));
     if (!value)
         refuse(whole, quoted(part) + QStringLiteral(" не число (ставки и границы пишутся цифрами, без пробелов, "
                                                     "с одной запятой)"));
     return *value;
 }
 
-// planned: a cost scale tests the planned cost.
-Scale readScale(const QString& text, bool planned) {
+// A rate with more decimals than the project shows would be shown rounded beside a levy worked
+// out from all of them.
+void checkRateDecimals(const QString& whole, const QString& rate, std::optional<int> decimals) {
+    const qsizetype point = std::max(rate.indexOf(u','), rate.indexOf(u'.'));
+    if (!decimals || point < 0 || rate.size() - point - 1 <= *decimals) return;
+    refuse(whole, QStringLiteral("у ставки ") + quoted(rate) +
+                      QStringLiteral(" больше знаков после запятой, чем %1 (столько задано в настройке проекта "
+                                     "«Ставки налогов»)")
+                          .arg(*decimals));
+}
+
+// planned: a cost scale tests the planned cost. rateDecimals: see CheckRateText.
+Scale readScale(const QString& text, bool planned, std::optional<int> rateDecimals = std::nullopt) {
     TRates rates;
-    rates.SetText(trimControls(text));
+    rates.SetTypedText(trimControls(text));
     Scale scale;
     const bool banded = rates.Bands.size() > 1;
     if (banded) {
@@ -93,6 +108,7 @@ Scale readScale(const QString& text, bool planned) {
             refuse(text, QStringLiteral("перед «-» нет ставки (ставка не может быть отрицательной)"));
         Band band;
         band.rate = rate.isEmpty() ? 0.0 : number(text, rate);
+        checkRateDecimals(text, rate, rateDecimals);
         const std::optional<double> upper = bound.isEmpty() ? std::nullopt : std::optional(number(text, bound));
         if (banded) {
             if (!lower)
@@ -148,6 +164,14 @@ QString rateExpression(const Scale& scale, const char* target, QVariantList& par
 } // namespace
 
 void TRates::SetText(const QString& source) {
+    read(source, true);
+}
+
+void TRates::SetTypedText(const QString& source) {
+    read(source, false);
+}
+
+void TRates::read(const QString& source, bool commaAsPoint) {
     QString text = source;
     if (!text.isEmpty()) {
         // Only the capital Cyrillic prefixes count; the character after them goes unseen.
@@ -160,7 +184,7 @@ void TRates::SetText(const QString& source) {
             text.remove(0, 3);
         }
     }
-    text.replace(u',', u'.');
+    if (commaAsPoint) text.replace(u',', u'.');
     text.replace(u';', u'\n');
     text = trimControls(text);
     if (text.isEmpty()) text = QStringLiteral(" ");
@@ -182,9 +206,9 @@ bool TRates::GetBand(int index, QString& rate, QString& bound) const {
 
 RateTextError::RateTextError(const QString& message) : std::runtime_error(message.toStdString()) {}
 
-QString CheckRateText(const QString& text) {
+QString CheckRateText(const QString& text, std::optional<int> rateDecimals) {
     try {
-        readScale(text, false);
+        readScale(text, false, rateDecimals);
     } catch (const RateTextError& e) {
         return e.message();
     }

@@ -33,9 +33,15 @@ public:
     QString Field;
 
     void SetText(const QString& text);
+    // The same bands with each decimal comma left as typed, so that a message quotes a number as
+    // the user wrote it.
+    void SetTypedText(const QString& text);
     // The band's rate and, when it has one, its bound (the bound is left as it was otherwise).
     // False when there is no such band.
     bool GetBand(int index, QString& rate, QString& bound) const;
+
+private:
+    void read(const QString& source, bool commaAsPoint);
 };
 
 // A rate text that cannot be spread: a rate or bound that is not a plain number, several bands
@@ -47,8 +53,9 @@ public:
 };
 
 // Why the text cannot be spread, or the empty text when it can. An empty or blank text is the
-// rate 0.
-QString CheckRateText(const QString& text);
+// rate 0. rateDecimals, when given (a text being entered), also refuses a rate with more decimals
+// than the project's rates have, as every other rate is refused; a bound may have any.
+QString CheckRateText(const QString& text, std::optional<int> rateDecimals = std::nullopt);
 
 // One UPDATE of the objects of a settlement and group; the values are bound, never written into
 // the text.

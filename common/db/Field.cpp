@@ -5,6 +5,7 @@
 #include "common/core/FloatFormat.h"
 #include "common/core/TitleText.h"
 #include "common/db/DataSet.h"
+#include "common/db/EditFormatRefusal.h"
 #include "common/db/SqlError.h"
 
 #include <cmath>
@@ -13,6 +14,12 @@
 
 namespace db {
 namespace {
+
+// Checked where every entered text is written, so that a paste or a card's box cannot store a
+// number that the key filter would have refused.
+void refuseOutsideEditFormat(const TField& field, const QString& text) {
+    if (const QString why = EditFormatRefusal(field, text); !why.isEmpty()) throw SqlError(0, why);
+}
 
 // The values an entered text may give a whole-number field of each width.
 std::pair<qint64, qint64> integerRange(FieldType type) {
@@ -236,6 +243,7 @@ void TField::setText(const QString& text) {
     case FieldType::Currency: {
         const auto v = ParseFloatText(t);
         if (!v) refuseText(text, QStringLiteral("числом"));
+        refuseOutsideEditFormat(*this, t);
         setValue(*v);
         return;
     }
@@ -243,6 +251,7 @@ void TField::setText(const QString& text) {
         bool ok = false;
         const qint64 v = t.toLongLong(&ok);
         if (!ok) refuseText(text, QStringLiteral("целым числом"));
+        refuseOutsideEditFormat(*this, t);
         const auto [low, high] = integerRange(m_type);
         if (v < low || v > high)
             throw SqlError(0,

@@ -3,6 +3,7 @@
 #include "common/core/FloatFormat.h"
 #include "common/db/Connection.h"
 #include "common/db/DataSet.h"
+#include "common/db/EditFormatRefusal.h"
 #include "common/db/Field.h"
 #include "common/db/SqlError.h"
 #include "common/db/Statement.h"
@@ -32,14 +33,6 @@ bool isFloatType(db::FieldType t) {
 
 QString notANumber(const QString& text) {
     return QStringLiteral("\"%1\" не является числом").arg(EchoedValue(text));
-}
-
-// The edit format's sign rule and length; false refuses the text.
-bool signAllowed(QString& format, const QString& text, double value) {
-    if (format.startsWith(u'+') && (value < 0 || text == u"+")) return false;
-    if (format.startsWith(u'-') && (value > 0 || text == u"-")) return false;
-    if (!format.startsWith(u'#')) format.remove(0, 1);
-    return true;
 }
 
 } // namespace
@@ -258,7 +251,8 @@ void TVantDBGrid::PickLookupKey(const QVariant& key) {
     m_editor->UpdateContents();
 }
 
-// The key filter: texts longer than the field, numbers outside the edit format.
+// The key filter: texts longer than the field, texts that are no number, numbers outside the edit
+// format; the field's own rule words a refused key as it words a refused paste.
 bool TVantDBGrid::EditorKeyPress(QChar key) {
     TVantDataColumn* column = GetSelectedColumn();
     db::TField* f = column ? column->Field.GetField() : nullptr;
@@ -273,37 +267,16 @@ bool TVantDBGrid::EditorKeyPress(QChar key) {
     text.insert(caret, key);
     const db::FieldType type = f->dataType();
     if (type == db::FieldType::String) return f->size() <= 0 || text.size() <= f->size();
-    QString format = f->editFormat().trimmed();
-    if (isIntegerType(type)) {
-        qint64 value = 0;
-        if (text != u"-" && text != u"+") {
-            bool ok = false;
-            value = text.toLongLong(&ok);
-            if (!ok) {
-                AppMessageBox(notANumber(text), AppMsg::Error);
-                return false;
-            }
-        }
-        if (format.isEmpty()) return true;
-        if (!signAllowed(format, text, double(value))) return false;
-        return text.size() <= format.size();
-    }
-    if (isFloatType(type)) {
-        const auto value = ParseFloatText(text);
-        if (!value) {
-            AppMessageBox(notANumber(text), AppMsg::Error);
-            return false;
-        }
-        if (format.isEmpty()) return true;
-        if (!signAllowed(format, text, *value)) return false;
-        const int formatPoint = format.indexOf(u'.');
-        const QString formatInt = formatPoint < 0 ? format : format.left(formatPoint);
-        const QString formatFrac = formatPoint < 0 ? QString() : format.mid(formatPoint + 1, 20);
-        int point = text.indexOf(u',');
-        if (point < 0) point = text.indexOf(u'.');
-        const QString textInt = point < 0 ? text : text.left(point);
-        const QString textFrac = point < 0 ? QString() : text.mid(point + 1);
-        return textInt.size() <= formatInt.size() && textFrac.size() <= formatFrac.size();
-    }
-    return true;
+    if (!isIntegerType(type) && !isFloatType(type)) return true;
+    bool isNumber = false;
+    if (!isIntegerType(type))
+        isNumber = ParseFloatText(text).has_value();
+    else if (text == u"-" || text == u"+") // a whole number's sign goes first
+        isNumber = true;
+    else
+        text.toLongLong(&isNumber);
+    const QString refusal = isNumber ? db::EditFormatRefusal(*f, text) : notANumber(text);
+    if (refusal.isEmpty()) return true;
+    AppMessageBox(refusal, AppMsg::Error);
+    return false;
 }

@@ -84,10 +84,12 @@ private Q_SLOTS:
         QTest::newRow("injected single rate") << "0.5 WHERE 1=1 --" << "не число";
         QTest::newRow("lower-case prefix") << "кс: 0,1-300000; 0,5" << "нет признака";
         QTest::newRow("no prefix") << "0,1-300000; 0,5" << "нет признака";
-        // The reading takes "КС" and its third character; what is left, "ПЛ: 0.1", is no rate.
-        QTest::newRow("both prefixes with a blank") << "КС: ПЛ: 0,1-300000; 0,5" << "«ПЛ: 0.1» не число";
+        // The reading takes "КС" and its third character; what is left, "ПЛ: 0,1", is no rate.
+        // A refusal quotes a number as it was typed, its comma kept.
+        QTest::newRow("both prefixes with a blank") << "КС: ПЛ: 0,1-300000; 0,5" << "«ПЛ: 0,1» не число";
         QTest::newRow("group separator") << "КС: 0,1-1 000 000; 0,5" << "«1 000 000» не число";
-        QTest::newRow("second decimal point") << "КС: 0,1-300,000.5; 0,5" << "«300.000.5» не число";
+        QTest::newRow("second decimal point") << "КС: 0,1-300,000.5; 0,5" << "«300,000.5» не число";
+        QTest::newRow("comma and point in a rate") << "0,10.3" << "«0,10.3» задана неправильно: «0,10.3» не число";
         QTest::newRow("letters") << "пять" << "не число";
         QTest::newRow("exponent") << "5e-1" << "не число";
         QTest::newRow("band without a bound before the last") << "КС: 0,1-300000;; 0,5" << "нет верхней границы";
@@ -104,6 +106,32 @@ private Q_SLOTS:
         QVERIFY2(CheckRateText(text).contains(cause), qPrintable(CheckRateText(text)));
         QVERIFY_THROWS_EXCEPTION(RateTextError, RateBandStatements("K", 3, text, "0,5"));
         QVERIFY_THROWS_EXCEPTION(RateTextError, RateBandStatements("K", 3, "0,5", text));
+    }
+
+    // An entered text keeps to the project's decimals of rates in every band, whichever separator
+    // was typed; bounds are costs and areas and take any. Without the decimals (spreading a text
+    // stored before) nothing is refused for them.
+    void enteredRatesKeepTheProjectsDecimals_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("cause"); // empty: taken
+        const QString tooMany = QStringLiteral(" больше знаков после запятой, чем 2 (столько задано в настройке "
+                                               "проекта «Ставки налогов»)");
+        QTest::newRow("third decimal at 2") << "0,125" << 2 << "у ставки «0,125»" + tooMany;
+        QTest::newRow("third decimal at 3") << "0,125" << 3 << "";
+        QTest::newRow("two decimals at 2") << "0,12" << 2 << "";
+        QTest::newRow("last band, point") << "ПЛ: 0,1-100; 0.305" << 2 << "у ставки «0.305»" + tooMany;
+        QTest::newRow("first band") << "КС: 0,125-300000; 0,5" << 2 << "у ставки «0,125»" + tooMany;
+        QTest::newRow("bound with decimals") << "КС: 0,1-300000,555; 0,5" << 2 << "";
+        QTest::newRow("none at 0") << "1,5" << 0 << "у ставки «1,5» больше знаков после запятой, чем 0";
+    }
+    void enteredRatesKeepTheProjectsDecimals() {
+        QFETCH(QString, text);
+        QFETCH(int, decimals);
+        QFETCH(QString, cause);
+        const QString why = CheckRateText(text, decimals);
+        QVERIFY2(cause.isEmpty() ? why.isEmpty() : why.contains(cause), qPrintable(why));
+        QVERIFY(CheckRateText(text).isEmpty());
     }
 
     void readingSplitsTheText() {

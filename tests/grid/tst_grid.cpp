@@ -453,6 +453,10 @@ private Q_SLOTS:
                                       << "Area";
         QTest::newRow("not in the lookup") << int(GridFixture::cUseKind) << "Лес"
                                            << "UseKind";
+        QTest::newRow("more decimals than the format") << int(GridFixture::cArea) << "55,555"
+                                                       << "Area";
+        QTest::newRow("sign the format refuses") << int(GridFixture::cFloors) << "-5"
+                                                 << "Floors";
     }
     void refusedEditKeepsEditorAndSaysWhy() {
         QFETCH(int, col);
@@ -588,33 +592,38 @@ private Q_SLOTS:
         }
     }
 
+    // A key the edit format refuses is swallowed in words that name the field, as a pasted text
+    // is refused when it is written.
     void keyFilterFollowsSizeAndEditFormat_data() {
         QTest::addColumn<int>("col");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("expected");
-        QTest::addColumn<int>("messages");
+        QTest::addColumn<QString>("message"); // empty: none shown
         QTest::newRow("text of size 13") << int(GridFixture::cCode) << "12345678901234"
-                                         << "1234567890123" << 0;
+                                         << "1234567890123" << "";
         QTest::newRow("plus format: lone minus") << int(GridFixture::cFloors) << "-"
-                                                 << "-" << 0;
+                                                 << "-" << "";
         QTest::newRow("plus format: negative") << int(GridFixture::cFloors) << "-5"
-                                               << "-" << 0;
-        QTest::newRow("plus format: four digits") << int(GridFixture::cFloors) << "1234"
-                                                  << "123" << 0;
+                                               << "-" << "\"-5\": в поле \"Этажи\" не допускается отрицательное число";
+        QTest::newRow("plus format: four digits")
+            << int(GridFixture::cFloors) << "1234"
+            << "123" << "\"1234\": в поле \"Этажи\" допускается цифр до запятой не больше 3";
         QTest::newRow("integer: letter") << int(GridFixture::cFloors) << "1a"
-                                         << "1" << 1;
-        QTest::newRow("float: places") << int(GridFixture::cArea) << "123456,123"
-                                       << "123456,12" << 0;
-        QTest::newRow("float: seventh digit") << int(GridFixture::cArea) << "1234567"
-                                              << "123456" << 0;
+                                         << "1" << "\"1a\" не является числом";
+        QTest::newRow("float: places")
+            << int(GridFixture::cArea) << "123456,123"
+            << "123456,12" << "\"123456,123\": в поле \"Площадь\" допускается знаков после запятой не больше 2";
+        QTest::newRow("float: seventh digit")
+            << int(GridFixture::cArea) << "1234567"
+            << "123456" << "\"1234567\": в поле \"Площадь\" допускается цифр до запятой не больше 6";
         QTest::newRow("float: lone minus") << int(GridFixture::cArea) << "-"
-                                           << "" << 1;
+                                           << "" << "\"-\" не является числом";
     }
     void keyFilterFollowsSizeAndEditFormat() {
         QFETCH(int, col);
         QFETCH(QString, typed);
         QFETCH(QString, expected);
-        QFETCH(int, messages);
+        QFETCH(QString, message);
         ScriptedMessageBoxes boxes;
         grid().SetCol(col);
         grid().ShowEditor();
@@ -622,8 +631,8 @@ private Q_SLOTS:
         edit->clear();
         typeText(edit, typed);
         QCOMPARE(edit->text(), expected);
-        QCOMPARE(boxes.shown().size(), messages);
-        if (messages) QCOMPARE(boxes.shown().first().flags, AppMsg::Error);
+        QCOMPARE(boxes.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        if (!message.isEmpty()) QCOMPARE(boxes.shown().first().flags, AppMsg::Error);
     }
 
     void typingStartsTheEditorAndEnterWrites() {

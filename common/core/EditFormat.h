@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QStringView>
+
+// How a number text fits a field's edit format ("+###.##", "#####0.00"): a sign first says that
+// values may not be negative ("+") or not positive ("-"); each "#" or "0" (or "9") is a place for
+// one digit, before the point for the whole part and after it for the decimals. The text is read
+// as the grids read a typed number: blanks, a sign, digits, one decimal comma or point, blanks
+// between digit groups. A text still being typed ("-", "12,") fits as far as it goes.
+struct EditFormatFit {
+    enum class Fault { None, Sign, IntegerDigits, Decimals };
+    Fault fault = Fault::None;
+    int allowed = 0; // the places the format has where the text has too many digits
+    bool negativeRefused = true; // Sign: the format refuses negative values (else positive ones)
+    bool fits() const { return fault == Fault::None; }
+};
+
+// An empty format takes every text.
+EditFormatFit FitEditFormat(QStringView format, QStringView text);

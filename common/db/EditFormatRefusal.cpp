@@ -1,0 +1,29 @@
+#include "common/db/EditFormatRefusal.h"
+
+#include "common/core/EchoedValue.h"
+#include "common/core/EditFormat.h"
+#include "common/db/Field.h"
+
+namespace db {
+
+QString EditFormatRefusal(const TField& field, const QString& text) {
+    const EditFormatFit fit = FitEditFormat(field.editFormat(), text);
+    const QString head =
+        QStringLiteral("\"%1\": в поле \"%2\" ").arg(EchoedValue(text.trimmed()), field.displayLabelOneLine());
+    switch (fit.fault) {
+    case EditFormatFit::Fault::None:
+        return {};
+    case EditFormatFit::Fault::Sign:
+        return head + (fit.negativeRefused ? QStringLiteral("не допускается отрицательное число")
+                                           : QStringLiteral("не допускается положительное число"));
+    case EditFormatFit::Fault::IntegerDigits:
+        return head + QStringLiteral("допускается цифр до запятой не больше %1").arg(fit.allowed);
+    case EditFormatFit::Fault::Decimals:
+        return head + (fit.allowed == 0
+                           ? QStringLiteral("допускается только целое число")
+                           : QStringLiteral("допускается знаков после запятой не больше %1").arg(fit.allowed));
+    }
+    return {};
+}
+
+} // namespace db

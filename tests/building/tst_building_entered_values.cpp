@@ -1,0 +1,183 @@
+// What a user enters into the building program's grids is what is stored and shown: after the
+// real start-up and opening of a project with rates and objects, a number pasted or typed with
+// more decimals than the field shows is refused in words that name the field, the editor keeping
+// the text and the file its value; a rate text follows the project's decimals of rates as every
+// other rate does.
+#include "building/DataMode.h"
+#include "building/StartUp.h"
+#include "building/WindowMain.h"
+#include "building/formRates.h"
+#include "common/db/Connection.h"
+#include "common/dialogs/Accounts.h"
+#include "common/dialogs/frameMO.h"
+#include "common/grid/VantDBGrid.h"
+#include "common/ui/AppMessageBox.h"
+#include "common/ui/FileChooser.h"
+
+#include "tests/building/RatesFixture.h"
+#include "tests/fixtures/EnteredValues.h"
+#include "tests/ui/ProgramDrivers.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+// On the rates and objects of AddSampleRegionRates (RatesFixture.h), rates at two decimals.
+class TestBuildingEnteredValues : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_tmp;
+    int m_ended = 0;
+    int m_a = 0;
+    std::unique_ptr<ScriptedMessageBoxes> m_boxes;
+
+    void ShowForm(BuildingForm form) {
+        QTabWidget* pages = WndMain->PageControl;
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->widget(i)->isAncestorOf(WndMain->Form(form))) pages->setCurrentIndex(i);
+        WndMain->IdleUpdate();
+    }
+
+    // The tab in edit mode on a record with one below it: the rates tab on municipality A's
+    // group 3, whose rate text is "0,4".
+    TVantDBGrid* EditingGrid(BuildingForm form) {
+        ShowForm(form);
+        if (form == BuildingForm::Rates) {
+            QComboBox* list = frmRates->frmMO->cbList;
+            list->setCurrentIndex(list->findData(m_a));
+            Q_EMIT list->activated(list->currentIndex());
+            WndMain->IdleUpdate();
+        }
+        auto* edit = WndMain->Form(form)->findChild<QToolButton*>(QStringLiteral("tbEdit"));
+        if (edit && !edit->isChecked()) edit->click();
+        TVantDBGrid* grid = WndMain->Form(form)->DataGrid();
+        db::TDataSet* ds = grid->GetDataSource();
+        if (form == BuildingForm::Rates) ds->locate(QStringLiteral("VRIsNo"), {3});
+        if (ds->recNo() >= ds->recordCount()) ds->setRecNo(1);
+        return grid;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_tmp.isValid());
+        const QString program = m_tmp.filePath(QStringLiteral("program"));
+        QVERIFY(QDir().mkpath(program));
+        QVERIFY(QFile::copy(QStringLiteral(BUILDING_TEMPLATE_DB), program + QStringLiteral("/Base.mdb")));
+        QVERIFY(QFile::copy(QStringLiteral(KLADR_SAMPLE_DB), program + QStringLiteral("/KLADR.mdb")));
+        SetUpBuildingApplication(*qApp);
+        SetPasswordHashWork(PasswordHashWork::Least);
+        SetProgramSettingsFile(m_tmp.filePath(QStringLiteral("settings.ini")));
+        m_boxes = std::make_unique<ScriptedMessageBoxes>();
+        SetFileChooserHandler([](const FileDialogRequest&) { return QStringList(); });
+        DefUserName.clear();
+
+        QVERIFY(CreateBuildingProgram(program));
+        STEP(ShowStartedWindow(WndMain, &m_ended));
+        WndMain->resize(1366, 768);
+        STEP(CreateDatabaseThroughDialog(WndMain, m_tmp.path(), QStringLiteral("Ввод"), QStringLiteral("admin"),
+                                         QStringLiteral("secret")));
+        const QList<Pair> admin{{QStringLiteral("admin"), QStringLiteral("secret")}};
+        STEP(WaitForLogin(WndMain, admin));
+        {
+            db::Connection project(dm->DatabasePath());
+            m_a = AddSampleRegionRates(project);
+            project.execute(QStringLiteral("UPDATE ProjectData SET LenRate = 2"));
+            // As typed by a user, so that an object's row passes its rules when posted.
+            project.execute(QStringLiteral("UPDATE Buildings SET CadastralNo2 = CadastralNo"));
+        }
+        WndMain->RecentItemClick(0);
+        STEP(WaitForLogin(WndMain, admin));
+        QVERIFY(!RestrictedMode);
+    }
+
+    void cleanupTestCase() {
+        DestroyBuildingProgram();
+        SetFileChooserHandler({});
+        m_boxes.reset();
+    }
+
+    // Pasted, a text with more decimals than the field shows is refused where it is written,
+    // naming the field, and nothing is stored; typed, its last key is refused in the same words
+    // and what fits is stored. A rate text is held to the rates' decimals in every band.
+    void enteredValuesKeepTheFieldsDecimals_data() {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("sql"); // reads the stored value of the record by its keys
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<int>("gesture");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QVariant>("stored"); // invalid: the value before stays
+        const QString maxRate = QStringLiteral("SELECT Rate FROM VRIs WHERE \"No\" = ?");
+        const QString area = QStringLiteral("SELECT Area FROM Buildings WHERE ID = ?");
+        const QString objectRate = QStringLiteral("SELECT Rate FROM Buildings WHERE ID = ?");
+        const QString rateText = QStringLiteral("SELECT Rate FROM Rates WHERE VRIsNo = ? AND MOsID = ?");
+        const QStringList id{QStringLiteral("ID")};
+        const QStringList groupKeys{QStringLiteral("VRIsNo"), QStringLiteral("MOsID")};
+        const QString decimals = QStringLiteral(" допускается знаков после запятой не больше 2");
+        const QString textRefused = QStringLiteral(
+            " задана неправильно: у ставки «0,125» больше знаков после запятой, чем 2 (столько задано в "
+            "настройке проекта «Ставки налогов»).\r\nПример правильной записи: КС: 0,1-300000; 0,3-1000000; 0,5");
+        const int pasted = int(Gesture::Pasted), typed = int(Gesture::Typed);
+        const int maxRates = int(BuildingForm::MaxRates), objects = int(BuildingForm::Buildings),
+                  rates = int(BuildingForm::Rates);
+        QTest::newRow("maximum rates, pasted") << maxRates << "Rate" << maxRate << QStringList{"No"} << pasted
+                                               << "0,305" << "\"0,305\": в поле \"действующая\"" + decimals
+                                               << QVariant();
+        QTest::newRow("maximum rates, typed") << maxRates << "Rate" << maxRate << QStringList{"No"} << typed
+                                              << "0,305" << "\"0,305\": в поле \"действующая\"" + decimals
+                                              << QVariant(0.3);
+        QTest::newRow("objects' area, pasted") << objects << "Area" << area << id << pasted << "12,345"
+                                               << "\"12,345\": в поле \"Площадь (м2)\"" + decimals << QVariant();
+        QTest::newRow("objects' rate, pasted")
+            << objects << "Rate" << objectRate << id << pasted << "0,305"
+            << "\"0,305\": в поле \"Ставка налога действующая (%)\"" + decimals << QVariant();
+        QTest::newRow("objects' rate, typed")
+            << objects << "Rate" << objectRate << id << typed << "0,305"
+            << "\"0,305\": в поле \"Ставка налога действующая (%)\"" + decimals << QVariant(0.3);
+        QTest::newRow("rate text, pasted") << rates << "Rate" << rateText << groupKeys << pasted << "0,125"
+                                           << "Ставка налога «0,125»" + textRefused << QVariant();
+        QTest::newRow("rate text of bands, typed")
+            << rates << "Rate" << rateText << groupKeys << typed << "КС: 0,125-300000; 0,5"
+            << "Ставка налога «КС: 0,125-300000; 0,5»" + textRefused << QVariant();
+        QTest::newRow("rate text that fits, typed")
+            << rates << "Rate" << rateText << groupKeys << typed << "ПЛ: 0,12-100,555; 0,3" << ""
+            << QVariant(QStringLiteral("ПЛ: 0,12-100,555; 0,3"));
+    }
+    void enteredValuesKeepTheFieldsDecimals() {
+        QFETCH(int, form);
+        QFETCH(QString, field);
+        QFETCH(QString, sql);
+        QFETCH(QStringList, keys);
+        QFETCH(int, gesture);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        QFETCH(QVariant, stored);
+        TVantDBGrid* grid = EditingGrid(BuildingForm(form));
+        QVERIFY(grid && grid->GetDataSource()->recordCount() > 1);
+        const QVariantList key = KeyValues(grid->GetDataSource(), keys);
+        const QVariant before = StoredValue(dm->DatabasePath(), sql, key);
+
+        const EnteredValue entered = EnterValueThenDown(grid, field.toLatin1().constData(), Gesture(gesture), text);
+        QVERIFY2(entered.entered, qPrintable(entered.editorText));
+        QCOMPARE(entered.messages, message.isEmpty() ? QStringList() : QStringList{message});
+        const bool refusedWhenWritten = !message.isEmpty() && !stored.isValid();
+        QCOMPARE(entered.moved, !refusedWhenWritten);
+        if (refusedWhenWritten) QCOMPARE(entered.editorText, text); // kept for the user to mend
+        const QVariant after = StoredValue(dm->DatabasePath(), sql, key);
+        const QVariant expected = stored.isValid() ? stored : before;
+        if (expected.typeId() == QMetaType::QString)
+            QCOMPARE(after.toString(), expected.toString());
+        else
+            QCOMPARE(after.toDouble(), expected.toDouble());
+    }
+};
+
+QTEST_MAIN(TestBuildingEnteredValues)
+#include "tst_building_entered_values.moc"
