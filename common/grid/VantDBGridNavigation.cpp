@@ -296,7 +296,10 @@ bool TVantDBGrid::KeyDown(int key, Qt::KeyboardModifiers shift) {
         if (ctrl) deleteCurrentRecord();
         return ctrl;
     case Qt::Key_F2:
-        if (!ctrl) ShowEditor();
+        // The user asks for the caret, at the end of the text, as in a spreadsheet.
+        if (ctrl) return true;
+        ShowEditor();
+        if (EditorVisible()) m_editor->PlaceCaret();
         return true;
     default:
         return false;
@@ -332,7 +335,7 @@ bool TVantDBGrid::EnterPressed() {
     if (EditorVisible()) {
         QLineEdit* edit = m_editor->LineEdit();
         if (edit->hasSelectedText() && edit->selectedText() == edit->text())
-            edit->end(false);
+            m_editor->PlaceCaret();
         else
             edit->selectAll();
     }
@@ -399,8 +402,19 @@ void TVantDBGrid::MouseRelease(QMouseEvent* event) {
 void TVantDBGrid::MouseDoubleClick(QMouseEvent* event) {
     if (m_drawingSuspended) return;
     if (event->button() != Qt::LeftButton) return MousePress(event); // only the left one is double
-    const QModelIndex index = m_view->indexAt(event->position().toPoint());
-    if (index.isValid() && OnDblClick) OnDblClick(this);
+    const QPoint at = event->position().toPoint();
+    const QModelIndex index = m_view->indexAt(at);
+    if (!index.isValid()) return;
+    // A tab's own command of the double-click (a card, entering a row) comes first.
+    if (OnDblClick) return OnDblClick(this);
+    // Without an editor open over the cell the double-click came to the view (the first press
+    // only made the cell current): it opens the editor with the caret where the pointer is, as a
+    // double-click into an open editor puts it.
+    if (index != m_view->currentIndex()) return; // the first press was refused
+    ShowEditor();
+    if (!EditorVisible()) return;
+    QLineEdit* edit = m_editor->LineEdit();
+    m_editor->PlaceCaret(edit->cursorPositionAt(edit->mapFrom(m_view->viewport(), at)));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -11,10 +11,13 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QTableView>
 #include <QToolButton>
 #include <QToolTip>
+
+#include <utility>
 
 TVantInplaceEdit::TVantInplaceEdit(TVantDBGrid* grid, QWidget* parent)
     : QFrame(parent), m_grid(grid), m_edit(new QLineEdit(this)), m_button(new QToolButton(this)),
@@ -38,7 +41,10 @@ TVantInplaceEdit::TVantInplaceEdit(TVantDBGrid* grid, QWidget* parent)
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->viewport()->installEventFilter(this);
     connect(m_button, &QToolButton::clicked, this, &TVantInplaceEdit::buttonClicked);
-    connect(m_edit, &QLineEdit::textEdited, this, [this] { m_grid->EditorModified(); });
+    connect(m_edit, &QLineEdit::textEdited, this, [this] {
+        m_placesCaret = true;
+        m_grid->EditorModified();
+    });
     connect(m_list, &QListWidget::itemClicked, this, [this] { CloseUp(true); });
     hide();
 }
@@ -50,6 +56,13 @@ QString TVantInplaceEdit::Text() const {
 void TVantInplaceEdit::SetText(const QString& text) {
     m_edit->setText(text);
     m_edit->setModified(false);
+    if (!m_placesCaret) m_edit->selectAll();
+}
+
+void TVantInplaceEdit::PlaceCaret(int position) {
+    m_edit->deselect();
+    m_edit->setCursorPosition(position < 0 ? int(m_edit->text().size()) : position);
+    m_placesCaret = true;
 }
 
 bool TVantInplaceEdit::Modified() const {
@@ -91,10 +104,11 @@ void TVantInplaceEdit::UpdateContents() {
     m_button->setArrowType(m_style == Style::PickList ? Qt::DownArrow : Qt::NoArrow);
     const QString text = column ? m_grid->EditorStartText() : QString();
     m_grid->EditText = text;
-    SetText(text);
     // A cell entered by a click, Tab, Enter or a move offers its whole text, so that what is
-    // typed replaces it as typing on the grid itself does; Enter or a click puts the caret in.
-    m_edit->selectAll();
+    // typed replaces it as typing on the grid itself does; a double-click, F2 or Enter on the
+    // whole text puts the caret in.
+    m_placesCaret = false;
+    SetText(text);
 }
 
 void TVantInplaceEdit::resizeEvent(QResizeEvent* event) {
@@ -204,6 +218,7 @@ bool TVantInplaceEdit::forwardToGrid(QKeyEvent* event) {
     case Qt::Key_PageDown:
     case Qt::Key_Escape:
     case Qt::Key_Insert:
+    case Qt::Key_F2:
         toGrid = true;
         break;
     case Qt::Key_Home:
@@ -239,10 +254,43 @@ void TVantInplaceEdit::showLookupHint(const QPoint& listViewportPos) {
     QToolTip::showText(viewport->mapToGlobal(QPoint(-1, row.top() - 3)), hint, viewport, row, 5000);
 }
 
+// Until the user typed or asked for the caret, a click into the editor (a second click on the
+// cell, or one into an editor a reload left open) keeps the whole text selected, so that typing
+// replaces it, as the first click offered it. A double-click asks for the caret where it points,
+// and never selects a "word" of the text, which would split a number at its decimal comma.
+bool TVantInplaceEdit::editMouseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton && !(event->buttons() & Qt::LeftButton)) return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick:
+        m_edit->setFocus(Qt::MouseFocusReason);
+        PlaceCaret(m_edit->cursorPositionAt(event->position().toPoint()));
+        m_pressTaken = true;
+        return true;
+    case QEvent::MouseButtonPress:
+        if (m_placesCaret) return false;
+        m_edit->setFocus(Qt::MouseFocusReason);
+        m_edit->selectAll();
+        m_pressTaken = true;
+        return true;
+    case QEvent::MouseMove: // no drag selection from a press the line edit never saw
+        return m_pressTaken;
+    case QEvent::MouseButtonRelease:
+        return std::exchange(m_pressTaken, false);
+    default:
+        return false;
+    }
+}
+
 bool TVantInplaceEdit::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ToolTip && watched == m_list->viewport()) {
         showLookupHint(static_cast<QHelpEvent*>(event)->pos());
         return true;
+    }
+    if (watched == m_edit) {
+        // The focus coming back (a click, the window activated again) finds the text as it was
+        // offered: a focus that left took the selection with it.
+        if (event->type() == QEvent::FocusIn && !m_placesCaret) m_edit->selectAll();
+        if (auto* me = dynamic_cast<QMouseEvent*>(event)) return editMouseEvent(me);
     }
     if (event->type() != QEvent::KeyPress) return QFrame::eventFilter(watched, event);
     auto* ke = static_cast<QKeyEvent*>(event);

@@ -5,6 +5,7 @@
 #include <vector>
 
 class QKeyEvent;
+class QMouseEvent;
 class QLineEdit;
 class QListWidget;
 class QToolButton;
@@ -41,6 +42,9 @@ public:
     QString LookupHintAt(const QPoint& listViewportPos) const;
     // Shows the editor's text replaced by a typed key; a read-only editor takes none.
     void StartTyping(QKeyEvent* event);
+    // The user asked for the caret (a double-click, F2, Enter on the whole text): it stands at
+    // position (the end when -1), no part of the text is selected, and clicks place it from now on.
+    void PlaceCaret(int position = -1);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -52,6 +56,7 @@ private:
     void prepareList();
     bool forwardToGrid(QKeyEvent* event);
     void showLookupHint(const QPoint& listViewportPos);
+    bool editMouseEvent(QMouseEvent* event);
 
     TVantDBGrid* m_grid;
     QLineEdit* m_edit;
@@ -60,4 +65,8 @@ private:
     std::vector<QVariant> m_lookupKeys;
     Style m_style = Style::Simple;
     bool m_typing = false; // a key handed on by StartTyping is on its way to the line edit
+    // The user typed into this cell's text or asked for the caret: clicks place the caret, as in
+    // any text field. Until then the whole text stays selected; a new cell's text clears it.
+    bool m_placesCaret = false;
+    bool m_pressTaken = false; // the left button went down on a press the editor kept for itself
 };
