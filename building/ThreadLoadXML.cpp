@@ -240,7 +240,8 @@ int Kilobytes(qint64 bytes) {
 // gains nothing from more). Each object's document is freed in the parsing thread that made it.
 int ReadingThreads() {
     constexpr int kMost = 3;
-    return std::clamp(db::UsableProcessors() - 2, 1, kMost);
+    const int processors = TLoadXML::ReadingProcessors > 0 ? TLoadXML::ReadingProcessors : db::UsableProcessors();
+    return std::clamp(processors - 2, 1, kMost);
 }
 
 void ReadObject(ListForRatingObject& object, TObjectReading& reading) {

@@ -43,6 +43,9 @@ public:
 
     // Starts the threads that read a file's objects; tests replace it to see one fail to start.
     static inline ThreadStarter ReadingThreadStarter;
+    // The processors the reading threads are counted by; 0 (as the programs run): those the
+    // process may use. Tests set a count of their own, to see several threads on any machine.
+    static inline int ReadingProcessors = 0;
 
 protected:
     void Execute() override;

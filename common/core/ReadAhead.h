@@ -23,6 +23,9 @@
 //
 // While a ReadAhead lives, what its producer reads (a file, a connection and its statements)
 // belongs to the producer's thread alone.
+//
+// Where no thread could be started for it, a ReadAhead made InCallerThread makes the items in the
+// thread that takes them, a batch at a time, with the same order, failures and lifetimes.
 template <class T>
 class ReadAhead {
 public:
@@ -34,6 +37,9 @@ public:
     ReadAhead(Producer produce, std::size_t batch, std::size_t depth = 4, const ThreadStarter& start = {})
         : m_produce(std::move(produce)), m_batch(std::max<std::size_t>(batch, 1)),
           m_depth(std::max<std::size_t>(depth, 1)), m_thread(StartThread(start, [this] { Run(); })) {}
+    struct InCallerThread {};
+    ReadAhead(Producer produce, std::size_t batch, InCallerThread)
+        : m_produce(std::move(produce)), m_batch(std::max<std::size_t>(batch, 1)), m_depth(1), m_here(true) {}
 
     // Stops the producer (after the item it is making) and waits for it.
     ~ReadAhead() {
@@ -42,7 +48,7 @@ public:
             m_stopping = true;
         }
         m_changed.notify_all();
-        m_thread.join();
+        if (m_thread.joinable()) m_thread.join();
     }
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
@@ -59,7 +65,15 @@ public:
     // The next item where it waits, for the caller to use or take from without moving it whole;
     // valid until the next call, and freed in the producer's thread after it. Null at the end.
     T* Next() {
-        if (m_next == m_taken.size()) {
+        if (m_next == m_taken.size() && m_here) {
+            m_taken.clear(); // freed where it was made, here
+            m_next = 0;
+            MakeHere(m_taken);
+            if (m_taken.empty()) {
+                if (m_failure) std::rethrow_exception(std::exchange(m_failure, nullptr));
+                return nullptr;
+            }
+        } else if (m_next == m_taken.size()) {
             std::unique_lock lock(m_mutex);
             WaitForBatch(lock);
             if (m_ready.empty()) {
@@ -77,9 +91,17 @@ public:
     // For callers that share the items out among threads of their own, a batch at a time: the
     // next batch whole, empty at the end; throws what the producer threw, once. Safe from several
     // threads at a time, but not beside Next(). Each batch taken goes back by GiveBack, so that
-    // its items are freed in the producer's thread.
+    // its items are freed in the producer's thread (InCallerThread: the takers make the batches
+    // one at a time, and free what was given back).
     std::vector<T> TakeBatch() {
         std::unique_lock lock(m_mutex);
+        if (m_here) {
+            m_spent.clear();
+            Batch batch;
+            MakeHere(batch);
+            if (batch.empty() && m_failure) std::rethrow_exception(std::exchange(m_failure, nullptr));
+            return batch;
+        }
         WaitForBatch(lock);
         if (m_ready.empty()) {
             if (m_failure) std::rethrow_exception(std::exchange(m_failure, nullptr));
@@ -123,6 +145,25 @@ private:
             m_ended = true;
         }
         m_changed.notify_all();
+    }
+
+    // InCallerThread: the next batch, made where it is taken; a failure ends the items and comes
+    // after those made before it.
+    void MakeHere(Batch& batch) {
+        if (m_ended) return;
+        batch.reserve(m_batch);
+        try {
+            for (T item; batch.size() < m_batch; item = T()) {
+                if (!m_produce(item)) {
+                    m_ended = true;
+                    return;
+                }
+                batch.push_back(std::move(item));
+            }
+        } catch (...) {
+            m_failure = std::current_exception();
+            m_ended = true;
+        }
     }
 
     // A thread waits only for what it cannot go on without, and is woken only when it can go on:
@@ -176,9 +217,10 @@ private:
     bool m_producerWaits = false; // for room in the line
     int m_takersWaiting = 0;      // callers waiting for a batch
     std::exception_ptr m_failure;
+    const bool m_here = false; // InCallerThread
 
     Batch m_taken; // the caller's batch, taken from m_next on (the items before it are spent)
     std::size_t m_next = 0;
 
-    std::thread m_thread; // last: started once everything above is made
+    std::thread m_thread; // last: started once everything above is made (none InCallerThread)
 };

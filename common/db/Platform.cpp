@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <climits>
@@ -40,10 +41,10 @@ bool SyncOpened(const QString& path, int flags) {
 #endif
 
 #if defined(__linux__)
-// The process's control group of a controller, as /proc/self/cgroup names it: "" names the
+// The process's control group of a controller, as <root>/proc/self/cgroup names it: "" names the
 // unified hierarchy. Empty when the process has none.
-QByteArray ControlGroup(const QByteArray& controller) {
-    QFile file(QStringLiteral("/proc/self/cgroup"));
+QByteArray ControlGroup(const QString& root, const QByteArray& controller) {
+    QFile file(root + QStringLiteral("/proc/self/cgroup"));
     if (!file.open(QIODevice::ReadOnly)) return {};
     for (const QByteArray& line : file.readAll().split('\n')) {
         // "id:controllers:path"; the path may hold colons of its own.
@@ -57,8 +58,8 @@ QByteArray ControlGroup(const QByteArray& controller) {
     return {};
 }
 
-QList<QByteArray> FileFields(const QByteArray& path) {
-    QFile file(QString::fromLocal8Bit(path));
+QList<QByteArray> FileFields(const QString& path) {
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     return file.readLine().simplified().split(' ');
 }
@@ -71,18 +72,45 @@ int ProcessorsOfQuota(const QByteArray& quota, const QByteArray& period) {
     return int(std::min<qint64>((share + every - 1) / every, INT_MAX));
 }
 
-// The processors the control group's quota allows, 0 without one: "quota period" in cpu.max of
-// the unified hierarchy, or the two files of the older cpu controller.
-int QuotaProcessors() {
-    if (const QByteArray group = ControlGroup({}); !group.isEmpty()) {
-        const QList<QByteArray> max = FileFields("/sys/fs/cgroup" + group + "/cpu.max");
-        if (max.size() == 2) return ProcessorsOfQuota(max[0], max[1]);
+// The smaller of two quotas, where 0 is none.
+int SmallerQuota(int a, int b) {
+    return a <= 0 ? b : b <= 0 ? a : std::min(a, b);
+}
+
+// The smallest quota on the way from the group (a path under the hierarchy's mount) to the
+// hierarchy's root: a parent's quota holds for every group under it. A container without a
+// control group namespace of its own is told the host's path of its group, which its own view
+// does not hold; its group is mounted at the root, which is read then.
+template <typename QuotaOf>
+int SmallestQuotaUpwards(const QString& mount, QByteArray group, QuotaOf quotaOf) {
+    while (group.endsWith('/'))
+        group.chop(1);
+    if (!group.isEmpty() && !QFileInfo(mount + QString::fromLocal8Bit(group)).isDir()) group.clear();
+    int smallest = 0;
+    for (;;) {
+        smallest = SmallerQuota(smallest, quotaOf(mount + QString::fromLocal8Bit(group)));
+        if (group.isEmpty()) return smallest;
+        group.truncate(std::max<qsizetype>(group.lastIndexOf('/'), 0));
     }
-    const QByteArray group = ControlGroup("cpu");
-    if (group.isEmpty()) return 0;
-    const QList<QByteArray> quota = FileFields("/sys/fs/cgroup/cpu" + group + "/cpu.cfs_quota_us");
-    const QList<QByteArray> period = FileFields("/sys/fs/cgroup/cpu" + group + "/cpu.cfs_period_us");
-    return ProcessorsOfQuota(quota.value(0), period.value(0));
+}
+
+// The processors the control groups' quotas allow, 0 without one: "quota period" in cpu.max of
+// the unified hierarchy, or the two files of the older cpu controller.
+int QuotaProcessors(const QString& root) {
+    const QString mount = root + QStringLiteral("/sys/fs/cgroup");
+    int quota = 0;
+    if (const QByteArray group = ControlGroup(root, {}); !group.isEmpty())
+        quota = SmallestQuotaUpwards(mount, group, [](const QString& folder) {
+            const QList<QByteArray> max = FileFields(folder + QStringLiteral("/cpu.max"));
+            return max.size() == 2 ? ProcessorsOfQuota(max[0], max[1]) : 0;
+        });
+    if (const QByteArray group = ControlGroup(root, "cpu"); !group.isEmpty())
+        quota = SmallerQuota(quota, SmallestQuotaUpwards(mount + QStringLiteral("/cpu"), group,
+                                                         [](const QString& folder) {
+            return ProcessorsOfQuota(FileFields(folder + QStringLiteral("/cpu.cfs_quota_us")).value(0),
+                                     FileFields(folder + QStringLiteral("/cpu.cfs_period_us")).value(0));
+        }));
+    return quota;
 }
 
 int AffinityProcessors() {
@@ -103,14 +131,16 @@ int AffinityProcessors() {
 
 } // namespace
 
-int UsableProcessors() {
+int UsableProcessors(const QString& root) {
     int processors = 0;
 #if defined(__linux__) || defined(_WIN32)
     processors = AffinityProcessors();
 #endif
     if (processors <= 0) processors = int(std::thread::hardware_concurrency());
 #if defined(__linux__)
-    if (const int quota = QuotaProcessors(); quota > 0) processors = std::min(processors, quota);
+    if (const int quota = QuotaProcessors(root); quota > 0) processors = std::min(processors, quota);
+#else
+    (void)root;
 #endif
     return std::max(processors, 1);
 }

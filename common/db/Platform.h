@@ -39,8 +39,10 @@ bool SyncFolder(const QString& folder);
 
 // The processors this process may run on, at least 1: those it is bound to (as `taskset` or a
 // container's processor set leaves it), fewer when its control group allows it less of the
-// processors' time (a container's quota, rounded up); the machine's processors when neither can
-// be read. Threads started for one task are counted by this, not by the machine.
-int UsableProcessors();
+// processors' time (a container's quota, rounded up: the smallest set on the way from its group to
+// the root); the machine's processors when neither can be read. Threads started for one task are
+// counted by this, not by the machine. `root` stands for the file system's root where the control
+// groups are read (/proc/self/cgroup, /sys/fs/cgroup): tests give a folder of their own.
+int UsableProcessors(const QString& root = {});
 
 } // namespace db

@@ -7,6 +7,10 @@
 namespace db {
 
 Transaction::Transaction(Connection& connection) : m_connection(connection) {
+    // What earlier transactions committed goes into the database while the disk still has room for
+    // it: a rollback of this one (after a full disk) then has nothing to copy before it cuts the
+    // journal, and gives the disk its space back.
+    m_connection.releaseJournalSpace();
     m_connection.exec(QStringLiteral("BEGIN IMMEDIATE"));
     m_active = true;
 }

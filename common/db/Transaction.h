@@ -7,9 +7,13 @@ namespace db {
 class Connection;
 
 // RAII transaction: BEGIN IMMEDIATE at construction, ROLLBACK at destruction unless commit()
-// ran. Bulk work commits in batches with commitAndContinue(). A rollback gives back the disk
-// space the undone work took in the journal (see Connection::releaseJournalSpace), so that a
-// run that failed on a full disk leaves the disk as it found it.
+// ran. Bulk work commits in batches with commitAndContinue(). Before it begins, what waits in the
+// journal goes into the database, and a rollback gives back the disk space the undone work took
+// in the journal (both through Connection::releaseJournalSpace, neither waiting for other
+// connections), so that a run that failed on a full disk leaves the disk as it found it: cutting
+// the journal after a rollback would first have to copy what was committed before into the
+// database, which a full disk no longer lets grow. Batches committed by commitAndContinue() stay
+// in the journal until the engine's own checkpoints take them.
 class Transaction {
 public:
     explicit Transaction(Connection& connection);

@@ -30,6 +30,7 @@ constexpr int kXlsPartRows = 60000;
 constexpr int kProgressEvery = 256;
 // Rows read ahead of the writer at a time.
 constexpr std::size_t kRowsAhead = 256;
+constexpr std::size_t kBatchesAhead = 4;
 
 const QString kLandFilter = QStringLiteral("Файлы Excel 2007 (*.xlsx)|*.xlsx|Файлы Excel 97-2003 (*.xls)|*.xls");
 
@@ -200,7 +201,7 @@ void TSaveExcelData::WriteWorkbook(const QString& path) {
             FillRow(sheet, fields, first - 1 + made++, cells);
             return true;
         },
-        kRowsAhead);
+        kRowsAhead, kBatchesAhead, RowsThreadStarter);
     std::vector<excel::Cell> cells;
     for (int i = 0; dataRows.Next(cells); ++i) {
         if (Cancelled()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/core/FileNames.h"
+#include "common/core/ThreadStarter.h"
 #include "common/excel/ExcelSheet.h"
 #include "common/grid/VantGridLayout.h"
 #include "common/ui/Worker.h"
@@ -99,6 +100,9 @@ public:
     int Columns = 0;
     int TotalRows = 0;
     bool Written = false;
+
+    // Starts the thread that reads the rows ahead of the writer; tests replace it to see it fail.
+    static inline ThreadStarter RowsThreadStarter;
 
 protected:
     void Execute() override;

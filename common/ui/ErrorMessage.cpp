@@ -1,5 +1,6 @@
 #include "common/ui/ErrorMessage.h"
 
+#include "common/core/ThreadStarter.h"
 #include "common/db/SqlError.h"
 #include "common/ui/AppMessageBox.h"
 
@@ -47,6 +48,8 @@ constexpr std::array kCauses{
 // than of the file).
 constexpr const char* kOtherDatabaseError = "Ошибка базы данных";
 constexpr const char* kUnknownError = "Непредвиденная ошибка.";
+// A thread the system would not start (no more threads, or no memory for one).
+constexpr const char* kThreadNotStarted = "Не удалось запустить поток обработки данных";
 
 const char* FindCause(int code) {
     for (const Cause& cause : kCauses)
@@ -69,6 +72,8 @@ Parts PartsOf(const std::exception& e) {
         const char* cause = FindCause(sql->code());
         return {QString::fromUtf8(cause ? cause : kOtherDatabaseError), sql->message()};
     }
+    if (const auto* thread = dynamic_cast<const ThreadStartError*>(&e))
+        return {QString::fromUtf8(kThreadNotStarted), QString::fromLocal8Bit(thread->code().message())};
     return {QString(), QString::fromUtf8(e.what())};
 }
 

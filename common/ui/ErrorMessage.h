@@ -10,7 +10,8 @@
 // The one way a failure reaches the user. A database error is told by the cause the user can act
 // on (the file is busy, the disk is full, the file or its folder is read-only, the file is not a
 // project database or is damaged, a value breaks a rule of the table), in Russian, with the
-// engine's own text as the detail; a failure of our own layers (its message is already written
+// engine's own text as the detail; a thread the system would not start (ThreadStartError) is told
+// the same way, the system's text as the detail; a failure of our own layers (its message is already written
 // for the user) and any other exception by their own text.
 
 // The text of a message box: the cause, then the detail on a line of its own.

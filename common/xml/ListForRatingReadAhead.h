@@ -40,19 +40,18 @@ public:
     enum class Stages { One, Two };
 
     // Takes a stream whose head has been read (its constructor reads it) and starts reading.
-    // `preparingThreads` counts with Stages::Two only; `depth` batches wait in all. A preparing
-    // thread that cannot start (the system gives no more threads, or no memory for one) leaves the
-    // work to those that did; when the reading thread or every preparing one cannot, throws what
-    // `start` threw, with nothing left running.
+    // `preparingThreads` counts with Stages::Two only; `depth` batches wait in all. Each thread is
+    // tried (through `start`); one that cannot start (the system gives no more threads, or no
+    // memory for one) leaves its work to those that did: the preparing threads that started take
+    // the turns of those that did not, and where none did, or the reading thread did not, the
+    // caller's thread does that work as it takes the objects. Thus no thread that cannot start
+    // ends the reading.
     explicit ListForRatingReadAhead(std::unique_ptr<ListForRatingStream> stream, int depth = 8,
                                     Prepare prepare = {}, Stages stages = Stages::One,
                                     int preparingThreads = 1, const ThreadStarter& start = {})
         : m_stream(std::move(stream)), m_prepare(std::move(prepare)), m_fileSize(m_stream->FileSize()),
           m_bytesRead(m_stream->BytesRead()), m_readShare(m_stream->ReadShare()),
-          m_parsed(stages == Stages::Two ? std::make_unique<ReadAhead<ListForRatingObject>>(
-                                               [this](ListForRatingObject& object) { return Parse(object); },
-                                               kBatch, kParsedDepth, start)
-                                         : nullptr),
+          m_parsed(stages == Stages::Two ? StartParsing(start) : nullptr),
           m_preparing(m_parsed ? std::size_t(std::max(preparingThreads, 1)) : 1),
           m_turns(m_preparing.size()) {
         StartLanes(std::max<std::size_t>(std::size_t(std::max(depth, 1)) / m_preparing.size(), 1), start);
@@ -149,22 +148,40 @@ private:
         return true;
     }
 
-    // Starts the lanes, one a preparing thread (or the one reading thread of Stages::One). When a
-    // lane fails to start, the turns go round the lanes started before it; the turn may already
-    // have come to the missing lane, and the started ones wait for it until they are told.
+    // The parsing thread of Stages::Two; where it cannot start, the preparing threads parse each
+    // batch when they take it, one at a time.
+    std::unique_ptr<ReadAhead<ListForRatingObject>> StartParsing(const ThreadStarter& start) {
+        auto parse = [this](ListForRatingObject& object) { return Parse(object); };
+        try {
+            return std::make_unique<ReadAhead<ListForRatingObject>>(parse, kBatch, kParsedDepth, start);
+        } catch (const std::exception&) {
+            return std::make_unique<ReadAhead<ListForRatingObject>>(
+                parse, kBatch, typename ReadAhead<ListForRatingObject>::InCallerThread{});
+        }
+    }
+
+    // What a lane makes of each object: the lane's number is its place in the turns.
+    auto LaneWork(std::size_t lane) {
+        return [this, lane](Item& item) { return m_parsed ? Prepared(m_preparing[lane], lane, item) : Read(item); };
+    }
+
+    // Starts the lanes, one a preparing thread (or the one reading thread of Stages::One), trying
+    // every one: a lane that fails to start is passed over, and those started after it take the
+    // next numbers, so the turns go round the lanes started. The turn may already have come to a
+    // number no lane took, and the started ones wait for it until they are told. With no lane
+    // started, the caller's thread is the one lane.
     void StartLanes(std::size_t laneDepth, const ThreadStarter& start) {
         m_lanes.reserve(m_preparing.size()); // a lane started is never lost to a failed push
-        try {
-            for (std::size_t lane = 0; lane < m_preparing.size(); ++lane)
-                m_lanes.push_back(std::make_unique<ReadAhead<Item>>(
-                    [this, lane](Item& item) {
-                        return m_parsed ? Prepared(m_preparing[lane], lane, item) : Read(item);
-                    },
-                    kBatch, laneDepth, start));
-        } catch (...) {
-            // No lane started: the parsing thread stops with the members made so far.
-            if (m_lanes.empty()) throw;
+        for (std::size_t tried = 0; tried < m_preparing.size(); ++tried) {
+            try {
+                m_lanes.push_back(std::make_unique<ReadAhead<Item>>(LaneWork(m_lanes.size()), kBatch, laneDepth, start));
+            } catch (const std::exception&) {
+                // The system gives no more threads (std::system_error) or no memory for one.
+            }
         }
+        if (m_lanes.empty())
+            m_lanes.push_back(
+                std::make_unique<ReadAhead<Item>>(LaneWork(0), kBatch, typename ReadAhead<Item>::InCallerThread{}));
         if (m_lanes.size() == m_preparing.size()) return;
         {
             const std::lock_guard lock(m_turnMutex);
@@ -246,7 +263,7 @@ private:
     bool m_ended = false; // the end or a failure was given
 
     // The lanes of prepared objects, one a preparing thread that started (one in all where the
-    // objects are read and prepared in one thread); last: their threads start once everything
-    // above is made.
+    // objects are read and prepared in one thread, or in the caller's); last: their threads start
+    // once everything above is made.
     std::vector<std::unique_ptr<ReadAhead<Item>>> m_lanes;
 };

@@ -15,6 +15,7 @@
 #include "common/xml/XMLBinding.h"
 #include "common/xml/XMLDocument.h"
 #include "common/ui/formProgress.h"
+#include "tests/fixtures/ByteBudgetVfs.h"
 #include "tests/fixtures/ImportRunFixture.h"
 #include "tests/fixtures/TableRows.h"
 #include "tests/fixtures/ThreadStarts.h"
@@ -26,6 +27,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -114,6 +116,7 @@ private:
 
 private Q_SLOTS:
     void initTestCase() {
+        ByteBudgetVfs::Install();
         // The sample classifier with a replaced code that leads into the region's tree.
         OpenClassifier(this, {{QStringLiteral("7601300000400"), QStringLiteral("7601300200300")}});
         QVERIFY(frmTreeKLADR->Codes().contains(QStringLiteral("7601300200300")));
@@ -660,49 +663,102 @@ private Q_SLOTS:
         QVERIFY(frmLoadXML->Loaded);
     }
 
-    // A reading thread that cannot start (the system gives no more threads) neither hangs the run
-    // nor loses an object: the threads that started read every object, in the document's order;
-    // when none can, the file ends with the system's reason and the run ends.
+    // A folder of a small list, then one that fills the disk: the second file is undone and its
+    // journal cut to nothing, so that the disk gets its space back; the first file's objects stay
+    // (they waited in the journal when the second began).
+    void fullDiskAfterASmallListGivesItsSpaceBack() {
+        const QString folder = tmp_.filePath(QStringLiteral("full"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(WriteFile(folder + QStringLiteral("/a.xml"), ListText(GeneratedBuildings(200))));
+        QVERIFY(WriteFile(folder + QStringLiteral("/b.xml"), ListText(NumberedBuildings(BuildingNumbers(40000, 1000)))));
+        ByteBudgetVfs::Limit(tmp_.path(), 3 * 1000 * 1000);
+        const QStringList protocol = [&] {
+            const auto unlimit = qScopeGuard([] { ByteBudgetVfs::Unlimit(); });
+            return Run(folder + QStringLiteral("/a.xml"), true);
+        }();
+
+        QVERIFY2(protocol.contains(QStringLiteral("*** Всего загружено из файла 200 объектов из 200 ***")),
+                 qPrintable(protocol.join(u'\n')));
+        QVERIFY2(!protocol.filter(QStringLiteral("!!! Недостаточно места на диске")).isEmpty(),
+                 qPrintable(protocol.join(u'\n')));
+        QCOMPARE(QFileInfo(ProjectPath() + QStringLiteral("-wal")).size(), 0);
+        QCOMPARE(Count(QStringLiteral("Buildings")), 200);
+        project_.close();
+        project_.open(ProjectPath());
+        QCOMPARE(Count(QStringLiteral("Buildings")), 200);
+        QCOMPARE(Scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
+
+    // Reading threads that cannot start (the system gives no more threads) neither hang the run
+    // nor lose an object: every one is tried, those that started read every object, in the
+    // document's order, and the worker's own thread does the work of those that did not where none
+    // did. Five processors give three reading threads beside the parsing one on any machine.
     void readingThreadThatCannotStart_data() {
-        QTest::addColumn<int>("failing"); // the start that fails: the parsing thread's first
-        QTest::addColumn<bool>("loads");
-        QTest::newRow("the parsing thread") << 1 << false;
-        QTest::newRow("the first reading thread") << 2 << false;
-        QTest::newRow("the second reading thread") << 3 << true;
+        QTest::addColumn<QList<int>>("failing"); // the starts that fail: the parsing thread's first
+        QTest::newRow("the parsing thread") << QList<int>{1};
+        QTest::newRow("the first reading thread") << QList<int>{2};
+        QTest::newRow("the second reading thread") << QList<int>{3};
+        QTest::newRow("the third reading thread") << QList<int>{4};
+        QTest::newRow("the first and the third") << QList<int>{2, 4};
+        QTest::newRow("every reading thread") << QList<int>{2, 3, 4};
+        QTest::newRow("every thread") << QList<int>{1, 2, 3, 4};
     }
 
     void readingThreadThatCannotStart() {
-        QFETCH(int, failing);
-        QFETCH(bool, loads);
+        QFETCH(QList<int>, failing);
         constexpr int kObjects = 3000;
-        const ThreadStarts starts(failing);
+        const ThreadStarts starts(std::vector<int>(failing.begin(), failing.end()));
         TLoadXML::ReadingThreadStarter = starts.Starter();
+        TLoadXML::ReadingProcessors = 5;
+        const auto restore = qScopeGuard([] {
+            TLoadXML::ReadingThreadStarter = {};
+            TLoadXML::ReadingProcessors = 0;
+        });
         const QStringList protocol = RunList(ListText(GeneratedBuildings(kObjects)));
-        TLoadXML::ReadingThreadStarter = {};
 
         QVERIFY(frmLoadXML->Loaded);
-        const int loaded = loads ? kObjects : 0;
-        QCOMPARE(protocol.mid(protocol.size() - 2),
-                 QStringList(
-                     {QStringLiteral("*** Всего загружено из файла %1 объектов из %1 ***").arg(loaded), ""}));
-        if (!loads) {
-            const QString reason = QString::fromStdString(
-                std::make_error_code(std::errc::resource_unavailable_try_again).message());
-            QCOMPARE(protocol, QStringList({"*** Загрузка файла №1: list.xml", "!!! " + reason,
-                                            "*** Всего загружено из файла 0 объектов из 0 ***", ""}));
-        }
+        QCOMPARE(starts.Asked(), 4);
+        QCOMPARE(protocol, QStringList({"*** Загрузка файла №1: list.xml",
+                                        QStringLiteral("*** Всего загружено из файла %1 объектов из %1 ***").arg(kObjects),
+                                        ""}));
         db::Statement numbers(project_, QStringLiteral("SELECT CadastralNo FROM Buildings ORDER BY ID"));
         QStringList written;
         while (numbers.step())
             written << numbers.columnValue(0).toString();
         QStringList expected;
-        for (int i = 0; i < loaded; ++i)
+        for (int i = 0; i < kObjects; ++i)
             expected << BuildingNumber(i);
         QCOMPARE(written, expected);
     }
 
-    // A process bound to one processor reads the objects in one thread beside the parsing one,
-    // whatever the machine holds.
+    // The objects are read in up to three threads beside the parsing one, as the processors the
+    // process may use allow: two of them go to the parsing thread and the writer.
+    void readingThreadsFollowTheProcessors_data() {
+        QTest::addColumn<int>("processors");
+        QTest::addColumn<int>("starts"); // the parsing thread's and the reading threads'
+        QTest::newRow("one") << 1 << 2;
+        QTest::newRow("three") << 3 << 2;
+        QTest::newRow("four") << 4 << 3;
+        QTest::newRow("five") << 5 << 4;
+        QTest::newRow("sixteen") << 16 << 4;
+    }
+    void readingThreadsFollowTheProcessors() {
+        QFETCH(int, processors);
+        QFETCH(int, starts);
+        const ThreadStarts started;
+        TLoadXML::ReadingThreadStarter = started.Starter();
+        TLoadXML::ReadingProcessors = processors;
+        const auto restore = qScopeGuard([] {
+            TLoadXML::ReadingThreadStarter = {};
+            TLoadXML::ReadingProcessors = 0;
+        });
+        RunList(ListText(GeneratedBuildings(200)));
+        QCOMPARE(started.Asked(), starts);
+        QCOMPARE(Count(QStringLiteral("Buildings")), 200);
+    }
+
+    // A process bound to one processor counts one: it reads the objects in one thread beside the
+    // parsing one, whatever the machine holds.
     void oneProcessorOneReadingThread() {
 #if !defined(__linux__)
         QSKIP("binds the process to a processor as Linux does");

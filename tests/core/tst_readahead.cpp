@@ -65,6 +65,36 @@ private Q_SLOTS:
         }
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, ahead.Next(item));
     }
+
+    // Where no thread could start, the items are made in the thread that takes them, as it comes
+    // to them: in order, by batch or by item, with a failure after the items before it.
+    void inTheCallersThreadTheSameItemsAndFailure() {
+        const std::thread::id caller = std::this_thread::get_id();
+        const auto producer = [&](int& made) {
+            return [&made, caller](int& item) {
+                if (std::this_thread::get_id() != caller) throw std::logic_error("made in another thread");
+                if (made == 5) throw std::runtime_error("damaged");
+                item = made++;
+                return true;
+            };
+        };
+        int made = 0;
+        ReadAhead<int> ahead(producer(made), 2, ReadAhead<int>::InCallerThread{});
+        QCOMPARE(made, 0); // nothing before it is asked for
+        int item = 0;
+        for (int i = 0; i < 5; ++i) {
+            QVERIFY(ahead.Next(item));
+            QCOMPARE(item, i);
+        }
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, ahead.Next(item));
+
+        int batched = 0;
+        ReadAhead<int> batches(producer(batched), 2, ReadAhead<int>::InCallerThread{});
+        QCOMPARE(batches.TakeBatch(), std::vector<int>({0, 1}));
+        QCOMPARE(batches.TakeBatch(), std::vector<int>({2, 3}));
+        QCOMPARE(batches.TakeBatch(), std::vector<int>({4}));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, batches.TakeBatch());
+    }
 };
 
 QTEST_APPLESS_MAIN(TestReadAhead)

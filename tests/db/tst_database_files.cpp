@@ -13,7 +13,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <optional>
+#include <thread>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 #include <sqlite3.h>
 
 using namespace db;
@@ -330,6 +335,62 @@ private Q_SLOTS:
         QCOMPARE(Digest(m_database), former);
         QCOMPARE(IdentityOfFile(m_database)->links, quint64(1));
         CheckSingleName(m_database);
+    }
+
+    // The processors a process may use under the control groups of a service or a container, read
+    // from fake files (a folder standing for the root): the smallest quota on the way from the
+    // process's group to the root, rounded up to whole processors; where the group's path is the
+    // host's, which the container's own view does not hold, the quota at the mount's root.
+    void processorsTheControlGroupsAllow_data() {
+        QTest::addColumn<QStringList>("files"); // "path under the root=content"
+        QTest::addColumn<int>("quota");         // processors; 0 for none
+        const QString v2 = QStringLiteral("proc/self/cgroup=0::/a/b\n");
+        const QString v1 = QStringLiteral("proc/self/cgroup=5:memory:/a/b\n4:cpu,cpuacct:/a/b\n0::/a/b\n");
+        QTest::newRow("a quota on the group") << QStringList{v2, "sys/fs/cgroup/a/b/cpu.max=100000 100000"} << 1;
+        QTest::newRow("below one processor") << QStringList{v2, "sys/fs/cgroup/a/b/cpu.max=50000 100000"} << 1;
+        QTest::newRow("rounded up") << QStringList{v2, "sys/fs/cgroup/a/b/cpu.max=150000 100000"} << 2;
+        QTest::newRow("no quota") << QStringList{v2, "sys/fs/cgroup/a/b/cpu.max=max 100000",
+                                                 "sys/fs/cgroup/a/cpu.max=max 100000"}
+                                  << 0;
+        QTest::newRow("a quota on a parent")
+            << QStringList{v2, "sys/fs/cgroup/a/b/cpu.max=max 100000", "sys/fs/cgroup/a/cpu.max=100000 100000"} << 1;
+        QTest::newRow("the leaf's smaller than the parent's")
+            << QStringList{v2, "sys/fs/cgroup/a/b/cpu.max=100000 100000", "sys/fs/cgroup/a/cpu.max=300000 100000"}
+            << 1;
+        QTest::newRow("the host's path, the group at the mount's root")
+            << QStringList{"proc/self/cgroup=0::/system.slice/docker-1.scope\n", "sys/fs/cgroup/cpu.max=100000 100000"}
+            << 1;
+        QTest::newRow("older controller: a quota on the group")
+            << QStringList{v1, "sys/fs/cgroup/cpu/a/b/cpu.cfs_quota_us=100000",
+                           "sys/fs/cgroup/cpu/a/b/cpu.cfs_period_us=100000"}
+            << 1;
+        QTest::newRow("older controller: none") << QStringList{v1, "sys/fs/cgroup/cpu/a/b/cpu.cfs_quota_us=-1",
+                                                               "sys/fs/cgroup/cpu/a/b/cpu.cfs_period_us=100000"}
+                                                << 0;
+        QTest::newRow("older controller: the host's path, the group at the mount's root")
+            << QStringList{"proc/self/cgroup=4:cpu,cpuacct:/docker/1\n", "sys/fs/cgroup/cpu/cpu.cfs_quota_us=100000",
+                           "sys/fs/cgroup/cpu/cpu.cfs_period_us=100000"}
+            << 1;
+        QTest::newRow("no control group") << QStringList{} << 0;
+    }
+    void processorsTheControlGroupsAllow() {
+        QFETCH(QStringList, files);
+        QFETCH(int, quota);
+        QTemporaryDir root;
+        for (const QString& file : files) {
+            const QString path = root.filePath(file.section(u'=', 0, 0));
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(file.section(u'=', 1).toUtf8());
+        }
+        // The processors the process is bound to, counted here on their own.
+        int bound = int(std::thread::hardware_concurrency());
+#if defined(__linux__)
+        cpu_set_t set;
+        if (sched_getaffinity(0, sizeof set, &set) == 0) bound = CPU_COUNT(&set);
+#endif
+        QCOMPARE(db::UsableProcessors(root.path()), quota > 0 ? std::min(bound, quota) : bound);
     }
 };
 

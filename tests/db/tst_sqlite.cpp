@@ -5,7 +5,9 @@
 #include "common/db/SqlFunctions.h"
 #include "common/db/Statement.h"
 #include "common/db/Transaction.h"
+#include "tests/fixtures/ByteBudgetVfs.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -19,6 +21,7 @@ class TestSqlite : public QObject {
     Connection m_db;
 
 private Q_SLOTS:
+    void initTestCase() { ByteBudgetVfs::Install(); }
     void init() {
         m_db.open(m_dir.filePath(QStringLiteral("%1.mds").arg(QTest::currentTestFunction())),
                   OpenMode::Create);
@@ -226,6 +229,54 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(wal).size(), 0);
         QCOMPARE(program.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 1);
         QCOMPARE(program.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
+
+    // A disk that fills during a transaction: the transaction is undone and the journal is cut to
+    // nothing, while another connection keeps the file open and after all close, however much was
+    // committed before (it waited in the journal, and cutting the journal after the rollback
+    // would first copy it into the database, which the full disk no longer lets grow). Nothing
+    // committed is lost.
+    void fullDiskGivesItsSpaceBack_data() {
+        QTest::addColumn<int>("committed");
+        QTest::newRow("nothing committed") << 0;
+        QTest::newRow("10 rows committed") << 10;
+        QTest::newRow("900 rows committed") << 900;
+    }
+    void fullDiskGivesItsSpaceBack() {
+        QFETCH(int, committed);
+        QTemporaryDir volume;
+        const QString path = volume.filePath(QStringLiteral("full.mds"));
+        const QString wal = path + QStringLiteral("-wal");
+        {
+            Connection program(path, OpenMode::Create);
+            program.exec(QStringLiteral("CREATE TABLE T(V BLOB)"));
+            Connection worker(path);
+            // A small cache writes the open transaction's pages into the journal as they fill.
+            worker.exec(QStringLiteral("PRAGMA cache_size = 10"));
+            Statement insert(worker, QStringLiteral("INSERT INTO T VALUES (randomblob(1000))"));
+            for (int row = 0; row < committed; ++row) {
+                insert.reset();
+                insert.exec();
+            }
+            ByteBudgetVfs::Limit(volume.path(), 3 * 1000 * 1000);
+            const auto unlimit = qScopeGuard([] { ByteBudgetVfs::Unlimit(); });
+            try {
+                Transaction tr(worker);
+                for (int row = 0; row < 10000; ++row) {
+                    insert.reset();
+                    insert.exec();
+                }
+                QFAIL("the disk never filled");
+            } catch (const SqlError& error) {
+                QCOMPARE(error.code() & 0xff, SQLITE_FULL);
+            }
+            QCOMPARE(QFileInfo(wal).size(), 0);
+            QCOMPARE(program.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), committed);
+        }
+        QVERIFY(!QFileInfo::exists(wal));
+        Connection reopened(path);
+        QCOMPARE(reopened.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), committed);
+        QCOMPARE(reopened.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     }
 
     // Statements whose journal (the pages one statement changed inside a transaction, kept to undo

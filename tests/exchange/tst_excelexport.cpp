@@ -9,9 +9,11 @@
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/FileChooser.h"
 #include "common/ui/formProgress.h"
+#include "tests/fixtures/ThreadStarts.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -342,6 +344,24 @@ private Q_SLOTS:
         QCOMPARE(old.readAll(), QByteArray("old"));
         QCOMPARE(boxes.shown().size(), how == u"failure" ? 1 : 0);
         if (how == u"failure") QCOMPARE(boxes.shown().first().flags, AppMsg::Error);
+    }
+
+    // A reading thread the system does not start ends the export with what failed in words of
+    // ours and the system's own text as the detail; the file already there stays.
+    void readingThreadThatCannotStartIsToldInWords() {
+        ExportFixture f(30);
+        const QString target = Path(QStringLiteral("Участки.xlsx"));
+        m_chosen = target;
+        const ThreadStarts starts(1);
+        TSaveExcelData::RowsThreadStarter = starts.Starter();
+        const auto restore = qScopeGuard([] { TSaveExcelData::RowsThreadStarter = {}; });
+        ScriptedMessageBoxes boxes;
+        QVERIFY(!ExportGridToExcel(QStringLiteral("Участки"), f.grid.get(), QString(), SetupParcelsSheet));
+        QCOMPARE(starts.Asked(), 1);
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Не удалось запустить поток обработки данных.\n\n") +
+                                            QString::fromStdString(std::make_error_code(
+                                                std::errc::resource_unavailable_try_again).message())});
+        QCOMPARE(Files(), QStringList());
     }
 
     // A target that cannot be replaced (here a folder of that name) is named in the overwrite

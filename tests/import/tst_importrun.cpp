@@ -12,6 +12,7 @@
 #include "land/DataMode.h"
 #include "land/ThreadLoadXML.h"
 #include "land/formLoadXML.h"
+#include "tests/fixtures/ByteBudgetVfs.h"
 #include "tests/fixtures/ImportRunFixture.h"
 
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <algorithm>
@@ -106,6 +108,7 @@ private:
 
 private Q_SLOTS:
     void initTestCase() {
+        ByteBudgetVfs::Install();
         // The sample classifier with a few more replaced codes: one that leads into the region's
         // tree, one whose new code is too short.
         OpenClassifier(this, {{QStringLiteral("7601300000400"), QStringLiteral("7601300200300")},
@@ -782,6 +785,34 @@ private Q_SLOTS:
             }));
         QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), loaded + 2);
         QVERIFY(frmLoadXML->Loaded);
+    }
+
+    // A folder of a small list, then one that fills the disk: the second file is undone and its
+    // journal cut to nothing, so that the disk gets its space back; the first file's plots stay
+    // (they waited in the journal when the second began).
+    void fullDiskAfterASmallListGivesItsSpaceBack() {
+        const QString folder = tmp_.filePath(QStringLiteral("full"));
+        QDir().mkpath(folder);
+        QList<int> small(200), large(40000);
+        std::iota(small.begin(), small.end(), 1);
+        std::iota(large.begin(), large.end(), 1001);
+        QVERIFY(WriteList(folder + QStringLiteral("/a.xml"), small));
+        QVERIFY(WriteList(folder + QStringLiteral("/b.xml"), large));
+        ByteBudgetVfs::Limit(tmp_.path(), 3 * 1000 * 1000);
+        const QStringList protocol = [&] {
+            const auto unlimit = qScopeGuard([] { ByteBudgetVfs::Unlimit(); });
+            return Run(folder + QStringLiteral("/a.xml"), true);
+        }();
+
+        QVERIFY2(protocol.contains(QStringLiteral("Загружено 200 участков из 200")), qPrintable(protocol.join(u'\n')));
+        QVERIFY2(!protocol.filter(QStringLiteral("Недостаточно места на диске")).isEmpty(),
+                 qPrintable(protocol.join(u'\n')));
+        QCOMPARE(QFileInfo(ProjectPath() + QStringLiteral("-wal")).size(), 0);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels WHERE CadastralNo LIKE '76:09:%'")).toInt(), 200);
+        project_.close();
+        project_.open(ProjectPath());
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels WHERE CadastralNo LIKE '76:09:%'")).toInt(), 200);
+        QCOMPARE(Scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     }
 
     void dialogStateAndProtocolFile() {

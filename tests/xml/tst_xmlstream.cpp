@@ -661,24 +661,25 @@ void TestXMLStream::whatAPreparingThreadMadeIsFreedThere() {
     QVERIFY2(freedByCaller <= tail, qPrintable(QString::number(freedByCaller)));
 }
 
-// A reading thread that cannot start: the preparing threads that started read every object in
-// document order; when the parsing thread or every preparing one cannot start, the reader fails
-// at once with the system's error and leaves no thread behind (the test would hang on one).
+// Reading threads that cannot start: every one is tried, and those that started read every object
+// in document order; the caller's thread does the work of those that did not where none did (the
+// parsing thread's, or every preparing one's).
 void TestXMLStream::aThreadThatCannotStartStopsNothing_data() {
     QTest::addColumn<int>("threads");
-    QTest::addColumn<int>("failing"); // the start that fails: the parsing thread's first
-    QTest::addColumn<bool>("reads");
-    QTest::newRow("the parsing thread") << 3 << 1 << false;
-    QTest::newRow("the first of three preparing threads") << 3 << 2 << false;
-    QTest::newRow("the second of three") << 3 << 3 << true;
-    QTest::newRow("the third of three") << 3 << 4 << true;
-    QTest::newRow("the second of two") << 2 << 3 << true;
+    QTest::addColumn<QList<int>>("failing"); // the starts that fail: the parsing thread's first
+    QTest::newRow("the parsing thread") << 3 << QList<int>{1};
+    QTest::newRow("the first of three preparing threads") << 3 << QList<int>{2};
+    QTest::newRow("the second of three") << 3 << QList<int>{3};
+    QTest::newRow("the third of three") << 3 << QList<int>{4};
+    QTest::newRow("the second of two") << 2 << QList<int>{3};
+    QTest::newRow("the first and the third of three") << 3 << QList<int>{2, 4};
+    QTest::newRow("every preparing thread") << 3 << QList<int>{2, 3, 4};
+    QTest::newRow("every thread") << 3 << QList<int>{1, 2, 3, 4};
 }
 
 void TestXMLStream::aThreadThatCannotStartStopsNothing() {
     QFETCH(int, threads);
-    QFETCH(int, failing);
-    QFETCH(bool, reads);
+    QFETCH(QList<int>, failing);
     const QString path = writeFile(m_dir, numberedList(2000));
     Objects streamed;
     {
@@ -687,16 +688,10 @@ void TestXMLStream::aThreadThatCannotStartStopsNothing() {
             streamed.emplace_back(object.List, dump(object.Item));
     }
     Objects prepared;
-    try {
-        readPrepared(path, ListForRatingStream::kDefaultChunkSize, prepared, threads,
-                     ThreadStarts(failing).Starter());
-        QVERIFY(reads);
-        QCOMPARE(prepared, streamed);
-    } catch (const std::system_error& e) {
-        QVERIFY2(!reads, e.what());
-        QCOMPARE(e.code(), std::make_error_code(std::errc::resource_unavailable_try_again));
-        QVERIFY(prepared.empty());
-    }
+    const ThreadStarts starts(std::vector<int>(failing.begin(), failing.end()));
+    readPrepared(path, ListForRatingStream::kDefaultChunkSize, prepared, threads, starts.Starter());
+    QCOMPARE(starts.Asked(), 1 + threads);
+    QCOMPARE(prepared, streamed);
 }
 
 QTEST_GUILESS_MAIN(TestXMLStream)
