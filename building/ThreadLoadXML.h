@@ -34,8 +34,8 @@ public:
     explicit TLoadXML(Pass pass, QObject* owner = nullptr);
 
     // GUI thread: the database path, the region, the region's codes and the code pairs from the
-    // data module, the region tree and the classifier module of the run. A region left empty is
-    // read from the project database itself.
+    // data module and the classifier module of the run (the dialog sets RegionTree from the region
+    // tree window). A region left empty is read from the project database itself.
     void TakeSnapshot();
 
     // Objects read between two progress reports.

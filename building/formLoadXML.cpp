@@ -5,6 +5,7 @@
 #include "common/exchange/ExistingNumbers.h"
 #include "common/db/Connection.h"
 #include "common/exchange/ImportFiles.h"
+#include "common/kladr/formTreeKLADR.h"
 #include "common/ui/ErrorMessage.h"
 #include "common/ui/formProgress.h"
 
@@ -125,6 +126,7 @@ bool TfrmLoadXML::LoadFile(const QString& path, int fileNumber, bool first) {
     worker->FileName = path;
     worker->NotifyProgress = true;
     worker->TakeSnapshot();
+    if (frmTreeKLADR) worker->RegionTree = frmTreeKLADR->Snapshot();
     RunWorker(worker, path);
     return true;
 }

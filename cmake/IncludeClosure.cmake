@@ -1,193 +1,298 @@
-# Checks what a group of sources reaches through all their includes, not only their own lines: each
-# source is preprocessed with its real compile command (from compile_commands.json) and the
-# compiler's list of every header it opens (-H) is searched for headers the group may not see.
-# Every header of the group is checked on its own as well (through a one-line source that includes
-# it, with the compile command of a source beside it): a header that no source of the group
-# includes, such as a template used only higher up, is checked all the same.
-#   cmake -DCOMPILE_COMMANDS=<build>/compile_commands.json -DSOURCE_DIR=<tree> -DCHECK=<group>
-#         [-DCOMPILER_ID=GNU] -P IncludeClosure.cmake
-# Groups:
-#   data_modules        the data modules of both programs hold the row rules and the datasets,
-#                       with the building program's routines that touch no widget (FunctionData);
-#                       they say what happened through their signals and reach no form, frame,
-#                       main window, grid, message box or widget header.
-#   core, db, xml, excel  these layers are used from worker threads and tested without a display:
-#                       they reach no widget header and no header of a higher or sibling layer.
+# Checks that a group of sources includes only what it may. The check reads the #include lines of
+# the files as text, every one of them, whatever #if surrounds it: a header that one build leaves
+# out is still a dependency the next build may switch on.
+#   cmake -DSOURCE_DIR=<tree> -DQT_INCLUDE_DIR=<Qt's include folder> -DCHECK=<group>
+#         -P IncludeClosure.cmake
+#
+# Two kinds of group:
+#   a layer      (core ... building, one a row of docs/ARCHITECTURE.md) may include the layers and
+#                libraries of its row and nothing else. Each file's own lines are checked: every
+#                file of every layer is checked as well, so a chain through an allowed layer is
+#                checked at that layer, and a library a lower header brings along is that header's.
+#   a closure    (data_modules, workers) may reach, through any chain of includes of the tree,
+#                none of the headers it forbids; the report names the chain that brings one in.
+# A quoted include is looked for beside the file, then from the top of the tree; one found in
+# neither place, and an include line the check cannot read (a macro), fail the check, so that
+# nothing hides from it.
 
 cmake_minimum_required(VERSION 3.25)
 
-# Headers of the Qt modules that draw.
-set(widget_header "/Qt(Widgets|Charts|OpenGLWidgets|PrintSupport)/")
+# --- the rows --------------------------------------------------------------------------------
+# <row>_files: globs; <row>_layers: the folders it may include; <row>_libs: the libraries.
+set(all_common common/core common/db common/xml common/excel common/ui common/grid common/kladr
+    common/dialogs common/exchange)
+set(widgets QtCore QtGui QtWidgets)
 
-# A layer sees its own headers and those of the layers below it.
-set(core_allowed core)
-set(db_allowed core db)
-set(xml_allowed core xml)
-set(excel_allowed core excel)
+set(core_files common/core/*.h common/core/*.cpp)
+set(core_layers common/core)
+set(core_libs QtCore)
 
-if(CHECK STREQUAL "data_modules")
-  set(sources land/DataMode*.cpp building/DataMode*.cpp building/FunctionData.cpp)
-  set(headers land/DataMode*.h building/DataMode*.h building/FunctionData.h)
-  set(forbidden
-    "^(land|building)/(form|frame)[A-Za-z0-9]*\\.h$" "^land/WndMain\\.h$" "^building/WindowMain\\.h$"
-    "^common/(dialogs|kladr)/(form|frame)[A-Za-z0-9]*\\.h$" "^common/dialogs/DatabaseMainWindow\\.h$"
-    "^common/grid/" "^common/ui/AppMessageBox\\.h$")
-  set(exempt "^$")
-elseif(DEFINED ${CHECK}_allowed)
-  set(sources common/${CHECK}/*.cpp)
-  set(headers common/${CHECK}/*.h)
-  set(forbidden "^(land|building)/" "^common/")
-  list(JOIN ${CHECK}_allowed "|" allowed)
-  set(exempt "^common/(${allowed})/")
+set(db_files common/db/*.h common/db/*.cpp)
+set(db_layers common/core common/db)
+set(db_libs QtCore SQLite)
+
+set(xml_files common/xml/*.h common/xml/*.cpp)
+set(xml_layers common/core common/xml)
+set(xml_libs QtCore pugixml)
+
+set(excel_files common/excel/*.h common/excel/*.cpp)
+set(excel_layers common/core common/excel)
+set(excel_libs QtCore libxlsxwriter minizip expat zlib)
+
+set(ui_files common/ui/*.h common/ui/*.cpp)
+set(ui_layers common/core common/db common/ui)
+set(ui_libs ${widgets} SQLite)
+
+set(grid_files common/grid/*.h common/grid/*.cpp)
+set(grid_layers common/core common/db common/ui common/grid)
+set(grid_libs ${widgets})
+
+set(kladr_files common/kladr/*.h common/kladr/*.cpp)
+set(kladr_layers common/core common/db common/ui common/kladr)
+set(kladr_libs ${widgets})
+
+set(dialogs_files common/dialogs/*.h common/dialogs/*.cpp)
+set(dialogs_layers common/core common/db common/ui common/grid common/kladr common/dialogs)
+set(dialogs_libs ${widgets} QtCharts QtConcurrent SQLite sodium)
+
+set(exchange_files common/exchange/*.h common/exchange/*.cpp)
+set(exchange_layers common/core common/db common/xml common/excel common/ui common/grid
+    common/kladr common/exchange)
+set(exchange_libs ${widgets} QtNetwork)
+
+set(program_libs ${widgets} QtCharts SQLite sodium)
+set(land_files land/*.h land/*.cpp)
+set(land_layers ${all_common} land)
+set(land_libs ${program_libs})
+set(building_files building/*.h building/*.cpp)
+set(building_layers ${all_common} building)
+set(building_libs ${program_libs})
+
+# --- the closures ----------------------------------------------------------------------------
+# <group>_files: globs (a glob may match nothing, the group may not); <group>_forbidden: regular
+# expressions over a tree header's path; <group>_forbidden_libs: libraries none of whose headers
+# the group may reach.
+set(forms "(^|/)(form|frame)[A-Za-z0-9]*\\.h$" "^land/WndMain\\.h$" "^building/WindowMain\\.h$"
+    "^common/dialogs/DatabaseMainWindow\\.h$")
+set(drawing_libs QtWidgets QtCharts QtOpenGLWidgets QtPrintSupport)
+
+# The data modules hold the row rules and the datasets, with the programs' routines that touch no
+# widget; they say what happened through their signals.
+set(data_modules_files land/DataMode*.* building/DataMode*.* land/FunctionData.* building/FunctionData.*)
+set(data_modules_forbidden ${forms} "^common/grid/" "^common/ui/AppMessageBox\\.h$")
+set(data_modules_forbidden_libs ${drawing_libs})
+
+# The code that runs in a worker's thread: the list imports of both programs and what reads the
+# list for them, the Excel import worker, the land program's import of building names. No form,
+# dialog, main window, grid, message box or file chooser, and no header of a Qt module that draws:
+# what the GUI side owns reaches them as a snapshot taken before the start.
+set(workers_files
+    common/exchange/ThreadLoadList.* common/exchange/ThreadLoadExcel.*
+    common/exchange/LargeLoad.* common/exchange/ExistingNumbers.*
+    land/ThreadLoadXML.* land/ThreadLoadOKS.* land/PlotLoader.* land/PlotLoadRules.*
+    building/ThreadLoadXML.* building/ObjectReading.* building/BuildingRecord.*)
+set(workers_forbidden ${forms} "^(land|building)/Function\\.h$" "^common/grid/"
+    "^common/ui/(AppMessageBox|FileChooser)\\.h$")
+set(workers_forbidden_libs ${drawing_libs})
+
+# --- reading the includes --------------------------------------------------------------------
+
+foreach(required SOURCE_DIR QT_INCLUDE_DIR CHECK)
+  if(NOT DEFINED ${required})
+    message(FATAL_ERROR "${required} is not set")
+  endif()
+endforeach()
+if(DEFINED ${CHECK}_layers)
+  set(kind layer)
+elseif(DEFINED ${CHECK}_forbidden)
+  set(kind closure)
 else()
   message(FATAL_ERROR "Unknown group of sources: '${CHECK}'")
 endif()
-
-get_filename_component(build_dir "${COMPILE_COMMANDS}" DIRECTORY)
-file(STRINGS "${COMPILE_COMMANDS}" commands REGEX "^[ \t]*\"command\":")
-string(LENGTH "${SOURCE_DIR}/" tree_prefix_length)
-string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" tree_pattern "${SOURCE_DIR}/")
-string(ASCII 1 backslash_mark)
-# gcc can leave the lines between the directives unexpanded, which halves the time.
-set(preprocess_only -E)
-if(COMPILER_ID STREQUAL "GNU")
-  list(APPEND preprocess_only -fdirectives-only)
+cmake_path(SET tree NORMALIZE "${SOURCE_DIR}/")
+string(LENGTH "${tree}" tree_length)
+file(GLOB qt_modules LIST_DIRECTORIES true RELATIVE "${QT_INCLUDE_DIR}" "${QT_INCLUDE_DIR}/Qt*")
+if(NOT qt_modules)
+  message(FATAL_ERROR "No Qt modules under '${QT_INCLUDE_DIR}'")
 endif()
 
-# The compile command of one source, as a list of arguments without its output and source; fails
-# when the build has none.
-function(compile_command source out)
+# The library a header included as <name> belongs to: a Qt module, one of the libraries the rows
+# name, or "" for the C++ and system headers, which every layer may use.
+function(library_of name out)
+  string(MAKE_C_IDENTIFIER "lib_${name}" key)
+  if(DEFINED ${key})
+    set(${out} "${${key}}" PARENT_SCOPE)
+    return()
+  endif()
+  set(library "")
+  if(name MATCHES "^(Qt[A-Za-z]+)/")
+    set(library "${CMAKE_MATCH_1}")
+  elseif(name MATCHES "^sqlite3(ext)?\\.h$")
+    set(library SQLite)
+  elseif(name MATCHES "^pugi(xml|config)\\.hpp$")
+    set(library pugixml)
+  elseif(name MATCHES "^xlsxwriter(\\.h$|/)")
+    set(library libxlsxwriter)
+  elseif(name MATCHES "^minizip/")
+    set(library minizip)
+  elseif(name MATCHES "^expat(_external)?\\.h$")
+    set(library expat)
+  elseif(name MATCHES "^zlib\\.h$")
+    set(library zlib)
+  elseif(name MATCHES "^sodium(\\.h$|/)")
+    set(library sodium)
+  elseif(name MATCHES "^freexl\\.h$")
+    set(library freexl)
+  else()
+    foreach(module IN LISTS qt_modules)
+      if(EXISTS "${QT_INCLUDE_DIR}/${module}/${name}")
+        set(library "${module}")
+        break()
+      endif()
+    endforeach()
+  endif()
+  set(${key} "${library}" PARENT_SCOPE)
+  set(${out} "${library}" PARENT_SCOPE)
+endfunction()
+
+# The includes of one file of the tree (its path from the top of the tree), as a list of
+# "tree:<path>", "lib:<library>:<name>" and "bad:<what>"; read once per file.
+function(includes_of path out)
+  string(MAKE_C_IDENTIFIER "inc_${path}" key)
+  if(DEFINED ${key})
+    set(${out} "${${key}}" PARENT_SCOPE)
+    return()
+  endif()
+  file(STRINGS "${tree}${path}" lines ENCODING UTF-8 REGEX "^[ \t]*#[ \t]*include")
+  get_filename_component(folder "${tree}${path}" DIRECTORY)
   set(found "")
-  foreach(line IN LISTS commands)
-    string(FIND "${line}" " -c ${source}\"" at)
-    if(NOT at EQUAL -1)
-      set(found "${line}")
-      break()
-    endif()
-  endforeach()
-  if(found STREQUAL "")
-    message(FATAL_ERROR "No compile command for ${source} in ${COMPILE_COMMANDS}")
-  endif()
-  string(REGEX REPLACE "^[ \t]*\"command\":[ \t]*\"(.*)\",?[ \t]*$" "\\1" found "${found}")
-  # JSON escapes: a backslash or a quote behind a backslash.
-  string(REPLACE "\\\\" "${backslash_mark}" found "${found}")
-  string(REPLACE "\\\"" "\"" found "${found}")
-  string(REPLACE "${backslash_mark}" "\\" found "${found}")
-  separate_arguments(args UNIX_COMMAND "${found}")
-  list(FIND args "-o" at)
-  if(NOT at EQUAL -1)
-    list(REMOVE_AT args ${at})
-    list(REMOVE_AT args ${at})
-  endif()
-  list(REMOVE_ITEM args "-c" "${source}")
-  set(${out} ${args} PARENT_SCOPE)
-endfunction()
-
-# The headers one source opens, each as "<depth> <path>", in the order the compiler opened them,
-# compiled as command_source is. Only headers of the tree and of the Qt modules that draw are kept:
-# the chain that brings in a header the group may not reach is made of them alone.
-function(opened_headers source command_source out)
-  compile_command("${command_source}" args)
-  execute_process(COMMAND ${args} ${preprocess_only} -H -o /dev/null "${source}"
-                  WORKING_DIRECTORY "${build_dir}" RESULT_VARIABLE rc ERROR_VARIABLE tree)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "Preprocessing ${source} failed:\n${tree}")
-  endif()
-  string(REPLACE ";" "," tree "${tree}")
-  string(REPLACE "\n" ";" lines "${tree}")
-  list(FILTER lines INCLUDE REGEX "^\\.+ (${tree_pattern}|.*${widget_header})")
-  set(${out} "${lines}" PARENT_SCOPE)
-endfunction()
-
-function(glob_group patterns out)
-  set(files "")
-  foreach(pattern IN LISTS patterns)
-    file(GLOB matched "${SOURCE_DIR}/${pattern}")
-    list(APPEND files ${matched})
-  endforeach()
-  if(NOT files)
-    message(FATAL_ERROR "No files for ${CHECK}: ${patterns}")
-  endif()
-  set(${out} ${files} PARENT_SCOPE)
-endfunction()
-glob_group("${sources}" source_files)
-glob_group("${headers}" header_files)
-
-# What to preprocess, as "<file>|<source whose compile command is used>|<name in the report>":
-# each source as it is, and each header through a source of its own that includes it alone.
-set(units "")
-foreach(source IN LISTS source_files)
-  string(SUBSTRING "${source}" ${tree_prefix_length} -1 name)
-  list(APPEND units "${source}|${source}|${name}")
-endforeach()
-set(header_sources_dir "${build_dir}/include_closure/${CHECK}")
-file(REMOVE_RECURSE "${header_sources_dir}")
-foreach(header IN LISTS header_files)
-  string(SUBSTRING "${header}" ${tree_prefix_length} -1 name)
-  get_filename_component(folder "${header}" DIRECTORY)
-  list(GET source_files 0 command_source)
-  foreach(source IN LISTS source_files)
-    get_filename_component(source_folder "${source}" DIRECTORY)
-    if(source_folder STREQUAL folder)
-      set(command_source "${source}")
-      break()
-    endif()
-  endforeach()
-  string(MAKE_C_IDENTIFIER "${name}" flat)
-  set(unit "${header_sources_dir}/${flat}.cpp")
-  file(WRITE "${unit}" "#include \"${header}\"\n")
-  list(APPEND units "${unit}|${command_source}|${name}")
-endforeach()
-
-set(report "")
-foreach(unit IN LISTS units)
-  string(REPLACE "|" ";" unit "${unit}")
-  list(GET unit 0 source)
-  list(GET unit 1 command_source)
-  list(GET unit 2 chain_root)
-  opened_headers("${source}" "${command_source}" lines)
-  # A header's own source opens the header first: the chain starts with it, not with the source.
-  if(NOT source STREQUAL command_source)
-    list(POP_FRONT lines)
-    # One match takes all the dots: cmake would match "^" again after the first one.
-    list(TRANSFORM lines REPLACE "^\\.(\\.* )" "\\1")
-  endif()
-  # -H writes one line a header, as deep in dots as it is nested; the lines above it at lower
-  # depths are the chain that brought it in. Below a forbidden header nothing more is reported.
-  set(chain "")
-  set(skip_below 0)
   foreach(line IN LISTS lines)
-    string(REGEX MATCH "^(\\.+) (.*)$" line "${line}")
-    string(LENGTH "${CMAKE_MATCH_1}" depth)
-    set(path "${CMAKE_MATCH_2}")
-    if(skip_below GREATER 0 AND depth GREATER skip_below)
-      continue()
-    endif()
-    set(skip_below 0)
-    math(EXPR keep "${depth} - 1")
-    list(SUBLIST chain 0 ${keep} chain)
-    set(bad FALSE)
-    string(FIND "${path}" "${SOURCE_DIR}/" at)
-    if(at EQUAL 0)
-      string(SUBSTRING "${path}" ${tree_prefix_length} -1 name)
-      foreach(pattern IN LISTS forbidden)
-        if(name MATCHES "${pattern}" AND NOT name MATCHES "${exempt}")
-          set(bad TRUE)
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
+      set(name "${CMAKE_MATCH_1}")
+      set(resolved "")
+      foreach(base IN ITEMS "${folder}/" "${tree}")
+        cmake_path(SET candidate NORMALIZE "${base}${name}")
+        if(EXISTS "${candidate}" AND NOT IS_DIRECTORY "${candidate}")
+          set(resolved "${candidate}")
+          break()
         endif()
       endforeach()
+      string(FIND "${resolved}" "${tree}" at)
+      if(resolved STREQUAL "" OR NOT at EQUAL 0)
+        list(APPEND found "bad:\"${name}\" is not in the tree")
+      else()
+        string(SUBSTRING "${resolved}" ${tree_length} -1 relative)
+        list(APPEND found "tree:${relative}")
+      endif()
+    elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>")
+      set(name "${CMAKE_MATCH_1}")
+      library_of("${name}" library)
+      if(NOT library STREQUAL "")
+        list(APPEND found "lib:${library}:${name}")
+      endif()
     else()
-      string(REGEX REPLACE "^.*/(Qt[A-Za-z]+/[^/]+)$" "\\1" name "${path}")
-      set(bad TRUE)
-    endif()
-    list(APPEND chain "${name}")
-    if(bad)
-      list(JOIN chain " -> " shown)
-      string(APPEND report "\n  ${chain_root} -> ${shown}")
-      set(skip_below ${depth})
+      string(STRIP "${line}" line)
+      list(APPEND found "bad:an include the check cannot read: ${line}")
     endif()
   endforeach()
+  set(${key} "${found}" PARENT_SCOPE)
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# The layer a path of the tree belongs to ("common/db", "land"), or the path's first folder.
+function(layer_of path out)
+  if(path MATCHES "^(common/[^/]+)/")
+    set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  else()
+    string(REGEX REPLACE "/.*$" "" first "${path}")
+    set(${out} "${first}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(matches_any text patterns out)
+  foreach(pattern IN LISTS patterns)
+    if(text MATCHES "${pattern}")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+# --- the group's files -----------------------------------------------------------------------
+
+set(group_files "")
+foreach(pattern IN LISTS ${CHECK}_files)
+  file(GLOB matched RELATIVE "${tree}" "${tree}${pattern}")
+  list(APPEND group_files ${matched})
 endforeach()
+list(FILTER group_files INCLUDE REGEX "\\.(h|cpp)$")
+list(REMOVE_DUPLICATES group_files)
+list(SORT group_files)
+if(NOT group_files)
+  message(FATAL_ERROR "No files for ${CHECK}: ${${CHECK}_files}")
+endif()
+
+set(report "")
+if(kind STREQUAL "layer")
+  foreach(file IN LISTS group_files)
+    includes_of("${file}" includes)
+    foreach(include IN LISTS includes)
+      if(include MATCHES "^tree:(.*)$")
+        set(name "${CMAKE_MATCH_1}")
+        layer_of("${name}" layer)
+        if(NOT layer IN_LIST ${CHECK}_layers)
+          string(APPEND report "\n  ${file} -> ${name}")
+        endif()
+      elseif(include MATCHES "^lib:([^:]+):(.*)$")
+        if(NOT CMAKE_MATCH_1 IN_LIST ${CHECK}_libs)
+          string(APPEND report "\n  ${file} -> <${CMAKE_MATCH_2}> (${CMAKE_MATCH_1})")
+        endif()
+      elseif(include MATCHES "^bad:(.*)$")
+        string(APPEND report "\n  ${file}: ${CMAKE_MATCH_1}")
+      endif()
+    endforeach()
+  endforeach()
+else()
+  # Breadth first from each file, so the chain reported is a shortest one; nothing is followed
+  # below a forbidden header.
+  foreach(root IN LISTS group_files)
+    set(queue "${root}")
+    set(seen "${root}")
+    string(MAKE_C_IDENTIFIER "via_${root}" via_key)
+    set(${via_key} "${root}")
+    while(queue)
+      list(POP_FRONT queue file)
+      string(MAKE_C_IDENTIFIER "via_${file}" via_key)
+      set(chain "${${via_key}}")
+      includes_of("${file}" includes)
+      foreach(include IN LISTS includes)
+        if(include MATCHES "^tree:(.*)$")
+          set(name "${CMAKE_MATCH_1}")
+          if(name IN_LIST seen)
+            continue()
+          endif()
+          list(APPEND seen "${name}")
+          matches_any("${name}" "${${CHECK}_forbidden}" bad)
+          if(bad)
+            string(APPEND report "\n  ${chain} -> ${name}")
+          else()
+            string(MAKE_C_IDENTIFIER "via_${name}" next_key)
+            set(${next_key} "${chain} -> ${name}")
+            list(APPEND queue "${name}")
+          endif()
+        elseif(include MATCHES "^lib:([^:]+):(.*)$")
+          if(CMAKE_MATCH_1 IN_LIST ${CHECK}_forbidden_libs)
+            string(APPEND report "\n  ${chain} -> <${CMAKE_MATCH_2}> (${CMAKE_MATCH_1})")
+          endif()
+        elseif(include MATCHES "^bad:(.*)$")
+          string(APPEND report "\n  ${chain}: ${CMAKE_MATCH_1}")
+        endif()
+      endforeach()
+    endwhile()
+  endforeach()
+endif()
 
 if(report)
-  message(FATAL_ERROR "Headers that ${CHECK} may not reach:${report}")
+  message(FATAL_ERROR "Includes that ${CHECK} may not have:${report}")
 endif()

@@ -113,7 +113,7 @@ Tdm::Tdm(QObject* owner) : TDatabaseModule(LandDatabaseProfile(), owner) {
     // The tax tabs' queries run on this module's connection and, for an export, on a worker's.
     RegisterPlotTaxSums();
     for (const LandDataSetDef& def : LandDataSetDefs()) {
-        db::TDataSet* ds = catalog_.create(def, this, &ADOKadastrConnection);
+        db::TDataSet* ds = m_catalog.create(def, this, &ADOKadastrConnection);
         // Set the members by name: the table and the members list the same datasets.
         db::TDataSet** member = nullptr;
         for (auto [name, slot] : std::initializer_list<std::pair<const char*, db::TDataSet**>>{
@@ -145,11 +145,11 @@ Tdm::~Tdm() {
 }
 
 db::TField* Tdm::FieldByComponentName(const QString& componentName) const {
-    return catalog_.fieldByComponentName(componentName);
+    return m_catalog.fieldByComponentName(componentName);
 }
 
 QString Tdm::StoredCommandText(const db::TDataSet* dataSet) const {
-    return catalog_.storedCommandText(dataSet);
+    return m_catalog.storedCommandText(dataSet);
 }
 
 QString Tdm::SettlementAddress(const QString& code) const {

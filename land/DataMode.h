@@ -127,7 +127,7 @@ private:
     // As WriteBack, but a database error refuses the row with its text, keeping it for correction.
     [[noreturn]] void WriteBackRefusingOnError(db::TDataSet& ds);
 
-    db::DataSetCatalog catalog_;
+    db::DataSetCatalog m_catalog;
     std::shared_ptr<const KladrTree> m_regionTree; // null before the first build
 };
 

@@ -1,17 +1,17 @@
 #pragma once
 
-// Routines the land program's forms, data module and workers share. The pure rules live in
-// common/core and common/ui and are included here so that one include gives them all:
-// AppMessageBox, KLADRToLikeMask, SplitCadastralNo, GetValueFormats, ScrambleText,
-// GetXMLFileKind.
+// Routines the land program's forms share. The pure rules live in common/core and common/ui, the
+// routines that touch no widget in FunctionData.h; all are included here so that one include
+// gives them all: AppMessageBox, KLADRToLikeMask, SplitCadastralNo, GetValueFormats, ScrambleText,
+// GetXMLFileKind, the placeholder rows.
 #include "common/core/CadastralNo.h"
 #include "common/core/FloatFormat.h"
 #include "common/core/Kladr.h"
 #include "common/core/Scramble.h"
 #include "common/core/XmlFileKind.h"
-#include "common/db/Municipalities.h"
 #include "common/grid/GridEditing.h"
 #include "common/ui/AppMessageBox.h"
+#include "land/FunctionData.h"
 
 #include <QList>
 #include <QString>
@@ -27,31 +27,6 @@ namespace db {
 class Connection;
 class TDataSet;
 } // namespace db
-
-using db::UnspecifiedMOName;
-using db::FindUnspecifiedMO;
-
-// --- placeholders and rates (any thread; all SQL runs on the connection passed in) ----------
-
-// Inserts one Rates row per use kind for the municipality, category by category and by segment
-// number, with the use kind's maximum rates as its current and planned rates. SQL errors pass
-// to the caller.
-void CopyRatesToMO(int moId, db::Connection& connection);
-
-// Id of the placeholder municipality, created with its rates when missing (in one transaction
-// of its own unless the connection is already in one). An error of the insert or of the rates
-// passes to the caller, and no placeholder is left behind.
-int GetUnspecifiedMO(db::Connection& connection);
-
-// Id of the region's placeholder settlement (KLADR = region + "00000000011"), or -1 when there
-// is none; a query error passes to the caller.
-// regionCode: the project's region (first two characters of ProjectData.KLADR); a worker passes
-// the region it took when it started. The overloads without it read the region of dm.
-int FindUnspecifiedPosel(db::Connection& connection, const QString& regionCode);
-int FindUnspecifiedPosel(db::Connection& connection);
-// Id of the placeholder settlement, created under municipality moId when missing.
-int GetUnspecifiedPosel(db::Connection& connection, int moId, const QString& regionCode);
-int GetUnspecifiedPosel(db::Connection& connection, int moId);
 
 // --- GUI thread ----------------------------------------------------------------------------
 

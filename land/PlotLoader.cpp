@@ -121,7 +121,7 @@ PlotValue PlotValue::Stored(const db::Statement& statement, int column) {
         return Text(bytes());
     case SQLITE_BLOB: {
         PlotValue blob(Kind::Blob);
-        blob.text_ = bytes();
+        blob.m_text = bytes();
         return blob;
     }
     default:
@@ -130,17 +130,17 @@ PlotValue PlotValue::Stored(const db::Statement& statement, int column) {
 }
 
 void PlotValue::Bind(db::Statement& statement, int index) const {
-    switch (kind_) {
+    switch (m_kind) {
     case Kind::Null:
         return statement.bindNull(index);
     case Kind::Integer:
-        return statement.bind(index, integer_);
+        return statement.bind(index, m_integer);
     case Kind::Real:
-        return statement.bind(index, real_);
+        return statement.bind(index, m_real);
     case Kind::Text:
-        return statement.bindInPlace(index, QByteArrayView(text_));
+        return statement.bindInPlace(index, QByteArrayView(m_text));
     case Kind::Blob:
-        return statement.bind(index, QVariant(text_));
+        return statement.bind(index, QVariant(m_text));
     }
 }
 
@@ -148,16 +148,16 @@ TPlotReader::TPlotReader(db::Connection& connection) {
     db::Statement kinds(connection,
                         QStringLiteral("SELECT ID, CategoryID FROM VRIs WHERE \"No\" = 0 ORDER BY ID"));
     while (kinds.step())
-        if (!useKindOfCategory_.contains(kinds.columnInt(1)))
-            useKindOfCategory_.insert(kinds.columnInt(1), kinds.columnInt(0));
+        if (!m_useKindOfCategory.contains(kinds.columnInt(1)))
+            m_useKindOfCategory.insert(kinds.columnInt(1), kinds.columnInt(0));
     db::Statement columns(connection, QStringLiteral("SELECT name, type FROM pragma_table_info('Parcels')"));
     while (columns.step())
         if (const auto width = DeclaredWidth(columns.columnText(1)))
-            columnWidths_.insert(columns.columnText(0).toUtf8(), *width);
+            m_columnWidths.insert(columns.columnText(0).toUtf8(), *width);
 }
 
 int TPlotReader::ColumnWidth(const char* column) const {
-    return columnWidths_.value(QByteArray::fromRawData(column, qsizetype(std::strlen(column))), -1);
+    return m_columnWidths.value(QByteArray::fromRawData(column, qsizetype(std::strlen(column))), -1);
 }
 
 void TPlotReader::RefuseLongText(const char* column, int width) {
@@ -177,8 +177,8 @@ QByteArray TPlotReader::WholeText(const char* column, const XMLTextView& text) c
 void TPlotReader::ReadCategory(const XMLElement& category, TPlotReading& plot) const {
     const XMLTextView code = category ? category.Text().value_or(XMLTextView()) : XMLTextView();
     const int id = CategoryIdOfCode(code.ToString());
-    const auto useKind = useKindOfCategory_.constFind(id);
-    if (id != -1 && useKind != useKindOfCategory_.constEnd()) {
+    const auto useKind = m_useKindOfCategory.constFind(id);
+    if (id != -1 && useKind != m_useKindOfCategory.constEnd()) {
         plot.values.vrisId = PlotValue::Integer(*useKind);
         return;
     }
@@ -294,23 +294,23 @@ TPlotReading TPlotReader::Read(const TXMLNode& element) const {
 
 TPlotLoader::TPlotLoader(db::Connection& connection, const TPlotReader& reader, TExistingNumbers& existing,
                          TPlotSettlements& settlements, Protocol protocol)
-    : connection_(connection), existing_(existing), settlements_(settlements),
-      protocol_(std::move(protocol)), select_(connection, SelectSql()), update_(connection, UpdateSql()),
-      insert_(connection, InsertSql()), cadastralNo2Width_(reader.ColumnWidth("CadastralNo2")) {}
+    : m_connection(connection), m_existing(existing), m_settlements(settlements),
+      m_protocol(std::move(protocol)), m_select(connection, SelectSql()), m_update(connection, UpdateSql()),
+      m_insert(connection, InsertSql()), m_cadastralNo2Width(reader.ColumnWidth("CadastralNo2")) {}
 
 std::optional<PlotRow> TPlotLoader::StoredRow(const TPlotReading& plot) {
-    const auto id = existing_.Find(*plot.number);
+    const auto id = m_existing.Find(*plot.number);
     if (!id) return std::nullopt;
-    select_.reset();
-    select_.bind(1, *id);
+    m_select.reset();
+    m_select.bind(1, *id);
     std::optional<PlotRow> row;
-    if (select_.step()) {
+    if (m_select.step()) {
         row.emplace();
         row->id = *id;
         for (std::size_t i = 0; i < std::size(kWrittenValues); ++i)
-            row.value().*kWrittenValues[i] = PlotValue::Stored(select_, int(i));
+            row.value().*kWrittenValues[i] = PlotValue::Stored(m_select, int(i));
     }
-    select_.reset();
+    m_select.reset();
     return row;
 }
 
@@ -350,25 +350,25 @@ void TPlotLoader::Post(const PlotRow& row, const CadastralNumber& number) {
 }
 
 void TPlotLoader::Update(const PlotRow& row) {
-    const ClearBindings clear{update_};
-    update_.reset();
+    const ClearBindings clear{m_update};
+    m_update.reset();
     int index = 1;
     for (const auto value : kWrittenValues)
-        (row.*value).Bind(update_, index++);
-    update_.bind(index, row.id);
-    update_.exec();
+        (row.*value).Bind(m_update, index++);
+    m_update.bind(index, row.id);
+    m_update.exec();
 }
 
 void TPlotLoader::Insert(const PlotRow& row, const CadastralNumber& number) {
-    const ClearBindings clear{insert_};
-    insert_.reset();
+    const ClearBindings clear{m_insert};
+    m_insert.reset();
     int parameter = 1;
-    insert_.bindInPlace(parameter++, QByteArrayView(row.cadastralNo));
-    insert_.bindInPlace(parameter++, QByteArrayView(row.cadastralNo2));
+    m_insert.bindInPlace(parameter++, QByteArrayView(row.cadastralNo));
+    m_insert.bindInPlace(parameter++, QByteArrayView(row.cadastralNo2));
     for (const auto value : kWrittenValues)
-        (row.*value).Bind(insert_, parameter++);
-    insert_.exec();
-    existing_.Add(number, connection_.lastInsertId());
+        (row.*value).Bind(m_insert, parameter++);
+    m_insert.exec();
+    m_existing.Add(number, m_connection.lastInsertId());
 }
 
 TPlotLoader::Outcome TPlotLoader::LoadPlot(TPlotReading& plot) {
@@ -377,8 +377,8 @@ TPlotLoader::Outcome TPlotLoader::LoadPlot(TPlotReading& plot) {
     std::optional<PlotRow> stored = StoredRow(plot);
     if (stored)
         plot.shown = QString::fromLatin1(plot.values.cadastralNo);
-    else if (cadastralNo2Width_ >= 0 && plot.written.size() > cadastralNo2Width_)
-        TPlotReader::RefuseLongText("CadastralNo2", cadastralNo2Width_);
+    else if (m_cadastralNo2Width >= 0 && plot.written.size() > m_cadastralNo2Width)
+        TPlotReader::RefuseLongText("CadastralNo2", m_cadastralNo2Width);
     for (const TPlotReading::Note& note : plot.notes)
         Report(plot, note);
     if (plot.failure) std::rethrow_exception(plot.failure);
@@ -386,11 +386,11 @@ TPlotLoader::Outcome TPlotLoader::LoadPlot(TPlotReading& plot) {
 
     PlotRow& row = stored ? *stored : plot.values;
     if (stored) PutOver(plot, row);
-    if (!settlements_.Apply(std::move(plot.location), row, plot.shown, protocol_)) return Outcome::Skipped;
+    if (!m_settlements.Apply(std::move(plot.location), row, plot.shown, m_protocol)) return Outcome::Skipped;
     for (const TPlotReading::Note& note : plot.costNotes)
         Report(plot, note);
     Post(row, *plot.number);
-    ++loaded_;
+    ++m_loaded;
     return Outcome::Posted;
 }
 

@@ -72,8 +72,8 @@ private:
     void ReadUtilization(const XMLElement& utilization, TPlotReading& plot) const;
     void ReadCost(const XMLElement& cost, double squareMetres, TPlotReading& plot) const;
 
-    QHash<int, int> useKindOfCategory_;   // category id -> ID of its use kind numbered 0
-    QHash<QByteArray, int> columnWidths_; // declared width of the text columns, by name
+    QHash<int, int> m_useKindOfCategory;   // category id -> ID of its use kind numbered 0
+    QHash<QByteArray, int> m_columnWidths; // declared width of the text columns, by name
 };
 
 // Loads one plot read by TPlotReader into Parcels: chooses between updating the row listed for
@@ -108,7 +108,7 @@ public:
     void ReportFailure(const TPlotReading& plot, const std::exception& error);
 
     // The plots written so far.
-    int Loaded() const { return loaded_; }
+    int Loaded() const { return m_loaded; }
 
 private:
     // The stored values of the row listed for the plot's number; none for a new plot.
@@ -119,21 +119,21 @@ private:
     void Post(const PlotRow& row, const CadastralNumber& number);
     void Update(const PlotRow& row);
     void Insert(const PlotRow& row, const CadastralNumber& number);
-    void Line(const QString& line) { protocol_(line); }
+    void Line(const QString& line) { m_protocol(line); }
     void Report(const TPlotReading& plot, const TPlotReading::Note& note) {
         Line(QStringLiteral("Участок ") + plot.shown +
              (note.skip ? QStringLiteral(" пропущен: ") : QStringLiteral(" -> ")) + note.text);
     }
 
-    db::Connection& connection_;
-    TExistingNumbers& existing_;
-    TPlotSettlements& settlements_;
-    Protocol protocol_;
-    db::Statement select_;
-    db::Statement update_;
-    db::Statement insert_;
-    const int cadastralNo2Width_; // -1: none declared
-    int loaded_ = 0;
+    db::Connection& m_connection;
+    TExistingNumbers& m_existing;
+    TPlotSettlements& m_settlements;
+    Protocol m_protocol;
+    db::Statement m_select;
+    db::Statement m_update;
+    db::Statement m_insert;
+    const int m_cadastralNo2Width; // -1: none declared
+    int m_loaded = 0;
 };
 
 // The use kind of a plot whose category is unknown.

@@ -18,18 +18,18 @@ public:
     PlotValue() = default;
     static PlotValue Integer(qint64 value) {
         PlotValue v(Kind::Integer);
-        v.integer_ = value;
+        v.m_integer = value;
         return v;
     }
     static PlotValue Real(double value) {
         PlotValue v(Kind::Real);
-        v.real_ = value;
+        v.m_real = value;
         return v;
     }
     // An empty text stays an empty text.
     static PlotValue Text(QByteArray utf8) {
         PlotValue v(Kind::Text);
-        v.text_ = std::move(utf8);
+        v.m_text = std::move(utf8);
         return v;
     }
     // A text, or null when it is empty.
@@ -44,19 +44,19 @@ public:
     void Bind(db::Statement& statement, int index) const;
     // Starts loading a text's or a blob's bytes for the Bind soon after.
     void PrefetchBytes() const {
-        if (kind_ == Kind::Text || kind_ == Kind::Blob) PrefetchForReading(text_.constData());
+        if (m_kind == Kind::Text || m_kind == Kind::Blob) PrefetchForReading(m_text.constData());
     }
 
 private:
     enum class Kind : quint8 { Null, Integer, Real, Text, Blob };
-    explicit PlotValue(Kind kind) : kind_(kind) {}
+    explicit PlotValue(Kind kind) : m_kind(kind) {}
 
-    Kind kind_ = Kind::Null;
+    Kind m_kind = Kind::Null;
     union {
-        qint64 integer_ = 0;
-        double real_;
+        qint64 m_integer = 0;
+        double m_real;
     };
-    QByteArray text_; // a text's or a blob's bytes
+    QByteArray m_text; // a text's or a blob's bytes
 };
 
 // The columns of one Parcels row that a valuation-list import writes. On an existing row the

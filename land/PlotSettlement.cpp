@@ -84,14 +84,15 @@ QString ComposePlotAddress(const TXMLNode& address) {
 
 TPlotSettlements::TPlotSettlements(db::Connection& connection, Classifier classifier, int placeholderMO,
                                    int placeholderPosel)
-    : connection_(connection), finder_(connection, std::move(classifier), placeholderMO),
-      placeholderMO_(placeholderMO), placeholderPosel_(placeholderPosel) {}
+    : m_connection(connection), m_finder(connection, std::move(classifier), placeholderMO),
+      m_placeholderMO(placeholderMO), m_placeholderPosel(placeholderPosel) {}
 
 bool TPlotSettlements::UsePlaceholder(PlotRow& row, const QString& number, Reason reason, const QString& code,
                                       const Protocol& protocol) {
-    if (placeholderPosel_ == -1)
-        placeholderPosel_ = GetUnspecifiedPosel(connection_, placeholderMO_, finder_.classifier().regionCode);
-    if (placeholderPosel_ == -1) {
+    if (m_placeholderPosel == -1)
+        m_placeholderPosel =
+            GetUnspecifiedPosel(m_connection, m_placeholderMO, m_finder.classifier().regionCode);
+    if (m_placeholderPosel == -1) {
         protocol(SettlementErrorLine(number));
         return false;
     }
@@ -101,7 +102,7 @@ bool TPlotSettlements::UsePlaceholder(PlotRow& row, const QString& number, Reaso
     else
         protocol(QStringLiteral("Участок ") + number +
                  QStringLiteral(" -> отсутствует KLADR населенного пункта"));
-    row.poselsId = PlotValue::Integer(placeholderPosel_);
+    row.poselsId = PlotValue::Integer(m_placeholderPosel);
     return true;
 }
 
@@ -136,16 +137,16 @@ bool TPlotSettlements::Apply(TLocationReading&& location, PlotRow& row, const QS
         if (!UsePlaceholder(row, number, Reason::Missing, code, protocol)) return false;
     } else if (code.size() != kKLADRLength) {
         if (!UsePlaceholder(row, number, Reason::Invalid, code, protocol)) return false;
-    } else if (const auto found = finder_.Find(code)) {
+    } else if (const auto found = m_finder.Find(code)) {
         row.poselsId = PlotValue::Integer(*found);
     } else {
         int id = -1;
-        const bool inTransaction = connection_.inTransaction();
+        const bool inTransaction = m_connection.inTransaction();
         try {
-            if (const auto settlement = finder_.FindOrCreate(code)) id = settlement->id;
+            if (const auto settlement = m_finder.FindOrCreate(code)) id = settlement->id;
         } catch (const std::exception&) {
             // A failure that rolled the whole transaction back is not the settlement's alone.
-            if (inTransaction && !connection_.inTransaction()) throw;
+            if (inTransaction && !m_connection.inTransaction()) throw;
             protocol(SettlementErrorLine(number));
         }
         if (id != -1)

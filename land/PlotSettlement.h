@@ -55,10 +55,10 @@ private:
     bool UsePlaceholder(PlotRow& row, const QString& number, Reason reason, const QString& code,
                         const Protocol& protocol);
 
-    db::Connection& connection_;
-    TSettlementFinder finder_;
-    int placeholderMO_;
-    int placeholderPosel_;
+    db::Connection& m_connection;
+    TSettlementFinder m_finder;
+    int m_placeholderMO;
+    int m_placeholderPosel;
 };
 
 // The address text of an "Address" element: district, city, locality, street and the three

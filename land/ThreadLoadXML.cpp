@@ -10,7 +10,7 @@
 #include "common/xml/ListForRating.h"
 #include "common/xml/ListForRatingReadAhead.h"
 #include "land/DataMode.h"
-#include "land/Function.h"
+#include "land/FunctionData.h"
 #include "land/PlotLoadRules.h"
 #include "land/PlotLoader.h"
 #include "land/PlotSettlement.h"

@@ -23,8 +23,8 @@ public:
     explicit TLoadXML(Pass pass, QObject* owner = nullptr);
 
     // GUI thread: takes the database path, the region, the region's codes and the code pairs from
-    // the data module, the region tree and the classifier module of the run. A region left empty
-    // is read from the project database itself.
+    // the data module and the classifier module of the run (the dialog sets RegionTree from the
+    // region tree window). A region left empty is read from the project database itself.
     void TakeSnapshot();
 
     // The kind of valuation list the land plots are loaded from.

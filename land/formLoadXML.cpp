@@ -3,6 +3,7 @@
 #include "common/core/XmlFileKind.h"
 #include "common/db/Connection.h"
 #include "common/exchange/ImportFiles.h"
+#include "common/kladr/formTreeKLADR.h"
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/ErrorMessage.h"
 #include "common/ui/formProgress.h"
@@ -77,6 +78,7 @@ bool TfrmLoadXML::LoadFile(const QString& path, bool clearProtocol) {
     worker->FileKind = kind;
     worker->NotifyProgress = true;
     worker->TakeSnapshot();
+    if (frmTreeKLADR) worker->RegionTree = frmTreeKLADR->Snapshot();
     RunWorker(worker, path);
     return true;
 }

@@ -12,7 +12,7 @@ constexpr int kStepsBetweenChecks = 10000;
 } // namespace
 
 void TThreadCompact::Execute() {
-    wasCancelled_ = false;
+    m_wasCancelled = false;
     ReportRange(0, 0);
     // The copy is one statement: a progress callback lets the stop button interrupt it.
     sqlite3_progress_handler(
@@ -21,7 +21,7 @@ void TThreadCompact::Execute() {
     // Whether the copy ends or fails (a stop makes it fail), the callback goes and a stop is noted.
     const auto finish = qScopeGuard([this] {
         sqlite3_progress_handler(Db().handle(), 0, nullptr, nullptr);
-        if (Cancelled()) wasCancelled_ = true;
+        if (Cancelled()) m_wasCancelled = true;
     });
     Db().vacuumInto(Target);
     VerifyCopy();

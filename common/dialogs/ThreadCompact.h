@@ -15,7 +15,7 @@ public:
     QString Target;
 
     // True when the run ended because it was stopped.
-    bool WasCancelled() const { return wasCancelled_; }
+    bool WasCancelled() const { return m_wasCancelled; }
 
 protected:
     void Execute() override;
@@ -25,5 +25,5 @@ protected:
 private:
     void VerifyCopy() const;
 
-    std::atomic<bool> wasCancelled_{false};
+    std::atomic<bool> m_wasCancelled{false};
 };

@@ -2,13 +2,11 @@
 
 #include "common/db/Connection.h"
 #include "common/kladr/DataModeKLADR.h"
-#include "common/kladr/formTreeKLADR.h"
 #include "common/xml/ListForRatingStream.h"
 
 void TLoadListWorker::TakeSnapshot(const QString& databasePath, const QString& regionCode) {
     SetDatabasePath(databasePath);
     RegionCode = regionCode;
-    if (frmTreeKLADR) RegionTree = frmTreeKLADR->Snapshot();
     if (dmk) AltNames = dmk->AltNames();
 }
 

@@ -39,8 +39,9 @@ public:
     std::shared_ptr<const KladrTree> RegionTree;
     QHash<QString, QString> AltNames;
 
-    // GUI thread: takes the database path and the region of the program's data module, and the
-    // region tree and the code pairs of the run.
+    // GUI thread: takes the database path and the region of the program's data module and the code
+    // pairs of the run. The region tree is the caller's to set (the region tree window's snapshot):
+    // the worker's code reaches no window.
     void TakeSnapshot(const QString& databasePath, const QString& regionCode);
 
 protected:

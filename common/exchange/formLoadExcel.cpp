@@ -1,15 +1,16 @@
 #include "common/exchange/formLoadExcel.h"
 
 #include "common/db/Connection.h"
+#include "common/exchange/ImportFiles.h"
 #include "common/exchange/formRelationExcel.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/ui/AppEvents.h"
 #include "common/ui/AppMessageBox.h"
-#include "common/exchange/ImportFiles.h"
+#include "common/ui/ErrorMessage.h"
 #include "common/ui/FileChooser.h"
 #include "common/ui/ProtocolFile.h"
-#include "common/ui/formProgress.h"
 #include "common/ui/Worker.h"
+#include "common/ui/formProgress.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -301,7 +302,7 @@ void TfrmLoadExcel::btFormLoadClick() {
             }
         }
     } catch (const std::exception& e) {
-        AddProtocolLines({QStringLiteral("!!! Загрузка прервана: ") + QString::fromUtf8(e.what())});
+        AddProtocolLines({QStringLiteral("!!! Загрузка прервана: ") + ErrorLine(e)});
     }
     if (FinishBatch) FinishBatch();
 }

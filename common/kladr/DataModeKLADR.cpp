@@ -30,16 +30,16 @@ Tdmk::OpenResult Tdmk::Open(const QString& programFolder) {
     const QString folder = FindKLADRFolder(programFolder);
     if (folder.isEmpty()) {
         ADOKLADRConnection.close();
-        errorText_ = MissingFileText;
+        m_errorText = MissingFileText;
         return OpenResult::FileMissing;
     }
     return OpenFile(QDir(folder).filePath(FileName));
 }
 
 Tdmk::OpenResult Tdmk::OpenFile(const QString& path) {
-    regions_.clear();
-    altNames_.clear();
-    errorText_.clear();
+    m_regions.clear();
+    m_altNames.clear();
+    m_errorText.clear();
     try {
         ADOKLADRConnection.open(path, db::OpenMode::ReadOnly, QStringLiteral("KLADR"));
         ReadRegions();
@@ -47,21 +47,21 @@ Tdmk::OpenResult Tdmk::OpenFile(const QString& path) {
         return OpenResult::Opened;
     } catch (...) {
         // Whatever stopped the opening, the user learns why.
-        errorText_ = ConnectionErrorText + QStringLiteral("\n") + QDir::toNativeSeparators(path) +
-                     QStringLiteral("\n\n") + ::ErrorText(std::current_exception());
+        m_errorText = ConnectionErrorText + QStringLiteral("\n") + QDir::toNativeSeparators(path) +
+                      QStringLiteral("\n\n") + ::ErrorText(std::current_exception());
         ADOKLADRConnection.close();
-        regions_.clear();
-        altNames_.clear();
+        m_regions.clear();
+        m_altNames.clear();
         return OpenResult::ConnectionFailed;
     }
 }
 
 QString Tdmk::RegionsUnavailableText() const {
-    if (!regions_.isEmpty()) return QString();
+    if (!m_regions.isEmpty()) return QString();
     const QString reason =
         IsOpen()
             ? QStringLiteral("в файле %1 нет ни одного региона.").arg(QDir::toNativeSeparators(FilePath()))
-            : errorText_;
+            : m_errorText;
     return QStringLiteral("Новую базу данных создать нельзя: ее регион выбирается из списка регионов "
                           "классификатора КЛАДР, а он недоступен.\n\n") +
            reason;
@@ -74,7 +74,7 @@ void Tdmk::ReadRegions() {
                        "FROM KLADR WHERE CODE GLOB '*00000000000' "
                        "ORDER BY NAME COLLATE RU_NOCASE, CODE"));
     while (query.step())
-        regions_.append({query.columnText(0), query.columnText(1), query.columnText(2)});
+        m_regions.append({query.columnText(0), query.columnText(1), query.columnText(2)});
 }
 
 void Tdmk::ReadAltNames() {
@@ -82,13 +82,13 @@ void Tdmk::ReadAltNames() {
     while (query.step()) {
         const QString oldCode = query.columnText(0);
         // A located row is the first one of its old code.
-        if (!altNames_.contains(oldCode)) altNames_.insert(oldCode, query.columnText(1));
+        if (!m_altNames.contains(oldCode)) m_altNames.insert(oldCode, query.columnText(1));
     }
 }
 
 bool Tdmk::LocateAltName(const QString& oldCode, QString* newCode) const {
-    const auto it = altNames_.constFind(oldCode);
-    if (it == altNames_.constEnd()) return false;
+    const auto it = m_altNames.constFind(oldCode);
+    if (it == m_altNames.constEnd()) return false;
     if (newCode) *newCode = *it;
     return true;
 }

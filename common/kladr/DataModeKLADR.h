@@ -47,19 +47,19 @@ public:
     bool IsOpen() const { return ADOKLADRConnection.isOpen(); }
     QString FilePath() const { return ADOKLADRConnection.path(); }
     // What went wrong at the last opening: the message, then the file and the cause.
-    QString ErrorText() const { return errorText_; }
+    QString ErrorText() const { return m_errorText; }
     // Why no new database can be made (its region comes from the classifier's list); empty while
     // the classifier lists regions.
     QString RegionsUnavailableText() const;
 
     // The regions: entries whose code ends in eleven zeros, ordered by name.
-    const QList<KladrRegion>& adqRegions() const { return regions_; }
+    const QList<KladrRegion>& adqRegions() const { return m_regions; }
 
     // The replacement of an old code; false (and *newCode untouched) when the code is not in
     // ALTNAMES. The map itself is built once at opening and never changes afterwards, so a
     // worker may take a copy of AltNames() when it starts.
     bool LocateAltName(const QString& oldCode, QString* newCode) const;
-    const QHash<QString, QString>& AltNames() const { return altNames_; }
+    const QHash<QString, QString>& AltNames() const { return m_altNames; }
 
     // The entries of a region (the first two characters of regionCode) whose actuality digits
     // are "00", ordered by name: the rows the region tree is built from. Empty while closed.
@@ -70,9 +70,9 @@ private:
     void ReadAltNames();
 
     db::Connection ADOKLADRConnection;
-    QList<KladrRegion> regions_;
-    QHash<QString, QString> altNames_;
-    QString errorText_;
+    QList<KladrRegion> m_regions;
+    QHash<QString, QString> m_altNames;
+    QString m_errorText;
 };
 
 // The classifier module of the run; created at start-up right after the main data module.

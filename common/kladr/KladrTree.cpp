@@ -55,21 +55,21 @@ const std::vector<int>& Under(const PrefixIndex& index, const QString& code, int
 } // namespace
 
 int KladrTree::Add(int parent, const KladrEntry& entry) {
-    const int position = int(nodes_.size());
-    nodes_.push_back({parent, entry.NAMESCR});
-    codes_.append(entry.CODE);
+    const int position = int(m_nodes.size());
+    m_nodes.push_back({parent, entry.NAMESCR});
+    m_codes.append(entry.CODE);
     // Address text: the names from the second tree level down to the node; a top-level node and
     // its children have their own name alone.
-    const bool deep = parent >= 0 && nodes_[std::size_t(parent)].parent >= 0;
-    names_.append(deep ? names_[parent] + QStringLiteral(", ") + entry.NAMESCR : entry.NAMESCR);
-    if (!index_.contains(entry.CODE)) index_.insert(entry.CODE, position); // the first node wins
+    const bool deep = parent >= 0 && m_nodes[std::size_t(parent)].parent >= 0;
+    m_names.append(deep ? m_names[parent] + QStringLiteral(", ") + entry.NAMESCR : entry.NAMESCR);
+    if (!m_index.contains(entry.CODE)) m_index.insert(entry.CODE, position); // the first node wins
     return position;
 }
 
 KladrTree KladrTree::Build(const std::vector<KladrEntry>& entries,
                            const std::function<void(const QString&)>& onChild) {
     KladrTree tree;
-    tree.nodes_.reserve(entries.size());
+    tree.m_nodes.reserve(entries.size());
     const PrefixIndex byDistrict = IndexByPrefix(entries, 5);
     const PrefixIndex byCity = IndexByPrefix(entries, 8);
 
@@ -126,5 +126,5 @@ QString KladrTree::AddressByKLADR(const QString& code) const {
     const QString full = CompleteKLADRForLookup(code);
     if (full.isEmpty()) return {};
     const int i = IndexOf(full);
-    return i < 0 ? QString() : names_[i];
+    return i < 0 ? QString() : m_names[i];
 }

@@ -32,14 +32,14 @@ public:
     static KladrTree Build(const std::vector<KladrEntry>& entries,
                            const std::function<void(const QString&)>& onChild = {});
 
-    int size() const { return int(nodes_.size()); }
-    const Node& node(int i) const { return nodes_[std::size_t(i)]; }
-    const QStringList& Codes() const { return codes_; }
-    const QStringList& Names() const { return names_; }
+    int size() const { return int(m_nodes.size()); }
+    const Node& node(int i) const { return m_nodes[std::size_t(i)]; }
+    const QStringList& Codes() const { return m_codes; }
+    const QStringList& Names() const { return m_names; }
 
     // Position of the first node with exactly this code, -1 when none.
-    int IndexOf(const QString& code) const { return index_.value(code, -1); }
-    bool Contains(const QString& code) const { return index_.contains(code); }
+    int IndexOf(const QString& code) const { return m_index.value(code, -1); }
+    bool Contains(const QString& code) const { return m_index.contains(code); }
     // Address text of a code: an 11-character code is completed with "00", a 13-character code
     // is taken as it is; any other length, or a code outside the tree, gives the empty text.
     QString AddressByKLADR(const QString& code) const;
@@ -47,8 +47,8 @@ public:
 private:
     int Add(int parent, const KladrEntry& entry);
 
-    std::vector<Node> nodes_;
-    QStringList codes_;
-    QStringList names_;
-    QHash<QString, int> index_;
+    std::vector<Node> m_nodes;
+    QStringList m_codes;
+    QStringList m_names;
+    QHash<QString, int> m_index;
 };

@@ -41,10 +41,10 @@ TfrmTreeKLADR::TfrmTreeKLADR(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::
 TfrmTreeKLADR::~TfrmTreeKLADR() = default;
 
 const QStringList& TfrmTreeKLADR::Codes() const {
-    return tree_ ? tree_->Codes() : kNoList;
+    return m_tree ? m_tree->Codes() : kNoList;
 }
 const QStringList& TfrmTreeKLADR::Names() const {
-    return tree_ ? tree_->Names() : kNoList;
+    return m_tree ? m_tree->Names() : kNoList;
 }
 
 void TfrmTreeKLADR::BuildTree(bool databaseOpen, const QString& projectKLADR, Tdmk* classifier) {
@@ -78,31 +78,31 @@ void TfrmTreeKLADR::BuildTree(const std::vector<KladrEntry>& entries) {
 }
 
 void TfrmTreeKLADR::SetTree(std::shared_ptr<const KladrTree> tree) {
-    tree_ = std::move(tree);
-    Q_EMIT TreeBuilt(tree_);
+    m_tree = std::move(tree);
+    Q_EMIT TreeBuilt(m_tree);
 }
 
 void TfrmTreeKLADR::FillTreeView(const KladrTree& tree) {
     TreeKLADR->clear();
-    nodes_.clear();
-    nodes_.reserve(std::size_t(tree.size()));
+    m_nodes.clear();
+    m_nodes.reserve(std::size_t(tree.size()));
     // Items are made detached and handed to the view in one call: adding them one by one to a
     // shown view costs a layout pass each.
     QList<QTreeWidgetItem*> topLevel;
     for (int i = 0; i < tree.size(); ++i) {
         const KladrTree::Node& node = tree.node(i);
         auto* item =
-            node.parent < 0 ? new QTreeWidgetItem() : new QTreeWidgetItem(nodes_[std::size_t(node.parent)]);
+            node.parent < 0 ? new QTreeWidgetItem() : new QTreeWidgetItem(m_nodes[std::size_t(node.parent)]);
         item->setText(0, node.text);
         item->setData(0, Qt::UserRole, i);
         if (node.parent < 0) topLevel.append(item);
-        nodes_.push_back(item);
+        m_nodes.push_back(item);
     }
     TreeKLADR->addTopLevelItems(topLevel);
 }
 
 QTreeWidgetItem* TfrmTreeKLADR::NodeAt(int position) const {
-    return position >= 0 && position < int(nodes_.size()) ? nodes_[std::size_t(position)] : nullptr;
+    return position >= 0 && position < int(m_nodes.size()) ? m_nodes[std::size_t(position)] : nullptr;
 }
 
 int TfrmTreeKLADR::PositionOf(QTreeWidgetItem* node) const {
@@ -119,12 +119,12 @@ QString TfrmTreeKLADR::GetNodeAddress(QTreeWidgetItem* node) const {
 }
 
 QString TfrmTreeKLADR::GetAddressByKLADR(const QString& code) const {
-    return tree_ ? tree_->AddressByKLADR(code) : QString();
+    return m_tree ? m_tree->AddressByKLADR(code) : QString();
 }
 
 void TfrmTreeKLADR::SelectKLADR(const QString& code) {
-    if (!tree_) return;
-    if (QTreeWidgetItem* node = NodeAt(tree_->IndexOf(code))) TreeKLADR->setCurrentItem(node);
+    if (!m_tree) return;
+    if (QTreeWidgetItem* node = NodeAt(m_tree->IndexOf(code))) TreeKLADR->setCurrentItem(node);
 }
 
 bool TfrmTreeKLADR::SelectNext() {

@@ -51,7 +51,7 @@ public:
     const QStringList& Codes() const;
     const QStringList& Names() const;
     // The current lists as an immutable whole that a worker may keep while the tree is rebuilt.
-    std::shared_ptr<const KladrTree> Snapshot() const { return tree_; }
+    std::shared_ptr<const KladrTree> Snapshot() const { return m_tree; }
 
 Q_SIGNALS:
     // Every build ends with the new snapshot (an empty one while no database is open).
@@ -68,7 +68,7 @@ public:
 
     // The node at an absolute position (pre-order over all nodes), or null.
     QTreeWidgetItem* NodeAt(int position) const;
-    int NodeCount() const { return int(nodes_.size()); }
+    int NodeCount() const { return int(m_nodes.size()); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -82,8 +82,8 @@ private:
     void FillTreeView(const KladrTree& tree);
     void SetTree(std::shared_ptr<const KladrTree> tree);
 
-    std::shared_ptr<const KladrTree> tree_; // null before the first build
-    std::vector<QTreeWidgetItem*> nodes_;   // node at each position
+    std::shared_ptr<const KladrTree> m_tree; // null before the first build
+    std::vector<QTreeWidgetItem*> m_nodes;   // node at each position
 };
 
 // The region tree window of the run, created at start-up.

@@ -12,7 +12,7 @@ void RegisterAppEvents() {
     (void)registered;
 }
 
-AppEvent::AppEvent(QEvent::Type type, QString errorText) : QEvent(type), errorText_(std::move(errorText)) {
+AppEvent::AppEvent(QEvent::Type type, QString errorText) : QEvent(type), m_errorText(std::move(errorText)) {
     RegisterAppEvents();
 }
 

@@ -21,10 +21,10 @@ class AppEvent : public QEvent {
 public:
     explicit AppEvent(QEvent::Type type, QString errorText = QString());
 
-    const QString& ErrorText() const { return errorText_; }
+    const QString& ErrorText() const { return m_errorText; }
 
 private:
-    QString errorText_;
+    QString m_errorText;
 };
 
 // Posts an AppEvent to `receiver` (may be null: then nothing happens). Safe from any thread.

@@ -128,19 +128,19 @@ int AppMessageBox(const QString& text, int flags) {
 }
 
 ScriptedMessageBoxes::ScriptedMessageBoxes() {
-    previous_ = SetAppMessageBoxHandler([this](const QString& text, int flags) {
-        shown_.append({text, flags});
-        return answers_.isEmpty() ? DefaultAnswer(flags) : answers_.takeFirst();
+    m_previous = SetAppMessageBoxHandler([this](const QString& text, int flags) {
+        m_shown.append({text, flags});
+        return m_answers.isEmpty() ? DefaultAnswer(flags) : m_answers.takeFirst();
     });
 }
 
 ScriptedMessageBoxes::~ScriptedMessageBoxes() {
-    SetAppMessageBoxHandler(std::move(previous_));
+    SetAppMessageBoxHandler(std::move(m_previous));
 }
 
 QStringList ScriptedMessageBoxes::texts() const {
     QStringList result;
-    for (const Shown& shown : shown_)
+    for (const Shown& shown : m_shown)
         result.append(shown.text);
     return result;
 }

@@ -55,12 +55,12 @@ public:
     ScriptedMessageBoxes(const ScriptedMessageBoxes&) = delete;
     ScriptedMessageBoxes& operator=(const ScriptedMessageBoxes&) = delete;
 
-    void Answer(int code) { answers_.append(code); }
-    const QList<Shown>& shown() const { return shown_; }
+    void Answer(int code) { m_answers.append(code); }
+    const QList<Shown>& shown() const { return m_shown; }
     QStringList texts() const;
 
 private:
-    QList<int> answers_;
-    QList<Shown> shown_;
-    AppMessageBoxHandler previous_;
+    QList<int> m_answers;
+    QList<Shown> m_shown;
+    AppMessageBoxHandler m_previous;
 };

@@ -12,9 +12,9 @@ constexpr int kSpinnerFrameMs = 80;
 } // namespace
 
 ProgressAnimation::ProgressAnimation(QWidget* parent) : QWidget(parent) {
-    spinnerTimer_.setInterval(kSpinnerFrameMs);
-    connect(&spinnerTimer_, &QTimer::timeout, this, [this] {
-        spinnerStep_ = (spinnerStep_ + 1) % kSpinnerDots;
+    m_spinnerTimer.setInterval(kSpinnerFrameMs);
+    connect(&m_spinnerTimer, &QTimer::timeout, this, [this] {
+        m_spinnerStep = (m_spinnerStep + 1) % kSpinnerDots;
         update();
     });
 }
@@ -26,33 +26,33 @@ bool ProgressAnimation::Open(const QString& path) {
         return false;
     }
     Stop();
-    delete movie_;
-    movie_ = movie;
-    fileName_ = path;
-    connect(movie_, &QMovie::frameChanged, this, qOverload<>(&QWidget::update));
+    delete m_movie;
+    m_movie = movie;
+    m_fileName = path;
+    connect(m_movie, &QMovie::frameChanged, this, qOverload<>(&QWidget::update));
     updateGeometry();
     return true;
 }
 
 void ProgressAnimation::Start() {
-    if (movie_)
-        movie_->start();
+    if (m_movie)
+        m_movie->start();
     else
-        spinnerTimer_.start();
+        m_spinnerTimer.start();
 }
 
 void ProgressAnimation::Stop() {
-    if (movie_) movie_->stop();
-    spinnerTimer_.stop();
+    if (m_movie) m_movie->stop();
+    m_spinnerTimer.stop();
 }
 
 bool ProgressAnimation::IsRunning() const {
-    return movie_ ? movie_->state() == QMovie::Running : spinnerTimer_.isActive();
+    return m_movie ? m_movie->state() == QMovie::Running : m_spinnerTimer.isActive();
 }
 
 QSize ProgressAnimation::sizeHint() const {
-    if (movie_) {
-        const QSize frame = movie_->currentPixmap().size();
+    if (m_movie) {
+        const QSize frame = m_movie->currentPixmap().size();
         if (!frame.isEmpty()) return frame;
     }
     return {48, 48};
@@ -61,8 +61,8 @@ QSize ProgressAnimation::sizeHint() const {
 void ProgressAnimation::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (movie_) {
-        const QPixmap frame = movie_->currentPixmap();
+    if (m_movie) {
+        const QPixmap frame = m_movie->currentPixmap();
         painter.drawPixmap((width() - frame.width()) / 2, (height() - frame.height()) / 2, frame);
     } else {
         PaintSpinner(painter);
@@ -78,7 +78,7 @@ void ProgressAnimation::PaintSpinner(QPainter& painter) {
     QColor color = palette().color(QPalette::WindowText);
     for (int i = 0; i < kSpinnerDots; ++i) {
         // The leading dot is solid, the ones behind it fade out.
-        const int age = (spinnerStep_ - i + kSpinnerDots) % kSpinnerDots;
+        const int age = (m_spinnerStep - i + kSpinnerDots) % kSpinnerDots;
         color.setAlphaF(1.0 - 0.8 * age / kSpinnerDots);
         painter.setBrush(color);
         const double angle = 2 * std::numbers::pi * i / kSpinnerDots;

@@ -14,7 +14,7 @@ public:
 
     // Plays `path` from now on; false (and the spinner stays) when it is no readable animation.
     bool Open(const QString& path);
-    const QString& FileName() const { return fileName_; }
+    const QString& FileName() const { return m_fileName; }
 
     void Start();
     void Stop();
@@ -28,8 +28,8 @@ protected:
 private:
     void PaintSpinner(QPainter& painter);
 
-    QMovie* movie_ = nullptr;
-    QString fileName_;
-    QTimer spinnerTimer_;
-    int spinnerStep_ = 0;
+    QMovie* m_movie = nullptr;
+    QString m_fileName;
+    QTimer m_spinnerTimer;
+    int m_spinnerStep = 0;
 };

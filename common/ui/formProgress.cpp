@@ -75,25 +75,26 @@ void TfrmProgress::Watch(QThread* thread) {
     StopWatching();
     Cancelled = false;
     if (!thread) return;
-    watching_ = true;
-    watched_ = thread;
+    m_watching = true;
+    m_watched = thread;
     // Queued: the signal comes from the ending thread, the dialog lives in the GUI thread. A call
     // already queued survives the disconnect of the next Watch, so the call names its Watch and a
     // late one of an earlier worker cannot close the dialog shown for the next. The thread's
     // address cannot name it: the next worker is often made where the freed one stood.
-    const quint64 watch = ++watchCount_;
-    watchConnection_ = connect(
-        thread, &QThread::finished, this, [this, watch] { WatchedThreadFinished(watch); }, Qt::QueuedConnection);
+    const quint64 watch = ++m_watchCount;
+    m_watchConnection = connect(
+        thread, &QThread::finished, this, [this, watch] { WatchedThreadFinished(watch); },
+        Qt::QueuedConnection);
 }
 
 void TfrmProgress::StopWatching() {
-    disconnect(watchConnection_);
-    watching_ = false;
-    watched_.clear();
+    disconnect(m_watchConnection);
+    m_watching = false;
+    m_watched.clear();
 }
 
 void TfrmProgress::WatchedThreadFinished(quint64 watch) {
-    if (watching_ && watch == watchCount_ && isVisible()) FinishWork();
+    if (m_watching && watch == m_watchCount && isVisible()) FinishWork();
 }
 
 void TfrmProgress::FinishWork() {
@@ -120,12 +121,12 @@ void TfrmProgress::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // A worker attached by Watch had the flag cleared then, before it started: a request made
     // since belongs to that worker and must survive the dialog coming up after it.
-    if (!watching_) Cancelled = false;
+    if (!m_watching) Cancelled = false;
     bt->setEnabled(true);
     Animate->Start();
     // The watched worker may have ended before the dialog came up. Closing must wait for the
     // modal loop to run, or exec() would start a loop nobody ends.
-    if (watching_ && (!watched_ || watched_->isFinished()))
+    if (m_watching && (!m_watched || m_watched->isFinished()))
         QMetaObject::invokeMethod(this, &TfrmProgress::FinishWork, Qt::QueuedConnection);
 }
 

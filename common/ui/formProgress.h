@@ -63,10 +63,10 @@ private:
 
     void StopWatching();
 
-    bool watching_ = false;
-    QPointer<QThread> watched_;
-    QMetaObject::Connection watchConnection_;
-    quint64 watchCount_ = 0; // names each Watch: a freed worker's address can come back for the next one
+    bool m_watching = false;
+    QPointer<QThread> m_watched;
+    QMetaObject::Connection m_watchConnection;
+    quint64 m_watchCount = 0; // names each Watch: a freed worker's address can come back for the next one
 };
 
 // Created by the program at start-up; null before that.

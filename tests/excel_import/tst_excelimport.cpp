@@ -7,6 +7,7 @@
 #include "common/core/DateFormat.h"
 #include "common/db/DataSet.h"
 #include "common/db/Field.h"
+#include "common/db/SqlError.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/ListItemHints.h"
@@ -15,9 +16,12 @@
 
 #include <QCheckBox>
 #include <QListWidget>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -426,6 +430,25 @@ private Q_SLOTS:
         QVERIFY2(lines[1].startsWith(QStringLiteral("!!! Ошибка при открытии файла \"") + path + u'"'),
                  qPrintable(lines[1]));
         QCOMPARE(f.Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), 0);
+    }
+
+    // A database failure as the batch starts ends it with one line that names the cause in Russian,
+    // with the engine's own text beside it.
+    void batchFailureNamesTheCause() {
+        const auto confirm = frmLoadExcel->ConfirmBatch;
+        frmLoadExcel->ConfirmBatch = [](int) -> bool {
+            throw db::SqlError(SQLITE_FULL, QStringLiteral("database or disk is full"));
+        };
+        frmLoadExcel->ImportKind = 1;
+        frmLoadExcel->edPath->setText(f.Book(QStringLiteral("any.xlsx")));
+        QTimer::singleShot(0, frmRelationExcel, [] { frmRelationExcel->accept(); });
+        frmLoadExcel->btFormLoadClick();
+        frmLoadExcel->ConfirmBatch = confirm;
+        const QStringList lines = frmLoadExcel->ProtocolLines();
+        QVERIFY(!lines.isEmpty());
+        QCOMPARE(
+            lines.last(),
+            QStringLiteral("!!! Загрузка прервана: Недостаточно места на диске (database or disk is full)"));
     }
 
     // Every kind reads a 97-2003 workbook as it reads the same sheet saved as .xlsx: the same
