@@ -1,6 +1,7 @@
 #include "land/ExcelParcels.h"
 
 #include "common/core/Kladr.h"
+#include "common/core/Rounding.h"
 #include "common/db/Connection.h"
 #include "common/db/Schema.h"
 #include "common/db/Statement.h"
@@ -436,10 +437,8 @@ bool ParcelsSheetRun::StoreByType(int column, const ColumnInfo& info) {
     // An empty cell leaves the stored value as it is.
     switch (info.kind) {
     case ColumnKind::Integer: {
-        constexpr double kLeast = double(std::numeric_limits<qint64>::min());
-        constexpr double kMost = double(std::numeric_limits<qint64>::max());
         if (const CellValue<double> value = ReadLeadingInteger(column); !value.isEmpty())
-            m_values.Set(info, qint64(std::clamp(value.value, kLeast, kMost)));
+            m_values.Set(info, qint64(WholeInt64(value.value)));
         return true;
     }
     case ColumnKind::Real: {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 
 namespace {
 
@@ -83,4 +84,13 @@ double RoundHalfEven(double value, int digits) {
     double result = 0.0;
     std::from_chars(out, end, result);
     return result;
+}
+
+std::int64_t WholeInt64(double value) {
+    // 2^63, exactly a double: every double below it and not below -2^63 converts.
+    constexpr double kPastLargest = 9223372036854775808.0;
+    if (std::isnan(value)) return 0;
+    if (value >= kPastLargest) return std::numeric_limits<std::int64_t>::max();
+    if (value < -kPastLargest) return std::numeric_limits<std::int64_t>::min();
+    return std::int64_t(value);
 }

@@ -4,8 +4,10 @@
 
 QString OneLineTitle(const QString& title) {
     static const QRegularExpression lineBreak(QStringLiteral("\\|\\||\\r\\n|\\r|\\n"));
+    // Only a letter's hyphen divides a word: "Стоимость - всего" keeps its dash.
+    static const QRegularExpression dividedWord(QStringLiteral("(?<=\\p{L})- "));
     QString text = title;
     text.replace(lineBreak, QStringLiteral(" "));
-    text.remove(QStringLiteral("- "));
+    text.remove(dividedWord);
     return text;
 }

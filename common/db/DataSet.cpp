@@ -46,7 +46,7 @@ QVariant normalise(const QVariant& raw, FieldType type) {
         return raw.typeId() == QMetaType::Double ? raw : QVariant(raw.toDouble());
     default:
         if (raw.typeId() == QMetaType::LongLong) return raw;
-        if (raw.typeId() == QMetaType::Double) return QVariant(qlonglong(std::llround(raw.toDouble())));
+        if (raw.typeId() == QMetaType::Double) return QVariant(qlonglong(WholeInt64(std::round(raw.toDouble()))));
         return QVariant(raw.toLongLong());
     }
 }

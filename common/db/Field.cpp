@@ -3,6 +3,7 @@
 #include "common/core/DateFormat.h"
 #include "common/core/EchoedValue.h"
 #include "common/core/FloatFormat.h"
+#include "common/core/Rounding.h"
 #include "common/core/TitleText.h"
 #include "common/db/DataSet.h"
 #include "common/db/EditFormatRefusal.h"
@@ -156,7 +157,7 @@ int TField::asInteger() const {
 }
 qint64 TField::asLargeInt() const {
     const QVariant v = value();
-    if (v.typeId() == QMetaType::Double) return qint64(std::llround(v.toDouble()));
+    if (v.typeId() == QMetaType::Double) return qint64(WholeInt64(std::round(v.toDouble())));
     return v.toLongLong();
 }
 double TField::asFloat() const {

@@ -6,6 +6,7 @@
 #include "common/excel/ExcelError.h"
 
 
+#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -300,6 +301,8 @@ void XlsSheetReader::findSize() {
 }
 
 SheetCell XlsSheetReader::numberCell(double value, std::uint16_t style) const {
+    // No workbook holds an infinity or a NaN as a number, and no reader after this one expects it.
+    if (!std::isfinite(value)) throw ReadError::Damaged(QStringLiteral("число неверно"));
     const bool isDate = style < m_dateStyles.size() && m_dateStyles[style];
     return isDate ? DateCell(value, m_system1904) : NumberCell(value);
 }

@@ -7,28 +7,30 @@
 
 namespace {
 
-// Shows the hints of one list; it lives as a child of the list.
+// Shows the hints of one list; it lives as a child of the list. The list is asked for nothing
+// but on a tooltip event of its viewport: the viewport still has events to deliver while the
+// list is being destroyed, when the list is no longer a list.
 class CutItemHinter : public QObject {
 public:
-    explicit CutItemHinter(QListWidget* list) : QObject(list), m_list(list) {}
+    explicit CutItemHinter(QListWidget* list) : QObject(list), m_list(list), m_viewport(list->viewport()) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != m_list->viewport() || event->type() != QEvent::ToolTip) return false;
+        if (event->type() != QEvent::ToolTip || watched != m_viewport) return false;
         const QPoint pos = static_cast<QHelpEvent*>(event)->pos();
         const QString hint = CutListItemText(*m_list, pos);
         if (hint.isEmpty()) {
             QToolTip::hideText();
         } else {
             const QRect row = m_list->visualItemRect(m_list->itemAt(pos));
-            QToolTip::showText(m_list->viewport()->mapToGlobal(QPoint(0, row.top() - 3)), hint, m_list->viewport(),
-                               row);
+            QToolTip::showText(m_viewport->mapToGlobal(QPoint(0, row.top() - 3)), hint, m_viewport, row);
         }
         return true;
     }
 
 private:
     QListWidget* m_list;
+    QWidget* m_viewport;
 };
 
 } // namespace

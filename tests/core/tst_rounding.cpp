@@ -58,6 +58,28 @@ private Q_SLOTS:
                  std::numeric_limits<double>::infinity());
         QVERIFY(!std::signbit(RoundHalfEven(-0.001, 2)));
     }
+
+    void wholeInt64_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<qint64>("expected");
+        constexpr qint64 kMost = std::numeric_limits<qint64>::max();
+        constexpr qint64 kLeast = std::numeric_limits<qint64>::min();
+        QTest::newRow("toward zero") << 7.9 << qint64(7);
+        QTest::newRow("negative toward zero") << -7.9 << qint64(-7);
+        QTest::newRow("largest double below 2^63") << 9223372036854774784.0 << qint64(9223372036854774784);
+        QTest::newRow("2^63") << 9223372036854775808.0 << kMost;
+        QTest::newRow("1E+20") << 1e20 << kMost;
+        QTest::newRow("-2^63") << -9223372036854775808.0 << kLeast;
+        QTest::newRow("-1E+20") << -1e20 << kLeast;
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << kMost;
+        QTest::newRow("-infinity") << -std::numeric_limits<double>::infinity() << kLeast;
+        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << qint64(0);
+    }
+    void wholeInt64() {
+        QFETCH(double, value);
+        QFETCH(qint64, expected);
+        QCOMPARE(qint64(WholeInt64(value)), expected);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestRounding)

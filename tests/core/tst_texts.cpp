@@ -45,6 +45,13 @@ private Q_SLOTS:
                                        << "Площадь (м2)";
         QTest::newRow("divided inside a line") << "Наименова- ние||участка"
                                                << "Наименование участка";
+        // A dash between words is no hyphen: it stays, also at a break.
+        QTest::newRow("dash between blanks") << "Стоимость - всего"
+                                             << "Стоимость - всего";
+        QTest::newRow("dash before a break") << "Стоимость -||всего"
+                                             << "Стоимость - всего";
+        QTest::newRow("hyphen inside a word") << "Северо-западный||район"
+                                              << "Северо-западный район";
     }
     void oneLineTitle() {
         QFETCH(QString, title);

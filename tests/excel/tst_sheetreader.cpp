@@ -17,6 +17,7 @@
 
 #include <xlsxwriter.h>
 
+#include <limits>
 #include <map>
 
 using namespace excel;
@@ -602,6 +603,10 @@ private Q_SLOTS:
             {"record cut short", WorkbookStream({}, cellA1 + QByteArray::fromHex("03027F1F")), "обрезана"},
             {"fixed fields missing", WorkbookStream({}, Rec(rec::Number, RecordData().u16(0).u16(0))), "короче положенного"},
             {"rows out of order", WorkbookStream({}, Rec(rec::Number, At(5, 0).f64(1)) + cellA1), "строка 1 стоит не по порядку"},
+            {"number that is NaN",
+             WorkbookStream({}, Rec(rec::Number, At(0, 0).f64(std::numeric_limits<double>::quiet_NaN()))), "число неверно"},
+            {"infinite number in short form",
+             WorkbookStream({}, Rec(rec::Rk, At(0, 0).u32(0x7FF00000))), "число неверно"},
             {"shared string cut", WorkbookStream(Rec(rec::Sst, RecordData().u32(1).u32(1).u16(100).u8(0).u8('a')), cellA1),
              "строка обрезана"},
             {"password", WorkbookStream(Rec(rec::FilePass, RecordData().u16(0)), cellA1), "защищена паролем"},

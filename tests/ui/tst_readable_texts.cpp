@@ -1,12 +1,16 @@
-// Texts a user reads in full: the lines of an import's protocol and a value in a bound edit.
+// Texts a user reads in full: the lines of an import's protocol, a value in a bound edit and a
+// row a list cuts.
 #include "common/db/Connection.h"
 #include "common/db/DataSet.h"
 #include "common/ui/DBEdit.h"
+#include "common/ui/ListItemHints.h"
 #include "common/ui/ProtocolFile.h"
 
+#include <QHelpEvent>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QtTest>
 
 class TestReadableTexts : public QObject {
@@ -54,6 +58,33 @@ private Q_SLOTS:
         edit.Refresh();
         QCOMPARE(edit.text(), name);
         QCOMPARE(edit.cursorPosition(), 0);
+    }
+
+    // A row the list cuts shows its whole text as the hint under the pointer, a row that fits
+    // none. The list then goes while its hint still shows: the hinter must not ask the dying list
+    // for anything (the sanitizer build sees it; a plain build cannot).
+    void cutRowShowsItsHintUntilTheListGoes() {
+        auto* list = new QListWidget;
+        list->setTextElideMode(Qt::ElideNone);
+        list->resize(120, 100);
+        const QString longName = QStringLiteral("Кадастровая стоимость земельного участка, руб.");
+        list->addItems({longName, QStringLiteral("Площадь")});
+        HintCutListItems(list);
+        list->show();
+        QVERIFY(QTest::qWaitForWindowExposed(list));
+        QWidget* viewport = list->viewport();
+        const auto askHint = [&](int row) {
+            const QPoint pos = list->visualItemRect(list->item(row)).center();
+            QHelpEvent help(QEvent::ToolTip, pos, viewport->mapToGlobal(pos));
+            QCoreApplication::sendEvent(viewport, &help);
+        };
+        askHint(1);
+        QVERIFY(!QToolTip::isVisible());
+        askHint(0);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), longName);
+        delete list;
+        QTRY_VERIFY(!QToolTip::isVisible());
     }
 };
 
