@@ -1,18 +1,23 @@
 // The building program's tab commands after its real start-up and the real opening of a project
-// with municipalities, rates and objects as the administrator: every tool button keeps its state
-// through a disabled window, and the rates tab's edit toggle and spreading commands work, so that
-// the objects' levies follow the rates spread.
+// with municipalities, rates and objects as the administrator: every sheet offers its tool buttons,
+// also through a disabled window; the rates tab's edit toggle and spreading commands work, so that
+// the objects' levies follow the rates spread; the objects tab's column chooser, number lock, find,
+// filter and export do their work.
 #include "building/DataMode.h"
 #include "building/StartUp.h"
 #include "building/WindowMain.h"
-#include "building/formFillObjectsRates.h"
 #include "building/formBuildings.h"
+#include "building/formFillObjectsRates.h"
 #include "building/formRates.h"
 #include "common/db/Connection.h"
 #include "common/db/Field.h"
 #include "common/dialogs/Accounts.h"
+#include "common/dialogs/formFilter.h"
+#include "common/dialogs/formTableView.h"
+#include "common/dialogs/frameFilter.h"
 #include "common/dialogs/frameMO.h"
 #include "common/exchange/formSaveXML.h"
+#include "common/grid/VantDBGrid.h"
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/DBEdit.h"
 #include "common/ui/FileChooser.h"
@@ -24,6 +29,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -41,6 +47,8 @@ class TestBuildingCommands : public QObject {
     int m_ended = 0;
     int m_a = 0;
     std::unique_ptr<ScriptedMessageBoxes> m_boxes;
+    QList<FileDialogRequest> m_requests;
+    QStringList m_chosen; // what the file chooser answers
 
     void ShowForm(BuildingForm form) {
         QTabWidget* pages = WndMain->PageControl;
@@ -57,6 +65,15 @@ class TestBuildingCommands : public QObject {
         Q_EMIT list->activated(index);
         QCOMPARE(frmRates->frmMO->GetMOID(), id);
         WndMain->IdleUpdate();
+    }
+
+    static QList<qint64> ListedObjects() {
+        const db::TDataSet* objects = dm->adsBuildings;
+        const int id = objects->fieldByName(QStringLiteral("ID"))->index();
+        QList<qint64> ids;
+        for (int row = 0; row < objects->recordCount(); ++row)
+            ids << objects->fieldValueAt(row, id).toLongLong();
+        return ids;
     }
 
     static QString ObjectText(qint64 id, const char* field) {
@@ -76,7 +93,10 @@ private Q_SLOTS:
         SetPasswordHashWork(PasswordHashWork::Least);
         SetProgramSettingsFile(m_tmp.filePath(QStringLiteral("settings.ini")));
         m_boxes = std::make_unique<ScriptedMessageBoxes>();
-        SetFileChooserHandler([](const FileDialogRequest&) { return QStringList(); });
+        SetFileChooserHandler([this](const FileDialogRequest& request) {
+            m_requests << request;
+            return m_chosen;
+        });
         DefUserName.clear();
 
         QVERIFY(CreateBuildingProgram(program));
@@ -101,7 +121,31 @@ private Q_SLOTS:
         m_boxes.reset();
     }
 
-    void toolsOutliveADisabledWindowOnEverySheet() { CheckToolsOutliveADisabledWindow(WndMain); }
+    // Each sheet's buttons that the opening as the administrator must leave enabled on this
+    // project, and the window's own; they stay so through a disabled window. (A picker's choose
+    // button shows only in the picker.)
+    void toolsOutliveADisabledWindowOnEverySheet() {
+        const QStringList window{"tbNewBase",  "tbOpen",  "tbSave", "tbSaveKLADR",
+                                 "tbCompress", "tbAbout", "tbExit"};
+        const QList<SheetTools> sheets{
+            {"Настройки", {"tbEdit"}},
+            // No sub-groups yet.
+            {"Подгруппы по МУ", {"tbAdd", "tbEdit"}},
+            // Edit mode: no column chooser, export or charts.
+            {"Муниципальные образования", {"tbAdd", "tbEdit", "tbDelete", "tbDeleteAll"}},
+            // No municipality is chosen: nothing to spread, no rates listed.
+            {"Ставки налога", {"tbEdit"}},
+            {"Населенные пункты",
+             {"tbAdd", "tbEdit", "tbDelete", "tbDeleteAll", "tbLoadExcel", "tbSaveExcel", "tbGraph"}},
+            {"Объекты недвижимости",
+             {"tbAdd", "tbEdit", "tbDelete", "tbDeleteAll", "tbCard", "tbMapView", "tbGetInetInfo",
+              "tbGridView", "tbCadastralNoLock", "tbFind", "tbFilter", "tbDeduction", "tbLoadExcel",
+              "tbLoadXML", "tbSaveExcel", "tbSaveXML"}},
+            // No indicators yet: only their import.
+            {"Показатели", {"tbLoadExcel"}},
+        };
+        CheckToolsOutliveADisabledWindow(WndMain, window, sheets);
+    }
 
     // With a municipality chosen the rates are edited and spread: to other municipalities
     // through their dialog, to the objects of every municipality, whose levies then follow.
@@ -175,6 +219,108 @@ private Q_SLOTS:
         QVERIFY(ReadProjectValue(dm->DatabasePath(), QStringLiteral("Date")).isNull());
         QCOMPARE(ReadProjectValue(dm->DatabasePath(), QStringLiteral("SenderName")).toString(),
                  QStringLiteral("OrgOrg"));
+    }
+
+    // Find and export, offered while objects are listed, each clicked on its button: what it
+    // brings up (find stays open beside the tab), or the workbook the export writes for the name
+    // chosen (its first part, "name 1.xls"), its column under a title holding a value of the
+    // fixture.
+    void objectsTabOffersItsCommands_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("value");
+        const auto row = [](const char* name, const char* button, QStringList shown, const char* title = "",
+                            const char* value = "") {
+            QTest::newRow(name) << QString::fromLatin1(button) << shown << QString::fromUtf8(title)
+                                << QString::fromUtf8(value);
+        };
+        row("find", "tbFind", {"TfrmFind"});
+        row("export", "tbSaveExcel", {}, "КС действующая (руб.)", "500000");
+    }
+    void objectsTabOffersItsCommands() {
+        QFETCH(QString, button);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, title);
+        QFETCH(QString, value);
+        ShowForm(BuildingForm::Buildings);
+        auto* tool = frmBuildings->findChild<QToolButton*>(button);
+        QVERIFY(tool && tool->isEnabled());
+        m_requests.clear();
+        if (title.isEmpty()) {
+            QCOMPARE(WhatClickingShows(tool), shown);
+            QVERIFY(m_boxes->shown().isEmpty());
+            QCOMPARE(m_requests.size(), 0);
+            return;
+        }
+        // An export runs under its progress dialog, which must not be answered.
+        const QString workbook = m_tmp.filePath(QStringLiteral("objects 1.xls"));
+        QFile::remove(workbook);
+        m_chosen = QStringList{m_tmp.filePath(QStringLiteral("objects.xls"))};
+        tool->click();
+        QVERIFY(m_boxes->shown().isEmpty());
+        QCOMPARE(m_requests.size(), 1);
+        QVERIFY(QFile::exists(workbook));
+        const QStringList column = WorkbookColumn(workbook, title);
+        QVERIFY2(column.contains(value), qPrintable(column.join(u'|')));
+    }
+
+    // The column chooser hides the column unticked in it and shows it again when ticked.
+    void objectsColumnChooserHidesAndShowsAColumn() {
+        ShowForm(BuildingForm::Buildings);
+        const auto choose = [](bool shown) {
+            ModalDriver<TfrmTableView> chooser([shown](TfrmTableView* dialog, int) {
+                for (int i = 0; i < dialog->clbColumns->count(); ++i)
+                    if (dialog->clbColumns->item(i)->text() == QStringLiteral("Кадастровый номер"))
+                        dialog->clbColumns->item(i)->setCheckState(shown ? Qt::Checked : Qt::Unchecked);
+                dialog->btOk->click();
+            });
+            frmBuildings->tbGridView->click();
+            QCOMPARE(chooser.calls, 1);
+        };
+        const int number = 1; // the cadastral number
+        QVERIFY(frmBuildings->Grid->GetColWidth(number) > 0);
+        STEP(choose(false));
+        QCOMPARE(frmBuildings->Grid->GetColWidth(number), -1);
+        STEP(choose(true));
+        QVERIFY(frmBuildings->Grid->GetColWidth(number) > 0);
+    }
+
+    // The lock of the cadastral number fixes the column and lets it go again.
+    void objectsNumberLockFixesTheColumn() {
+        ShowForm(BuildingForm::Buildings);
+        QToolButton* lock = frmBuildings->tbCadastralNoLock;
+        QVERIFY(lock->isEnabled());
+        const bool locked = lock->isChecked();
+        lock->click();
+        QCOMPARE(frmBuildings->Grid->GetFixedCols(), locked ? 1 : 2);
+        lock->click();
+        QCOMPARE(frmBuildings->Grid->GetFixedCols(), locked ? 2 : 1);
+    }
+
+    // A condition set in the filter dialog narrows the objects listed; the filter button, shown
+    // down meanwhile, then lifts it.
+    void objectsFilterNarrowsTheListAndItsButtonLiftsIt() {
+        ShowForm(BuildingForm::Buildings);
+        QCOMPARE(ListedObjects(), (QList<qint64>{1, 2}));
+        ModalDriver<TfrmFilter> costAbove([](TfrmFilter* dialog, int) {
+            TfrFilter* frame = dialog->frFilter0;
+            frame->cbFields->setCurrentIndex(frame->cbFields->findData(QStringLiteral("Cost")));
+            Q_EMIT frame->cbFields->activated(frame->cbFields->currentIndex());
+            frame->cbOp->setCurrentIndex(frame->cbOp->findText(QStringLiteral("больше")));
+            Q_EMIT frame->cbOp->activated(frame->cbOp->currentIndex());
+            frame->cbData->setEditText(QStringLiteral("300000"));
+            dialog->BitBtn1->click();
+        });
+        frmBuildings->tbFilter->click();
+        QCOMPARE(costAbove.calls, 1);
+        QCOMPARE(ListedObjects(), QList<qint64>{1});
+        WndMain->IdleUpdate();
+        QVERIFY(frmBuildings->tbFilter->isEnabled() && frmBuildings->tbFilter->isChecked());
+        frmBuildings->tbFilter->click();
+        QCOMPARE(ListedObjects(), (QList<qint64>{1, 2}));
+        WndMain->IdleUpdate();
+        QVERIFY(!frmBuildings->tbFilter->isChecked());
     }
 };
 

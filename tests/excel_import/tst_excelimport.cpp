@@ -511,7 +511,8 @@ private Q_SLOTS:
 
     // A cell is read by the number it begins with ("12abc" is 12, "1e3" is 1000), an integer
     // column's by its whole number ("7,9" is 7, "1e3" is 1); a text without one gives 0 with a
-    // warning, and the row goes on. An error value refuses the row of a plot or an indicator.
+    // warning (an indicator's column stays empty, without one), and the row goes on. An error value
+    // refuses the row of a plot or an indicator.
     void cellsGiveTheNumberTheyBeginWith_data() {
         QTest::addColumn<int>("index");
         for (int i = 0; i < int(std::size(kLeadingNumbersCases)); ++i)
@@ -528,9 +529,9 @@ private Q_SLOTS:
         QCOMPARE(f.Rows(QString::fromUtf8(c.query)), Lines(c.rows));
     }
 
-    // Indicators: codes padded with zeros, addresses from the classifier, values above 0.001 only,
-    // a text in a value column leaves it empty with a warning; a second load updates instead of
-    // doubling.
+    // Indicators: codes padded with zeros, addresses from the classifier, values above 0.001 only;
+    // a text without a number in a value column (row 6's "abc") leaves it empty without a line in
+    // the protocol; a second load updates instead of doubling.
     void indicatorsLoadOncePerCode_data() {
         QTest::addColumn<int>("category");
         QTest::addColumn<QStringList>("rows");
@@ -561,7 +562,9 @@ private Q_SLOTS:
         const QString sql = QStringLiteral(
             "SELECT KLADR, Address, Name, Min1, Av1, Max1 FROM Dictionary WHERE CategoryID = %1 ORDER BY KLADR")
                                 .arg(category);
-        QCOMPARE(f.Load(3, book, mapping), expected);
+        const QStringList protocol = f.Load(3, book, mapping);
+        QCOMPARE(protocol, expected);
+        QCOMPARE(protocol.filter(QStringLiteral("Строка 6")), QStringList());
         QCOMPARE(f.Rows(sql), rows);
         QCOMPARE(f.Load(3, book, mapping), expected);
         QCOMPARE(f.Rows(sql), rows);

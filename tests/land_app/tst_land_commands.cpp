@@ -40,6 +40,7 @@ class TestLandCommands : public QObject {
     int m_ended = 0;
     std::unique_ptr<ScriptedMessageBoxes> m_boxes;
     QList<FileDialogRequest> m_requests;
+    QStringList m_chosen; // what the file chooser answers
 
     void ShowForm(LandForm form) {
         QTabWidget* pages = WndMain->PageControl;
@@ -72,7 +73,7 @@ private Q_SLOTS:
         m_boxes = std::make_unique<ScriptedMessageBoxes>();
         SetFileChooserHandler([this](const FileDialogRequest& request) {
             m_requests << request;
-            return QStringList();
+            return m_chosen;
         });
         DefUserName.clear();
 
@@ -98,44 +99,93 @@ private Q_SLOTS:
         m_boxes.reset();
     }
 
-    void init() { m_requests.clear(); }
+    void init() {
+        m_requests.clear();
+        m_chosen.clear();
+    }
 
-    void toolsOutliveADisabledWindowOnEverySheet() { CheckToolsOutliveADisabledWindow(WndMain); }
+    // Each sheet's buttons that the opening as the administrator must leave enabled on this
+    // project, and the window's own; they stay so through a disabled window. (A picker's choose
+    // button shows only in the picker.)
+    void toolsOutliveADisabledWindowOnEverySheet() {
+        const QStringList window{"tbNewBase",  "tbOpen",  "tbSave", "tbSaveKLADR",
+                                 "tbCompress", "tbAbout", "tbExit"};
+        const QList<SheetTools> sheets{
+            {"Настройки", {"tbEdit"}},
+            {"Муниципальные образования", {"tbAdd", "tbEdit", "tbDelete", "tbDeleteAll", "tbGraph"}},
+            // No municipality is chosen: its rates are neither shown nor edited.
+            {"Ставки налога", {"tbSaveExcel", "tbGraph"}},
+            {"Населенные пункты",
+             {"tbAdd", "tbEdit", "tbDelete", "tbDeleteAll", "tbLoadExcel", "tbSaveExcel", "tbGraph"}},
+            {"Почвенные разности по региону",
+             {"tbAdd", "tbEdit", "tbDelete", "tbFilter", "tbZI", "tbZO", "tbGridView", "tbLoadExcel",
+              "tbImportExcel"}},
+            {"Землепользования",
+             {"tbAddZor", "tbEditZor", "tbDeleteZor", "tbDelBreakLinks", "tbExportExcel"}},
+            {"Почвенные разности по землепользованиям",
+             {"tbAdd", "tbEdit", "tbDelete", "tbFind", "tbFilter", "tbGridView", "tbGraph", "tbLoadExcel",
+              "tbImportExcel"}},
+            {"Земельные участки",
+             {"tbAdd", "tbEdit", "tbDelete", "tbDeleteAll", "tbCard", "tbMapView", "tbGetInetInfo",
+              "tbGridView", "tbCadastralNoLock", "tbFind", "tbFilter", "tbLoadExcel", "tbLoadXML",
+              "tbSearchOKS", "tbSaveExcel", "tbSaveXML"}},
+            // No indicators yet: only their import.
+            {"Показатели", {"tbLoadExcel"}},
+        };
+        CheckToolsOutliveADisabledWindow(WndMain, window, sheets);
+    }
 
-    // The commands a tab always offers, each clicked on its button: what it brings up, or the
-    // rows the grid lists afterwards.
+    // The commands a tab always offers, each clicked on its button: what it brings up, or, for an
+    // export, the workbook written where the file chooser said, its column under a title holding
+    // a value of the fixture.
     void alwaysOfferedCommandsDoTheirWork_data() {
         QTest::addColumn<int>("form");
         QTest::addColumn<QString>("button");
-        QTest::addColumn<QStringList>("shown");
-        QTest::addColumn<bool>("asksForAFile");
+        QTest::addColumn<QStringList>("shown"); // dialogs and windows
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("value");
         const auto row = [](const char* name, LandForm form, const char* button, QStringList shown,
-                            bool file = false) {
-            QTest::newRow(name) << int(form) << QString::fromLatin1(button) << shown << file;
+                            const char* title = "", const char* value = "") {
+            QTest::newRow(name) << int(form) << QString::fromLatin1(button) << shown
+                                << QString::fromUtf8(title) << QString::fromUtf8(value);
         };
         row("region soils: filter", LandForm::RegPochvy, "tbFilter", {"TfrmFilter"});
         row("region soils: columns", LandForm::RegPochvy, "tbGridView", {"TfrmTableView"});
-        row("region soils: export", LandForm::RegPochvy, "tbImportExcel", {}, true);
-        row("land users: export", LandForm::Zors, "tbExportExcel", {}, true);
+        row("region soils: export", LandForm::RegPochvy, "tbImportExcel", {}, "Код почвы", "B2");
+        row("land users: export", LandForm::Zors, "tbExportExcel", {}, "Название", "Колхоз");
         row("land users' soils: find", LandForm::ZorPochvy, "tbFind", {"TfrmFind"});
         row("land users' soils: filter", LandForm::ZorPochvy, "tbFilter", {"TfrmFilter"});
         row("land users' soils: columns", LandForm::ZorPochvy, "tbGridView", {"TfrmTableView"});
         row("land users' soils: charts", LandForm::ZorPochvy, "tbGraph", {"TfrmZPGraph"});
-        row("land users' soils: export", LandForm::ZorPochvy, "tbImportExcel", {}, true);
+        row("land users' soils: export", LandForm::ZorPochvy, "tbImportExcel", {}, "Площадь га", "10,4");
         row("plots: columns", LandForm::Parcels, "tbGridView", {"TfrmTableView"});
     }
     void alwaysOfferedCommandsDoTheirWork() {
         QFETCH(int, form);
         QFETCH(QString, button);
         QFETCH(QStringList, shown);
-        QFETCH(bool, asksForAFile);
+        QFETCH(QString, title);
+        QFETCH(QString, value);
         ShowForm(LandForm(form));
         auto* tool = WndMain->Form(LandForm(form))->findChild<QToolButton*>(button);
         QVERIFY(tool);
         QVERIFY(tool->isEnabled());
-        QCOMPARE(WhatClickingShows(tool), shown);
-        QCOMPARE(m_requests.size(), asksForAFile ? 1 : 0);
+        if (title.isEmpty()) {
+            QCOMPARE(WhatClickingShows(tool), shown);
+            QVERIFY(m_boxes->shown().isEmpty());
+            QCOMPARE(m_requests.size(), 0);
+            return;
+        }
+        // An export runs under its progress dialog, which must not be answered.
+        const QString workbook = m_tmp.filePath(QStringLiteral("export.xlsx"));
+        QFile::remove(workbook);
+        m_chosen = QStringList{workbook};
+        tool->click();
         QVERIFY(m_boxes->shown().isEmpty());
+        QCOMPARE(m_requests.size(), 1);
+        QVERIFY(QFile::exists(workbook));
+        const QStringList column = WorkbookColumn(workbook, title);
+        QVERIFY2(column.contains(value), qPrintable(column.join(u'|')));
     }
 
     // A day typed into the export dialog that is no day: the click into the next field takes the

@@ -1,13 +1,15 @@
 #pragma once
 
 // Helpers of the program tests (land and building): answering the program's modal dialogs from a
-// timer, as a person at the screen would, and reading a project file behind the program's back.
+// timer, as a person at the screen would, and reading a project file or a written workbook behind
+// the program's back.
 
 #include "common/db/Connection.h"
 #include "common/dialogs/DatabaseMainWindow.h"
 #include "common/dialogs/formLogin.h"
 #include "common/dialogs/formNewDB.h"
 #include "common/dialogs/formPass.h"
+#include "common/excel/SheetReader.h"
 #include "common/grid/BusyScope.h"
 
 #include <QAbstractButton>
@@ -254,28 +256,95 @@ inline QStringList ToolButtonStates(const TDatabaseMainWindow* window) {
     return states;
 }
 
-// On every sheet: the window is disabled and enabled again as an opening does (through its idle
-// routine) and as a long run does (BusyScope), with idle passes meanwhile; each tool button, and
-// its "»" item, ends as it began.
-inline void CheckToolsOutliveADisabledWindow(TDatabaseMainWindow* window) {
+// The tool buttons a sheet must offer enabled: the sheet's tab text and its buttons' names.
+struct SheetTools {
+    QString sheet;
+    QStringList enabled;
+};
+
+// Of the named buttons, those that the window's own bar and its current sheet's bars do not offer
+// enabled (with an item of the "»" menu enabled as the button is), each as ToolButtonStates gives
+// it, or marked as missing.
+inline QStringList ToolsNotOffered(const TDatabaseMainWindow* window, const QStringList& names) {
+    const QString sheet =
+        window->PageControl->tabText(window->PageControl->currentIndex()) + QStringLiteral(": ");
+    const QStringList states = ToolButtonStates(window);
+    QStringList notOffered;
+    for (const QString& name : names) {
+        const QString button = sheet + name + u' ';
+        const auto state = std::find_if(states.begin(), states.end(),
+                                        [&](const QString& s) { return s.startsWith(button); });
+        if (state == states.end())
+            notOffered << button + QStringLiteral("missing");
+        else if (*state != button + QStringLiteral("on"))
+            notOffered << *state;
+    }
+    return notOffered;
+}
+
+// On every sheet, after the real start-up and opening: the buttons the table names for the sheet,
+// and `windowTools` of the window's own bar, are enabled. The window is then disabled and enabled
+// again as an opening does (through its idle routine) and as a long run does (BusyScope), with
+// idle passes meanwhile: the same buttons are enabled again, and every button, and its "»" item,
+// ends as it began. Every sheet is looked at; the faults of all of them are reported together.
+inline void CheckToolsOutliveADisabledWindow(TDatabaseMainWindow* window, const QStringList& windowTools,
+                                             const QList<SheetTools>& table) {
+    QStringList faults;
+    const auto look = [&](const QString& when, const QStringList& offered, const QStringList& before) {
+        for (const QString& tool : ToolsNotOffered(window, offered))
+            faults << when + QStringLiteral(", not offered: ") + tool;
+        const QStringList now = ToolButtonStates(window);
+        for (const QString& state : now)
+            if (!before.isEmpty() && !before.contains(state))
+                faults << when + QStringLiteral(", changed: ") + state;
+    };
     for (int i = 0; i < window->PageControl->count(); ++i) {
         window->PageControl->setCurrentIndex(i);
         window->IdleUpdate();
+        const QString tab = window->PageControl->tabText(i);
+        const auto row = std::find_if(table.begin(), table.end(),
+                                      [&](const SheetTools& tools) { return tools.sheet == tab; });
+        if (row == table.end()) {
+            faults << tab + QStringLiteral(": a sheet the table leaves out");
+            continue;
+        }
+        const QStringList offered = windowTools + row->enabled;
+        look(QStringLiteral("after the opening"), offered, {});
         const QStringList before = ToolButtonStates(window);
-        QVERIFY(!before.isEmpty());
         window->WindowEnabled = false;
         window->IdleUpdate();
-        QVERIFY(!window->centralWidget()->isEnabled());
+        if (window->centralWidget()->isEnabled())
+            faults << tab + QStringLiteral(": the window stayed enabled");
         window->WindowEnabled = true;
         window->IdleUpdate();
-        QCOMPARE(ToolButtonStates(window), before);
+        look(QStringLiteral("after the window was disabled"), offered, before);
         {
             BusyScope busy(window, nullptr, nullptr);
             window->IdleUpdate();
         }
         window->IdleUpdate();
-        QCOMPARE(ToolButtonStates(window), before);
+        look(QStringLiteral("after a long run"), offered, before);
     }
+    QVERIFY2(faults.isEmpty(), qPrintable(u'\n' + faults.join(u'\n')));
+}
+
+// The cells of a column of sheet 1 of the workbook at path (read by the program's own reader), as
+// the sheet shows them: those below the first row that holds a cell `title`, in the column of that
+// cell; empty when no row holds it.
+inline QStringList WorkbookColumn(const QString& path, const QString& title) {
+    const auto sheet = excel::SheetReader::Open(path);
+    excel::SheetRow row;
+    QStringList cells;
+    int column = -1;
+    while (sheet->NextRow(row)) {
+        if (column >= 0) {
+            cells << (column < int(row.cells.size()) ? row.cells[std::size_t(column)].text : QString());
+            continue;
+        }
+        for (std::size_t i = 0; i < row.cells.size(); ++i)
+            if (row.cells[i].text == title) column = int(i);
+    }
+    return cells;
 }
 
 // What clicking a button brought up: the class of each modal dialog (rejected as soon as it
