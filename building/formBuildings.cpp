@@ -51,7 +51,8 @@ constexpr TDataGridColumn kColumns[] = {
     {"No"},
     {"CadastralNo2"},
     {"CadastralBlock"},
-    {"ObjectTypeName", -1, false, nullptr, true},
+    // A lookup of the kinds: its drop-down lists them, and a typed or pasted text is looked up there.
+    {"ObjectTypeName"},
     {"VRIsNo", -1, true},
     {"PodgrNo", 1},
     {"PodgrName", 1, true, "PodgrNo"},

@@ -401,7 +401,7 @@ LandDataSetDef zorPochvy() {
                 runningNumber(),
                 {"ZorID", Integer, 0, {}, 0, {}, {}, D, 0, H, W},
                 {"RegPochvaID", Integer, 0, "Код почвы", 0, {}, {}, C, 0, 0, W},
-                {"AgroZoneNo", SmallInt, 0, "Агропод-||зона", 0, {}, {}, C, 1, 0, W},
+                {"AgroZoneNo", SmallInt, 0, "Агропод-||зона", 10, {}, {}, C, 1, 0, W},
                 {"Code", String, 14, "Код почвы", 10, {}, {}, C, 10, 0, {}, "adsZorPochvyRegPochvaCode"},
                 {"Description",
                  String,

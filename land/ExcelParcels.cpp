@@ -326,7 +326,8 @@ bool ParcelsSheetRun::ReadKey(RowState& row) {
             row.written = text;
         } else {
             dateSeen = true;
-            const CellValue<double> date = ReadCellDate(cell);
+            // The key's date is the day, month and year the cell begins with.
+            const CellValue<double> date = ReadCellLeadingDate(cell);
             if (date.isBad()) return BadCell(key.column);
             row.date = date.value;
         }
@@ -354,8 +355,12 @@ bool ParcelsSheetRun::ReadColumn(RowState& row, const ColumnRule& rule) {
         if (const CellValue<double> value = ReadLeadingNumber(column); !value.isEmpty()) target = value.value;
         return true;
     };
+    // A segment or category number: a text without one is 0, which its range check answers with a
+    // line of its own, so it gets no line for unreadable data besides.
     const auto integer = [&](int& target, bool& mapped) {
-        if (const CellValue<double> value = ReadLeadingInteger(column); !value.isEmpty()) {
+        CellValue<double> value = ReadCellLeadingInteger(cell);
+        if (value.isBad()) value = {CellValue<double>::State::Value, 0};
+        if (!value.isEmpty()) {
             mapped = true;
             // Far outside every range the rules check, but still outside it.
             target = int(std::clamp(value.value, -1e9, 1e9));

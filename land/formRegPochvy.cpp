@@ -165,9 +165,10 @@ void TfrmRegPochvy::tbAddClick() {
     tbEdit->setChecked(true);
     SetGridEditMode(Grid, true);
     // The user fills in the code, type, lithology and suitability: posting checks them, and
-    // cancelling the edit deletes the row.
+    // cancelling the edit deletes the row. The names read with the placeholder go with their codes.
     ds->edit();
-    for (const char* name : {"Code", "PochvaID", "LitologyID", "PriznakPrigodnID"})
+    for (const char* name : {"Code", "PochvaID", "PochvaName", "LitologyID", "LitologyName", "PriznakPrigodnID",
+                             "PriznakPrigodnName"})
         ds->fieldByName(QString::fromLatin1(name))->clear();
     if (Grid) Grid->SetCol(1);
 }

@@ -86,7 +86,9 @@ void TfrmZors::CreateToolBar() {
 void TfrmZors::LoadTable() {
     if (!connected() || Grid || !landUsers()->active()) return;
     Grid = CreateTabGrid(this, QStringLiteral("DBZors"), landUsers(), kColumns, {2, 0, 24});
+    // The address is chosen through the column's button only: the text takes no keys.
     Grid->Column(kAddressColumn).ButtonStyle = 1;
+    Grid->Column(kAddressColumn).Field.SetReadOnly(true);
     Grid->OnEditButtonClick = [this](TVantDBGrid* grid) { GridEditButtonClick(grid); };
     // The opening read the rows before the region tree was built: the addresses are read again.
     ReopenDataSet(landUsers());

@@ -22,6 +22,29 @@ constexpr std::array<const char16_t*, 7> kDayNames = {u"понедельник",
                                                       u"пятница",     u"суббота", u"воскресенье"};
 constexpr std::array<const char16_t*, 7> kDayShortNames = {u"Пн", u"Вт", u"Ср", u"Чт", u"Пт", u"Сб", u"Вс"};
 
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t';
+}
+
+void skipBlanks(QStringView text, qsizetype& pos) {
+    while (pos < text.size() && isBlank(text[pos]))
+        ++pos;
+}
+
+// The whole number at `pos` after blanks, moving past it; none without a digit. A number too long
+// for any date part stays too large to make one.
+std::optional<int> readDatePart(QStringView text, qsizetype& pos) {
+    skipBlanks(text, pos);
+    const qsizetype start = pos;
+    int value = 0;
+    while (pos < text.size() && text[pos] >= u'0' && text[pos] <= u'9') {
+        if (value < 100000) value = value * 10 + (text[pos].unicode() - u'0');
+        ++pos;
+    }
+    if (pos == start) return std::nullopt;
+    return value;
+}
+
 QString twoDigits(int n) {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
@@ -187,4 +210,22 @@ std::optional<double> ParseCellDateText(QStringView text) {
     static const QRegularExpression withTime(QStringLiteral("^\\s*(\\S+)\\s+\\d{1,2}:\\d{2}(?::\\d{2})?\\s*$"));
     const QRegularExpressionMatch match = withTime.match(text.toString());
     return match.hasMatch() ? ParseDateText(match.capturedView(1)) : std::nullopt;
+}
+
+std::optional<double> ParseLeadingDateText(QStringView text) {
+    int numbers[3];
+    qsizetype pos = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) {
+            skipBlanks(text, pos);
+            if (pos >= text.size() || text[pos] != u'.') return std::nullopt;
+            ++pos;
+        }
+        const std::optional<int> number = readDatePart(text, pos);
+        if (!number) return std::nullopt;
+        numbers[i] = *number;
+    }
+    const QDate date(numbers[2], numbers[1], numbers[0]);
+    if (!date.isValid() || date.year() > 9999) return std::nullopt;
+    return DaysFromDate(date);
 }

@@ -45,3 +45,9 @@ std::optional<double> ParseDateText(QStringView text);
 // of day ("01.02.2019 10:00", "1.2.2019 0:00:00"), as other programs write dates out; the day is
 // what it gives, the time is dropped.
 std::optional<double> ParseCellDateText(QStringView text);
+
+// A date at the start of a text: day, month and year as three whole numbers joined by points
+// (blanks around each allowed), whatever follows the year left unread, so "15.03.2023x" and
+// "1.2.2019 10:00" give their days. No such three numbers, or a day that the calendar does not
+// have, give no value.
+std::optional<double> ParseLeadingDateText(QStringView text);

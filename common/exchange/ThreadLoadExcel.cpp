@@ -286,7 +286,10 @@ CellValue<double> ReadCellLeadingInteger(const excel::SheetCell& cell) {
     return value;
 }
 
-CellValue<double> ReadCellDate(const excel::SheetCell& cell) {
+namespace {
+
+// A date cell read with the given reading of its text.
+CellValue<double> ReadCellDateBy(const excel::SheetCell& cell, std::optional<double> (*readText)(QStringView)) {
     using State = CellValue<double>::State;
     switch (cell.kind) {
     case excel::CellKind::Empty:
@@ -299,10 +302,20 @@ CellValue<double> ReadCellDate(const excel::SheetCell& cell) {
     case excel::CellKind::Text: {
         const QString text = TrimmedCellText(cell);
         if (text.isEmpty()) return {};
-        if (const auto days = ParseCellDateText(text)) return {State::Value, *days};
+        if (const auto days = readText(text)) return {State::Value, *days};
         return {State::Bad, 0};
     }
     default:
         return {State::Bad, 0};
     }
+}
+
+} // namespace
+
+CellValue<double> ReadCellDate(const excel::SheetCell& cell) {
+    return ReadCellDateBy(cell, ParseCellDateText);
+}
+
+CellValue<double> ReadCellLeadingDate(const excel::SheetCell& cell) {
+    return ReadCellDateBy(cell, ParseLeadingDateText);
 }

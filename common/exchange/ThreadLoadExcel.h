@@ -204,5 +204,8 @@ CellValue<double> ReadCellLeadingInteger(const excel::SheetCell& cell);
 // A date as a whole day number since 1899-12-30: a date or number cell by its serial (up to
 // 31.12.9999), a text as "d.m.yyyy" of a day the calendar has; a time of day is dropped.
 CellValue<double> ReadCellDate(const excel::SheetCell& cell);
+// A date at the start of a cell: a date or number cell as ReadCellDate reads it; a text by the
+// day, month and year it begins with (ParseLeadingDateText: "15.03.2023x" is 15.03.2023).
+CellValue<double> ReadCellLeadingDate(const excel::SheetCell& cell);
 // The cell's text without leading and trailing blanks and control characters.
 QString TrimmedCellText(const excel::SheetCell& cell);

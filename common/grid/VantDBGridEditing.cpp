@@ -31,6 +31,14 @@ bool isFloatType(db::FieldType t) {
     return t == db::FieldType::Float || t == db::FieldType::Currency;
 }
 
+// A text that names no item of the column's list: the column's value is chosen from the list.
+QString notInList(const TVantDataColumn& column, const QString& text) {
+    const db::TField* field = column.Field.GetField();
+    const QString label = field ? field->displayLabelOneLine() : QString();
+    return QStringLiteral("Значение \"%1\" отсутствует в списке: %2 выбирается из списка")
+        .arg(EchoedValue(text), label.isEmpty() ? QStringLiteral("значение") : QStringLiteral("\"%1\"").arg(label));
+}
+
 QString notANumber(const QString& text) {
     return QStringLiteral("\"%1\" не является числом").arg(EchoedValue(text));
 }
@@ -162,7 +170,7 @@ bool TVantDBGrid::UpdateData() {
             if (column->PickList->IsEmpty()) FillPickList();
             const int at = column->PickList->IndexOf(text);
             if (at < 0 && !text.trimmed().isEmpty()) {
-                refusal = QStringLiteral("Значение \"%1\" отсутствует в списке").arg(EchoedValue(text));
+                refusal = notInList(*column, text);
             } else if (at < 0) {
                 if (field.GetField())
                     field.GetField()->clear();
@@ -181,7 +189,7 @@ bool TVantDBGrid::UpdateData() {
                 const QVariant found =
                     lookup->lookup(field.GetLookupResultField(), {text}, field.GetLookupKeyFields());
                 if (found.isNull())
-                    refusal = QStringLiteral("Значение \"%1\" отсутствует в списке").arg(EchoedValue(text));
+                    refusal = notInList(*column, text);
                 else
                     ownKey->setValue(found);
             }

@@ -45,6 +45,9 @@ TVantHeaderView::TVantHeaderView(TVantDBGrid* grid) : QHeaderView(Qt::Horizontal
     setSectionResizeMode(QHeaderView::Interactive);
     setMinimumSectionSize(1);
     setDefaultSectionSize(64);
+    // Qt repaints a header from a section that changes width (or is hidden) onwards; a merged
+    // cell reaching over that section would keep its old text on the part before it.
+    connect(this, &QHeaderView::sectionResized, viewport(), qOverload<>(&QWidget::update));
 }
 
 QSize TVantHeaderView::sizeHint() const {

@@ -11,7 +11,14 @@
 
 namespace {
 constexpr int kTreeHeight = 300;
+
+// A box narrower than the address shows its beginning, where the region is named, as a caret
+// left at the end would not.
+void ShowAddress(QLineEdit* box, const QString& address) {
+    box->setText(address);
+    box->setCursorPosition(0);
 }
+} // namespace
 
 TfrmKLADR::TfrmKLADR(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("frmKLADR"));
@@ -45,7 +52,7 @@ TfrmTreeKLADR* TfrmKLADR::tree() const {
 void TfrmKLADR::SetKLADR(const QString& code) {
     KLADR = code;
     Address = tree() ? tree()->GetAddressByKLADR(code) : QString();
-    edAddress->setText(Address);
+    ShowAddress(edAddress, Address);
 }
 
 QString TfrmKLADR::GetAddress() const {
@@ -89,7 +96,7 @@ bool TfrmKLADR::sbViewTreeMouseDown() {
 void TfrmKLADR::TreeSelect(const QString& code, const QString& address) {
     KLADR = code;
     Address = address;
-    edAddress->setText(tree() ? tree()->GetAddressByKLADR(code) : QString());
+    ShowAddress(edAddress, tree() ? tree()->GetAddressByKLADR(code) : QString());
     if (OnChange) OnChange(this, code, address);
     sbViewTree->setChecked(false);
 }

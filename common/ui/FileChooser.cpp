@@ -87,7 +87,7 @@ std::unique_ptr<QFileDialog> CreateStandardFileDialog(const FileDialogRequest& r
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setIconProvider(iconProvider);
     dialog->setProxyModel(new FileListTexts(dialog.get()));
-    if (auto* details = dialog->findChild<QTreeView*>()) FileListTexts::FitDateColumn(*details);
+    if (auto* details = dialog->findChild<QTreeView*>()) FileListTexts::FitColumns(*details);
     switch (request.kind) {
     case FileDialogKind::OpenFile:
         dialog->setFileMode(QFileDialog::ExistingFile);

@@ -19,6 +19,8 @@
 #include "tests/ui/ProgramDrivers.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -514,6 +516,46 @@ private Q_SLOTS:
         QCOMPARE(f.boxes->texts().last(),
                  QStringLiteral("Кадастровый номер \"76:01:12\" не читается как четыре числа через двоеточие: "
                                 "показать объект на карте нельзя."));
+    }
+
+    // An object's kind typed or pasted into its cell is looked up among the kinds its drop-down
+    // lists, and Down writes the kind; a text that names no kind is refused in words that say the
+    // kind is chosen from the list, stays in the editor, and nothing is stored.
+    void typedOrPastedKindIsLookedUpAmongTheKinds_data() {
+        QTest::addColumn<bool>("paste");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("message");
+        const QString refused = QStringLiteral(
+            "Значение \"%1\" отсутствует в списке: \"Вид объекта недвижимости\" выбирается из списка");
+        QTest::newRow("typed kind") << false << "Сооружение" << 5 << QString();
+        QTest::newRow("pasted kind") << true << "Машино-место" << 9 << QString();
+        QTest::newRow("typed part of a kind") << false << "Сооруж" << 3 << refused.arg("Сооруж");
+        QTest::newRow("pasted text of no kind") << true << "Гараж" << 3 << refused.arg("Гараж");
+    }
+    void typedOrPastedKindIsLookedUpAmongTheKinds() {
+        QFETCH(bool, paste);
+        QFETCH(QString, text);
+        QFETCH(int, stored);
+        QFETCH(QString, message);
+        f.freshBoxes();
+        goToObject(3); // a building
+        TVantDBGrid* grid = tab()->Grid;
+        if (paste) {
+            QGuiApplication::clipboard()->setText(text);
+            const GridTyping entered = EnterGridCellAndType(grid, "ObjectTypeName", CellEntry::Click, QString());
+            QCOMPARE(entered.before, QStringLiteral("Здание"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QCOMPARE(TypeOnGridCell(grid, "ObjectTypeName", text).after, text);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(f.boxes->texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(f.scalar("SELECT ObjectTypeID FROM Buildings WHERE ID = 3").toInt(), stored);
+        if (!message.isEmpty()) {
+            QVERIFY(grid->EditorVisible());
+            QCOMPARE(grid->Editor()->Text(), text);
+        }
     }
 
     void groupPickerClearsASubgroupOfAnotherGroup_data() {

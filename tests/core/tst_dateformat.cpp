@@ -113,6 +113,26 @@ private Q_SLOTS:
         QTest::newRow("slashes with a time") << "20/05/2013 10:00" << QDate();
     }
     void parseCellDateText() { compareParsed(ParseCellDateText); }
+
+    // A date at the start of a text: what follows the year is left unread.
+    void parseLeadingDateText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("full") << "20.05.2013" << QDate(2013, 5, 20);
+        QTest::newRow("short numbers, blanks") << " 5. 3 .2013 " << QDate(2013, 3, 5);
+        QTest::newRow("letter after the year") << "15.03.2023x" << QDate(2023, 3, 15);
+        QTest::newRow("time after the year") << "1.2.2019 10:00" << QDate(2019, 2, 1);
+        QTest::newRow("a fourth part") << "1.2.2013.4" << QDate(2013, 2, 1);
+        QTest::newRow("no such day, text after") << "31.02.2013x" << QDate();
+        QTest::newRow("year beyond the calendar") << "1.2.20231" << QDate();
+        QTest::newRow("two parts") << "20.05" << QDate();
+        QTest::newRow("letter inside") << "20.0x5.2013" << QDate();
+        QTest::newRow("slashes") << "20/05/2013" << QDate();
+        QTest::newRow("sign") << "-1.05.2013" << QDate();
+        QTest::newRow("text") << "abc" << QDate();
+        QTest::newRow("empty") << "" << QDate();
+    }
+    void parseLeadingDateText() { compareParsed(ParseLeadingDateText); }
 };
 
 QTEST_APPLESS_MAIN(TestDateFormat)

@@ -128,7 +128,6 @@ const LeadingNumbersCase kLeadingNumbersCases[] = {
          return Map({{1, "CadastralNo2"}, {6, "Area"}, {7, "SegmentNo"}, {8, "CategoryNo"}});
      },
      {"Строка 5, cтолбец \"Число\": содержит неверные данные",
-      "Строка 5, cтолбец \"Целое\": содержит неверные данные",
       "Строка 5, cтолбец \"Целое\": содержит неверный номер сегмента",
       "Строка 5: отсутствует площадь участка",
       "Строка 6, cтолбец \"Целое\": содержит неверный номер сегмента",
@@ -296,6 +295,44 @@ private Q_SLOTS:
         QCOMPARE(f.Load(1, book, mapping), Lines({"*** Загрузка файла: times.xlsx", "Загружено 2 участков"}));
         QCOMPARE(f.Rows(QStringLiteral("SELECT DateSaveXML, DocDateXML, Area FROM Parcels")),
                  QStringList{Days(2023, 3, 18) + u'|' + Days(2023, 3, 20) + QStringLiteral("|7")});
+    }
+
+    // The key's date is the day, month and year its text begins with: "15.03.2023x" finds the plot
+    // of 15.03.2023; a text that begins with no date of the calendar refuses its row.
+    void plotKeyDateIsReadFromTheStartOfItsText() {
+        const RelationArray mapping = Map({{1, "CadastralNo2"}, {2, "DateSaveXML"}, {3, "Area"}});
+        const QString book = f.Book(QStringLiteral("dates.xlsx"));
+        QVERIFY(WriteWorkbook(book, {{T("Номер"), T("Дата"), T("Площадь")},
+                                     {T("76:16:1:1"), QDate(2023, 3, 15), 5.0},
+                                     {T("76:16:1:1"), T("15.03.2023x"), 7.0},
+                                     {T("76:16:1:2"), T("31.02.2023x"), 8.0},
+                                     {T("76:16:1:3"), T("x15.03.2023"), 9.0}}));
+        QCOMPARE(f.Load(1, book, mapping), Lines({
+                                               "*** Загрузка файла: dates.xlsx",
+                                               "Строка 4 пропущена, cтолбец \"Дата\": содержит неверные данные",
+                                               "Строка 5 пропущена, cтолбец \"Дата\": содержит неверные данные",
+                                               "Загружено 2 участков",
+                                           }));
+        QCOMPARE(f.Rows(QStringLiteral("SELECT CadastralNo, DateSaveXML, Area FROM Parcels")),
+                 QStringList{QStringLiteral("76:16:0000001:0001|") + Days(2023, 3, 15) + QStringLiteral("|7")});
+    }
+
+    // A segment or category text without a number is answered by its own rule alone: one line
+    // each, no line for unreadable data besides.
+    void segmentAndCategoryTextsGetTheirOwnLineOnly() {
+        const QString book = f.Book(QStringLiteral("segments.xlsx"));
+        QVERIFY(WriteWorkbook(book, {{T("Номер"), T("КЛАДР"), T("Площадь"), T("Сегмент"), T("Категория")},
+                                     {T("76:16:1:1"), T("7600000100000"), 5.0, T("abc"), T("1")},
+                                     {T("76:16:1:2"), T("7600000100000"), 5.0, T("1"), T("abc")}}));
+        QCOMPARE(f.Load(1, book,
+                        Map({{1, "CadastralNo2"}, {2, "KLADR"}, {3, "Area"}, {4, "SegmentNo"}, {5, "CategoryNo"}})),
+                 Lines({
+                     "*** Загрузка файла: segments.xlsx",
+                     "Строка 2, cтолбец \"Сегмент\": содержит неверный номер сегмента",
+                     "Строка 3, cтолбец \"Категория\": содержит неверный номер категории земель",
+                     "Строка 3 пропущена: неверно указана категория земель",
+                     "Загружено 1 участков",
+                 }));
     }
 
     // A row the database refuses says why and leaves nothing of itself, not even the settlement it

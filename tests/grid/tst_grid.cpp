@@ -3,10 +3,12 @@
 #include "common/db/SqlError.h"
 #include "common/dialogs/formTableView.h"
 #include "common/grid/VantGridModel.h"
+#include "common/grid/VantHeaderView.h"
 #include "common/grid/VantInplaceEdit.h"
 #include "common/ui/AppMessageBox.h"
 
 #include <QHeaderView>
+#include <QPaintEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -199,6 +201,30 @@ private Q_SLOTS:
                 }
         QVERIFY(maxX >= 0);
         QVERIFY2(maxY - minY > maxX - minX, "the vertical title is drawn turned");
+    }
+
+    // Hiding a column of a merged span (as the column chooser does) paints the whole span again:
+    // its title is centred over the new width, so a part left unpainted would show a piece of the
+    // old title beside a piece of the new one.
+    void hidingAColumnRepaintsTheWholeSpan() {
+        grid().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid()));
+        auto* header = static_cast<TVantHeaderView*>(grid().View()->horizontalHeader());
+        struct PaintedRegion : QObject {
+            QRegion region;
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+                return false;
+            }
+        } painted;
+        QCoreApplication::processEvents();
+        header->viewport()->installEventFilter(&painted);
+        grid().SetColWidth(GridFixture::cFloors, -1);
+        QCoreApplication::processEvents();
+        const QRect span = header->SpanRect(GridFixture::cArea, GridFixture::cFloors, 0, 1);
+        QVERIFY(!span.isEmpty());
+        QVERIFY2(painted.region.contains(span), "a part of the span was left as it was");
+        header->viewport()->removeEventFilter(&painted);
     }
 
     void footerSpansAndIsNeverCurrent() {

@@ -4,7 +4,7 @@
 // writes /tmp/soils-dictionary.png, -dictionary-export.png (its export dialog), -dictionary-calendar.png
 // (the dialog's calendar dropped down), -regpochvy.png, -regpochvy-signs.png (its turned sign titles),
 // -regpochvy-liming.png (its liming filter on), -regpochvy-columns.png (its column chooser), -zors.png,
-// -zorpochvy.png, -zpgraph.png (a pie) and
+// -zorpochvy.png, -zorpochvy-right.png (its columns scrolled to the last), -zpgraph.png (a pie) and
 // -zpgraph-costs.png, -zpgraph-both.png (bars of every land user under the address).
 #include "ScreenshotProgram.h"
 #include "SoilTabsFixture.h"
@@ -87,6 +87,8 @@ int main(int argc, char* argv[]) {
              WndMain->PageControl->setCurrentWidget(WndMain->tsZors);
          }},
         {"zorpochvy", [] { WndMain->PageControl->setCurrentWidget(WndMain->tsZorPochvy); }},
+        // Its columns from the clay content on: the agro sub-zone's title and the last ones.
+        {"zorpochvy-right", [] { frmZorPochvy->Grid->SetLeftCol(5); }},
         {"zpgraph",
          [] {
              SoilTabsFixture::chooseAddress(frmZorPochvy->frmKLADR, QStringLiteral("7600100000000"));

@@ -8,8 +8,11 @@
 #include "common/kladr/frameKLADR.h"
 
 #include "common/ui/FileChooser.h"
+#include "tests/fixtures/GridTyping.h"
 
 #include <QButtonGroup>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDir>
 #include <QTimer>
 #include <QToolButton>
@@ -148,6 +151,28 @@ private Q_SLOTS:
         QCOMPARE(landUsers().post(), db::TDataSet::Outcome::Done);
         QCOMPARE(f.scalar(QStringLiteral("SELECT KLADR FROM Zors WHERE ID = 6")).toString(),
                  QStringLiteral("7600200000000"));
+    }
+
+    // The address is chosen with the column's button only: letters typed or pasted on it change
+    // nothing, and the text says so by taking none.
+    void lettersOnTheAddressColumnChangeNothing() {
+        frmZors->tbEditZor->setChecked(true);
+        frmZors->tbEditZorClick();
+        selectLandUser(6);
+        const QString before = landUsers().fieldByName(QStringLiteral("KLADRAddress"))->asString();
+        const GridTyping typing = TypeOnGridCell(frmZors->Grid, "KLADRAddress", QStringLiteral("xy"));
+        QCOMPARE(typing.after, typing.before);
+        QLineEdit* editor = frmZors->Grid->Editor()->LineEdit();
+        QVERIFY(editor->isReadOnly());
+        QGuiApplication::clipboard()->setText(QStringLiteral("Второй р-н"));
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(editor->text(), typing.before);
+        QTest::keyClick(editor, Qt::Key_Down);
+        QCOMPARE(landUsers().state(), db::TDataSet::State::Browse);
+        QCOMPARE(f.scalar(QStringLiteral("SELECT KLADR FROM Zors WHERE ID = 6")).toString(),
+                 QStringLiteral("7600100000100"));
+        QVERIFY(landUsers().locateKey(6));
+        QCOMPARE(landUsers().fieldByName(QStringLiteral("KLADRAddress"))->asString(), before);
     }
 
     // From the chosen district on, one workbook per district with land users, named after its

@@ -7,12 +7,14 @@
 #include "common/dialogs/formTableView.h"
 #include "common/excel/SheetReader.h"
 #include "common/grid/VantDBGrid.h"
+#include "common/grid/VantHeaderView.h"
 #include "common/kladr/frameKLADR.h"
 #include "land/SoilCharts.h"
 #include "land/SoilLinks.h"
 #include "land/formZPGraph.h"
 
 #include "common/ui/FileChooser.h"
+#include "tests/fixtures/GridTyping.h"
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -172,6 +174,54 @@ private Q_SLOTS:
         QCOMPARE(f.boxes->shown().size(), byDelete ? 1 : 0);
         QCOMPARE(count("SELECT COUNT(*) FROM RegPochvy"), 4);
         QCOMPARE(SoilTabsFixture::idsOf(regionSoils()), (QList<qint64>{1, 2, 3, 4}));
+    }
+
+    // Every title of the land users' soils reads whole on its line: no column is narrower than a
+    // line of its title ("Агропод-" above "зона").
+    void landUsersSoilsTitlesFitTheirColumns() {
+        TVantDBGrid* grid = frmZorPochvy->Grid;
+        QVERIFY(ShowGridPage(grid));
+        auto* header = static_cast<TVantHeaderView*>(grid->View()->horizontalHeader());
+        const QFontMetrics metrics(header->viewport()->font());
+        const int row = grid->Header.TitleRow;
+        QStringList cut;
+        for (int col = grid->GetFixedCols(); col < grid->GetColCount(); ++col) {
+            const TVantHeaderColumn* anchor = grid->Header.Anchor(col, row);
+            if (header->isSectionHidden(col) || !anchor || anchor->Vertical || anchor->Left != anchor->Right) continue;
+            // The text keeps 3 pixels from either side of its cell.
+            for (const QString& line : header->CellLines(*anchor, col, row))
+                if (metrics.horizontalAdvance(line) + 6 > header->sectionSize(col)) cut << line;
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+    }
+
+    // A new soil's row shows nothing of the placeholder it was written with: its codes and their
+    // names are empty until the user chooses them, and what is chosen is written.
+    void aNewSoilShowsEmptyCodesAndNames() {
+        frmRegPochvy->tbAddClick();
+        TVantDBGrid* grid = frmRegPochvy->Grid;
+        const int row = regionSoils().currentViewRow();
+        QStringList shown;
+        for (const char* field : {"Code", "PochvaID", "PochvaName", "LitologyID", "LitologyName", "PriznakPrigodnID",
+                                  "PriznakPrigodnName"})
+            shown << grid->Model()->index(row, GridColumnOf(grid, field)).data().toString();
+        QCOMPARE(shown, QStringList(7, QString()));
+
+        // As the pick lists choose: the name and its code.
+        const auto choose = [this](const char* key, const char* name, int value) {
+            regionSoils().fieldByName(QString::fromLatin1(key))->setValue(value);
+            regionSoils().fieldByName(QString::fromLatin1(name))->setValue(QStringLiteral("выбрано"));
+        };
+        choose("PochvaID", "PochvaName", 2);
+        choose("LitologyID", "LitologyName", 1);
+        choose("PriznakPrigodnID", "PriznakPrigodnName", 1);
+        regionSoils().fieldByName(QStringLiteral("Code"))->setValue(QStringLiteral("E5"));
+        // The row is written back by the tab's own statement, which ends the post quietly.
+        QCOMPARE(regionSoils().post(), db::TDataSet::Outcome::Aborted);
+        QVERIFY(!dm->ValidationFailed);
+        QCOMPARE(count("SELECT COUNT(*) FROM RegPochvy WHERE Code = 'E5' AND PochvaID = 2 AND LitologyID = 1"
+                       " AND PriznakPrigodnID = 1"),
+                 1);
     }
 
     void aSoilGoesWithTheLandUsersSoilsThatReferToIt_data() {

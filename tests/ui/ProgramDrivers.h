@@ -191,7 +191,8 @@ inline void ForEveryTabAt(TDatabaseMainWindow* window, int width, int height,
 
 // On every tab of a window narrowed to width x height pixels each frame of each bar in sight is
 // still on its bar, whole, and usable: not below its own least width, and enabled as the bar is
-// (the commands beyond it may go to the "»" menu).
+// (the commands beyond it may go to the "»" menu); an address cut by its frame shows its first
+// letter.
 inline void CheckEveryTabKeepsItsFrames(TDatabaseMainWindow* window, int width, int height) {
     int frames = 0;
     ForEveryTabAt(window, width, height, [&](const QString& tab) {
@@ -203,6 +204,12 @@ inline void CheckEveryTabKeepsItsFrames(TDatabaseMainWindow* window, int width, 
                 QVERIFY2(bar->rect().contains(frame->geometry()), qPrintable(what));
                 QVERIFY2(frame->width() >= frame->minimumSizeHint().width(), qPrintable(what));
                 QVERIFY2(frame->isEnabled() == bar->isEnabled(), qPrintable(what));
+                auto* address = frame->findChild<QLineEdit*>(QStringLiteral("edAddress"));
+                if (address && !address->text().isEmpty()) {
+                    const QRect box = address->contentsRect();
+                    QVERIFY2(address->cursorPositionAt(QPoint(box.left() + 1, box.center().y())) == 0,
+                             qPrintable(what + QStringLiteral(": ") + address->text()));
+                }
             }
     });
     QVERIFY(frames > 0);

@@ -1,5 +1,5 @@
 // The standard file dialogs list the folder of an open database without touching the locks its
-// connection holds, and show their dates whole.
+// connection holds, and show their sizes and dates whole.
 #include "common/db/Connection.h"
 #include "common/ui/ApplicationSetUp.h"
 #include "common/ui/FileChooser.h"
@@ -25,7 +25,7 @@ private Q_SLOTS:
     }
     void listingTheFolderKeepsTheDatabaseLocks_data();
     void listingTheFolderKeepsTheDatabaseLocks();
-    void detailViewShowsTheDatesWhole();
+    void detailViewShowsSizesAndDatesWhole();
 };
 
 void TestFileDialogs::listingTheFolderKeepsTheDatabaseLocks_data() {
@@ -61,10 +61,11 @@ void TestFileDialogs::listingTheFolderKeepsTheDatabaseLocks() {
     QCOMPARE(HeldPosixLocks(), before);
 }
 
-void TestFileDialogs::detailViewShowsTheDatesWhole() {
+void TestFileDialogs::detailViewShowsSizesAndDatesWhole() {
     QTemporaryDir folder;
     QFile file(folder.filePath(QStringLiteral("Выгрузка.xml")));
     QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(QByteArray(786944, 'x')) == 786944);
     QVERIFY(file.setFileTime(QDateTime(QDate(2026, 12, 15), QTime(8, 0)), QFileDevice::FileModificationTime));
     file.close();
 
@@ -78,14 +79,16 @@ void TestFileDialogs::detailViewShowsTheDatesWhole() {
     auto* view = dialog->findChild<QTreeView*>();
     QVERIFY(view);
     QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 1);
-    const QModelIndex date = view->model()->index(0, 3, view->rootIndex());
-    QCOMPARE(date.data().toString(), QStringLiteral("15.12.2026 08:00"));
-    // The column holds the text with the margins the view draws it with.
+    const QModelIndex row = view->model()->index(0, 0, view->rootIndex());
+    QTRY_COMPARE(row.siblingAtColumn(1).data().toString(), QStringLiteral("768,50 KiB"));
+    QCOMPARE(row.siblingAtColumn(3).data().toString(), QStringLiteral("15.12.2026 08:00"));
+    // Each column holds its text with the margins the view draws it with.
     const QAbstractItemView* items = view;
-    QVERIFY2(
-        view->header()->sectionSize(3) >= items->sizeHintForColumn(3),
-        qPrintable(
-            QStringLiteral("%1 < %2").arg(view->header()->sectionSize(3)).arg(items->sizeHintForColumn(3))));
+    for (int column : {1, 3}) {
+        const int size = view->header()->sectionSize(column);
+        const int needed = items->sizeHintForColumn(column);
+        QVERIFY2(size >= needed, qPrintable(QStringLiteral("column %1: %2 < %3").arg(column).arg(size).arg(needed)));
+    }
     dialog->reject();
 }
 
