@@ -208,10 +208,14 @@ private Q_SLOTS:
         QVERIFY(ShowGridPage(frmMaxRates->Grid));
         QVERIFY(ds->locate(QStringLiteral("No"), {3}));
         const QString before = ds->fieldByName("Rate")->displayText();
+        ScriptedMessageBoxes boxes;
         const GridTyping typing =
             EnterGridCellAndType(frmMaxRates->Grid, "Rate", CellEntry::Click, QStringLiteral("1,255"));
         QCOMPARE(typing.before, before);
         QCOMPARE(typing.after, QStringLiteral("1,25"));
+        // The swallowed key is refused in words.
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral(
+                                    "\"1,255\": в поле \"действующая\" допускается знаков после запятой не больше 2")});
         QVERIFY(PostGridEdit(frmMaxRates->Grid));
         QCOMPARE(Scalar("SELECT Rate FROM VRIs WHERE \"No\" = 3").toDouble(), 1.25);
         QCOMPARE(ds->fieldByName("Rate")->displayText(), QStringLiteral("1,25"));
