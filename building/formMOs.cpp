@@ -229,7 +229,10 @@ void TfrmMOs::ReloadData(bool keepPosition) {
             if (!id.isNull()) ds->locateKey(id.toLongLong());
         }))
         return;
-    ShowModeTotals();
+    if (IsEditMode())
+        ClearTotals();
+    else
+        UpdateTotals();
     NeedsReload = false;
 }
 

@@ -226,7 +226,10 @@ void TfrmPosels::ReloadData(bool keepPosition) {
             if (!code.isNull()) ds->locate(QStringLiteral("KLADR"), {code});
         }))
         return;
-    ShowModeTotals();
+    if (IsEditMode())
+        ClearTotals();
+    else
+        UpdateTotals();
     NeedsReload = false;
 }
 

@@ -188,8 +188,12 @@ void TfrmRates::ReloadData() {
             ds->open();
         }))
         return;
-    if (IsEditMode()) SetRateButtons(options.moId > 0);
-    ShowModeTotals();
+    if (IsEditMode()) {
+        SetRateButtons(options.moId > 0);
+        ClearTotals();
+    } else {
+        UpdateTotals();
+    }
     NeedsReload = false;
 }
 

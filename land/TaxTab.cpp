@@ -168,7 +168,10 @@ void TTaxTab::ReloadData(bool keepPosition) {
         }))
         return;
     QueryOpened();
-    ShowModeTotals();
+    if (IsEditMode())
+        ClearTotals();
+    else
+        UpdateTotals();
     NeedsReload = false;
 }
 
