@@ -219,6 +219,8 @@ private Q_SLOTS:
         QVERIFY(ReadProjectValue(dm->DatabasePath(), QStringLiteral("Date")).isNull());
         QCOMPARE(ReadProjectValue(dm->DatabasePath(), QStringLiteral("SenderName")).toString(),
                  QStringLiteral("OrgOrg"));
+        m_boxes.reset(); // the cases after this one start with no box shown
+        m_boxes = std::make_unique<ScriptedMessageBoxes>();
     }
 
     // Find and export, offered while objects are listed, each clicked on its button: what it
