@@ -229,10 +229,7 @@ void TfrmMOs::ReloadData(bool keepPosition) {
             if (!id.isNull()) ds->locateKey(id.toLongLong());
         }))
         return;
-    if (IsEditMode())
-        ClearTotals();
-    else
-        UpdateTotals();
+    ShowModeTotals();
     NeedsReload = false;
 }
 

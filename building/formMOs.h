@@ -28,7 +28,7 @@ public:
     void IdleUpdate() override;
 
     void ReloadData(bool keepPosition);
-    void UpdateTotals();
+    void UpdateTotals() override;
     void TerritoryChanged(const QString& code) override;
 
     // Deletes the settlements of the municipality with their objects, each settlement with its

@@ -226,10 +226,7 @@ void TfrmPosels::ReloadData(bool keepPosition) {
             if (!code.isNull()) ds->locate(QStringLiteral("KLADR"), {code});
         }))
         return;
-    if (IsEditMode())
-        ClearTotals();
-    else
-        UpdateTotals();
+    ShowModeTotals();
     NeedsReload = false;
 }
 

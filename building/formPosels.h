@@ -42,7 +42,7 @@ public:
 
     // Reopens the settlements; keepPosition: at the same settlement.
     void ReloadData(bool keepPosition);
-    void UpdateTotals();
+    void UpdateTotals() override;
     void TerritoryChanged(const QString& code) override;
 
     void tbAddClick();

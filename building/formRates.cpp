@@ -188,12 +188,8 @@ void TfrmRates::ReloadData() {
             ds->open();
         }))
         return;
-    if (IsEditMode()) {
-        SetRateButtons(options.moId > 0);
-        ClearTotals();
-    } else {
-        UpdateTotals();
-    }
+    if (IsEditMode()) SetRateButtons(options.moId > 0);
+    ShowModeTotals();
     NeedsReload = false;
 }
 

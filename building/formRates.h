@@ -31,7 +31,7 @@ public:
     void ApplyProjectData(const QString& kladr, int categoryId) override;
 
     void ReloadData();
-    void UpdateTotals();
+    void UpdateTotals() override;
 
     void TerritoryChanged(const QString& code) override;
     void MOChanged(int moId);

@@ -168,10 +168,7 @@ void TTaxTab::ReloadData(bool keepPosition) {
         }))
         return;
     QueryOpened();
-    if (IsEditMode())
-        ClearTotals();
-    else
-        UpdateTotals();
+    ShowModeTotals();
     NeedsReload = false;
 }
 

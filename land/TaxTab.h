@@ -49,7 +49,7 @@ public:
     // The tab's query for its mode, category and address; reopened at the same row when
     // keepPosition is set; the totals follow in browse mode.
     void ReloadData(bool keepPosition);
-    void UpdateTotals();
+    void UpdateTotals() override;
     // Edit mode (and a narrowed view): the name columns only and no footer label; browse mode:
     // the columns of ColumnVisible and "Итого".
     void ApplyColumnLayout();

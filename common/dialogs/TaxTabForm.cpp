@@ -37,6 +37,13 @@ void TTaxTabForm::ClearTotals() {
     Grid->Refresh();
 }
 
+void TTaxTabForm::ShowModeTotals() {
+    if (IsEditMode())
+        ClearTotals();
+    else
+        UpdateTotals();
+}
+
 void TTaxTabForm::ChooseTaxColumns() {
     if (!connected() || !Grid) return;
     const int last = IsEditMode() ? m_layout.nameColumns : Grid->GetColCount() - 1;

@@ -32,6 +32,8 @@ public:
     bool IsEditMode() const;
     // The tab's dataset (adsMOs, adsPosels, adsRates).
     virtual db::TDataSet* DataSet() const = 0;
+    // Sums the loaded rows into the footer.
+    virtual void UpdateTotals() = 0;
     void tbGraphClick();
 
 protected:
@@ -55,6 +57,9 @@ protected:
     // Empties the footer's totals: the rows of edit mode carry no sums, and a total must never
     // outlive the rows it was summed from.
     void ClearTotals();
+    // The footer for the mode the rows were loaded in: empty in edit mode, the rows' sums in
+    // browse mode.
+    void ShowModeTotals();
 
     // Whether each column shows in browse mode.
     TaxColumnVisibility m_shownColumns;
