@@ -4,14 +4,12 @@
 // the objects' levies follow the rates spread; the objects tab's column chooser, number lock, find,
 // filter and export do their work.
 #include "building/DataMode.h"
-#include "building/StartUp.h"
 #include "building/WindowMain.h"
 #include "building/formBuildings.h"
 #include "building/formFillObjectsRates.h"
 #include "building/formRates.h"
 #include "common/db/Connection.h"
 #include "common/db/Field.h"
-#include "common/dialogs/Accounts.h"
 #include "common/dialogs/formFilter.h"
 #include "common/dialogs/formTableView.h"
 #include "common/dialogs/frameFilter.h"
@@ -24,16 +22,14 @@
 
 #include "tests/building/RatesFixture.h"
 #include "tests/fixtures/DialogTyping.h"
+#include "tests/building/BuildingProgramRun.h"
 #include "tests/ui/ProgramDrivers.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -43,28 +39,13 @@
 class TestBuildingCommands : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_tmp;
-    int m_ended = 0;
+    ProgramRun m_run;
     int m_a = 0;
-    std::unique_ptr<ScriptedMessageBoxes> m_boxes;
-    QList<FileDialogRequest> m_requests;
-    QStringList m_chosen; // what the file chooser answers
-
-    void ShowForm(BuildingForm form) {
-        QTabWidget* pages = WndMain->PageControl;
-        for (int i = 0; i < pages->count(); ++i)
-            if (pages->widget(i)->isAncestorOf(WndMain->Form(form))) pages->setCurrentIndex(i);
-        WndMain->IdleUpdate();
-    }
 
     void ChooseMunicipality(int id) {
-        QComboBox* list = frmRates->frmMO->cbList;
-        const int index = list->findData(id);
-        QVERIFY(index >= 0);
-        list->setCurrentIndex(index);
-        Q_EMIT list->activated(index);
+        QVERIFY(frmRates->frmMO->cbList->findData(id) >= 0);
+        SelectMunicipality(id);
         QCOMPARE(frmRates->frmMO->GetMOID(), id);
-        WndMain->IdleUpdate();
     }
 
     static QList<qint64> ListedObjects() {
@@ -84,42 +65,12 @@ class TestBuildingCommands : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        QVERIFY(m_tmp.isValid());
-        const QString program = m_tmp.filePath(QStringLiteral("program"));
-        QVERIFY(QDir().mkpath(program));
-        QVERIFY(QFile::copy(QStringLiteral(BUILDING_TEMPLATE_DB), program + QStringLiteral("/Base.mdb")));
-        QVERIFY(QFile::copy(QStringLiteral(KLADR_SAMPLE_DB), program + QStringLiteral("/KLADR.mdb")));
-        SetUpBuildingApplication(*qApp);
-        SetPasswordHashWork(PasswordHashWork::Least);
-        SetProgramSettingsFile(m_tmp.filePath(QStringLiteral("settings.ini")));
-        m_boxes = std::make_unique<ScriptedMessageBoxes>();
-        SetFileChooserHandler([this](const FileDialogRequest& request) {
-            m_requests << request;
-            return m_chosen;
-        });
-        DefUserName.clear();
-
-        QVERIFY(CreateBuildingProgram(program));
-        STEP(ShowStartedWindow(WndMain, &m_ended));
-        WndMain->resize(1366, 768);
-        STEP(CreateDatabaseThroughDialog(WndMain, m_tmp.path(), QStringLiteral("Команды"),
-                                         QStringLiteral("admin"), QStringLiteral("secret")));
-        const QList<Pair> admin{{QStringLiteral("admin"), QStringLiteral("secret")}};
-        STEP(WaitForLogin(WndMain, admin));
-        {
-            db::Connection project(dm->DatabasePath());
+        STEP(StartBuildingProgram(m_run, QStringLiteral("Команды"), [this](db::Connection& project) {
             m_a = AddSampleRegionRates(project);
-        }
-        WndMain->RecentItemClick(0);
-        STEP(WaitForLogin(WndMain, admin));
-        QVERIFY(!RestrictedMode);
+        }));
     }
 
-    void cleanupTestCase() {
-        DestroyBuildingProgram();
-        SetFileChooserHandler({});
-        m_boxes.reset();
-    }
+    void cleanupTestCase() { EndBuildingProgram(m_run); }
 
     // Each sheet's buttons that the opening as the administrator must leave enabled on this
     // project, and the window's own; they stay so through a disabled window. (A picker's choose
@@ -150,7 +101,7 @@ private Q_SLOTS:
     // With a municipality chosen the rates are edited and spread: to other municipalities
     // through their dialog, to the objects of every municipality, whose levies then follow.
     void spreadRatesReachTheObjectsLevies() {
-        ShowForm(BuildingForm::Rates);
+        ShowForm(WndMain, BuildingForm::Rates);
         STEP(ChooseMunicipality(m_a));
         for (QToolButton* tool : {frmRates->tbEdit, frmRates->tbFill, frmRates->tbFillObjects})
             QVERIFY2(tool->isEnabled(), qPrintable(tool->objectName()));
@@ -162,9 +113,9 @@ private Q_SLOTS:
         });
         frmRates->tbFillObjects->click();
         QCOMPARE(everyMunicipality.calls, 1);
-        QVERIFY(m_boxes->shown().isEmpty());
+        QVERIFY(m_run.boxes->shown().isEmpty());
 
-        ShowForm(BuildingForm::Buildings);
+        ShowForm(WndMain, BuildingForm::Buildings);
         const struct {
             qint64 id;
             const char *rate, *newRate, *levy, *newLevy;
@@ -177,7 +128,7 @@ private Q_SLOTS:
         }
 
         // The edit toggle leaves edit mode and comes back to it.
-        ShowForm(BuildingForm::Rates);
+        ShowForm(WndMain, BuildingForm::Rates);
         QVERIFY(frmRates->IsEditMode());
         frmRates->tbEdit->click();
         QVERIFY(!frmRates->IsEditMode());
@@ -189,10 +140,9 @@ private Q_SLOTS:
     // the click into the next field and says nothing when the dialog is left with Esc; the export
     // refuses it once, by the field's label.
     void exportDialogRefusesADayOnce() {
-        ShowForm(BuildingForm::Buildings);
+        ShowForm(WndMain, BuildingForm::Buildings);
         QVERIFY(frmBuildings->tbSaveXML->isEnabled());
-        m_boxes.reset(); // the boxes of this case alone
-        m_boxes = std::make_unique<ScriptedMessageBoxes>();
+        m_run.RestartBoxes(); // the boxes of this case alone
         const auto typeABadDay = [] {
             QTest::mouseClick(frmSaveXML->DBEdit2, Qt::LeftButton);
             QTest::keyClick(frmSaveXML->DBEdit2, Qt::Key_A, Qt::ControlModifier);
@@ -206,21 +156,20 @@ private Q_SLOTS:
             QCOMPARE(frmSaveXML->DBEdit2->text(), QStringLiteral("31.02.2023"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         }));
-        QCOMPARE(m_boxes->texts(), QStringList());
+        QCOMPARE(m_run.boxes->texts(), QStringList());
         QVERIFY(InModalDialog(frmBuildings->tbSaveXML, frmSaveXML, [&] {
             typeABadDay();
             QTest::mouseClick(frmSaveXML->bbExport, Qt::LeftButton);
-            shownAtExport = m_boxes->texts();
+            shownAtExport = m_run.boxes->texts();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         }));
         QCOMPARE(shownAtExport, QStringList{QStringLiteral("\"31.02.2023\" не является датой (поле \"Дата определения "
                                                            "кадастровой стоимости\")")});
-        QCOMPARE(m_boxes->texts(), shownAtExport);
+        QCOMPARE(m_run.boxes->texts(), shownAtExport);
         QVERIFY(ReadProjectValue(dm->DatabasePath(), QStringLiteral("Date")).isNull());
         QCOMPARE(ReadProjectValue(dm->DatabasePath(), QStringLiteral("SenderName")).toString(),
                  QStringLiteral("OrgOrg"));
-        m_boxes.reset(); // the cases after this one start with no box shown
-        m_boxes = std::make_unique<ScriptedMessageBoxes>();
+        m_run.RestartBoxes(); // the cases after this one start with no box shown
     }
 
     // Find and export, offered while objects are listed, each clicked on its button: what it
@@ -245,23 +194,23 @@ private Q_SLOTS:
         QFETCH(QStringList, shown);
         QFETCH(QString, title);
         QFETCH(QString, value);
-        ShowForm(BuildingForm::Buildings);
+        ShowForm(WndMain, BuildingForm::Buildings);
         auto* tool = frmBuildings->findChild<QToolButton*>(button);
         QVERIFY(tool && tool->isEnabled());
-        m_requests.clear();
+        m_run.requests.clear();
         if (title.isEmpty()) {
             QCOMPARE(WhatClickingShows(tool), shown);
-            QVERIFY(m_boxes->shown().isEmpty());
-            QCOMPARE(m_requests.size(), 0);
+            QVERIFY(m_run.boxes->shown().isEmpty());
+            QCOMPARE(m_run.requests.size(), 0);
             return;
         }
         // An export runs under its progress dialog, which must not be answered.
-        const QString workbook = m_tmp.filePath(QStringLiteral("objects 1.xls"));
+        const QString workbook = m_run.tmp.filePath(QStringLiteral("objects 1.xls"));
         QFile::remove(workbook);
-        m_chosen = QStringList{m_tmp.filePath(QStringLiteral("objects.xls"))};
+        m_run.chosen = QStringList{m_run.tmp.filePath(QStringLiteral("objects.xls"))};
         tool->click();
-        QVERIFY(m_boxes->shown().isEmpty());
-        QCOMPARE(m_requests.size(), 1);
+        QVERIFY(m_run.boxes->shown().isEmpty());
+        QCOMPARE(m_run.requests.size(), 1);
         QVERIFY(QFile::exists(workbook));
         const QStringList column = WorkbookColumn(workbook, title);
         QVERIFY2(column.contains(value), qPrintable(column.join(u'|')));
@@ -269,7 +218,7 @@ private Q_SLOTS:
 
     // The column chooser hides the column unticked in it and shows it again when ticked.
     void objectsColumnChooserHidesAndShowsAColumn() {
-        ShowForm(BuildingForm::Buildings);
+        ShowForm(WndMain, BuildingForm::Buildings);
         const auto choose = [](bool shown) {
             ModalDriver<TfrmTableView> chooser([shown](TfrmTableView* dialog, int) {
                 for (int i = 0; i < dialog->clbColumns->count(); ++i)
@@ -290,20 +239,14 @@ private Q_SLOTS:
 
     // The lock of the cadastral number fixes the column and lets it go again.
     void objectsNumberLockFixesTheColumn() {
-        ShowForm(BuildingForm::Buildings);
-        QToolButton* lock = frmBuildings->tbCadastralNoLock;
-        QVERIFY(lock->isEnabled());
-        const bool locked = lock->isChecked();
-        lock->click();
-        QCOMPARE(frmBuildings->Grid->GetFixedCols(), locked ? 1 : 2);
-        lock->click();
-        QCOMPARE(frmBuildings->Grid->GetFixedCols(), locked ? 2 : 1);
+        ShowForm(WndMain, BuildingForm::Buildings);
+        CheckNumberLockFixesTheColumn(frmBuildings->tbCadastralNoLock, frmBuildings->Grid);
     }
 
     // A condition set in the filter dialog narrows the objects listed; the filter button, shown
     // down meanwhile, then lifts it.
     void objectsFilterNarrowsTheListAndItsButtonLiftsIt() {
-        ShowForm(BuildingForm::Buildings);
+        ShowForm(WndMain, BuildingForm::Buildings);
         QCOMPARE(ListedObjects(), (QList<qint64>{1, 2}));
         ModalDriver<TfrmFilter> costAbove([](TfrmFilter* dialog, int) {
             TfrFilter* frame = dialog->frFilter0;

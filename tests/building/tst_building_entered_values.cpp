@@ -4,11 +4,9 @@
 // the text and the file its value; a rate text follows the project's decimals of rates as every
 // other rate does.
 #include "building/DataMode.h"
-#include "building/StartUp.h"
 #include "building/WindowMain.h"
 #include "building/formRates.h"
 #include "common/db/Connection.h"
-#include "common/dialogs/Accounts.h"
 #include "common/dialogs/frameMO.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/ui/AppMessageBox.h"
@@ -16,13 +14,11 @@
 
 #include "tests/building/RatesFixture.h"
 #include "tests/fixtures/EnteredValues.h"
+#include "tests/building/BuildingProgramRun.h"
 #include "tests/ui/ProgramDrivers.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -32,28 +28,14 @@
 class TestBuildingEnteredValues : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_tmp;
-    int m_ended = 0;
+    ProgramRun m_run;
     int m_a = 0;
-    std::unique_ptr<ScriptedMessageBoxes> m_boxes;
-
-    void ShowForm(BuildingForm form) {
-        QTabWidget* pages = WndMain->PageControl;
-        for (int i = 0; i < pages->count(); ++i)
-            if (pages->widget(i)->isAncestorOf(WndMain->Form(form))) pages->setCurrentIndex(i);
-        WndMain->IdleUpdate();
-    }
 
     // The tab in edit mode on a record with one below it: the rates tab on municipality A's
     // group 3, whose rate text is "0,4".
     TVantDBGrid* EditingGrid(BuildingForm form) {
-        ShowForm(form);
-        if (form == BuildingForm::Rates) {
-            QComboBox* list = frmRates->frmMO->cbList;
-            list->setCurrentIndex(list->findData(m_a));
-            Q_EMIT list->activated(list->currentIndex());
-            WndMain->IdleUpdate();
-        }
+        ShowForm(WndMain, form);
+        if (form == BuildingForm::Rates) SelectMunicipality(m_a);
         auto* edit = WndMain->Form(form)->findChild<QToolButton*>(QStringLiteral("tbEdit"));
         if (edit && !edit->isChecked()) edit->click();
         TVantDBGrid* grid = WndMain->Form(form)->DataGrid();
@@ -65,42 +47,15 @@ class TestBuildingEnteredValues : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        QVERIFY(m_tmp.isValid());
-        const QString program = m_tmp.filePath(QStringLiteral("program"));
-        QVERIFY(QDir().mkpath(program));
-        QVERIFY(QFile::copy(QStringLiteral(BUILDING_TEMPLATE_DB), program + QStringLiteral("/Base.mdb")));
-        QVERIFY(QFile::copy(QStringLiteral(KLADR_SAMPLE_DB), program + QStringLiteral("/KLADR.mdb")));
-        SetUpBuildingApplication(*qApp);
-        SetPasswordHashWork(PasswordHashWork::Least);
-        SetProgramSettingsFile(m_tmp.filePath(QStringLiteral("settings.ini")));
-        m_boxes = std::make_unique<ScriptedMessageBoxes>();
-        SetFileChooserHandler([](const FileDialogRequest&) { return QStringList(); });
-        DefUserName.clear();
-
-        QVERIFY(CreateBuildingProgram(program));
-        STEP(ShowStartedWindow(WndMain, &m_ended));
-        WndMain->resize(1366, 768);
-        STEP(CreateDatabaseThroughDialog(WndMain, m_tmp.path(), QStringLiteral("Ввод"), QStringLiteral("admin"),
-                                         QStringLiteral("secret")));
-        const QList<Pair> admin{{QStringLiteral("admin"), QStringLiteral("secret")}};
-        STEP(WaitForLogin(WndMain, admin));
-        {
-            db::Connection project(dm->DatabasePath());
+        STEP(StartBuildingProgram(m_run, QStringLiteral("Ввод"), [this](db::Connection& project) {
             m_a = AddSampleRegionRates(project);
             project.execute(QStringLiteral("UPDATE ProjectData SET LenRate = 2"));
             // As typed by a user, so that an object's row passes its rules when posted.
             project.execute(QStringLiteral("UPDATE Buildings SET CadastralNo2 = CadastralNo"));
-        }
-        WndMain->RecentItemClick(0);
-        STEP(WaitForLogin(WndMain, admin));
-        QVERIFY(!RestrictedMode);
+        }));
     }
 
-    void cleanupTestCase() {
-        DestroyBuildingProgram();
-        SetFileChooserHandler({});
-        m_boxes.reset();
-    }
+    void cleanupTestCase() { EndBuildingProgram(m_run); }
 
     // Pasted, a text with more decimals than the field shows is refused where it is written,
     // naming the field, and nothing is stored; typed, its last key is refused in the same words
@@ -159,23 +114,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, message);
         QFETCH(QVariant, stored);
-        TVantDBGrid* grid = EditingGrid(BuildingForm(form));
-        QVERIFY(grid && grid->GetDataSource()->recordCount() > 1);
-        const QVariantList key = KeyValues(grid->GetDataSource(), keys);
-        const QVariant before = StoredValue(dm->DatabasePath(), sql, key);
-
-        const EnteredValue entered = EnterValueThenDown(grid, field.toLatin1().constData(), Gesture(gesture), text);
-        QVERIFY2(entered.entered, qPrintable(entered.editorText));
-        QCOMPARE(entered.messages, message.isEmpty() ? QStringList() : QStringList{message});
-        const bool refusedWhenWritten = !message.isEmpty() && !stored.isValid();
-        QCOMPARE(entered.moved, !refusedWhenWritten);
-        if (refusedWhenWritten) QCOMPARE(entered.editorText, text); // kept for the user to mend
-        const QVariant after = StoredValue(dm->DatabasePath(), sql, key);
-        const QVariant expected = stored.isValid() ? stored : before;
-        if (expected.typeId() == QMetaType::QString)
-            QCOMPARE(after.toString(), expected.toString());
-        else
-            QCOMPARE(after.toDouble(), expected.toDouble());
+        CheckEnteredValue(EditingGrid(BuildingForm(form)), field, sql, keys, Gesture(gesture), text, message, stored);
     }
 };
 

@@ -4,12 +4,10 @@
 // one click into it; an object's area takes what is typed where a double-click put the caret, or
 // in place of its whole text after a second click. What the user meant is what is stored.
 #include "building/DataMode.h"
-#include "building/StartUp.h"
 #include "building/WindowMain.h"
 #include "building/formBuildings.h"
 #include "building/formRates.h"
 #include "common/db/Connection.h"
-#include "common/dialogs/Accounts.h"
 #include "common/dialogs/frameMO.h"
 #include "common/grid/GridEditing.h"
 #include "common/ui/AppMessageBox.h"
@@ -17,13 +15,11 @@
 
 #include "tests/building/RatesFixture.h"
 #include "tests/fixtures/GridGestures.h"
+#include "tests/building/BuildingProgramRun.h"
 #include "tests/ui/ProgramDrivers.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -34,17 +30,8 @@ Q_DECLARE_METATYPE(Gesture)
 class TestBuildingGridEntry : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_tmp;
-    int m_ended = 0;
+    ProgramRun m_run;
     int m_a = 0;
-    std::unique_ptr<ScriptedMessageBoxes> m_boxes;
-
-    void ShowForm(BuildingForm form) {
-        QTabWidget* pages = WndMain->PageControl;
-        for (int i = 0; i < pages->count(); ++i)
-            if (pages->widget(i)->isAncestorOf(WndMain->Form(form))) pages->setCurrentIndex(i);
-        WndMain->IdleUpdate();
-    }
 
     static QVariant Stored(const QString& sql, const QVariantList& values) {
         return db::Connection(dm->DatabasePath()).scalar(sql, values);
@@ -58,46 +45,19 @@ class TestBuildingGridEntry : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        QVERIFY(m_tmp.isValid());
-        const QString program = m_tmp.filePath(QStringLiteral("program"));
-        QVERIFY(QDir().mkpath(program));
-        QVERIFY(QFile::copy(QStringLiteral(BUILDING_TEMPLATE_DB), program + QStringLiteral("/Base.mdb")));
-        QVERIFY(QFile::copy(QStringLiteral(KLADR_SAMPLE_DB), program + QStringLiteral("/KLADR.mdb")));
-        SetUpBuildingApplication(*qApp);
-        SetPasswordHashWork(PasswordHashWork::Least);
-        SetProgramSettingsFile(m_tmp.filePath(QStringLiteral("settings.ini")));
-        m_boxes = std::make_unique<ScriptedMessageBoxes>();
-        SetFileChooserHandler([](const FileDialogRequest&) { return QStringList(); });
-        DefUserName.clear();
-
-        QVERIFY(CreateBuildingProgram(program));
-        STEP(ShowStartedWindow(WndMain, &m_ended));
-        WndMain->resize(1366, 768);
-        STEP(CreateDatabaseThroughDialog(WndMain, m_tmp.path(), QStringLiteral("Ввод"), QStringLiteral("admin"),
-                                         QStringLiteral("secret")));
-        const QList<Pair> admin{{QStringLiteral("admin"), QStringLiteral("secret")}};
-        STEP(WaitForLogin(WndMain, admin));
-        {
-            db::Connection project(dm->DatabasePath());
+        STEP(StartBuildingProgram(m_run, QStringLiteral("Ввод"), [this](db::Connection& project) {
             m_a = AddSampleRegionRates(project);
             // The objects' numbers as typed, which a post of an object asks for.
             project.exec(QStringLiteral("UPDATE Buildings SET CadastralNo2 = '50:01:0000000:' || ID"));
-        }
-        WndMain->RecentItemClick(0);
-        STEP(WaitForLogin(WndMain, admin));
-        QVERIFY(!RestrictedMode);
+        }));
     }
 
-    void cleanupTestCase() {
-        DestroyBuildingProgram();
-        SetFileChooserHandler({});
-        m_boxes.reset();
-    }
+    void cleanupTestCase() { EndBuildingProgram(m_run); }
 
     // Choosing a municipality while on a rate leaves the focus in its list and the editor open on
     // the first rate; one click into it offers the whole rate text, which typing replaces.
     void aClickIntoTheFirstRateAfterChoosingAMunicipalityReplacesIt() {
-        ShowForm(BuildingForm::Rates);
+        ShowForm(WndMain, BuildingForm::Rates);
         if (!frmRates->IsEditMode()) frmRates->tbEdit->click();
         QVERIFY(ShowGridPage(frmRates->Grid));
         // On a rate of another municipality first, then the municipality chosen in its list.
@@ -122,7 +82,7 @@ private Q_SLOTS:
         QCOMPARE(EnterCellByGesture(frmRates->Grid, "Rate", Gesture::ClickOpen, int(first.size()), "0,05"),
                  QStringLiteral("0,05"));
         QVERIFY(Post(frmRates->Grid));
-        QVERIFY(m_boxes->shown().isEmpty());
+        QVERIFY(m_run.boxes->shown().isEmpty());
         QCOMPARE(Stored(QStringLiteral("SELECT Rate FROM Rates WHERE MOsID = ? AND VRIsNo = ?"), {m_a, group}),
                  QVariant(QStringLiteral("0,05")));
     }
@@ -146,14 +106,14 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         QFETCH(double, stored);
-        ShowForm(BuildingForm::Buildings);
+        ShowForm(WndMain, BuildingForm::Buildings);
         if (!frmBuildings->IsEditMode()) frmBuildings->tbEdit->click();
         db::TDataSet* objects = dm->adsBuildings;
         QVERIFY(objects->locate(QStringLiteral("ID"), {object}));
         QCOMPARE(objects->fieldByName("Area")->displayText(), QStringLiteral("100,00"));
         QCOMPARE(EnterCellByGesture(frmBuildings->Grid, "Area", gesture, caret, typed), shown);
         QVERIFY(Post(frmBuildings->Grid));
-        QVERIFY(m_boxes->shown().isEmpty());
+        QVERIFY(m_run.boxes->shown().isEmpty());
         QCOMPARE(Stored(QStringLiteral("SELECT Area FROM Buildings WHERE ID = ?"), {object}).toDouble(), stored);
 
         // The fixture's area back, for the next case.

@@ -2,14 +2,12 @@
 // plots, land users and soils as the administrator: every tool button keeps its state through a
 // disabled window, and the commands each tab always offers are enabled and do their work.
 #include "common/db/Connection.h"
-#include "common/dialogs/Accounts.h"
 #include "common/exchange/formSaveXML.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/DBEdit.h"
 #include "common/ui/FileChooser.h"
 #include "land/DataMode.h"
-#include "land/StartUp.h"
 #include "land/WndMain.h"
 #include "land/formParcels.h"
 #include "land/formRegPochvy.h"
@@ -18,14 +16,12 @@
 
 #include "tests/fixtures/DialogTyping.h"
 #include "tests/land_tabs/SoilTabsFixture.h"
+#include "tests/land_app/LandProgramRun.h"
 #include "tests/ui/ProgramDrivers.h"
 
-#include <QDir>
-#include <QFile>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -36,24 +32,13 @@
 class TestLandCommands : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_tmp;
-    int m_ended = 0;
-    std::unique_ptr<ScriptedMessageBoxes> m_boxes;
-    QList<FileDialogRequest> m_requests;
-    QStringList m_chosen; // what the file chooser answers
-
-    void ShowForm(LandForm form) {
-        QTabWidget* pages = WndMain->PageControl;
-        for (int i = 0; i < pages->count(); ++i)
-            if (pages->widget(i)->isAncestorOf(WndMain->Form(form))) pages->setCurrentIndex(i);
-        WndMain->IdleUpdate();
-    }
+    ProgramRun m_run;
 
     static QList<qint64> RegionSoilIds() { return SoilTabsFixture::idsOf(*dm->adsRegPochvy); }
 
     // Clicks the plots tab's "Выгрузить данные в XML" and runs `work` in the dialog it shows.
     void InExportDialog(const std::function<void(TfrmSaveXML*)>& work) {
-        ShowForm(LandForm::Parcels);
+        ShowForm(WndMain, LandForm::Parcels);
         QVERIFY(frmParcels->tbSaveXML->isEnabled());
         QVERIFY(InModalDialog(frmParcels->tbSaveXML, frmSaveXML, [&] { work(frmSaveXML); }));
     }
@@ -62,46 +47,17 @@ private Q_SLOTS:
     // Once for all cases: a new project made through the program, filled behind its back with
     // the plots, land users and soils of the tab fixtures, and opened again from the recent list.
     void initTestCase() {
-        QVERIFY(m_tmp.isValid());
-        const QString program = m_tmp.filePath(QStringLiteral("program"));
-        QVERIFY(QDir().mkpath(program));
-        QVERIFY(QFile::copy(QStringLiteral(LAND_TEMPLATE_DB), program + QStringLiteral("/Base.mdb")));
-        QVERIFY(QFile::copy(QStringLiteral(KLADR_SAMPLE_DB), program + QStringLiteral("/KLADR.mdb")));
-        SetUpLandApplication(*qApp);
-        SetPasswordHashWork(PasswordHashWork::Least);
-        SetProgramSettingsFile(m_tmp.filePath(QStringLiteral("settings.ini")));
-        m_boxes = std::make_unique<ScriptedMessageBoxes>();
-        SetFileChooserHandler([this](const FileDialogRequest& request) {
-            m_requests << request;
-            return m_chosen;
-        });
-        DefUserName.clear();
-
-        QVERIFY(CreateLandProgram(program));
-        STEP(ShowStartedWindow(WndMain, &m_ended));
-        WndMain->resize(1366, 768);
-        STEP(CreateDatabaseThroughDialog(WndMain, m_tmp.path(), QStringLiteral("Команды"),
-                                         QStringLiteral("a"), QString()));
-        STEP(WaitForLogin(WndMain, {{QStringLiteral("a"), QString()}}));
-        {
-            db::Connection project(dm->DatabasePath());
+        STEP(StartLandProgram(m_run, QStringLiteral("Команды"), [](db::Connection& project) {
             project.exec(QString::fromUtf8(kLandTabFixtureSql) + QString::fromUtf8(kSoilTabsFixtureSql));
-        }
-        WndMain->RecentItemClick(0);
-        STEP(WaitForLogin(WndMain, {{QStringLiteral("a"), QString()}}));
-        QVERIFY(!RestrictedMode);
+        }));
         QCOMPARE(dm->adsRegPochvy->recordCount(), 4);
     }
 
-    void cleanupTestCase() {
-        DestroyLandProgram();
-        SetFileChooserHandler({});
-        m_boxes.reset();
-    }
+    void cleanupTestCase() { EndLandProgram(m_run); }
 
     void init() {
-        m_requests.clear();
-        m_chosen.clear();
+        m_run.requests.clear();
+        m_run.chosen.clear();
     }
 
     // Each sheet's buttons that the opening as the administrator must leave enabled on this
@@ -166,23 +122,23 @@ private Q_SLOTS:
         QFETCH(QStringList, shown);
         QFETCH(QString, title);
         QFETCH(QString, value);
-        ShowForm(LandForm(form));
+        ShowForm(WndMain, LandForm(form));
         auto* tool = WndMain->Form(LandForm(form))->findChild<QToolButton*>(button);
         QVERIFY(tool);
         QVERIFY(tool->isEnabled());
         if (title.isEmpty()) {
             QCOMPARE(WhatClickingShows(tool), shown);
-            QVERIFY(m_boxes->shown().isEmpty());
-            QCOMPARE(m_requests.size(), 0);
+            QVERIFY(m_run.boxes->shown().isEmpty());
+            QCOMPARE(m_run.requests.size(), 0);
             return;
         }
         // An export runs under its progress dialog, which must not be answered.
-        const QString workbook = m_tmp.filePath(QStringLiteral("export.xlsx"));
+        const QString workbook = m_run.tmp.filePath(QStringLiteral("export.xlsx"));
         QFile::remove(workbook);
-        m_chosen = QStringList{workbook};
+        m_run.chosen = QStringList{workbook};
         tool->click();
-        QVERIFY(m_boxes->shown().isEmpty());
-        QCOMPARE(m_requests.size(), 1);
+        QVERIFY(m_run.boxes->shown().isEmpty());
+        QCOMPARE(m_run.requests.size(), 1);
         QVERIFY(QFile::exists(workbook));
         const QStringList column = WorkbookColumn(workbook, title);
         QVERIFY2(column.contains(value), qPrintable(column.join(u'|')));
@@ -222,8 +178,7 @@ private Q_SLOTS:
                                         "RecipientKod = '123456789012'"));
         }
         dm->adtProjectData->requery();
-        m_boxes.reset(); // the boxes of this case alone
-        m_boxes = std::make_unique<ScriptedMessageBoxes>();
+        m_run.RestartBoxes(); // the boxes of this case alone
         QStringList shownWhileTyping;
         QStringList shownAtTheEnd;
         InExportDialog([&](TfrmSaveXML* dialog) {
@@ -236,7 +191,7 @@ private Q_SLOTS:
             QCOMPARE(day->text(), QStringLiteral("31.02.2023"));
             QCOMPARE(dialog->DBEdit7->text(), QStringLiteral("Org"));
             QCOMPARE(QApplication::focusWidget(), dialog->DBEdit7);
-            shownWhileTyping = m_boxes->texts();
+            shownWhileTyping = m_run.boxes->texts();
             if (ending == u"esc") {
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             } else if (ending == u"close") {
@@ -254,14 +209,14 @@ private Q_SLOTS:
                 QVERIFY(dialog->isVisible());
                 QCOMPARE(QApplication::focusWidget(), day);
             }
-            shownAtTheEnd = m_boxes->texts();
+            shownAtTheEnd = m_run.boxes->texts();
             if (dialog->isVisible()) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         });
         QVERIFY(!frmSaveXML->isVisible());
         QCOMPARE(shownWhileTyping, QStringList());
         QCOMPARE(shownAtTheEnd, shown);
-        QCOMPARE(m_boxes->texts(), shown);
-        QVERIFY(m_requests.isEmpty());
+        QCOMPARE(m_run.boxes->texts(), shown);
+        QVERIFY(m_run.requests.isEmpty());
         QCOMPARE(ReadProjectValue(dm->DatabasePath(), field), stored);
         QCOMPARE(ReadProjectValue(dm->DatabasePath(), QStringLiteral("SenderName")).toString(), QStringLiteral("Org"));
     }
@@ -269,7 +224,7 @@ private Q_SLOTS:
     // The ready-made filters of the region's soils narrow the grid; the filter button then lifts
     // them.
     void regionSoilFiltersNarrowTheGrid() {
-        ShowForm(LandForm::RegPochvy);
+        ShowForm(WndMain, LandForm::RegPochvy);
         for (QToolButton* tool : {frmRegPochvy->tbZI, frmRegPochvy->tbZO, frmRegPochvy->tbFilter})
             QVERIFY(tool->isEnabled());
         frmRegPochvy->tbZI->click();
@@ -284,21 +239,15 @@ private Q_SLOTS:
 
     // The lock of the cadastral number fixes the column and lets it go again.
     void cadastralNumberLockFixesTheColumn() {
-        ShowForm(LandForm::Parcels);
-        QToolButton* lock = frmParcels->tbCadastralNoLock;
-        QVERIFY(lock->isEnabled());
-        const bool locked = lock->isChecked();
-        lock->click();
-        QCOMPARE(frmParcels->Grid->GetFixedCols(), locked ? 1 : 2);
-        lock->click();
-        QCOMPARE(frmParcels->Grid->GetFixedCols(), locked ? 2 : 1);
+        ShowForm(WndMain, LandForm::Parcels);
+        CheckNumberLockFixesTheColumn(frmParcels->tbCadastralNoLock, frmParcels->Grid);
     }
 
     // A bar too narrow for its commands offers the rest in its "»" menu: a check button with
     // its check, the filter with its own drop-down, each enabled as its button is, also when the
     // button was disabled while the window was.
     void theBarsMenuFollowsItsButtons() {
-        ShowForm(LandForm::RegPochvy);
+        ShowForm(WndMain, LandForm::RegPochvy);
         QToolBar* bar = frmRegPochvy->ToolBar;
         bar->setMaximumWidth(80);
         QTRY_VERIFY(!frmRegPochvy->tbFilter->isVisible());
@@ -333,7 +282,7 @@ private Q_SLOTS:
         frmRegPochvy->tbImportExcel->setEnabled(true);
         QVERIFY(exportItem->isEnabled());
         exportItem->trigger();
-        QCOMPARE(m_requests.size(), 1);
+        QCOMPARE(m_run.requests.size(), 1);
 
         bar->setMaximumWidth(QWIDGETSIZE_MAX);
         QTRY_VERIFY(frmRegPochvy->tbImportExcel->isVisible());

@@ -3,14 +3,12 @@
 // with more decimals than the field shows is refused in words that name the field, the editor
 // keeping the text and the file keeping its value, while a key the edit format refuses says so.
 #include "common/db/Connection.h"
-#include "common/dialogs/Accounts.h"
 #include "common/dialogs/frameMO.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/frameKLADR.h"
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/FileChooser.h"
 #include "land/DataMode.h"
-#include "land/StartUp.h"
 #include "land/WndMain.h"
 #include "land/formMaxRates.h"
 #include "land/formParcels.h"
@@ -19,13 +17,11 @@
 
 #include "tests/fixtures/EnteredValues.h"
 #include "tests/land_tabs/LandTabFixture.h"
+#include "tests/land_app/LandProgramRun.h"
 #include "tests/ui/ProgramDrivers.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -35,28 +31,13 @@
 class TestLandEnteredValues : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_tmp;
-    int m_ended = 0;
-    std::unique_ptr<ScriptedMessageBoxes> m_boxes;
-
-    void ShowForm(LandForm form) {
-        QTabWidget* pages = WndMain->PageControl;
-        for (int i = 0; i < pages->count(); ++i)
-            if (pages->widget(i)->isAncestorOf(WndMain->Form(form))) pages->setCurrentIndex(i);
-        WndMain->IdleUpdate();
-    }
+    ProgramRun m_run;
 
     // The tab in edit mode on a record with one below it.
     TVantDBGrid* EditingGrid(LandForm form) {
-        ShowForm(form);
-        if (form == LandForm::Rates) {
-            // Municipality 1's rates of category 3: use kind 15 stands on segment 3.
-            frmRates->frmCategory->SetCategoryID(3);
-            frmRates->frmKLADR->SetKLADR(QStringLiteral("7600000000000"));
-            frmRates->AddressChanged(QStringLiteral("7600000000000"));
-            frmRates->frmMO->cbList->setCurrentIndex(frmRates->frmMO->cbList->findData(1));
-            frmRates->ReloadData(false);
-        }
+        ShowForm(WndMain, form);
+        // Municipality 1's rates of category 3: use kind 15 stands on segment 3.
+        if (form == LandForm::Rates) ShowTownRatesOfCategory3();
         auto* edit = WndMain->Form(form)->findChild<QToolButton*>(QStringLiteral("tbEdit"));
         if (edit && !edit->isChecked()) edit->click();
         TVantDBGrid* grid = WndMain->Form(form)->DataGrid();
@@ -68,38 +49,12 @@ class TestLandEnteredValues : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        QVERIFY(m_tmp.isValid());
-        const QString program = m_tmp.filePath(QStringLiteral("program"));
-        QVERIFY(QDir().mkpath(program));
-        QVERIFY(QFile::copy(QStringLiteral(LAND_TEMPLATE_DB), program + QStringLiteral("/Base.mdb")));
-        QVERIFY(QFile::copy(QStringLiteral(KLADR_SAMPLE_DB), program + QStringLiteral("/KLADR.mdb")));
-        SetUpLandApplication(*qApp);
-        SetPasswordHashWork(PasswordHashWork::Least);
-        SetProgramSettingsFile(m_tmp.filePath(QStringLiteral("settings.ini")));
-        m_boxes = std::make_unique<ScriptedMessageBoxes>();
-        SetFileChooserHandler([](const FileDialogRequest&) { return QStringList(); });
-        DefUserName.clear();
-
-        QVERIFY(CreateLandProgram(program));
-        STEP(ShowStartedWindow(WndMain, &m_ended));
-        WndMain->resize(1366, 768);
-        STEP(CreateDatabaseThroughDialog(WndMain, m_tmp.path(), QStringLiteral("Ввод"), QStringLiteral("a"),
-                                         QString()));
-        STEP(WaitForLogin(WndMain, {{QStringLiteral("a"), QString()}}));
-        {
-            db::Connection project(dm->DatabasePath());
+        STEP(StartLandProgram(m_run, QStringLiteral("Ввод"), [](db::Connection& project) {
             project.exec(QString::fromUtf8(kLandTabFixtureSql));
-        }
-        WndMain->RecentItemClick(0);
-        STEP(WaitForLogin(WndMain, {{QStringLiteral("a"), QString()}}));
-        QVERIFY(!RestrictedMode);
+        }));
     }
 
-    void cleanupTestCase() {
-        DestroyLandProgram();
-        SetFileChooserHandler({});
-        m_boxes.reset();
-    }
+    void cleanupTestCase() { EndLandProgram(m_run); }
 
     // A text with more decimals than the field shows: pasted, it is refused when written, naming
     // the field, and nothing is stored; typed, its last key is refused in the same words and what
@@ -152,19 +107,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, message);
         QFETCH(QVariant, stored);
-        TVantDBGrid* grid = EditingGrid(LandForm(form));
-        QVERIFY(grid && grid->GetDataSource()->recordCount() > 1);
-        const QVariantList key = KeyValues(grid->GetDataSource(), keys);
-        const QVariant before = StoredValue(dm->DatabasePath(), sql, key);
-
-        const EnteredValue entered = EnterValueThenDown(grid, field.toLatin1().constData(), Gesture(gesture), text);
-        QVERIFY2(entered.entered, qPrintable(entered.editorText));
-        QCOMPARE(entered.messages, message.isEmpty() ? QStringList() : QStringList{message});
-        const bool refusedWhenWritten = !message.isEmpty() && !stored.isValid();
-        QCOMPARE(entered.moved, !refusedWhenWritten);
-        if (refusedWhenWritten) QCOMPARE(entered.editorText, text); // kept for the user to mend
-        QCOMPARE(StoredValue(dm->DatabasePath(), sql, key).toDouble(),
-                 stored.isValid() ? stored.toDouble() : before.toDouble());
+        CheckEnteredValue(EditingGrid(LandForm(form)), field, sql, keys, Gesture(gesture), text, message, stored);
     }
 };
 

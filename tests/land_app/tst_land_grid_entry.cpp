@@ -4,14 +4,12 @@
 // caret where asked and typing inserts there; once typed, a click places the caret. What the
 // user meant is what is stored. In browse mode the plots tab's double-click still opens the card.
 #include "common/db/Connection.h"
-#include "common/dialogs/Accounts.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/frameKLADR.h"
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/FileChooser.h"
 #include "land/DataMode.h"
 #include "land/Function.h"
-#include "land/StartUp.h"
 #include "land/WndMain.h"
 #include "land/formParcelCard.h"
 #include "land/formParcels.h"
@@ -22,13 +20,11 @@
 
 #include "tests/fixtures/GridGestures.h"
 #include "tests/land_tabs/SoilTabsFixture.h"
+#include "tests/land_app/LandProgramRun.h"
 #include "tests/ui/ProgramDrivers.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -54,29 +50,20 @@ Q_DECLARE_METATYPE(Gesture)
 class TestLandGridEntry : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_tmp;
-    int m_ended = 0;
-    std::unique_ptr<ScriptedMessageBoxes> m_boxes;
-
-    void ShowForm(LandForm form) {
-        QTabWidget* pages = WndMain->PageControl;
-        for (int i = 0; i < pages->count(); ++i)
-            if (pages->widget(i)->isAncestorOf(WndMain->Form(form))) pages->setCurrentIndex(i);
-        WndMain->IdleUpdate();
-    }
+    ProgramRun m_run;
 
     // The tab in edit mode, on the record of the cell.
     Cell OpenCell(Tab tab, const QVariant& key) {
         switch (tab) {
         case Tab::Plots:
-            ShowForm(LandForm::Parcels);
+            ShowForm(WndMain, LandForm::Parcels);
             if (!frmParcels->IsEditMode()) {
                 frmParcels->tbEdit->setChecked(true);
                 frmParcels->tbEditClick();
             }
             return {frmParcels->Grid, dm->adsParcels, "ID", key, {}};
         case Tab::Soils:
-            ShowForm(LandForm::ZorPochvy);
+            ShowForm(WndMain, LandForm::ZorPochvy);
             if (!frmZorPochvy->tbEdit->isChecked()) {
                 frmZorPochvy->tbEdit->setChecked(true);
                 frmZorPochvy->tbEditClick();
@@ -84,13 +71,7 @@ class TestLandGridEntry : public QObject {
             return {frmZorPochvy->Grid, dm->adsZorPochvy, "ID", key,
                     QStringLiteral("SELECT Area FROM ZorPochvy WHERE ID = ?")};
         case Tab::Rates:
-            ShowForm(LandForm::Rates);
-            // The town's rates of the category, as its municipality and category are chosen.
-            frmRates->frmCategory->SetCategoryID(3);
-            frmRates->frmKLADR->SetKLADR(QStringLiteral("7600000000000"));
-            frmRates->AddressChanged(QStringLiteral("7600000000000"));
-            frmRates->frmMO->cbList->setCurrentIndex(frmRates->frmMO->cbList->findData(1));
-            frmRates->ReloadData(false);
+            ShowTownRatesOfCategory3();
             if (!frmRates->IsEditMode()) {
                 frmRates->tbEdit->setChecked(true);
                 frmRates->tbEditClick();
@@ -106,38 +87,12 @@ private Q_SLOTS:
     // A new project made through the program, filled behind its back with the tab fixtures'
     // rows, and opened again from the recent list.
     void initTestCase() {
-        QVERIFY(m_tmp.isValid());
-        const QString program = m_tmp.filePath(QStringLiteral("program"));
-        QVERIFY(QDir().mkpath(program));
-        QVERIFY(QFile::copy(QStringLiteral(LAND_TEMPLATE_DB), program + QStringLiteral("/Base.mdb")));
-        QVERIFY(QFile::copy(QStringLiteral(KLADR_SAMPLE_DB), program + QStringLiteral("/KLADR.mdb")));
-        SetUpLandApplication(*qApp);
-        SetPasswordHashWork(PasswordHashWork::Least);
-        SetProgramSettingsFile(m_tmp.filePath(QStringLiteral("settings.ini")));
-        m_boxes = std::make_unique<ScriptedMessageBoxes>();
-        SetFileChooserHandler([](const FileDialogRequest&) { return QStringList(); });
-        DefUserName.clear();
-
-        QVERIFY(CreateLandProgram(program));
-        STEP(ShowStartedWindow(WndMain, &m_ended));
-        WndMain->resize(1366, 768);
-        STEP(CreateDatabaseThroughDialog(WndMain, m_tmp.path(), QStringLiteral("Ввод"), QStringLiteral("a"),
-                                         QString()));
-        STEP(WaitForLogin(WndMain, {{QStringLiteral("a"), QString()}}));
-        {
-            db::Connection project(dm->DatabasePath());
+        STEP(StartLandProgram(m_run, QStringLiteral("Ввод"), [](db::Connection& project) {
             project.exec(QString::fromUtf8(kLandTabFixtureSql) + QString::fromUtf8(kSoilTabsFixtureSql));
-        }
-        WndMain->RecentItemClick(0);
-        STEP(WaitForLogin(WndMain, {{QStringLiteral("a"), QString()}}));
-        QVERIFY(!RestrictedMode);
+        }));
     }
 
-    void cleanupTestCase() {
-        DestroyLandProgram();
-        SetFileChooserHandler({});
-        m_boxes.reset();
-    }
+    void cleanupTestCase() { EndLandProgram(m_run); }
 
     // Each case starts from the text the fixture gives the cell and ends with a move, which posts.
     void whatTheGestureMeansIsStored_data() {
@@ -193,7 +148,7 @@ private Q_SLOTS:
         QCOMPARE(EnterCellByGesture(cell.grid, name.constData(), gesture, caret, typed), shown);
         LeaveRecordToPost(cell.grid);
         QVERIFY(PostGridEdit(cell.grid));
-        QVERIFY(m_boxes->shown().isEmpty());
+        QVERIFY(m_run.boxes->shown().isEmpty());
         const QString sql = cell.storedSql.isEmpty()
                                 ? QStringLiteral("SELECT %1 FROM Parcels WHERE ID = ?").arg(field)
                                 : cell.storedSql;
@@ -208,7 +163,7 @@ private Q_SLOTS:
 
     // Browse mode: the plots tab's double-click is its card.
     void aDoubleClickOnAPlotInBrowseModeOpensItsCard() {
-        ShowForm(LandForm::Parcels);
+        ShowForm(WndMain, LandForm::Parcels);
         if (frmParcels->IsEditMode()) {
             frmParcels->tbEdit->setChecked(false);
             frmParcels->tbEditClick();

@@ -11,6 +11,7 @@
 #include "common/dialogs/formPass.h"
 #include "common/excel/SheetReader.h"
 #include "common/grid/BusyScope.h"
+#include "common/grid/VantDBGrid.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -374,4 +375,15 @@ inline QStringList WhatClickingShows(QAbstractButton* button) {
             w->hide();
         }
     return shown;
+}
+
+// The lock of a tab's number column, clicked twice: it fixes the column beside the row marks and
+// lets it go again, whichever state it starts in.
+inline void CheckNumberLockFixesTheColumn(QToolButton* lock, const TVantDBGrid* grid) {
+    QVERIFY(lock->isEnabled());
+    const bool locked = lock->isChecked();
+    lock->click();
+    QCOMPARE(grid->GetFixedCols(), locked ? 1 : 2);
+    lock->click();
+    QCOMPARE(grid->GetFixedCols(), locked ? 2 : 1);
 }

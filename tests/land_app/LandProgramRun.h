@@ -1,0 +1,40 @@
+#pragma once
+
+// The land program started once for a test's cases over a project made through it as the
+// administrator "a" without a password, filled with `fill`'s rows and opened again.
+
+#include "land/StartUp.h"
+#include "land/WndMain.h"
+#include "land/formRates.h"
+#include "land/frameCategory.h"
+#include "common/dialogs/frameMO.h"
+#include "common/kladr/frameKLADR.h"
+
+#include "tests/ui/ProgramRun.h"
+
+#include <QComboBox>
+
+inline void StartLandProgram(ProgramRun& run, const QString& projectName,
+                             const std::function<void(db::Connection&)>& fill) {
+    STEP(MakeProgramFolder(run, QStringLiteral(LAND_TEMPLATE_DB), QStringLiteral(KLADR_SAMPLE_DB)));
+    SetUpLandApplication(*qApp);
+    ScriptProgramSurroundings(run);
+    QVERIFY(CreateLandProgram(run.ProgramFolder()));
+    STEP(OpenFilledProject(run, WndMain, projectName, {QStringLiteral("a"), QString()}, fill));
+}
+
+inline void EndLandProgram(ProgramRun& run) {
+    DestroyLandProgram();
+    EndProgramRun(run);
+}
+
+// The rates tab on the town's rates of category 3, as its category, address and municipality 1
+// are chosen.
+inline void ShowTownRatesOfCategory3() {
+    ShowForm(WndMain, LandForm::Rates);
+    frmRates->frmCategory->SetCategoryID(3);
+    frmRates->frmKLADR->SetKLADR(QStringLiteral("7600000000000"));
+    frmRates->AddressChanged(QStringLiteral("7600000000000"));
+    frmRates->frmMO->cbList->setCurrentIndex(frmRates->frmMO->cbList->findData(1));
+    frmRates->ReloadData(false);
+}

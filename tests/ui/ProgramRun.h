@@ -1,0 +1,96 @@
+#pragma once
+
+// The start of a program test that runs one program for all its cases over a project made
+// through the program: the program's folder with its template and the address classifier, the
+// message boxes and file chooser scripted, the project created through the new-database dialog,
+// filled behind the program's back and opened again from the recent list. The program's own
+// steps (setting up the application, creating and freeing the program) stay with each program's
+// fixture, which calls these in the order the program starts.
+
+#include "ProgramDrivers.h"
+
+#include "common/db/Connection.h"
+#include "common/dialogs/Accounts.h"
+#include "common/dialogs/DatabaseModule.h"
+#include "common/dialogs/DatabaseSession.h"
+#include "common/ui/AppMessageBox.h"
+#include "common/ui/FileChooser.h"
+
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+struct ProgramRun {
+    QTemporaryDir tmp;
+    int ended = 0; // how often the program ended instead of closing its window
+    std::unique_ptr<ScriptedMessageBoxes> boxes;
+    QList<FileDialogRequest> requests; // what the file chooser was asked
+    QStringList chosen;                // what the file chooser answers
+
+    QString ProgramFolder() const { return tmp.filePath(QStringLiteral("program")); }
+    // Message boxes scripted anew, none shown yet (the old script ends first: one at a time).
+    void RestartBoxes() {
+        boxes.reset();
+        boxes = std::make_unique<ScriptedMessageBoxes>();
+    }
+};
+
+// Makes the program's folder with a copy of `templateDb` and of the sample classifier.
+inline void MakeProgramFolder(const ProgramRun& run, const QString& templateDb, const QString& kladrDb) {
+    QVERIFY(run.tmp.isValid());
+    const QString program = run.ProgramFolder();
+    QVERIFY(QDir().mkpath(program));
+    QVERIFY(QFile::copy(templateDb, program + QStringLiteral("/Base.mdb")));
+    QVERIFY(QFile::copy(kladrDb, program + QStringLiteral("/KLADR.mdb")));
+}
+
+// Quick password hashing, a settings file of the run's own, message boxes answered by script and
+// a file chooser that records each request and answers run.chosen.
+inline void ScriptProgramSurroundings(ProgramRun& run) {
+    SetPasswordHashWork(PasswordHashWork::Least);
+    SetProgramSettingsFile(run.tmp.filePath(QStringLiteral("settings.ini")));
+    run.boxes = std::make_unique<ScriptedMessageBoxes>();
+    SetFileChooserHandler([&run](const FileDialogRequest& request) {
+        run.requests << request;
+        return run.chosen;
+    });
+    DefUserName.clear();
+}
+
+// Shows the program's window at 1366x768, creates the project `name` through the window with
+// `admin` as its administrator, lets `fill` write into it behind the program's back and opens
+// it again from the recent list, logging in as `admin` both times.
+inline void OpenFilledProject(ProgramRun& run, TDatabaseMainWindow* window, const QString& name, const Pair& admin,
+                              const std::function<void(db::Connection&)>& fill) {
+    STEP(ShowStartedWindow(window, &run.ended));
+    window->resize(1366, 768);
+    STEP(CreateDatabaseThroughDialog(window, run.tmp.path(), name, admin.name, admin.password));
+    STEP(WaitForLogin(window, {admin}));
+    {
+        db::Connection project(TDatabaseModule::DatabasePath());
+        fill(project);
+    }
+    window->RecentItemClick(0);
+    STEP(WaitForLogin(window, {admin}));
+    QVERIFY(!RestrictedMode);
+}
+
+// What the end of the run leaves to the test after the program is freed.
+inline void EndProgramRun(ProgramRun& run) {
+    SetFileChooserHandler({});
+    run.boxes.reset();
+}
+
+// Brings the sheet holding `form` to the front and lets the window update its commands.
+template <class FormName> void ShowForm(TProgramMainWindow<FormName>* window, FormName form) {
+    QTabWidget* pages = window->PageControl;
+    for (int i = 0; i < pages->count(); ++i)
+        if (pages->widget(i)->isAncestorOf(window->Form(form))) pages->setCurrentIndex(i);
+    window->IdleUpdate();
+}
