@@ -20,9 +20,9 @@
 #include "common/ui/DBEdit.h"
 #include "common/ui/FileChooser.h"
 
+#include "tests/building/BuildingProgramRun.h"
 #include "tests/building/RatesFixture.h"
 #include "tests/fixtures/DialogTyping.h"
-#include "tests/building/BuildingProgramRun.h"
 #include "tests/ui/ProgramDrivers.h"
 
 #include <QComboBox>
@@ -198,22 +198,8 @@ private Q_SLOTS:
         auto* tool = frmBuildings->findChild<QToolButton*>(button);
         QVERIFY(tool && tool->isEnabled());
         m_run.requests.clear();
-        if (title.isEmpty()) {
-            QCOMPARE(WhatClickingShows(tool), shown);
-            QVERIFY(m_run.boxes->shown().isEmpty());
-            QCOMPARE(m_run.requests.size(), 0);
-            return;
-        }
-        // An export runs under its progress dialog, which must not be answered.
-        const QString workbook = m_run.tmp.filePath(QStringLiteral("objects 1.xls"));
-        QFile::remove(workbook);
-        m_run.chosen = QStringList{m_run.tmp.filePath(QStringLiteral("objects.xls"))};
-        tool->click();
-        QVERIFY(m_run.boxes->shown().isEmpty());
-        QCOMPARE(m_run.requests.size(), 1);
-        QVERIFY(QFile::exists(workbook));
-        const QStringList column = WorkbookColumn(workbook, title);
-        QVERIFY2(column.contains(value), qPrintable(column.join(u'|')));
+        CheckWhatAToolDoes(m_run, tool, shown, title, value, m_run.tmp.filePath(QStringLiteral("objects.xls")),
+                           m_run.tmp.filePath(QStringLiteral("objects 1.xls")));
     }
 
     // The column chooser hides the column unticked in it and shows it again when ticked.

@@ -12,9 +12,9 @@
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/FileChooser.h"
 
+#include "tests/building/BuildingProgramRun.h"
 #include "tests/building/RatesFixture.h"
 #include "tests/fixtures/EnteredValues.h"
-#include "tests/building/BuildingProgramRun.h"
 #include "tests/ui/ProgramDrivers.h"
 
 #include <QComboBox>
@@ -35,14 +35,9 @@ class TestBuildingEnteredValues : public QObject {
     // group 3, whose rate text is "0,4".
     TVantDBGrid* EditingGrid(BuildingForm form) {
         ShowForm(WndMain, form);
-        if (form == BuildingForm::Rates) SelectMunicipality(m_a);
-        auto* edit = WndMain->Form(form)->findChild<QToolButton*>(QStringLiteral("tbEdit"));
-        if (edit && !edit->isChecked()) edit->click();
-        TVantDBGrid* grid = WndMain->Form(form)->DataGrid();
-        db::TDataSet* ds = grid->GetDataSource();
-        if (form == BuildingForm::Rates) ds->locate(QStringLiteral("VRIsNo"), {3});
-        if (ds->recNo() >= ds->recordCount()) ds->setRecNo(1);
-        return grid;
+        if (form != BuildingForm::Rates) return GridInEditModeAboveARow(WndMain, form);
+        SelectMunicipality(m_a);
+        return GridInEditModeAboveARow(WndMain, form, QStringLiteral("VRIsNo"), 3);
     }
 
 private Q_SLOTS:
@@ -61,14 +56,7 @@ private Q_SLOTS:
     // naming the field, and nothing is stored; typed, its last key is refused in the same words
     // and what fits is stored. A rate text is held to the rates' decimals in every band.
     void enteredValuesKeepTheFieldsDecimals_data() {
-        QTest::addColumn<int>("form");
-        QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("sql"); // reads the stored value of the record by its keys
-        QTest::addColumn<QStringList>("keys");
-        QTest::addColumn<int>("gesture");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<QVariant>("stored"); // invalid: the value before stays
+        AddEnteredValueColumns();
         const QString maxRate = QStringLiteral("SELECT Rate FROM VRIs WHERE \"No\" = ?");
         const QString area = QStringLiteral("SELECT Area FROM Buildings WHERE ID = ?");
         const QString objectRate = QStringLiteral("SELECT Rate FROM Buildings WHERE ID = ?");
@@ -106,15 +94,7 @@ private Q_SLOTS:
             << QVariant(QStringLiteral("ПЛ: 0,12-100,555; 0,3"));
     }
     void enteredValuesKeepTheFieldsDecimals() {
-        QFETCH(int, form);
-        QFETCH(QString, field);
-        QFETCH(QString, sql);
-        QFETCH(QStringList, keys);
-        QFETCH(int, gesture);
-        QFETCH(QString, text);
-        QFETCH(QString, message);
-        QFETCH(QVariant, stored);
-        CheckEnteredValue(EditingGrid(BuildingForm(form)), field, sql, keys, Gesture(gesture), text, message, stored);
+        CheckEnteredValueOfTheRow([this](int form) { return EditingGrid(BuildingForm(form)); });
     }
 };
 

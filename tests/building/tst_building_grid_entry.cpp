@@ -13,9 +13,9 @@
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/FileChooser.h"
 
+#include "tests/building/BuildingProgramRun.h"
 #include "tests/building/RatesFixture.h"
 #include "tests/fixtures/GridGestures.h"
-#include "tests/building/BuildingProgramRun.h"
 #include "tests/ui/ProgramDrivers.h"
 
 #include <QComboBox>

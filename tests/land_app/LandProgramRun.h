@@ -3,12 +3,12 @@
 // The land program started once for a test's cases over a project made through it as the
 // administrator "a" without a password, filled with `fill`'s rows and opened again.
 
+#include "common/dialogs/frameMO.h"
+#include "common/kladr/frameKLADR.h"
 #include "land/StartUp.h"
 #include "land/WndMain.h"
 #include "land/formRates.h"
 #include "land/frameCategory.h"
-#include "common/dialogs/frameMO.h"
-#include "common/kladr/frameKLADR.h"
 
 #include "tests/ui/ProgramRun.h"
 
@@ -28,10 +28,9 @@ inline void EndLandProgram(ProgramRun& run) {
     EndProgramRun(run);
 }
 
-// The rates tab on the town's rates of category 3, as its category, address and municipality 1
-// are chosen.
-inline void ShowTownRatesOfCategory3() {
-    ShowForm(WndMain, LandForm::Rates);
+// The shown rates tab on the town's rates of category 3, as its category, address and
+// municipality 1 are chosen.
+inline void ChooseTownRatesOfCategory3() {
     frmRates->frmCategory->SetCategoryID(3);
     frmRates->frmKLADR->SetKLADR(QStringLiteral("7600000000000"));
     frmRates->AddressChanged(QStringLiteral("7600000000000"));

@@ -15,8 +15,8 @@
 #include "land/formZors.h"
 
 #include "tests/fixtures/DialogTyping.h"
-#include "tests/land_tabs/SoilTabsFixture.h"
 #include "tests/land_app/LandProgramRun.h"
+#include "tests/land_tabs/SoilTabsFixture.h"
 #include "tests/ui/ProgramDrivers.h"
 
 #include <QMenu>
@@ -126,22 +126,8 @@ private Q_SLOTS:
         auto* tool = WndMain->Form(LandForm(form))->findChild<QToolButton*>(button);
         QVERIFY(tool);
         QVERIFY(tool->isEnabled());
-        if (title.isEmpty()) {
-            QCOMPARE(WhatClickingShows(tool), shown);
-            QVERIFY(m_run.boxes->shown().isEmpty());
-            QCOMPARE(m_run.requests.size(), 0);
-            return;
-        }
-        // An export runs under its progress dialog, which must not be answered.
         const QString workbook = m_run.tmp.filePath(QStringLiteral("export.xlsx"));
-        QFile::remove(workbook);
-        m_run.chosen = QStringList{workbook};
-        tool->click();
-        QVERIFY(m_run.boxes->shown().isEmpty());
-        QCOMPARE(m_run.requests.size(), 1);
-        QVERIFY(QFile::exists(workbook));
-        const QStringList column = WorkbookColumn(workbook, title);
-        QVERIFY2(column.contains(value), qPrintable(column.join(u'|')));
+        CheckWhatAToolDoes(m_run, tool, shown, title, value, workbook, workbook);
     }
 
     // A day typed into the export dialog that is no day: the click into the next field takes the

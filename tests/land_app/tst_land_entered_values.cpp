@@ -16,8 +16,8 @@
 #include "land/frameCategory.h"
 
 #include "tests/fixtures/EnteredValues.h"
-#include "tests/land_tabs/LandTabFixture.h"
 #include "tests/land_app/LandProgramRun.h"
+#include "tests/land_tabs/LandTabFixture.h"
 #include "tests/ui/ProgramDrivers.h"
 
 #include <QComboBox>
@@ -36,15 +36,10 @@ class TestLandEnteredValues : public QObject {
     // The tab in edit mode on a record with one below it.
     TVantDBGrid* EditingGrid(LandForm form) {
         ShowForm(WndMain, form);
+        if (form != LandForm::Rates) return GridInEditModeAboveARow(WndMain, form);
         // Municipality 1's rates of category 3: use kind 15 stands on segment 3.
-        if (form == LandForm::Rates) ShowTownRatesOfCategory3();
-        auto* edit = WndMain->Form(form)->findChild<QToolButton*>(QStringLiteral("tbEdit"));
-        if (edit && !edit->isChecked()) edit->click();
-        TVantDBGrid* grid = WndMain->Form(form)->DataGrid();
-        db::TDataSet* ds = grid->GetDataSource();
-        if (form == LandForm::Rates) ds->locate(QStringLiteral("VRIsID"), {15});
-        if (ds->recNo() >= ds->recordCount()) ds->setRecNo(1);
-        return grid;
+        ChooseTownRatesOfCategory3();
+        return GridInEditModeAboveARow(WndMain, form, QStringLiteral("VRIsID"), 15);
     }
 
 private Q_SLOTS:
@@ -60,14 +55,7 @@ private Q_SLOTS:
     // the field, and nothing is stored; typed, its last key is refused in the same words and what
     // fits is stored.
     void enteredNumbersKeepTheFieldsDecimals_data() {
-        QTest::addColumn<int>("form");
-        QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("sql"); // reads the stored value of the record by its keys
-        QTest::addColumn<QStringList>("keys");
-        QTest::addColumn<int>("gesture");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<QVariant>("stored"); // invalid: the value before stays
+        AddEnteredValueColumns();
         const QString maxRate = QStringLiteral("SELECT Rate FROM VRIs WHERE ID = ?");
         const QString rate = QStringLiteral("SELECT Rate FROM Rates WHERE VRIsID = ? AND MOsID = ?");
         const QString area = QStringLiteral("SELECT Area FROM Parcels WHERE ID = ?");
@@ -99,15 +87,7 @@ private Q_SLOTS:
             << int(LandForm::Parcels) << "Area" << area << id << pasted << "55,5" << "" << QVariant(55.5);
     }
     void enteredNumbersKeepTheFieldsDecimals() {
-        QFETCH(int, form);
-        QFETCH(QString, field);
-        QFETCH(QString, sql);
-        QFETCH(QStringList, keys);
-        QFETCH(int, gesture);
-        QFETCH(QString, text);
-        QFETCH(QString, message);
-        QFETCH(QVariant, stored);
-        CheckEnteredValue(EditingGrid(LandForm(form)), field, sql, keys, Gesture(gesture), text, message, stored);
+        CheckEnteredValueOfTheRow([this](int form) { return EditingGrid(LandForm(form)); });
     }
 };
 

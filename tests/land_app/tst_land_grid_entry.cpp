@@ -19,8 +19,8 @@
 #include "common/dialogs/frameMO.h"
 
 #include "tests/fixtures/GridGestures.h"
-#include "tests/land_tabs/SoilTabsFixture.h"
 #include "tests/land_app/LandProgramRun.h"
+#include "tests/land_tabs/SoilTabsFixture.h"
 #include "tests/ui/ProgramDrivers.h"
 
 #include <QComboBox>
@@ -71,7 +71,9 @@ class TestLandGridEntry : public QObject {
             return {frmZorPochvy->Grid, dm->adsZorPochvy, "ID", key,
                     QStringLiteral("SELECT Area FROM ZorPochvy WHERE ID = ?")};
         case Tab::Rates:
-            ShowTownRatesOfCategory3();
+            ShowForm(WndMain, LandForm::Rates);
+            // The town's rates of the category, as its municipality and category are chosen.
+            ChooseTownRatesOfCategory3();
             if (!frmRates->IsEditMode()) {
                 frmRates->tbEdit->setChecked(true);
                 frmRates->tbEditClick();

@@ -13,6 +13,8 @@
 #include "common/dialogs/Accounts.h"
 #include "common/dialogs/DatabaseModule.h"
 #include "common/dialogs/DatabaseSession.h"
+#include "common/dialogs/TabForm.h"
+#include "common/grid/VantDBGrid.h"
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/FileChooser.h"
 
@@ -81,6 +83,29 @@ inline void OpenFilledProject(ProgramRun& run, TDatabaseMainWindow* window, cons
     QVERIFY(!RestrictedMode);
 }
 
+// Clicks `tool` of a tab and checks what it does: with no `title`, the windows it brings up are
+// `shown` and it asks neither a message box nor the file chooser; else it is an export that asks
+// the chooser once, is answered `chosen` and writes `workbook` without a word, holding `value` in
+// its column under `title`.
+inline void CheckWhatAToolDoes(ProgramRun& run, QToolButton* tool, const QStringList& shown, const QString& title,
+                               const QString& value, const QString& chosen, const QString& workbook) {
+    if (title.isEmpty()) {
+        QCOMPARE(WhatClickingShows(tool), shown);
+        QVERIFY(run.boxes->shown().isEmpty());
+        QCOMPARE(run.requests.size(), 0);
+        return;
+    }
+    // An export runs under its progress dialog, which must not be answered.
+    QFile::remove(workbook);
+    run.chosen = QStringList{chosen};
+    tool->click();
+    QVERIFY(run.boxes->shown().isEmpty());
+    QCOMPARE(run.requests.size(), 1);
+    QVERIFY(QFile::exists(workbook));
+    const QStringList column = WorkbookColumn(workbook, title);
+    QVERIFY2(column.contains(value), qPrintable(column.join(u'|')));
+}
+
 // What the end of the run leaves to the test after the program is freed.
 inline void EndProgramRun(ProgramRun& run) {
     SetFileChooserHandler({});
@@ -93,4 +118,19 @@ template <class FormName> void ShowForm(TProgramMainWindow<FormName>* window, Fo
     for (int i = 0; i < pages->count(); ++i)
         if (pages->widget(i)->isAncestorOf(window->Form(form))) pages->setCurrentIndex(i);
     window->IdleUpdate();
+}
+
+// The grid of the shown tab of `form` in edit mode (its edit button down) on a record with one
+// below it: the record whose `keyField` holds `key` when a field is given, else the current one
+// unless it is the last.
+template <class FormName>
+TVantDBGrid* GridInEditModeAboveARow(TProgramMainWindow<FormName>* window, FormName form, const QString& keyField = {},
+                                     const QVariant& key = {}) {
+    auto* edit = window->Form(form)->template findChild<QToolButton*>(QStringLiteral("tbEdit"));
+    if (edit && !edit->isChecked()) edit->click();
+    TVantDBGrid* grid = window->Form(form)->DataGrid();
+    db::TDataSet* ds = grid->GetDataSource();
+    if (!keyField.isEmpty()) ds->locate(keyField, {key});
+    if (ds->recNo() >= ds->recordCount()) ds->setRecNo(1);
+    return grid;
 }
