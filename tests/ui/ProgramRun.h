@@ -5,7 +5,8 @@
 // message boxes and file chooser scripted, the project created through the new-database dialog,
 // filled behind the program's back and opened again from the recent list. The program's own
 // steps (setting up the application, creating and freeing the program) stay with each program's
-// fixture, which calls these in the order the program starts.
+// fixture, which calls these in the order the program starts. Beside them, the steps and checks
+// the cases of both programs take on a tab: showing it, its grid in edit mode, a command clicked.
 
 #include "ProgramDrivers.h"
 
@@ -106,7 +107,8 @@ inline void CheckWhatAToolDoes(ProgramRun& run, QToolButton* tool, const QString
     QVERIFY2(column.contains(value), qPrintable(column.join(u'|')));
 }
 
-// What the end of the run leaves to the test after the program is freed.
+// Ends the run's scripting once the program is freed: the file chooser goes back to the user
+// and the message boxes' script ends.
 inline void EndProgramRun(ProgramRun& run) {
     SetFileChooserHandler({});
     run.boxes.reset();
