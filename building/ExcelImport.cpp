@@ -1,7 +1,8 @@
-#include "building/ExcelKinds.h"
+#include "building/ExcelImport.h"
 
 #include "building/BuildingRecord.h"
 #include "building/DataMode.h"
+#include "building/ExcelKinds.h"
 #include "building/Function.h"
 #include "common/core/Kladr.h"
 #include "common/exchange/ExcelPosels.h"

@@ -1,7 +1,7 @@
 #include "building/StartUp.h"
 
 #include "building/DataMode.h"
-#include "building/ExcelKinds.h"
+#include "building/ExcelImport.h"
 #include "building/SaveDictionary.h"
 #include "building/WindowMain.h"
 #include "building/formBuildingCard.h"

@@ -2,7 +2,7 @@
 
 #include "building/BuildingRecord.h"
 #include "building/DataMode.h"
-#include "building/ExcelKinds.h"
+#include "building/ExcelImport.h"
 #include "building/WindowMain.h"
 #include "common/db/DataSet.h"
 #include "common/exchange/formSaveXML.h"

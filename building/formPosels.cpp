@@ -2,7 +2,7 @@
 
 #include "building/BuildingRecord.h"
 #include "building/DataMode.h"
-#include "building/ExcelKinds.h"
+#include "building/ExcelImport.h"
 #include "building/Function.h"
 #include "building/TaxQuery.h"
 #include "building/WindowMain.h"

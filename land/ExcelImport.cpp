@@ -1,4 +1,4 @@
-#include "land/ExcelKinds.h"
+#include "land/ExcelImport.h"
 
 #include "common/db/Connection.h"
 #include "common/exchange/formLoadExcel.h"
@@ -8,6 +8,7 @@
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/ErrorMessage.h"
 #include "land/DataMode.h"
+#include "land/ExcelKinds.h"
 #include "land/ExcelParcels.h"
 #include "land/Function.h"
 #include "land/SoilLinks.h"

@@ -25,7 +25,7 @@
 #include "common/dialogs/Accounts.h"
 #include "common/dialogs/DatabaseSession.h"
 #include "land/DataMode.h"
-#include "land/ExcelKinds.h"
+#include "land/ExcelImport.h"
 #include "land/WndMain.h"
 #include "land/SaveDictionary.h"
 #include "land/formLoadOKS.h"

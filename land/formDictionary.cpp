@@ -6,7 +6,7 @@
 #include "common/kladr/formTreeKLADR.h"
 #include "common/ui/ToolBarButtons.h"
 #include "land/DataMode.h"
-#include "land/ExcelKinds.h"
+#include "land/ExcelImport.h"
 #include "land/Function.h"
 #include "land/WndMain.h"
 #include "land/frameCategory.h"

@@ -25,7 +25,7 @@
 #include "common/ui/ToolBarButtons.h"
 #include "common/ui/formProgress.h"
 #include "land/DataMode.h"
-#include "land/ExcelKinds.h"
+#include "land/ExcelImport.h"
 #include "land/Function.h"
 #include "land/ParcelsQuery.h"
 #include "land/ParcelsSearch.h"

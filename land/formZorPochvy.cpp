@@ -14,7 +14,7 @@
 #include "common/ui/ErrorMessage.h"
 #include "common/ui/ToolBarButtons.h"
 #include "land/DataMode.h"
-#include "land/ExcelKinds.h"
+#include "land/ExcelImport.h"
 #include "land/Function.h"
 #include "land/TabGrid.h"
 #include "land/TreeWalk.h"

@@ -1,7 +1,7 @@
 // The building program's Excel imports of objects and of indicators, driven through the shared
 // import dialog and worker on copies of the building template, with workbooks written here.
 #include "building/BuildingRecord.h"
-#include "building/ExcelKinds.h"
+#include "building/ExcelImport.h"
 #include "common/db/Connection.h"
 #include "common/db/Municipalities.h"
 #include "common/dialogs/DatabaseSession.h"

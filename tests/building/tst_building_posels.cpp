@@ -21,7 +21,7 @@
 #include "RatesFixture.h"
 
 #include "building/DataMode.h"
-#include "building/ExcelKinds.h"
+#include "building/ExcelImport.h"
 #include "building/WindowMain.h"
 #include "building/formBuildings.h"
 #include "building/formPosels.h"

@@ -10,7 +10,7 @@
 #include "common/kladr/formTreeKLADR.h"
 #include "common/ui/formProgress.h"
 #include "land/DataMode.h"
-#include "land/ExcelKinds.h"
+#include "land/ExcelImport.h"
 #include "tests/excel_import/WorkbookWriter.h"
 #include "tests/fixtures/TableRows.h"
 

@@ -12,7 +12,7 @@
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/frameKLADR.h"
 #include "common/ui/AppEvents.h"
-#include "land/ExcelKinds.h"
+#include "land/ExcelImport.h"
 #include "land/Function.h"
 
 #include <QLineEdit>
