@@ -1,7 +1,8 @@
 #include "building/ExcelKinds.h"
 
 #include "building/BuildingRecord.h"
-#include "building/Function.h"
+#include "building/FunctionData.h"
+#include "common/core/Kladr.h"
 #include "common/db/Connection.h"
 #include "common/db/Statement.h"
 #include "common/db/Transaction.h"

@@ -2,11 +2,12 @@
 // joined columns changed is written back, and how a placeholder row is removed again when its
 // first edit is cancelled. The rules show nothing themselves: what a window must show or do they
 // say through the module's signals.
+#include "land/DataMode.h"
+
 #include "common/core/CadastralNo.h"
 #include "common/db/SqlError.h"
 #include "common/dialogs/DatabaseSession.h"
 #include "common/ui/ErrorMessage.h"
-#include "land/DataMode.h"
 
 #include <array>
 

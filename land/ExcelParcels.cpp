@@ -8,7 +8,7 @@
 #include "common/exchange/ThreadLoadExcel.h"
 #include "common/ui/ErrorMessage.h"
 #include "land/CalcCodes.h"
-#include "land/Function.h"
+#include "land/FunctionData.h"
 #include "land/PlotLoadRules.h"
 #include "land/PlotLoader.h"
 

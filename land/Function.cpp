@@ -40,27 +40,6 @@ ValueFormats GetValueFormats(const QString& zeroSection) {
                            ProjectDecimals("LenRate", 2), ProjectDecimals("LenSbor", 0), zeroSection);
 }
 
-void AddKLADRCondition(const QString& column, const QString& kladr, QStringList& where, QVariantList& params) {
-    const KLADRRange range = KLADRToRange(kladr);
-    switch (range.kind) {
-    case KLADRRange::Kind::Any:
-        where << column + QStringLiteral(" IS NOT NULL");
-        return;
-    case KLADRRange::Kind::Exact:
-        where << column + QStringLiteral(" = ?");
-        params << range.value;
-        return;
-    case KLADRRange::Kind::Prefix:
-        where << column + QStringLiteral(" >= ?");
-        params << range.lowerBound();
-        if (!range.upperBound().isEmpty()) {
-            where << column + QStringLiteral(" < ?");
-            params << range.upperBound();
-        }
-        return;
-    }
-}
-
 QList<LandUserName> LandUsersUnder(db::Connection& connection, const QString& kladr) {
     // Selected so that the index on Zors.KLADR serves.
     QStringList where;

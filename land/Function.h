@@ -48,11 +48,6 @@ int ProjectDecimals(const char* column, int initial);
 CostFormats GetCostFormats();
 ValueFormats GetValueFormats(const QString& zeroSection);
 
-// The objects under a KLADR code as a condition on `column` that the column's index serves
-// (KLADRToRange), appended to `where` with its values in `params`. With no code every row whose
-// column holds a code is selected, as the mask "%" would.
-void AddKLADRCondition(const QString& column, const QString& kladr, QStringList& where, QVariantList& params);
-
 // The land users under the KLADR code, ordered by name: their IDs and names. SQL errors pass to the
 // caller.
 struct LandUserName {

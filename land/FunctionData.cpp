@@ -49,3 +49,24 @@ int GetUnspecifiedPosel(db::Connection& connection, int moId, const QString& reg
 int GetUnspecifiedPosel(db::Connection& connection, int moId) {
     return GetUnspecifiedPosel(connection, moId, dm ? dm->RegionCode() : QString());
 }
+
+void AddKLADRCondition(const QString& column, const QString& kladr, QStringList& where, QVariantList& params) {
+    const KLADRRange range = KLADRToRange(kladr);
+    switch (range.kind) {
+    case KLADRRange::Kind::Any:
+        where << column + QStringLiteral(" IS NOT NULL");
+        return;
+    case KLADRRange::Kind::Exact:
+        where << column + QStringLiteral(" = ?");
+        params << range.value;
+        return;
+    case KLADRRange::Kind::Prefix:
+        where << column + QStringLiteral(" >= ?");
+        params << range.lowerBound();
+        if (!range.upperBound().isEmpty()) {
+            where << column + QStringLiteral(" < ?");
+            params << range.upperBound();
+        }
+        return;
+    }
+}

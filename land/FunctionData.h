@@ -1,10 +1,13 @@
 #pragma once
 
 // Routines of the land program that touch no widget, so that its data module and workers may use
-// them on any thread: the placeholder rows and the rates of a new municipality.
+// them on any thread: the placeholder rows, the rates of a new municipality and the KLADR
+// condition of a query.
 #include "common/db/Municipalities.h"
 
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 namespace db {
 class Connection;
@@ -34,3 +37,10 @@ int FindUnspecifiedPosel(db::Connection& connection);
 // Id of the placeholder settlement, created under municipality moId when missing.
 int GetUnspecifiedPosel(db::Connection& connection, int moId, const QString& regionCode);
 int GetUnspecifiedPosel(db::Connection& connection, int moId);
+
+// --- KLADR conditions of a query (any thread) -----------------------------------------------
+
+// The objects under a KLADR code as a condition on `column` that the column's index serves
+// (KLADRToRange), appended to `where` with its values in `params`. With no code every row whose
+// column holds a code is selected, as the mask "%" would.
+void AddKLADRCondition(const QString& column, const QString& kladr, QStringList& where, QVariantList& params);

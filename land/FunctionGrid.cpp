@@ -1,10 +1,11 @@
 // The land program's grid routines: the shared ones with the land tabs' choices.
+#include "land/Function.h"
+
 #include "common/db/SqlError.h"
 #include "common/grid/GridEditing.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/ui/ErrorMessage.h"
 #include "land/DataMode.h"
-#include "land/Function.h"
 
 bool SetGridEditMode(TVantDBGrid* grid, bool editing) {
     return SwitchGridEditing(grid, editing, false);

@@ -3,7 +3,7 @@
 #include "land/TaxQuery.h"
 
 #include "common/core/Kladr.h"
-#include "land/Function.h"
+#include "land/FunctionData.h"
 
 #include <QStringList>
 

@@ -5,7 +5,7 @@
 #include "common/db/Connection.h"
 #include "common/db/Statement.h"
 #include "common/xml/XMLElement.h"
-#include "land/Function.h"
+#include "land/FunctionData.h"
 #include "land/PlotLoadRules.h"
 
 #include <array>

@@ -2,7 +2,7 @@
 
 #include "common/db/Connection.h"
 #include "common/db/Transaction.h"
-#include "land/Function.h"
+#include "land/FunctionData.h"
 
 #include <QStringList>
 #include <QVariantList>
