@@ -11,9 +11,15 @@
 #                checked at that layer, and a library a lower header brings along is that header's.
 #   a closure    (data_modules, workers) may reach, through any chain of includes of the tree,
 #                none of the headers it forbids; the report names the chain that brings one in.
-# A quoted include is looked for beside the file, then from the top of the tree; one found in
-# neither place, and an include line the check cannot read (a macro), fail the check, so that
-# nothing hides from it.
+#                A closure that reads code (workers) follows each header it reaches to the code
+#                behind it as well: the .cpp of the header's name, and each .cpp of its folder
+#                that has no header of its own and includes it first, as a .cpp includes the
+#                header it implements (land/ExcelSoils.cpp is behind land/ExcelKinds.h).
+# A quoted include is looked for beside the file, then from the top of the tree. An include in
+# angle brackets is the tree's file when the top of the tree holds it (the top is on every
+# target's include path, so <common/db/Connection.h> compiles), else a library's or the system's
+# header. A quoted include found in neither place, and an include line the check cannot read (a
+# macro), fail the check, so that nothing hides from it.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -71,7 +77,8 @@ set(building_libs ${program_libs})
 # --- the closures ----------------------------------------------------------------------------
 # <group>_files: globs (a glob may match nothing, the group may not); <group>_forbidden: regular
 # expressions over a tree header's path; <group>_forbidden_libs: libraries none of whose headers
-# the group may reach.
+# the group may reach; <group>_reads_code: TRUE to follow headers to their code, but for the
+# headers of <group>_code_not_read.
 set(forms "(^|/)(form|frame)[A-Za-z0-9]*\\.h$" "^land/WndMain\\.h$" "^building/WindowMain\\.h$"
     "^common/dialogs/DatabaseMainWindow\\.h$")
 set(drawing_libs QtWidgets QtCharts QtOpenGLWidgets QtPrintSupport)
@@ -83,17 +90,31 @@ set(data_modules_forbidden ${forms} "^common/grid/" "^common/ui/AppMessageBox\\.
 set(data_modules_forbidden_libs ${drawing_libs})
 
 # The code that runs in a worker's thread: the list imports of both programs and what reads the
-# list for them, the Excel import worker, the land program's import of building names. No form,
-# dialog, main window, grid, message box or file chooser, and no header of a Qt module that draws:
-# what the GUI side owns reaches them as a snapshot taken before the start.
+# list for them, the Excel import worker and the Excel import kinds of both programs (not the
+# dialog's side, ExcelImport.*), the settlements a row names, the region tree a worker is handed,
+# the land program's import of building names. No form, dialog, main window, grid, message box or
+# file chooser, and no header of a Qt module that draws: what the GUI side owns reaches them as a
+# snapshot taken before the start. The closure reads the code behind the headers too, so that a
+# routine of a form's unit cannot come in through a header that declares only harmless ones.
 set(workers_files
     common/exchange/ThreadLoadList.* common/exchange/ThreadLoadExcel.*
     common/exchange/LargeLoad.* common/exchange/ExistingNumbers.*
+    common/exchange/ExcelPosels.* common/exchange/SettlementFinder.* common/kladr/KladrTree.*
     land/ThreadLoadXML.* land/ThreadLoadOKS.* land/PlotLoader.* land/PlotLoadRules.*
-    building/ThreadLoadXML.* building/ObjectReading.* building/BuildingRecord.*)
+    land/PlotSettlement.* land/ExcelKinds.* land/ExcelParcels.* land/ExcelSoils.*
+    land/ExcelDictionary.*
+    building/ThreadLoadXML.* building/ObjectReading.* building/BuildingRecord.*
+    building/ExcelKinds.* building/ExcelBuildings.* building/ExcelDictionary.*)
 set(workers_forbidden ${forms} "^(land|building)/Function\\.h$" "^common/grid/"
     "^common/ui/(AppMessageBox|FileChooser)\\.h$")
 set(workers_forbidden_libs ${drawing_libs})
+set(workers_reads_code TRUE)
+# Headers a worker uses whose code serves the GUI thread as well, by design: the worker base starts
+# the worker and shows its progress, the error routines word a failure for a protocol line or show
+# it in a message box; the data modules, the programs' and the classifier's, are GUI objects that
+# a worker reads only for the snapshot before its start (their code is the data_modules group's).
+set(workers_code_not_read common/ui/Worker.h common/ui/ErrorMessage.h land/DataMode.h
+    building/DataMode.h common/dialogs/DatabaseModule.h common/kladr/DataModeKLADR.h)
 
 # --- reading the includes --------------------------------------------------------------------
 
@@ -186,9 +207,16 @@ function(includes_of path out)
       endif()
     elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>")
       set(name "${CMAKE_MATCH_1}")
-      library_of("${name}" library)
-      if(NOT library STREQUAL "")
-        list(APPEND found "lib:${library}:${name}")
+      cmake_path(SET candidate NORMALIZE "${tree}${name}")
+      string(FIND "${candidate}" "${tree}" at)
+      if(at EQUAL 0 AND EXISTS "${candidate}" AND NOT IS_DIRECTORY "${candidate}")
+        string(SUBSTRING "${candidate}" ${tree_length} -1 relative)
+        list(APPEND found "tree:${relative}")
+      else()
+        library_of("${name}" library)
+        if(NOT library STREQUAL "")
+          list(APPEND found "lib:${library}:${name}")
+        endif()
       endif()
     else()
       string(STRIP "${line}" line)
@@ -207,6 +235,40 @@ function(layer_of path out)
     string(REGEX REPLACE "/.*$" "" first "${path}")
     set(${out} "${first}" PARENT_SCOPE)
   endif()
+endfunction()
+
+# The code behind a header of the tree: the .cpp of its name, and each .cpp of its folder that has
+# no header of its own and includes it first.
+function(code_behind header out)
+  string(MAKE_C_IDENTIFIER "code_${header}" key)
+  if(DEFINED ${key})
+    set(${out} "${${key}}" PARENT_SCOPE)
+    return()
+  endif()
+  set(code "")
+  string(REGEX REPLACE "\\.h$" "" stem "${header}")
+  if(NOT stem STREQUAL header)
+    if(EXISTS "${tree}${stem}.cpp")
+      list(APPEND code "${stem}.cpp")
+    endif()
+    get_filename_component(folder "${header}" DIRECTORY)
+    file(GLOB sources RELATIVE "${tree}" "${tree}${folder}/*.cpp")
+    foreach(source IN LISTS sources)
+      string(REGEX REPLACE "\\.cpp$" ".h" own "${source}")
+      if(EXISTS "${tree}${own}")
+        continue()
+      endif()
+      includes_of("${source}" includes)
+      if(includes)
+        list(GET includes 0 first)
+        if(first STREQUAL "tree:${header}")
+          list(APPEND code "${source}")
+        endif()
+      endif()
+    endforeach()
+  endif()
+  set(${key} "${code}" PARENT_SCOPE)
+  set(${out} "${code}" PARENT_SCOPE)
 endfunction()
 
 function(matches_any text patterns out)
@@ -255,7 +317,8 @@ if(kind STREQUAL "layer")
   endforeach()
 else()
   # Breadth first from each file, so the chain reported is a shortest one; nothing is followed
-  # below a forbidden header.
+  # below a forbidden header. The code behind a header is reached through it, as if the header
+  # included it ("x.h -> x.cpp").
   foreach(root IN LISTS group_files)
     set(queue "${root}")
     set(seen "${root}")
@@ -266,6 +329,11 @@ else()
       string(MAKE_C_IDENTIFIER "via_${file}" via_key)
       set(chain "${${via_key}}")
       includes_of("${file}" includes)
+      if(${CHECK}_reads_code AND NOT file IN_LIST ${CHECK}_code_not_read)
+        code_behind("${file}" code)
+        list(TRANSFORM code PREPEND "tree:")
+        list(APPEND includes ${code})
+      endif()
       foreach(include IN LISTS includes)
         if(include MATCHES "^tree:(.*)$")
           set(name "${CMAKE_MATCH_1}")
