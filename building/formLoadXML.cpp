@@ -118,6 +118,7 @@ bool TfrmLoadXML::LoadFile(const QString& path, int fileNumber, bool first) {
         return true;
     }
     // A file of another kind is passed over: the files before and after it still load.
+    if (RefusedForDoctype(path, QString())) return true;
     if (GetBuildingXMLFileKind(path) < 0) {
         AddProtocolLines({QStringLiteral("!!! Формат загружаемого файла неизвестен!!!")});
         return true;

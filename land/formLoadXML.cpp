@@ -67,6 +67,7 @@ bool TfrmLoadXML::LoadFile(const QString& path, bool clearProtocol) {
         return true;
     }
     file.close();
+    if (RefusedForDoctype(path, QStringLiteral("Загрузка прервана: "))) return true;
     const int kind = GetXMLFileKind(path);
     if (kind < 0) {
         AppMessageBox(QStringLiteral("Формат загружаемого файла неизвестен!!!"), AppMsg::Error);

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 
 // The head up to its first zero byte.
@@ -43,4 +45,50 @@ int GetXMLFileKind(const QString& path) {
 
 int GetBuildingXMLFileKind(const QString& path) {
     return kindOfFile(path, BuildingXMLKindOfHead);
+}
+
+bool XMLFileHoldsDoctype(const QString& path) {
+    constexpr qint64 kChunk = 64 * 1024;
+    constexpr QByteArrayView kDoctype("<!DOCTYPE");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    QByteArray text = file.read(kChunk);
+    qsizetype at = text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    // The unread rest of the text and the file's next chunk; false at the file's end.
+    const auto readMore = [&] {
+        const QByteArray next = file.read(kChunk);
+        if (next.isEmpty()) return false;
+        text = text.sliced(std::min(at, text.size())) + next;
+        at = 0;
+        return true;
+    };
+    // Moves past the first `end` from `at` on; false when the file ends first.
+    const auto skipPast = [&](QByteArrayView end) {
+        for (;;) {
+            const qsizetype found = text.indexOf(end, at);
+            if (found >= 0) {
+                at = found + end.size();
+                return true;
+            }
+            at = std::max(at, text.size() - end.size() + 1); // the tail may begin `end`
+            if (!readMore()) return false;
+        }
+    };
+    for (;;) {
+        for (;;) {
+            while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n'))
+                ++at;
+            if (text.size() - at >= kDoctype.size() || !readMore()) break;
+        }
+        const QByteArrayView rest = QByteArrayView(text).sliced(at);
+        if (rest.startsWith("<?")) {
+            at += 2;
+            if (!skipPast("?>")) return false;
+        } else if (rest.startsWith("<!--")) {
+            at += 4;
+            if (!skipPast("-->")) return false;
+        } else {
+            return rest.startsWith(kDoctype);
+        }
+    }
 }

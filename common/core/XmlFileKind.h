@@ -19,3 +19,9 @@ int GetXMLFileKind(const QString& path);
 // otherwise -1.
 int BuildingXMLKindOfHead(QByteArrayView head);
 int GetBuildingXMLFileKind(const QString& path);
+
+// Whether the file's prolog (what stands before its first element: the declaration, comments,
+// processing instructions) holds a document type definition, read as 8-bit text as the kinds are.
+// No valuation list has one; a list that did would have entities of its own, which the reader
+// neither defines nor expands. False for a file that cannot be read.
+bool XMLFileHoldsDoctype(const QString& path);

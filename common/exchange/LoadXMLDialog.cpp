@@ -1,5 +1,6 @@
 #include "common/exchange/LoadXMLDialog.h"
 
+#include "common/core/XmlFileKind.h"
 #include "common/exchange/ImportFiles.h"
 #include "common/ui/AppEvents.h"
 #include "common/ui/FileChooser.h"
@@ -113,6 +114,13 @@ void TLoadXMLDialog::btGetPathClick() {
 
 QStringList TLoadXMLDialog::RunFiles() const {
     return ImportFileList(edPath->text(), !rbFile->isChecked(), QStringLiteral("*.xml"));
+}
+
+bool TLoadXMLDialog::RefusedForDoctype(const QString& path, const QString& prefix) {
+    if (!XMLFileHoldsDoctype(path)) return false;
+    AddProtocolLines({prefix + QStringLiteral("!!! Документ содержит определение типа документа (DOCTYPE), "
+                                              "которого в списках не бывает")});
+    return true;
 }
 
 void TLoadXMLDialog::RunWorker(::Worker* worker, const QString& path) {

@@ -66,6 +66,9 @@ protected:
     void FreeWorker();
     // Shows the protocol (the dialog's full height).
     void ShowProtocol();
+    // Refuses a file whose prolog holds a document type definition, before its kind is looked at,
+    // with `prefix` and the reason as a line of the protocol; true when it did.
+    bool RefusedForDoctype(const QString& path, const QString& prefix);
     // Runs a worker the caller made and filled for path under the progress dialog, taking its
     // protocol lines, and keeps it as Worker until the next file.
     void RunWorker(::Worker* worker, const QString& path);

@@ -6,6 +6,7 @@
 #include "common/db/DataSet.h"
 #include "common/db/DatabaseFile.h"
 #include "common/excel/ExcelError.h"
+#include "common/exchange/ExportTemporary.h"
 #include "common/exchange/GridSheet.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/ui/AppMessageBox.h"
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScopeGuard>
-#include <QTemporaryFile>
 
 #include <algorithm>
 
@@ -135,13 +135,7 @@ TSaveExcelData::TSaveExcelData(Pass pass, QObject* owner) : Worker(pass, owner) 
 
 void TSaveExcelData::Execute() {
     // A temporary name beside the file, renamed into place once the workbook is complete.
-    const QFileInfo target(FileName);
-    QTemporaryFile temporary(target.absoluteDir().filePath(QStringLiteral("~") + target.completeBaseName() +
-                                                           QStringLiteral(".XXXXXX.tmp")));
-    if (!temporary.open())
-        throw excel::ExcelError(QStringLiteral("Не удалось создать файл в папке \"%1\": %2")
-                                    .arg(QDir::toNativeSeparators(target.absolutePath()), temporary.errorString()));
-    temporary.close();
+    ExportTemporary temporary(FileName);
     WriteWorkbook(temporary.fileName());
     if (!Written) return;
     Written = false;
@@ -152,7 +146,7 @@ void TSaveExcelData::Execute() {
                                                         QFileDevice::ReadGroup | QFileDevice::ReadOther);
     if (QFile::exists(FileName) && !QFile::remove(FileName)) throw excel::ExcelError(OverwriteMessage(FileName));
     if (!QFile::rename(temporary.fileName(), FileName)) throw excel::ExcelError(OverwriteMessage(FileName));
-    temporary.setAutoRemove(false);
+    temporary.Kept();
     Written = true;
 }
 

@@ -31,6 +31,12 @@ bool IsTrimmed(QChar c) {
     return c.unicode() <= u' ' || c.isSpace();
 }
 
+// A cause that ends in its bracketed detail, or in a word, ends its sentence before the next.
+QString Sentence(const QString& text) {
+    if (text.isEmpty() || text.endsWith(u'.') || text.endsWith(u'!') || text.endsWith(u'?')) return text;
+    return text + u'.';
+}
+
 } // namespace
 
 TLoadExcelData::TLoadExcelData(Pass pass, QObject* owner) : Worker(pass, owner) {}
@@ -41,7 +47,7 @@ std::map<int, TLoadExcelData::KindRoutine>& TLoadExcelData::Kinds() {
 }
 
 void TLoadExcelData::OnFailure(const std::exception_ptr& error) {
-    ReportProtocolLine(QStringLiteral("!!! Загрузка прервана: ") + ErrorLine(error) +
+    ReportProtocolLine(QStringLiteral("!!! Загрузка прервана: ") + Sentence(ErrorLine(error)) +
                        (m_committedRow >= FirstDataRow
                             ? QStringLiteral(" Записаны строки по %1-ю, остальные данные файла не записаны.")
                                   .arg(m_committedRow)
@@ -80,6 +86,8 @@ void TLoadExcelData::Execute() {
     }
     m_transaction = nullptr;
     transaction.commit();
+    for (const QString& line : std::exchange(m_resultLines, {}))
+        ReportProtocolLine(line);
 }
 
 void TLoadExcelData::CommitSoFar() {
@@ -128,6 +136,16 @@ void TLoadExcelData::OpenSheet() {
 }
 
 bool TLoadExcelData::NextRow() {
+    m_rowsEnded = !NextSheetRow();
+    return !m_rowsEnded;
+}
+
+void TLoadExcelData::ProtocolLine(const QString& line) {
+    if (m_rowsEnded) m_resultLines << line;
+    else ReportProtocolLine(line);
+}
+
+bool TLoadExcelData::NextSheetRow() {
     if (Cancelled()) return false;
     // Rows behind the last one the sheet holds are not visited, whatever its declared range.
     if (m_row + 1 >= RowEnd) return false;

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <functional>
@@ -92,8 +93,10 @@ public:
     db::Connection& Connection() { return Db(); }
     bool IsCancelled() const { return Cancelled(); }
 
-    // Protocol lines about the current row.
-    void ProtocolLine(const QString& line) { ReportProtocolLine(line); }
+    // Protocol lines about the current row. A line written once the rows have ended (NextRow gave
+    // false) tells what the workbook did: it waits for the workbook's commit and is left out when
+    // the commit fails, so that no count claims rows the database did not keep.
+    void ProtocolLine(const QString& line);
     // "Строка n пропущена: reason"
     void SkipRow(const QString& reason);
     // "Строка n пропущена, cтолбец "title": reason" when skipped, "Строка n, cтолбец "title": reason"
@@ -121,6 +124,7 @@ protected:
 
 private:
     void OpenSheet();
+    bool NextSheetRow();
     bool FetchNext();
     // Throws the damage the reader found, once the rows before it are written.
     void RethrowReadFailure();
@@ -141,6 +145,8 @@ private:
     db::Transaction* m_transaction = nullptr; // the workbook's, while its kind runs
     QElapsedTimer m_lastCommit;
     int m_committedRow = 0; // the sheet row of the last batch committed; 0 none
+    bool m_rowsEnded = false;
+    QStringList m_resultLines; // written after the rows, waiting for the commit
 };
 
 // One sheet row written inside a savepoint of its own: a row that is refused half-way is undone

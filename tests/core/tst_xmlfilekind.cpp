@@ -60,6 +60,37 @@ private Q_SLOTS:
         QCOMPARE(GetXMLFileKind(dir.filePath("missing.xml")), -1);
         QCOMPARE(GetBuildingXMLFileKind(dir.path()), -1); // a folder is no file
     }
+
+    // Only what stands before the first element counts, however long (the scan reads the file in
+    // chunks of 64 KiB); a definition named in a comment or a value is none.
+    void doctypeInTheProlog_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("holds");
+        const QByteArray decl = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n";
+        const QByteArray root = "<ListForRating Version=\"04\"/>";
+        QTest::newRow("none") << decl + root << false;
+        QTest::newRow("after the declaration") << decl + "<!DOCTYPE ListForRating>" + root << true;
+        QTest::newRow("first, after a byte order mark") << "\xEF\xBB\xBF<!DOCTYPE a [<!ENTITY e \"x\">]>" + root << true;
+        QTest::newRow("after comments, instructions and blanks")
+            << decl + "<!-- <ListForRating> -->\n\t<?pi a?>\r\n  <!DOCTYPE ListForRating>" + root << true;
+        QTest::newRow("after a comment longer than a chunk")
+            << decl + "<!--" + QByteArray(200000, 'a') + "-->" + "<!DOCTYPE a>" + root << true;
+        QTest::newRow("named in a comment") << decl + "<!-- <!DOCTYPE a> -->" + root << false;
+        QTest::newRow("inside the root") << decl + root + "<!DOCTYPE a>" << false;
+        QTest::newRow("lower case is no definition") << decl + "<!doctype a>" + root << false;
+        QTest::newRow("a comment never closed") << decl + "<!-- <!DOCTYPE a>" << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+    void doctypeInTheProlog() {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, holds);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("list.xml")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        QCOMPARE(XMLFileHoldsDoctype(file.fileName()), holds);
+    }
 };
 
 QTEST_MAIN(TestXmlFileKind)

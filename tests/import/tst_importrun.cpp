@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QtTest>
@@ -643,8 +644,8 @@ private Q_SLOTS:
         QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM MOs")).toInt(), 1);
     }
 
-    // windows-1251 text is read; a namespaced document is matched by local names and its
-    // external entity is never fetched.
+    // windows-1251 text is read; a document with a type definition (an external entity here) is
+    // refused, the entity never fetched; a namespaced document is matched by local names.
     void encodingsNamespacesEntities() {
         QCOMPARE(Run(Fixture(QStringLiteral("cp1251.xml"))),
                  QStringList({
@@ -688,6 +689,25 @@ private Q_SLOTS:
         QCOMPARE(Run(Fixture(QStringLiteral("namespaced.xml"))),
                  QStringList({
                      "*** Загрузка файла: namespaced.xml",
+                     "Загрузка прервана: !!! Документ содержит определение типа документа (DOCTYPE), которого в "
+                     "списках не бывает",
+                 }));
+        QVERIFY(Plot(QStringLiteral("76:01:0202002:0005")).isEmpty());
+        QCOMPARE(
+            Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels WHERE Name LIKE '%TOP SECRET%'")).toInt(), 0);
+
+        QFile fixture(Fixture(QStringLiteral("namespaced.xml")));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        QString plain = QString::fromUtf8(fixture.readAll());
+        plain.remove(QRegularExpression(QStringLiteral("<!DOCTYPE[^\\]]*\\]>\\n")));
+        plain.replace(QStringLiteral("&secret;"), QStringLiteral("Пастбище"));
+        QFile namespaced(tmp_.filePath(QStringLiteral("namespaced.xml")));
+        QVERIFY(namespaced.open(QIODevice::WriteOnly));
+        namespaced.write(plain.toUtf8());
+        namespaced.close();
+        QCOMPARE(Run(namespaced.fileName()),
+                 QStringList({
+                     "*** Загрузка файла: namespaced.xml",
                      "Участок 76:01:0202002:5 -> Отсутствует элемент \"Location\"",
                      "Загружено 1 участков из 1",
                  }));
@@ -695,9 +715,7 @@ private Q_SLOTS:
         QCOMPARE(spaced.value("Area").toDouble(), 40.5);
         QCOMPARE(spaced.value("VRIsID").toInt(), 1);
         QCOMPARE(spaced.value("Cost").toDouble(), 81.0);
-        QVERIFY(!spaced.value("Name").toString().contains(QStringLiteral("TOP SECRET")));
-        QCOMPARE(
-            Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels WHERE Name LIKE '%TOP SECRET%'")).toInt(), 0);
+        QCOMPARE(spaced.value("Name").toString(), QStringLiteral("Пастбище"));
     }
 
     // Every file of the folder in turn; a plot of two files is inserted by the first and updated by
