@@ -69,7 +69,7 @@ void Tdm::WriteBackRefusingOnError(db::TDataSet& ds) {
     try {
         WriteBack(ds);
     } catch (const db::SqlError& e) {
-        RejectRow(ds, ErrorText(e), QString());
+        RejectRowOnError(ds, e);
     }
 }
 

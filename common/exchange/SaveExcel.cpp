@@ -1,6 +1,7 @@
 #include "common/exchange/SaveExcel.h"
 
 #include "common/core/DateFormat.h"
+#include "common/core/FileWriteError.h"
 #include "common/core/FloatFormat.h"
 #include "common/core/ReadAhead.h"
 #include "common/db/DataSet.h"
@@ -142,7 +143,13 @@ void TSaveExcelData::Execute() {
         throw excel::ExcelError(QStringLiteral("Не удалось создать файл в папке \"%1\": %2")
                                     .arg(QDir::toNativeSeparators(target.absolutePath()), temporary.errorString()));
     temporary.close();
-    WriteWorkbook(temporary.fileName());
+    try {
+        WriteWorkbook(temporary.fileName());
+    } catch (const FileWriteError& e) {
+        // The workbook the user chose is what could not be written, whatever its name meanwhile.
+        if (e.path() == temporary.fileName()) throw e.named(FileName);
+        throw;
+    }
     if (!Written) return;
     Written = false;
     // The temporary file is private to its owner; the workbook takes the permissions of the file it
