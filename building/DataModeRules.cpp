@@ -128,7 +128,7 @@ void Tdm::adsMOsBeforePost(db::TDataSet& ds) {
                 ds.failRowGone();
         }
     } catch (const std::exception& e) {
-        RejectRow(ds, ErrorText(e), QString());
+        RejectRowOnError(ds, e);
     }
     // The dataset keeps the posted values in its own rows only.
 }
@@ -167,7 +167,7 @@ void Tdm::adsPoselsBeforePost(db::TDataSet& ds) {
             savepoint.release();
         }
     } catch (const std::exception& e) {
-        RejectRow(ds, ErrorText(e), QString());
+        RejectRowOnError(ds, e);
     }
 }
 
@@ -199,7 +199,7 @@ void Tdm::adsRatesBeforePost(db::TDataSet& ds) {
                  field(ds, "VRIsNo")->value(), field(ds, "MOsID")->value()}) == 0)
             ds.failRowGone();
     } catch (const std::exception& e) {
-        RejectRow(ds, ErrorText(e), QString());
+        RejectRowOnError(ds, e);
     }
 }
 

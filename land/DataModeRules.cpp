@@ -70,7 +70,7 @@ void Tdm::WriteBackRefusingOnError(db::TDataSet& ds) {
     try {
         WriteBack(ds);
     } catch (const db::SqlError& e) {
-        RejectRow(ds, ErrorText(e), QString());
+        RejectRowOnError(ds, e);
     }
 }
 

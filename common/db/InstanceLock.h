@@ -11,7 +11,8 @@ namespace db {
 // Keeps a database file to one running instance of the programs: a lock file beside it
 // (kLockSuffix after the database's own name, symbolic links followed) that records the process,
 // computer and program holding it. Another instance, of either program, is refused; a lock left
-// behind by a process that no longer runs (after a crash) is taken over. Connections of the
+// behind by a process that no longer runs (after a crash) is taken over, also on a full disk
+// (clearing it writes nothing). Connections of the
 // holding process (its workers) are not affected: the lock is the program's, not a connection's.
 // A second name of the file made by a hard link would have a lock of its own: the opening
 // refuses such a file (CheckSingleName).
@@ -26,8 +27,9 @@ public:
     static QString LockFilePath(const QString& databasePath);
 
     // Locks databasePath for this process, releasing any other file held. Throws SqlError:
-    // SQLITE_BUSY naming the holder when another instance has the file open, SQLITE_CANTOPEN when
-    // the lock file cannot be written. Holding the same file already changes nothing.
+    // SQLITE_BUSY naming the holder when another instance has the file open, SQLITE_FULL when the
+    // disk has no room for the lock file, SQLITE_CANTOPEN when it cannot be written otherwise.
+    // Holding the same file already changes nothing.
     void acquire(const QString& databasePath);
     void release();
     bool isHeld() const { return m_lock != nullptr; }

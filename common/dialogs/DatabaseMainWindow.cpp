@@ -423,7 +423,9 @@ void TDatabaseMainWindow::PageControlChange(QWidget* entering) {
 }
 
 void TDatabaseMainWindow::closeEvent(QCloseEvent* event) {
-    // A pending edit that cannot be posted keeps the program open.
+    // A pending edit that cannot be posted keeps the program open, unless the disk is full: then
+    // no correction could help, and the program ends without it.
+    const EndingProgram ending;
     QWidget* active = PageControl->currentWidget();
     if (active && !PageControlChanging(active)) {
         event->ignore();

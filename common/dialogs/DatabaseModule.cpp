@@ -51,6 +51,11 @@ void TDatabaseModule::RejectRow(db::TDataSet& dataSet, const QString& message, c
     db::Abort();
 }
 
+void TDatabaseModule::RejectRowOnError(db::TDataSet& dataSet, const std::exception& error) {
+    if (IsDiskFull(error)) throw;
+    RejectRow(dataSet, ErrorText(error), QString());
+}
+
 QString TDatabaseModule::DatabasePath() {
     return DBFolder + DBFileName;
 }

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QString>
 
+#include <exception>
+
 // What tells one program's project databases and settings from the other's.
 struct TDatabaseProfile {
     // The settings key (the registry key under the current user on Windows) and the name of the
@@ -85,6 +87,10 @@ public:
     // A rule's refusal of the edited row of dataSet: RowRejected says why (message, empty when it
     // was said already) and for which field, and the post ends silently with ValidationFailed set.
     [[noreturn]] void RejectRow(db::TDataSet& dataSet, const QString& message, const QString& fieldName);
+    // For a rule's write that failed with `error`: the row's refusal in the error's words, unless
+    // the disk is full, which goes on to the caller as it is (the program's exit then ends without
+    // the row instead of staying open). Called in the handler of `error`.
+    [[noreturn]] void RejectRowOnError(db::TDataSet& dataSet, const std::exception& error);
 
 Q_SIGNALS:
     // What the row rules did that a window shows or acts on: the data module knows no window, so

@@ -1,12 +1,15 @@
 #include "common/excel/CompoundFileWriter.h"
 
+#include "common/core/FileWriteError.h"
 #include "common/excel/CompoundFile.h"
 #include "common/excel/ExcelError.h"
 
+#include <QFileDevice>
 #include <QIODevice>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 namespace cfb {
@@ -17,8 +20,11 @@ class SectorOut {
 public:
     explicit SectorOut(QIODevice& out) : m_out(out) {}
     void bytes(const char* data, qint64 size) {
-        if (m_out.write(data, size) != size)
-            throw excel::ExcelError(QStringLiteral("Ошибка записи файла: ") + m_out.errorString());
+        if (m_out.write(data, size) == size) return;
+        const int systemError = errno;
+        if (const auto* file = qobject_cast<const QFileDevice*>(&m_out))
+            throw FileWriteFailure(file->fileName(), *file, systemError);
+        throw excel::ExcelError(QStringLiteral("Ошибка записи файла: ") + m_out.errorString());
     }
     void u32(std::uint32_t v) {
         char b[4];

@@ -89,9 +89,9 @@ void ParallelDeflate::StartThreads(int threads, const ThreadStarter& start) {
         try {
             m_threads.push_back(StartThread(start, [this] { Run(); }));
         } catch (const std::exception&) {
-            // The system gives no more threads (std::system_error) or no memory for one: those
-            // started do the work, or the caller's thread when none did.
-            return;
+            // The system gives no thread now (std::system_error) or no memory for one; another
+            // may still start once a thread of the system ends. Those started do the work, or the
+            // caller's thread when none did.
         }
     }
 }

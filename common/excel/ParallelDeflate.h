@@ -33,7 +33,8 @@ public:
     static constexpr int kMaxDefaultThreads = 8;
 
     // `level` as zlib takes it; `threads` below 1 takes the machine's processors, at most
-    // kMaxDefaultThreads. A thread that fails to start leaves the work to those that did.
+    // kMaxDefaultThreads. Every thread is tried: one that fails to start leaves the work to those
+    // that did.
     ParallelDeflate(Sink sink, int level, int threads = 0, const ThreadStarter& start = {});
     // Stops the threads; a stream not finished is dropped.
     ~ParallelDeflate();

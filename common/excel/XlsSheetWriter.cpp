@@ -1,5 +1,6 @@
 #include "common/excel/XlsSheetWriter.h"
 
+#include "common/core/FileWriteError.h"
 #include "common/excel/Biff8Data.h"
 #include "common/excel/Biff8Records.h"
 #include "common/excel/CompoundFile.h"
@@ -13,11 +14,19 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace excel {
 
 namespace {
+
+// The failure of the call on `file` that just failed; the system's reason is read before the
+// name, which a temporary file without one yet takes only when asked.
+[[noreturn]] void failed(const QFileDevice& file) {
+    const int systemError = errno;
+    throw FileWriteFailure(file.fileName(), file, systemError);
+}
 
 using namespace biff8;
 
@@ -256,8 +265,7 @@ void XlsSheetWriter::WriteRow(int row, const std::vector<Cell>& cells) {
 }
 
 void XlsSheetWriter::flush() {
-    if (m_stream->write(m_buffer) != m_buffer.size())
-        throw ExcelError(QStringLiteral("Ошибка записи временного файла: ") + m_stream->errorString());
+    if (m_stream->write(m_buffer) != m_buffer.size()) failed(*m_stream);
     m_buffer.clear();
 }
 
@@ -271,12 +279,11 @@ void XlsSheetWriter::Finish() {
         m_buffer = QByteArray(size - m_stream->size(), '\0');
         flush();
     }
-    if (!m_stream->flush()) throw ExcelError(QStringLiteral("Ошибка записи временного файла: ") + m_stream->errorString());
+    if (!m_stream->flush()) failed(*m_stream);
     QFile out(m_path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw ExcelError(QStringLiteral("Не удалось создать файл \"%1\": %2").arg(m_path, out.errorString()));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) failed(out);
     cfb::WriteSingleStreamFile(out, QStringLiteral("Workbook"), *m_stream, size);
-    if (!out.flush()) throw ExcelError(QStringLiteral("Ошибка записи файла \"%1\": %2").arg(m_path, out.errorString()));
+    if (!out.flush()) failed(out);
 }
 
 } // namespace excel

@@ -1,8 +1,10 @@
 #include "common/excel/XlsxSheetWriter.h"
 
+#include "common/core/FileWriteError.h"
 #include "common/excel/ExcelError.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
@@ -11,6 +13,8 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <optional>
 #include <utility>
 
 namespace excel {
@@ -26,6 +30,57 @@ struct StoredPart {
     std::string data;  // as stored
 };
 
+// The package's file as minizip writes it, through Qt's file so that a failure keeps its cause:
+// the first one is kept (with the system's reason, read where the call failed) and thrown in
+// place of minizip's bare error code.
+struct PackageFile {
+    QFile file;
+    std::optional<FileWriteError> failure;
+
+    void fail() {
+        const int systemError = errno;
+        if (!failure) failure = FileWriteFailure(file.fileName(), file, systemError);
+    }
+
+    static voidpf open(voidpf self, const void* path, int) {
+        auto* out = static_cast<PackageFile*>(self);
+        out->file.setFileName(QString::fromUtf8(static_cast<const char*>(path)));
+        if (out->file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return out;
+        out->fail();
+        return nullptr;
+    }
+    static uLong read(voidpf, voidpf, void*, uLong) { return 0; }
+    static uLong write(voidpf self, voidpf, const void* data, uLong size) {
+        auto* out = static_cast<PackageFile*>(self);
+        const qint64 written = out->file.write(static_cast<const char*>(data), qint64(size));
+        if (written == qint64(size)) return size;
+        out->fail();
+        return written > 0 ? uLong(written) : 0;
+    }
+    static ZPOS64_T tell(voidpf self, voidpf) { return ZPOS64_T(static_cast<PackageFile*>(self)->file.pos()); }
+    // A seek writes what waits in Qt's buffer first.
+    static long seek(voidpf self, voidpf, ZPOS64_T offset, int origin) {
+        auto* out = static_cast<PackageFile*>(self);
+        qint64 to = qint64(offset);
+        if (origin == ZLIB_FILEFUNC_SEEK_CUR) to += out->file.pos();
+        else if (origin == ZLIB_FILEFUNC_SEEK_END) to += out->file.size();
+        if (out->file.seek(to)) return 0;
+        out->fail();
+        return -1;
+    }
+    static int close(voidpf self, voidpf) {
+        auto* out = static_cast<PackageFile*>(self);
+        if (!out->file.flush()) out->fail();
+        out->file.close();
+        return out->failure ? -1 : 0;
+    }
+    static int error(voidpf self, voidpf) { return static_cast<PackageFile*>(self)->failure ? 1 : 0; }
+
+    zlib_filefunc64_def functions() {
+        return {&open, &read, &write, &tell, &seek, &close, &error, this};
+    }
+};
+
 namespace {
 
 // Above this many cells the sheet part may outgrow the plain zip format.
@@ -39,7 +94,9 @@ constexpr char kSheetPart[] = "xl/worksheets/sheet1.xml";
 // processors to share the blocks among.
 constexpr int kSheetLevel = 1;
 
-[[noreturn]] void writeFailed(const char* what, int code) {
+[[noreturn]] void writeFailed(const char* what, int code, const PackageFile* file = nullptr) {
+    // The file's own failure, where there was one, is what the user can act on.
+    if (file && file->failure) throw *file->failure;
     throw ExcelError(QStringLiteral("Ошибка записи книги Excel (%1): %2").arg(QString::fromLatin1(what)).arg(code));
 }
 
@@ -175,12 +232,12 @@ void readLibraryPackage(const QString& file, std::vector<StoredPart>& before, st
     if (!sheetSeen) writeFailed("sheet", 0);
 }
 
-void putStoredPart(zipFile zip, const StoredPart& part) {
+void putStoredPart(zipFile zip, const StoredPart& part, const PackageFile& file) {
     int code = zipOpenNewFileInZip2_64(zip, part.name.c_str(), &part.info, nullptr, 0, nullptr, 0, nullptr, part.method,
                                        part.level, 1, 0);
     if (code == ZIP_OK) code = zipWriteInFileInZip(zip, part.data.data(), unsigned(part.data.size()));
     if (code == ZIP_OK) code = zipCloseFileInZipRaw64(zip, part.size, part.crc);
-    if (code != ZIP_OK) writeFailed("part", code);
+    if (code != ZIP_OK) writeFailed("part", code, &file);
 }
 
 // The used range of the sheet as it declares it: every row of the layout, every column.
@@ -225,14 +282,19 @@ XlsxSheetWriter::XlsxSheetWriter(const QString& path, const SheetLayout& layout)
     splitSheet(sheet, m_layout, head, m_sheetEnd);
 
     const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
-    m_zip.reset(zipOpen64(file.constData(), APPEND_STATUS_CREATE));
-    if (!m_zip) throw ExcelError(QStringLiteral("Не удалось создать книгу Excel \"%1\"").arg(path));
+    m_file = std::make_unique<PackageFile>();
+    zlib_filefunc64_def functions = m_file->functions();
+    m_zip.reset(zipOpen2_64(file.constData(), APPEND_STATUS_CREATE, nullptr, &functions));
+    if (!m_zip) {
+        if (m_file->failure) throw *m_file->failure;
+        throw ExcelError(QStringLiteral("Не удалось создать книгу Excel \"%1\"").arg(path));
+    }
     for (const StoredPart& part : before)
-        putStoredPart(m_zip.get(), part);
+        putStoredPart(m_zip.get(), part, *m_file);
     const int zip64 = qint64(layout.RowCount) * layout.ColCount > kZip64Cells ? 1 : 0;
     const int opened = zipOpenNewFileInZip2_64(m_zip.get(), kSheetPart, &sheetPart.info, nullptr, 0, nullptr, 0, nullptr,
                                                Z_DEFLATED, kSheetLevel, 1, zip64);
-    if (opened != ZIP_OK) writeFailed("sheet", opened);
+    if (opened != ZIP_OK) writeFailed("sheet", opened, m_file.get());
     m_rows = std::make_unique<SheetRowsXml>(m_layout, std::move(xfOfStyle));
     m_deflate = std::make_unique<ParallelDeflate>([this](const char* data, std::size_t size) { writeToZip(data, size); },
                                                   kSheetLevel);
@@ -249,7 +311,7 @@ XlsxSheetWriter::~XlsxSheetWriter() = default;
 
 void XlsxSheetWriter::writeToZip(const char* data, std::size_t size) {
     const int code = zipWriteInFileInZip(m_zip.get(), data, unsigned(size));
-    if (code != ZIP_OK) writeFailed("sheet", code);
+    if (code != ZIP_OK) writeFailed("sheet", code, m_file.get());
 }
 
 void XlsxSheetWriter::WriteRow(int row, const std::vector<Cell>& cells) {
@@ -262,11 +324,11 @@ void XlsxSheetWriter::Finish() {
     m_deflate->Write(m_block);
     m_deflate->Finish();
     int code = zipCloseFileInZipRaw64(m_zip.get(), m_deflate->Size(), m_deflate->Crc());
-    if (code != ZIP_OK) writeFailed("sheet", code);
+    if (code != ZIP_OK) writeFailed("sheet", code, m_file.get());
     for (const StoredPart& part : m_partsAfterSheet)
-        putStoredPart(m_zip.get(), part);
+        putStoredPart(m_zip.get(), part, *m_file);
     code = zipClose(m_zip.release(), nullptr);
-    if (code != ZIP_OK) writeFailed("close", code);
+    if (code != ZIP_OK) writeFailed("close", code, m_file.get());
 }
 
 } // namespace excel

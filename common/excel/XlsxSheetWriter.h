@@ -13,6 +13,7 @@
 namespace excel {
 
 struct StoredPart;
+struct PackageFile;
 
 // An .xlsx workbook of one sheet. libxlsxwriter makes every part of the package but the sheet's
 // rows: the styles, the workbook, the sheet's settings before and after its rows (panes, columns,
@@ -38,6 +39,7 @@ private:
     void writeToZip(const char* data, std::size_t size);
 
     const SheetLayout m_layout;
+    std::unique_ptr<PackageFile> m_file;    // what the package is written to; outlives the package
     std::unique_ptr<void, ZipCloser> m_zip; // the package being written (minizip)
     std::vector<StoredPart> m_partsAfterSheet;
     std::string m_sheetEnd; // the sheet part after its rows

@@ -1,6 +1,7 @@
 #include "common/exchange/SaveExcel.h"
 
 #include "common/core/DateFormat.h"
+#include "common/core/FileWriteError.h"
 #include "common/core/FloatFormat.h"
 #include "common/core/ReadAhead.h"
 #include "common/db/DataSet.h"
@@ -136,7 +137,13 @@ TSaveExcelData::TSaveExcelData(Pass pass, QObject* owner) : Worker(pass, owner) 
 void TSaveExcelData::Execute() {
     // A temporary name beside the file, renamed into place once the workbook is complete.
     ExportTemporary temporary(FileName);
-    WriteWorkbook(temporary.fileName());
+    try {
+        WriteWorkbook(temporary.fileName());
+    } catch (const FileWriteError& e) {
+        // The workbook the user chose is what could not be written, whatever its name meanwhile.
+        if (e.path() == temporary.fileName()) throw e.named(FileName);
+        throw;
+    }
     if (!Written) return;
     Written = false;
     // The temporary file is private to its owner; the workbook takes the permissions of the file it

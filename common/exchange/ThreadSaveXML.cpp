@@ -5,6 +5,8 @@
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/ErrorMessage.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,6 +15,8 @@ namespace {
 constexpr int kProgressEvery = 256;
 // The skipped plots a message names; the rest are counted.
 constexpr int kSkippedShown = 20;
+// The part files a failure names; the rest are counted.
+constexpr int kWrittenShown = 20;
 
 QString TableName(CostResultSource::Table table) {
     return table == CostResultSource::Table::Buildings ? QStringLiteral("Buildings") : QStringLiteral("Parcels");
@@ -76,7 +80,15 @@ void TSaveXML::Execute() {
 }
 
 void TSaveXML::OnFailure(const std::exception_ptr& error) {
-    AppMessageBox(QStringLiteral("Ошибка при выгрузке данных в XML!!!\n") + ::ErrorText(error), AppMsg::Error);
+    QString text = QStringLiteral("Ошибка при выгрузке данных в XML!!!\n") + ::ErrorText(error);
+    // The parts written before the failure stay, each complete: the user learns which they are.
+    if (!WrittenFiles.isEmpty()) {
+        text += QStringLiteral("\n\nФайлы, записанные до ошибки, остались на диске (%1):").arg(WrittenFiles.size());
+        for (const QString& path : WrittenFiles.mid(0, kWrittenShown))
+            text += u'\n' + QFileInfo(path).fileName();
+        if (WrittenFiles.size() > kWrittenShown) text += QStringLiteral("\n...");
+    }
+    AppMessageBox(text, AppMsg::Error);
 }
 
 void TSaveXML::ReportEnd() {

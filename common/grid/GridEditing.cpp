@@ -22,7 +22,23 @@ void keepOnVisibleColumn(TVantDBGrid& grid) {
         if (isDataColumn(grid, col)) return grid.SetCol(col);
 }
 
+// How many EndingProgram are alive (the GUI thread's alone).
+int g_endingProgram = 0;
+
+// What the user learns besides the failure when the program ends without the edited row.
+const QString kEditDroppedAtEnd = QStringLiteral(
+    "\n\nПрограмма закрывается без изменений текущей записи: их некуда записать. Все записанные ранее данные "
+    "остались в файле проекта.");
+
 } // namespace
+
+EndingProgram::EndingProgram() {
+    ++g_endingProgram;
+}
+
+EndingProgram::~EndingProgram() {
+    --g_endingProgram;
+}
 
 bool SwitchGridEditing(TVantDBGrid* grid, bool editing, bool keepVisibleColumn) {
     if (!grid) return true;
@@ -62,6 +78,11 @@ bool PostPendingGridEdit(TVantDBGrid* grid, bool postInserted, const bool& rejec
     try {
         if (ds->post() == db::TDataSet::Outcome::Aborted) return !rejected;
     } catch (const std::exception& e) {
+        if (g_endingProgram > 0 && IsDiskFull(e)) {
+            AppMessageBox(ErrorText(e) + kEditDroppedAtEnd, AppMsg::Error);
+            ds->cancel();
+            return true;
+        }
         ShowError(e);
         return false;
     }

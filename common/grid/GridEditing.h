@@ -21,9 +21,20 @@ bool SwitchGridEditing(TVantDBGrid* grid, bool editing, bool keepVisibleColumn);
 // Writes the in-place editor's text and posts the row being edited; postInserted: an inserted
 // row too (otherwise it is left alone). False when the row stays unposted: rejected is the data
 // module's flag that a before-post rule refused it (its message shown); a silent abort without
-// it counts as taken (the rule wrote the row itself). A database error is shown, and false. No
-// grid, or no edit pending: true.
+// it counts as taken (the rule wrote the row itself). A database error is shown, and false (but
+// see EndingProgram). No grid, or no edit pending: true.
 bool PostPendingGridEdit(TVantDBGrid* grid, bool postInserted, const bool& rejected);
+
+// While the program ends (one of these alive), a pending edit that cannot be written because the
+// disk is full does not keep the program open: PostPendingGridEdit says so, drops the edit (what
+// was written before is in the file) and counts it as done.
+class EndingProgram {
+public:
+    EndingProgram();
+    ~EndingProgram();
+    EndingProgram(const EndingProgram&) = delete;
+    EndingProgram& operator=(const EndingProgram&) = delete;
+};
 
 // Shows a before-post rule's refusal of a row: the message (flags 16) when it is not empty, then
 // the grid's current column becomes the first one bound to fieldName (the current column stays

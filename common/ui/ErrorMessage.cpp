@@ -1,5 +1,6 @@
 #include "common/ui/ErrorMessage.h"
 
+#include "common/core/FileWriteError.h"
 #include "common/core/ThreadStarter.h"
 #include "common/db/SqlError.h"
 #include "common/ui/AppMessageBox.h"
@@ -72,6 +73,8 @@ Parts PartsOf(const std::exception& e) {
         const char* cause = FindCause(sql->code());
         return {QString::fromUtf8(cause ? cause : kOtherDatabaseError), sql->message()};
     }
+    if (const auto* file = dynamic_cast<const FileWriteError*>(&e))
+        return {file->diskFull() ? QString::fromUtf8(FindCause(SQLITE_FULL)) : QString(), file->message()};
     if (const auto* thread = dynamic_cast<const ThreadStartError*>(&e))
         return {QString::fromUtf8(kThreadNotStarted), QString::fromLocal8Bit(thread->code().message())};
     return {QString(), QString::fromUtf8(e.what())};
@@ -89,6 +92,12 @@ QString FormatCurrent(const std::exception_ptr& error, Format format) {
 }
 
 } // namespace
+
+bool IsDiskFull(const std::exception& e) {
+    if (const auto* sql = dynamic_cast<const db::SqlError*>(&e)) return (sql->code() & 0xff) == SQLITE_FULL;
+    if (const auto* file = dynamic_cast<const FileWriteError*>(&e)) return file->diskFull();
+    return false;
+}
 
 QString SqlCauseText(int code) {
     if (code == 0) return QString();

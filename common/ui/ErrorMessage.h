@@ -11,7 +11,8 @@
 // on (the file is busy, the disk is full, the file or its folder is read-only, the file is not a
 // project database or is damaged, a value breaks a rule of the table), in Russian, with the
 // engine's own text as the detail; a thread the system would not start (ThreadStartError) is told
-// the same way, the system's text as the detail; a failure of our own layers (its message is already written
+// the same way, the system's text as the detail; a file that could not be written
+// (FileWriteError) leads with the words of a full disk where that was the cause; a failure of our own layers (its message is already written
 // for the user) and any other exception by their own text.
 
 // The text of a message box: the cause, then the detail on a line of its own.
@@ -21,6 +22,9 @@ QString ErrorLine(const std::exception& e);
 // For `catch (...)`: the exception in flight, also one that is no std::exception.
 QString ErrorText(const std::exception_ptr& error);
 QString ErrorLine(const std::exception_ptr& error);
+
+// Whether the failure is a full disk: under a database (SQLITE_FULL) or of a file written.
+bool IsDiskFull(const std::exception& e);
 
 // The cause, in Russian, of an SQLite result code (extended or primary); empty for a code a user
 // cannot act on or for 0, the data layer's own refusals.

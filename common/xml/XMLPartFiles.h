@@ -34,7 +34,7 @@ public:
     explicit XMLPartFiles(XMLPartNames names) : m_names(std::move(names)) {}
 
     // Writes the document as the next part of the series and returns the file's path. Throws
-    // EXMLDocError when the file cannot be written.
+    // FileWriteError when the file cannot be written.
     QString Write(const XMLWriteDocument& document, const QString& region = {}, const QString& dateSuffix = {});
     // The path the next part of a series would take.
     QString NextPath(const QString& region = {}, const QString& dateSuffix = {}) const;

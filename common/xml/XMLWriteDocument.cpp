@@ -1,11 +1,13 @@
 #include "common/xml/XMLWriteDocument.h"
 
 #include "common/core/Cp1251.h"
+#include "common/core/FileWriteError.h"
 #include "common/xml/XMLError.h"
 
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -264,14 +266,29 @@ QByteArray XMLWriteDocument::Text() const {
 
 void WriteXMLPartFile(const QString& path, const XMLWriteDocument& document) {
     QSaveFile file(path);
-    auto fail = [&] {
-        throw EXMLDocError(QStringLiteral("Не удалось записать файл \"%1\": %2").arg(path, file.errorString()));
+    // The system's reason is read where a call fails, before anything else can change it.
+    int systemError = 0;
+    const auto fail = [&] { throw FileWriteFailure(path, file, systemError); };
+    if (!file.open(QIODevice::WriteOnly)) {
+        systemError = errno;
+        fail();
+    }
+    const auto put = [&](const char* data, qint64 size) {
+        if (systemError || file.write(data, size) == size) return;
+        systemError = errno ? errno : EIO;
     };
-    if (!file.open(QIODevice::WriteOnly)) fail();
-    const qint64 declaration = qint64(sizeof kXMLDeclarationCp1251 - 1);
-    bool written = file.write(kXMLDeclarationCp1251, declaration) == declaration;
-    document.Write([&](const char* data, qint64 size) {
-        if (written) written = file.write(data, size) == size;
-    });
-    if (!written || !file.commit()) fail();
+    put(kXMLDeclarationCp1251, qint64(sizeof kXMLDeclarationCp1251 - 1));
+    document.Write(put);
+    if (systemError) fail();
+    // What waits in Qt's buffer is written here: a commit that fails to write it would still
+    // give the file its name, empty or cut short.
+    if (!file.flush()) {
+        systemError = errno ? errno : EIO;
+        fail();
+    }
+    errno = 0;
+    if (!file.commit()) {
+        systemError = errno;
+        fail();
+    }
 }

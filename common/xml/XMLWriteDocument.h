@@ -108,5 +108,5 @@ inline constexpr char kXMLDeclarationCp1251[] = "<?xml version=\"1.0\" encoding=
 
 // Writes a part file: the declaration line, then the document's text. The file is written under
 // a temporary name and takes its own name only when complete, replacing a file of that name.
-// Throws EXMLDocError naming the file and the cause when it cannot be written.
+// Throws FileWriteError naming the file and the cause when it cannot be written.
 void WriteXMLPartFile(const QString& path, const XMLWriteDocument& document);

@@ -7,8 +7,10 @@
 #include "common/db/Platform.h"
 #include "common/db/SqlError.h"
 #include "common/db/Statement.h"
+#include "tests/fixtures/ByteBudgetFiles.h"
 
 #include <QCryptographicHash>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -219,6 +221,53 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(InstanceLock::LockFilePath(m_database)));
         lock.acquire(m_database);
         QVERIFY(lock.holds(m_database));
+    }
+
+    // On a full disk the lock of an instance that ended without its own exit (a crash, a power
+    // cut) is cleared without writing first, and the file taken: the block it gave back holds the
+    // new lock. A running instance is still named; with no room at all the refusal says the disk
+    // is full, never naming a process.
+    void lockOnAFullDisk() {
+        InstanceLock lock;
+        {
+            SecondInstance crashed(m_database);
+            QCOMPARE(crashed.answer(), QStringLiteral("locked"));
+            crashed.crash();
+        }
+        QVERIFY(QFileInfo::exists(InstanceLock::LockFilePath(m_database)));
+        {
+            const ByteBudgetFiles::Scope full(m_dir.path(), 0);
+            lock.acquire(m_database);
+            QVERIFY(lock.holds(m_database));
+            qint64 pid = 0;
+            QVERIFY(QLockFile(InstanceLock::LockFilePath(m_database)).getLockInfo(&pid, nullptr, nullptr));
+            QCOMPARE(pid, QCoreApplication::applicationPid());
+        }
+        lock.release();
+
+        SecondInstance running(m_database);
+        QCOMPARE(running.answer(), QStringLiteral("locked"));
+        {
+            const ByteBudgetFiles::Scope full(m_dir.path(), 0);
+            try {
+                lock.acquire(m_database);
+                QFAIL("the file of a running instance was taken");
+            } catch (const SqlError& e) {
+                QCOMPARE(e.code(), SQLITE_BUSY);
+            }
+        }
+        running.crash();
+        QVERIFY(QFile::remove(InstanceLock::LockFilePath(m_database)));
+        const ByteBudgetFiles::Scope full(m_dir.path(), 0);
+        try {
+            lock.acquire(m_database);
+            QFAIL("a lock was made on a full disk");
+        } catch (const SqlError& e) {
+            QCOMPARE(e.code(), SQLITE_FULL);
+            QCOMPARE(e.message(), QStringLiteral("Не удалось создать файл блокировки %1.")
+                                      .arg(QDir::toNativeSeparators(InstanceLock::LockFilePath(m_database))));
+        }
+        QVERIFY(!QFileInfo::exists(InstanceLock::LockFilePath(m_database)));
     }
 
     // A link to the file, or a linked folder on the way to it, names the same database: a second

@@ -3,6 +3,7 @@
 #include "common/excel/ExcelError.h"
 #include "common/excel/ExcelSheet.h"
 #include "common/excel/ParallelDeflate.h"
+#include "tests/fixtures/ThreadStarts.h"
 #include "common/excel/SheetReader.h"
 
 #include <zlib.h>
@@ -133,27 +134,24 @@ private Q_SLOTS:
 
     // Blocks deflated on several threads join into one raw deflate stream that inflates to the
     // blocks in their order, with the checksum and size of the whole; an empty block and blocks
-    // of very different sizes included. A thread the system refuses to start leaves the work to
-    // those started, or to the caller's thread when none was.
+    // of very different sizes included. Every thread is tried: one the system refuses to start
+    // leaves the work to those started, or to the caller's thread when none was.
     void deflatedBlocksJoinIntoOneStream_data() {
-        QTest::addColumn<int>("startsAllowed");
-        QTest::newRow("three threads") << 3;
-        QTest::newRow("the second thread fails to start") << 1;
-        QTest::newRow("no thread starts") << 0;
+        QTest::addColumn<QList<int>>("failing"); // the starts that fail, from 1
+        QTest::newRow("three threads") << QList<int>{};
+        QTest::newRow("the first thread fails to start") << QList<int>{1};
+        QTest::newRow("the second thread fails to start") << QList<int>{2};
+        QTest::newRow("only the last thread starts") << QList<int>{1, 2};
+        QTest::newRow("no thread starts") << QList<int>{1, 2, 3};
     }
     void deflatedBlocksJoinIntoOneStream() {
-        QFETCH(int, startsAllowed);
-        int starts = 0;
-        const auto start = [&](std::function<void()> work) {
-            if (starts++ == startsAllowed)
-                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-            return std::thread(std::move(work));
-        };
+        QFETCH(QList<int>, failing);
+        const ThreadStarts starts(std::vector<int>(failing.begin(), failing.end()));
         std::string whole;
         std::string compressed;
         ParallelDeflate deflate([&](const char* data, std::size_t size) { compressed.append(data, size); }, 6, 3,
-                                start);
-        QCOMPARE(starts, std::min(startsAllowed + 1, 3));
+                                starts.Starter());
+        QCOMPARE(starts.Asked(), 3);
         const std::size_t sizes[] = {1, 70000, 0, 1 << 20, 3 << 20, 5, 200000};
         unsigned seed = 7;
         for (const std::size_t size : sizes) {

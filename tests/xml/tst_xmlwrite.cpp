@@ -1,6 +1,7 @@
 // The documents that are only written: the exact bytes of their text, the length they keep of
 // it, the generated models' members, and the part files.
 
+#include "common/core/FileWriteError.h"
 #include "common/xml/Cadastral_Cost_Dictionary.h"
 #include "common/xml/STD_Cadastral_Cost2.h"
 #include "common/xml/XMLDocument.h"
@@ -163,7 +164,7 @@ private Q_SLOTS:
         const auto parsed = LoadXMLDocument(file.fileName());
         QCOMPARE(QString::fromUtf8(parsed->document.document_element().first_child().first_child().attribute("Name").value()),
                  QStringLiteral("Управление ü"));
-        QVERIFY_THROWS_EXCEPTION(EXMLDocError, files.Write(*doc.Document(), QString(), QStringLiteral("/no/such")));
+        QVERIFY_THROWS_EXCEPTION(FileWriteError, files.Write(*doc.Document(), QString(), QStringLiteral("/no/such")));
     }
 
     void chosenFileNamesTheParts_data() {
