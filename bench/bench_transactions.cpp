@@ -1,9 +1,11 @@
 // What a db::Transaction costs: the same rows written through it and through a plain
 // BEGIN IMMEDIATE ... COMMIT on the same connection, in three shapes (many transactions of one row,
 // fewer of a hundred, a few of five thousand), each shape N rounds of both, taken in turn so that a
-// busy disk weighs on both alike. Per shape: the seconds of each and their ratio (txA_B_ratio for
-// A transactions of B rows).
-//   bench_transactions <work folder> [rounds = 3]
+// busy disk weighs on both alike. Each run starts from an empty journal, so that the engine's own
+// checkpoints fall alike in both. Per shape (txA_B for A transactions of B rows): the seconds of
+// each in all rounds, and the ratio of the two, the median of the rounds' ratios (a burst of the
+// disk's other work in one round does not decide it).
+//   bench_transactions <work folder> [rounds = 21]
 
 #include "bench/BenchReport.h"
 #include "common/db/Connection.h"
@@ -12,8 +14,10 @@
 #include "common/db/Transaction.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,7 +49,13 @@ private:
     qint64 m_written = 0;
 };
 
+// What earlier runs left in the journal goes into the database before a run is timed.
+void EmptyJournal(db::Connection& connection) {
+    connection.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+}
+
 double Plain(db::Connection& connection, RowWriter& writer, const Shape& shape) {
+    EmptyJournal(connection);
     return bench::Seconds([&] {
         for (int t = 0; t < shape.transactions; ++t) {
             connection.exec(QStringLiteral("BEGIN IMMEDIATE"));
@@ -57,6 +67,7 @@ double Plain(db::Connection& connection, RowWriter& writer, const Shape& shape) 
 }
 
 double Through(db::Connection& connection, RowWriter& writer, const Shape& shape) {
+    EmptyJournal(connection);
     return bench::Seconds([&] {
         for (int t = 0; t < shape.transactions; ++t) {
             db::Transaction transaction(connection);
@@ -71,7 +82,7 @@ double Through(db::Connection& connection, RowWriter& writer, const Shape& shape
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const auto args = bench::ParseArguments(argc, argv, 3, "rounds");
+    const auto args = bench::ParseArguments(argc, argv, 21, "rounds");
     if (!args) return 2;
     try {
         db::Connection connection(args->folder.filePath(QStringLiteral("transactions.mds")), db::OpenMode::Create);
@@ -82,19 +93,28 @@ int main(int argc, char** argv) {
         bench::Report("rounds", double(args->size), 0);
         for (const Shape& shape : kShapes) {
             double plain = 0, through = 0;
+            std::vector<double> ratios;
             for (qint64 round = 0; round < args->size; ++round) {
+                double plainRound = 0, throughRound = 0;
                 if (round % 2 == 0) {
-                    plain += Plain(connection, writer, shape);
-                    through += Through(connection, writer, shape);
+                    plainRound = Plain(connection, writer, shape);
+                    throughRound = Through(connection, writer, shape);
                 } else {
-                    through += Through(connection, writer, shape);
-                    plain += Plain(connection, writer, shape);
+                    throughRound = Through(connection, writer, shape);
+                    plainRound = Plain(connection, writer, shape);
                 }
+                plain += plainRound;
+                through += throughRound;
+                ratios.push_back(throughRound / plainRound);
             }
+            std::sort(ratios.begin(), ratios.end());
+            const std::size_t middle = ratios.size() / 2;
+            const double median =
+                ratios.size() % 2 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2;
             const std::string key = "tx_" + std::to_string(shape.transactions) + "x" + std::to_string(shape.rows);
             bench::Report((key + "_s").c_str(), through);
             bench::Report((key + "_plain_s").c_str(), plain);
-            bench::Report((key + "_ratio").c_str(), through / plain);
+            bench::Report((key + "_ratio").c_str(), median);
         }
     } catch (const db::SqlError& e) {
         std::fprintf(stderr, "database error: %s\n", qPrintable(e.message()));
