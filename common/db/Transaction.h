@@ -10,15 +10,15 @@ class Connection;
 // ran. Bulk work commits in batches with commitAndContinue(); a loop writes one transaction, not
 // one per item (a Savepoint keeps an item whole within it).
 //
-// A short transaction (a command's or a post's few rows) costs what a plain BEGIN ... COMMIT
-// costs: the commit does not wait for the disk, and what it wrote waits in the journal until the
-// engine's own checkpoint moves it into the database. A bulk transaction (a worker's run, a file or
-// workbook of an import, a delete-all) may fill the disk: before it begins, and after each batch it
-// commits, what waits in the journal goes into the database while the disk still has room for it
-// (Connection::releaseJournalSpace, which waits for the disk: once per run or batch). Either kind,
-// rolled back, then cuts the journal to nothing through the same call, giving back the space the
-// undone work took; after a bulk transaction that failed on a full disk that succeeds, as nothing
-// committed is left to copy into a database that could no longer grow.
+// A short transaction (a command's or a post's few rows) costs what a plain BEGIN ... COMMIT costs:
+// the commit does not wait for the disk, and what it wrote waits in the journal until the engine's
+// own checkpoint moves it into the database. A bulk transaction (a worker's run, a file or workbook
+// of an import, the delete-all of plots or objects) may fill the disk: before it begins, and after
+// each batch it commits, what waits in the journal goes into the database while the disk still has
+// room for it (Connection::releaseJournalSpace, which waits for the disk: once per run or batch).
+// Either kind, rolled back, then cuts the journal to nothing through the same call, giving back the
+// space the undone work took; after a bulk transaction that failed on a full disk that succeeds, as
+// nothing committed is left to copy into a database that could no longer grow.
 class Transaction {
 public:
     enum Kind { Short, Bulk };
