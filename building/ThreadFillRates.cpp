@@ -81,7 +81,7 @@ public:
     // Runs one pair's statement; when it fails, nothing of the pair stays and the error passes on.
     void Run(RateBandWriter& writer, const RateStatement& statement) {
         if (!m_transaction) {
-            m_transaction.emplace(m_db);
+            m_transaction.emplace(m_db, db::Transaction::Bulk);
             m_age.start();
         }
         m_changed += writer.Run(statement);

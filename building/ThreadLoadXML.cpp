@@ -257,7 +257,7 @@ struct TLoadXML::FileLoad {
     FileLoad(std::unique_ptr<ListForRatingStream> stream, db::Connection& connection)
         : objects(std::move(stream), kReadAheadDepth, &ReadObject, ObjectsAhead::Stages::Two,
                   ReadingThreads(), ReadingThreadStarter),
-          transaction(connection) {
+          transaction(connection, db::Transaction::Bulk) {
         data.Connection = &connection;
         data.DefaultVRIsNo = 0;
     }

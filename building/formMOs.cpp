@@ -321,18 +321,27 @@ bool TfrmMOs::DeleteMOPosels(qint64 id) {
     const std::shared_ptr<const KladrTree> tree = dm->RegionTree();
     int deleted = 0;
     try {
-        for (const QString& code : codes) {
-            frmProgress->pb->setValue(deleted + 1);
-            frmProgress->Label->setText(tree ? tree->AddressByKLADR(code) : code);
-            PumpMessages();
-            if (frmProgress->Cancelled || !frmProgress->isVisible()) break;
-            // A settlement goes with its objects or not at all.
-            db::Transaction transaction(connection());
-            connection().execute(QStringLiteral("DELETE FROM Buildings WHERE KLADR = ?"), {code});
-            connection().execute(QStringLiteral("DELETE FROM Posels WHERE KLADR = ?"), {code});
-            transaction.commit();
-            ++deleted;
+        // One transaction for the settlements; what went before a stop or a failure stays deleted.
+        db::Transaction transaction(connection());
+        try {
+            for (const QString& code : codes) {
+                frmProgress->pb->setValue(deleted + 1);
+                frmProgress->Label->setText(tree ? tree->AddressByKLADR(code) : code);
+                PumpMessages();
+                if (frmProgress->Cancelled || !frmProgress->isVisible()) break;
+                // A settlement goes with its objects or not at all.
+                db::Savepoint settlement(connection());
+                connection().execute(QStringLiteral("DELETE FROM Buildings WHERE KLADR = ?"), {code});
+                connection().execute(QStringLiteral("DELETE FROM Posels WHERE KLADR = ?"), {code});
+                settlement.release();
+                ++deleted;
+            }
+        } catch (const db::SqlError&) {
+            // On a few failures (a full disk, an I/O error) the engine has undone the transaction.
+            if (connection().inTransaction()) transaction.commit();
+            throw;
         }
+        transaction.commit();
     } catch (const db::SqlError& e) {
         ShowError(e);
     }

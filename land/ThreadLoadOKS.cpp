@@ -50,7 +50,7 @@ void TLoadOKS::Execute() {
     db::Statement update(project, QStringLiteral("UPDATE Parcels SET InnerNames = ?, InnerDests = ? WHERE ID = ?"));
     ReportRange(0, int(plots.size()));
     int changed = 0;
-    db::Transaction transaction(project);
+    db::Transaction transaction(project, db::Transaction::Bulk);
     const auto label = [&changed] {
         return QStringLiteral("Изменено: %1").arg(changed) + PlotsNoun().of(changed);
     };

@@ -79,7 +79,7 @@ struct TLoadXML::FileLoad {
                   if (object.List == kParcels) plot = reader.Read(object.Item);
               },
               PlotsAhead::Stages::Two),
-          transaction(connection) {}
+          transaction(connection, db::Transaction::Bulk) {}
 
     db::Connection& connection;
     const TPlotReader reader;

@@ -531,7 +531,7 @@ void TfrmParcels::tbDeleteAllClick() {
     // Exactly the plots the tab shows (its category, address, land user and filter), in one
     // statement of one transaction.
     try {
-        db::Transaction transaction(dm->ADOKadastrConnection);
+        db::Transaction transaction(dm->ADOKadastrConnection, db::Transaction::Bulk);
         dm->ADOKadastrConnection.execute(QStringLiteral("DELETE FROM Parcels WHERE ID IN (SELECT q.ID FROM (") +
                                              ds->commandText() + QStringLiteral(") AS q)"),
                                          ds->params());

@@ -15,7 +15,7 @@ void DeleteRowsInBatches(Connection& connection, const QString& table, const QSt
     if (keys.empty()) return;
     const std::size_t batch = std::size_t(std::max(1, batchSize));
     const std::size_t report = std::size_t(std::max(1, reportEvery));
-    Transaction transaction(connection);
+    Transaction transaction(connection, Transaction::Bulk);
     Statement remove(connection, QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + keyColumn +
                                      QStringLiteral(" = ?"));
     qint64 pending = 0; // deleted since the last commit

@@ -81,10 +81,12 @@ public:
     bool inTransaction() const;
 
     // Gives back the disk space the journal holds: what it holds that was committed goes into the
-    // database and the journal is cut to nothing. The journal keeps the size of the largest
-    // transaction written, also one that failed and was undone (on a full disk, the space the
-    // user needs back), until the last connection to the file closes. It does not wait: while
-    // another connection still reads an older state, or inside a transaction, nothing happens.
+    // database and the journal is cut to nothing (a truncating checkpoint, which waits for the disk
+    // to write both files). The journal keeps the size of the largest transaction written, also one
+    // that failed and was undone (on a full disk, the space the user needs back), until this runs
+    // or the last connection to the file closes. Inside a transaction it does nothing. It waits for
+    // no other connection: while another one reads an older state, holds the write lock or runs a
+    // checkpoint, the journal is not cut (what may be moved into the database still is).
     void releaseJournalSpace() noexcept;
 
     // Writes a compacted copy of the database to targetPath (which must not exist). The copy gets

@@ -31,7 +31,8 @@ ReplaceOutcome ReplaceRows(Connection& connection, const ReplacePlan& plan,
                            const std::vector<RowReplacement>& replacements,
                            const std::function<bool(qint64 done)>& goOn) {
     ReplaceOutcome outcome;
-    Transaction transaction(connection);
+    // One row is a click's; more are a run over a table's rows.
+    Transaction transaction(connection, replacements.size() > 1 ? Transaction::Bulk : Transaction::Short);
     Statement update(connection, updateSql(plan));
     const bool ownAlso = !plan.alsoColumn.isEmpty() && plan.alsoExpression.isEmpty();
     qint64 done = 0;

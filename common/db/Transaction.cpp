@@ -6,11 +6,11 @@
 
 namespace db {
 
-Transaction::Transaction(Connection& connection) : m_connection(connection) {
+Transaction::Transaction(Connection& connection, Kind kind) : m_connection(connection), m_kind(kind) {
     // What earlier transactions committed goes into the database while the disk still has room for
     // it: a rollback of this one (after a full disk) then has nothing to copy before it cuts the
     // journal, and gives the disk its space back.
-    m_connection.releaseJournalSpace();
+    if (m_kind == Bulk) m_connection.releaseJournalSpace();
     m_connection.exec(QStringLiteral("BEGIN IMMEDIATE"));
     m_active = true;
 }
@@ -41,6 +41,7 @@ void Transaction::rollback() {
 
 void Transaction::commitAndContinue() {
     commit();
+    if (m_kind == Bulk) m_connection.releaseJournalSpace(); // the batches before this one, as above
     m_connection.exec(QStringLiteral("BEGIN IMMEDIATE"));
     m_active = true;
 }

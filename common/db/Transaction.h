@@ -7,16 +7,23 @@ namespace db {
 class Connection;
 
 // RAII transaction: BEGIN IMMEDIATE at construction, ROLLBACK at destruction unless commit()
-// ran. Bulk work commits in batches with commitAndContinue(). Before it begins, what waits in the
-// journal goes into the database, and a rollback gives back the disk space the undone work took
-// in the journal (both through Connection::releaseJournalSpace, neither waiting for other
-// connections), so that a run that failed on a full disk leaves the disk as it found it: cutting
-// the journal after a rollback would first have to copy what was committed before into the
-// database, which a full disk no longer lets grow. Batches committed by commitAndContinue() stay
-// in the journal until the engine's own checkpoints take them.
+// ran. Bulk work commits in batches with commitAndContinue(); a loop writes one transaction, not
+// one per item (a Savepoint keeps an item whole within it).
+//
+// A short transaction (a command's or a post's few rows) costs what a plain BEGIN ... COMMIT costs:
+// the commit does not wait for the disk, and what it wrote waits in the journal until the engine's
+// own checkpoint moves it into the database. A bulk transaction (a worker's run, a file or workbook
+// of an import, the delete-all of plots or objects) may fill the disk: before it begins, and after
+// each batch it commits, what waits in the journal goes into the database while the disk still has
+// room for it (Connection::releaseJournalSpace, which waits for the disk: once per run or batch).
+// Either kind, rolled back, then cuts the journal to nothing through the same call, giving back the
+// space the undone work took; after a bulk transaction that failed on a full disk that succeeds, as
+// nothing committed is left to copy into a database that could no longer grow.
 class Transaction {
 public:
-    explicit Transaction(Connection& connection);
+    enum Kind { Short, Bulk };
+
+    explicit Transaction(Connection& connection, Kind kind = Short);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -29,6 +36,7 @@ public:
 
 private:
     Connection& m_connection;
+    Kind m_kind;
     bool m_active = false;
 };
 

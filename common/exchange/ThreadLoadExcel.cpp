@@ -74,7 +74,7 @@ void TLoadExcelData::Execute() {
     // Every row's savepoint journals the pages the row changes. Kept in memory (the setting counts
     // from the next transaction on), that journal costs no writes to a temporary file per row.
     Db().exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
-    db::Transaction transaction(Db());
+    db::Transaction transaction(Db(), db::Transaction::Bulk);
     m_transaction = &transaction;
     m_lastCommit.start();
     try {

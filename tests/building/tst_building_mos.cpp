@@ -14,6 +14,7 @@
 #include "common/kladr/frameKLADR.h"
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/formProgress.h"
+#include "tests/fixtures/CommitCount.h"
 
 #include <QListWidget>
 #include <QProgressBar>
@@ -274,7 +275,12 @@ private Q_SLOTS:
         QCOMPARE(Count("Posels"), 5);
 
         m_boxes->Answer(AppMsg::Yes);
-        m_mos->tbDeleteClick(m_mos->tbDelete);
+        {
+            // The settlements go in one transaction, not one each, and the municipality after them.
+            const CommitCount written(m_dm->ADOKadastrConnection);
+            m_mos->tbDeleteClick(m_mos->tbDelete);
+            QCOMPARE(written.commits(), 2);
+        }
         VerifyAGone();
         QCOMPARE(Listed(), QList<int>({m_b, m_c}));
         QCOMPARE(Count("Buildings"), 3); // B's, В's and the object without a settlement

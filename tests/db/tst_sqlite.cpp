@@ -234,19 +234,23 @@ private Q_SLOTS:
     // A disk that fills during a transaction: the transaction is undone and the journal is cut to
     // nothing, while another connection keeps the file open and after all close, however much was
     // committed before (it waited in the journal, and cutting the journal after the rollback
-    // would first copy it into the database, which the full disk no longer lets grow). Nothing
-    // committed is lost.
+    // would first copy it into the database, which the full disk no longer lets grow): before the
+    // bulk transaction began, or by its own earlier batches. Nothing committed is lost.
     void fullDiskGivesItsSpaceBack_data() {
-        QTest::addColumn<int>("committed");
-        QTest::newRow("nothing committed") << 0;
-        QTest::newRow("10 rows committed") << 10;
-        QTest::newRow("900 rows committed") << 900;
+        QTest::addColumn<int>("committed"); // rows committed before the transaction
+        QTest::addColumn<int>("batches");   // batches of 100 rows it commits before the disk fills
+        QTest::newRow("nothing committed") << 0 << 0;
+        QTest::newRow("10 rows committed") << 10 << 0;
+        QTest::newRow("900 rows committed") << 900 << 0;
+        QTest::newRow("its own batches committed") << 10 << 3;
     }
     void fullDiskGivesItsSpaceBack() {
         QFETCH(int, committed);
+        QFETCH(int, batches);
         QTemporaryDir volume;
         const QString path = volume.filePath(QStringLiteral("full.mds"));
         const QString wal = path + QStringLiteral("-wal");
+        const int kept = committed + 100 * batches;
         {
             Connection program(path, OpenMode::Create);
             program.exec(QStringLiteral("CREATE TABLE T(V BLOB)"));
@@ -261,21 +265,22 @@ private Q_SLOTS:
             ByteBudgetVfs::Limit(volume.path(), 3 * 1000 * 1000);
             const auto unlimit = qScopeGuard([] { ByteBudgetVfs::Unlimit(); });
             try {
-                Transaction tr(worker);
+                Transaction tr(worker, Transaction::Bulk);
                 for (int row = 0; row < 10000; ++row) {
                     insert.reset();
                     insert.exec();
+                    if (row < 100 * batches && row % 100 == 99) tr.commitAndContinue();
                 }
                 QFAIL("the disk never filled");
             } catch (const SqlError& error) {
                 QCOMPARE(error.code() & 0xff, SQLITE_FULL);
             }
             QCOMPARE(QFileInfo(wal).size(), 0);
-            QCOMPARE(program.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), committed);
+            QCOMPARE(program.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), kept);
         }
         QVERIFY(!QFileInfo::exists(wal));
         Connection reopened(path);
-        QCOMPARE(reopened.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), committed);
+        QCOMPARE(reopened.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), kept);
         QCOMPARE(reopened.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     }
 
