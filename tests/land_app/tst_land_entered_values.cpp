@@ -62,27 +62,27 @@ private Q_SLOTS:
         const QStringList id{QStringLiteral("ID")};
         const QStringList rateKeys{QStringLiteral("VRIsID"), QStringLiteral("MOsID")};
         const QString rateWords =
-            QStringLiteral("в поле \"действующая\" допускается знаков после запятой не больше 2");
+            QStringLiteral("в поле «действующая» допускается знаков после запятой не больше 2");
         const QString areaWords =
-            QStringLiteral("в поле \"Площадь ЗУ (м2)\" допускается знаков после запятой не больше 2");
+            QStringLiteral("в поле «Площадь ЗУ (м2)» допускается знаков после запятой не больше 2");
         const int pasted = int(Gesture::Pasted), typed = int(Gesture::Typed);
         QTest::newRow("maximum rates, pasted")
             << int(LandForm::MaxRates) << "Rate" << maxRate << id << pasted << "0,305"
-            << "\"0,305\": " + rateWords << QVariant();
+            << "«0,305»: " + rateWords << QVariant();
         QTest::newRow("maximum rates, typed")
             << int(LandForm::MaxRates) << "Rate" << maxRate << id << typed << "0,025"
-            << "\"0,025\": " + rateWords << QVariant(0.02);
+            << "«0,025»: " + rateWords << QVariant(0.02);
         QTest::newRow("rates tab, pasted") << int(LandForm::Rates) << "Rate" << rate << rateKeys << pasted
-                                           << "0,305" << "\"0,305\": " + rateWords << QVariant();
+                                           << "0,305" << "«0,305»: " + rateWords << QVariant();
         QTest::newRow("rates tab, typed") << int(LandForm::Rates) << "Rate" << rate << rateKeys << typed
-                                          << "0,305" << "\"0,305\": " + rateWords << QVariant(0.3);
+                                          << "0,305" << "«0,305»: " + rateWords << QVariant(0.3);
         QTest::newRow("plots' area, pasted") << int(LandForm::Parcels) << "Area" << area << id << pasted
-                                             << "55,555" << "\"55,555\": " + areaWords << QVariant();
+                                             << "55,555" << "«55,555»: " + areaWords << QVariant();
         QTest::newRow("plots' area, pasted with a point")
             << int(LandForm::Parcels) << "Area" << area << id << pasted << "55.555"
-            << "\"55.555\": " + areaWords << QVariant();
+            << "«55.555»: " + areaWords << QVariant();
         QTest::newRow("plots' area, typed") << int(LandForm::Parcels) << "Area" << area << id << typed
-                                            << "55,555" << "\"55,555\": " + areaWords << QVariant(55.55);
+                                            << "55,555" << "«55,555»: " + areaWords << QVariant(55.55);
         QTest::newRow("plots' area that fits, pasted")
             << int(LandForm::Parcels) << "Area" << area << id << pasted << "55,5" << "" << QVariant(55.5);
     }
