@@ -11,9 +11,9 @@
 //
 // Decimals are counted without their trailing zeros: "0,100" is the figure 0,1. A value stored
 // with more decimals than the format has (imports keep every decimal) stays editable: `before`
-// holds the texts the value being edited was shown in, and the text may keep that value's own
-// last decimals beyond the format's places, as long as it has no more decimals than the value
-// had. So only a decimal the user typed or pasted beyond the places is refused.
+// holds the texts the edit may have started from (the value as shown), and the text may keep
+// their last decimals beyond the format's places, as long as it has no more decimals than they
+// have. So only a decimal the user typed or pasted beyond the places is refused.
 struct EditFormatFit {
     enum class Fault { None, Sign, IntegerDigits, Decimals };
     Fault fault = Fault::None;

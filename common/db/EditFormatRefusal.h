@@ -14,8 +14,8 @@ enum class EnteredText { EditOfValue, NewValue };
 // sign the format refuses), naming the field by its label on one line; empty when it fits or the
 // field has no edit format. TField::setText refuses such a text, and the grid's key filter asks the
 // same while a text is typed, so that a key and a paste are refused alike. An edit of the value
-// may keep the decimals that value has beyond the format (FitEditFormat), whether it started from
-// the value as shown or written in full; a new value may not.
+// may keep the decimals that the value as shown has beyond the format (FitEditFormat); a new value
+// may not.
 QString EditFormatRefusal(const TField& field, const QString& text, EnteredText entered = EnteredText::EditOfValue);
 
 } // namespace db
