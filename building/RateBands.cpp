@@ -1,5 +1,6 @@
 #include "building/RateBands.h"
 
+#include "common/core/EditFormat.h"
 #include "common/db/Connection.h"
 #include "common/db/Statement.h"
 
@@ -77,10 +78,9 @@ double number(const QString& whole, const QString& part) {
 }
 
 // A rate with more decimals than the project shows would be shown rounded beside a levy worked
-// out from all of them.
+// out from all of them. Trailing zeros change no figure ("0,100" is 0,1), so they are not counted.
 void checkRateDecimals(const QString& whole, const QString& rate, std::optional<int> decimals) {
-    const qsizetype point = std::max(rate.indexOf(u','), rate.indexOf(u'.'));
-    if (!decimals || point < 0 || rate.size() - point - 1 <= *decimals) return;
+    if (!decimals || SignificantDecimals(rate) <= *decimals) return;
     refuse(whole, QStringLiteral("у ставки ") + quoted(rate) +
                       QStringLiteral(" больше знаков после запятой, чем %1 (столько задано в настройке проекта "
                                      "«Ставки налогов»)")

@@ -17,10 +17,11 @@ int digitPlaces(QStringView part) {
     return places;
 }
 
-// Digits of the whole part and of the decimals, and whether any digit is not zero.
+// The whole part's digit count, the decimals without their trailing zeros, and whether any
+// digit is not zero.
 struct Digits {
     int whole = 0;
-    int decimals = 0;
+    QString decimals;
     bool nonZero = false;
 };
 
@@ -30,15 +31,31 @@ Digits countDigits(QStringView text) {
     for (const QChar c : text) {
         if (isSeparator(c)) afterPoint = true;
         if (!isDigit(c)) continue;
-        ++(afterPoint ? d.decimals : d.whole);
+        if (afterPoint)
+            d.decimals += c;
+        else
+            ++d.whole;
         if (c != u'0') d.nonZero = true;
     }
+    while (d.decimals.endsWith(u'0'))
+        d.decimals.chop(1);
     return d;
+}
+
+// The decimals beyond `places` are the last ones of a value shown before, and there are no more
+// of them than it had: the user added none of them.
+bool keepsOwnDecimals(const QString& decimals, int places, const QStringList& before) {
+    const qsizetype beyond = decimals.size() - places;
+    for (const QString& shown : before) {
+        const QString own = countDigits(shown).decimals;
+        if (decimals.size() <= own.size() && own.right(beyond) == QStringView(decimals).mid(places)) return true;
+    }
+    return false;
 }
 
 } // namespace
 
-EditFormatFit FitEditFormat(QStringView format, QStringView text) {
+EditFormatFit FitEditFormat(QStringView format, QStringView text, const QStringList& before) {
     format = format.trimmed();
     text = text.trimmed();
     if (format.isEmpty()) return {};
@@ -52,6 +69,11 @@ EditFormatFit FitEditFormat(QStringView format, QStringView text) {
     const int wholePlaces = digitPlaces(point < 0 ? format : format.left(point));
     const int decimalPlaces = point < 0 ? 0 : digitPlaces(format.mid(point + 1));
     if (digits.whole > wholePlaces) return {EditFormatFit::Fault::IntegerDigits, wholePlaces};
-    if (digits.decimals > decimalPlaces) return {EditFormatFit::Fault::Decimals, decimalPlaces};
+    if (digits.decimals.size() > decimalPlaces && !keepsOwnDecimals(digits.decimals, decimalPlaces, before))
+        return {EditFormatFit::Fault::Decimals, decimalPlaces};
     return {};
+}
+
+int SignificantDecimals(QStringView text) {
+    return int(countDigits(text).decimals.size());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QStringView>
 
 // How a number text fits a field's edit format ("+###.##", "#####0.00"): a sign first says that
@@ -7,6 +8,12 @@
 // one digit, before the point for the whole part and after it for the decimals. The text is read
 // as the grids read a typed number: blanks, a sign, digits, one decimal comma or point, blanks
 // between digit groups. A text still being typed ("-", "12,") fits as far as it goes.
+//
+// Decimals are counted without their trailing zeros: "0,100" is the figure 0,1. A value stored
+// with more decimals than the format has (imports keep every decimal) stays editable: `before`
+// holds the texts the edit may have started from (the value as shown), and the text may keep
+// their last decimals beyond the format's places, as long as it has no more decimals than they
+// have. So only a decimal the user typed or pasted beyond the places is refused.
 struct EditFormatFit {
     enum class Fault { None, Sign, IntegerDigits, Decimals };
     Fault fault = Fault::None;
@@ -16,4 +23,7 @@ struct EditFormatFit {
 };
 
 // An empty format takes every text.
-EditFormatFit FitEditFormat(QStringView format, QStringView text);
+EditFormatFit FitEditFormat(QStringView format, QStringView text, const QStringList& before = {});
+
+// The decimals of a number text, trailing zeros not counted: 2 for "0,120", 0 for "5,00".
+int SignificantDecimals(QStringView text);

@@ -6,10 +6,14 @@
 
 namespace db {
 
-QString EditFormatRefusal(const TField& field, const QString& text) {
-    const EditFormatFit fit = FitEditFormat(field.editFormat(), text);
+QString EditFormatRefusal(const TField& field, const QString& text, EnteredText entered) {
+    if (field.editFormat().trimmed().isEmpty()) return {};
+    // The grids and the cards start an edit from the value as shown.
+    QStringList before;
+    if (entered == EnteredText::EditOfValue && !field.isNull()) before = {field.displayText()};
+    const EditFormatFit fit = FitEditFormat(field.editFormat(), text, before);
     const QString head =
-        QStringLiteral("\"%1\": в поле \"%2\" ").arg(EchoedValue(text.trimmed()), field.displayLabelOneLine());
+        QStringLiteral("«%1»: в поле «%2» ").arg(EchoedValue(text.trimmed()), field.displayLabelOneLine());
     switch (fit.fault) {
     case EditFormatFit::Fault::None:
         return {};

@@ -6,10 +6,16 @@ namespace db {
 
 class TField;
 
+// What an entered text stands for: an edit of the value the field holds (a cell's or a box's
+// text, started from that value), or a value that takes its place outright (a replacement).
+enum class EnteredText { EditOfValue, NewValue };
+
 // Why an entered number text does not fit the field's edit format (too many decimals or digits, a
 // sign the format refuses), naming the field by its label on one line; empty when it fits or the
 // field has no edit format. TField::setText refuses such a text, and the grid's key filter asks the
-// same while a text is typed, so that a key and a paste are refused alike.
-QString EditFormatRefusal(const TField& field, const QString& text);
+// same while a text is typed, so that a key and a paste are refused alike. An edit of the value
+// may keep the decimals that the value as shown has beyond the format (FitEditFormat); a new value
+// may not.
+QString EditFormatRefusal(const TField& field, const QString& text, EnteredText entered = EnteredText::EditOfValue);
 
 } // namespace db

@@ -8,6 +8,8 @@
 #include "common/core/TitleText.h"
 #include "common/db/Connection.h"
 #include "common/db/DataSet.h"
+#include "common/db/EditFormatRefusal.h"
+#include "common/db/Field.h"
 #include "common/dialogs/ThreadReplace.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/ui/AppMessageBox.h"
@@ -72,6 +74,28 @@ std::optional<QVariant> typedNumber(const QString& text, bool whole) {
     if (*number != std::floor(*number) || std::fabs(*number) > double(std::numeric_limits<int>::max()))
         return std::nullopt;
     return QVariant(qint64(*number));
+}
+
+// A number typed for a Number or Integer column: its value, or why it may not go in. A value the
+// column's cell would refuse (a sign, digits or decimals outside the field's edit format) is
+// refused here too, in the cell's words: a replacement is a new value, typed whole.
+struct TypedNumber {
+    QVariant value;
+    QString refusal;
+};
+
+TypedNumber readTypedNumber(const db::TField& field, const QString& text, bool whole) {
+    const std::optional<QVariant> number = typedNumber(text, whole);
+    if (!number)
+        return {{},
+                (whole ? QStringLiteral("Значение \"%1\" не является целым числом.")
+                       : QStringLiteral("Значение \"%1\" не является числом."))
+                    .arg(EchoedValue(text))};
+    return {*number, db::EditFormatRefusal(field, text, db::EnteredText::NewValue)};
+}
+
+bool isNumberKind(TReplaceKind kind) {
+    return kind == TReplaceKind::Number || kind == TReplaceKind::Integer;
 }
 
 } // namespace
@@ -731,16 +755,13 @@ bool TfrmFind::replacementFor(const MatchedRecord& record, const QString& find, 
     }
     case TReplaceKind::Number:
     case TReplaceKind::Integer: {
-        const bool whole = entry->kind == TReplaceKind::Integer;
         const QString text = entry->editsShownText ? replacedText() : typed;
-        const std::optional<QVariant> number = typedNumber(text, whole);
-        if (!number) {
-            refuse((whole ? QStringLiteral("Значение \"%1\" не является целым числом.")
-                          : QStringLiteral("Значение \"%1\" не является числом."))
-                       .arg(EchoedValue(text)));
+        const TypedNumber number = readTypedNumber(*field, text, entry->kind == TReplaceKind::Integer);
+        if (!number.refusal.isEmpty()) {
+            refuse(number.refusal);
             return false;
         }
-        out.value = *number;
+        out.value = number.value;
         return true;
     }
     case TReplaceKind::YesNo: {
@@ -766,16 +787,25 @@ bool TfrmFind::replacementFor(const MatchedRecord& record, const QString& find, 
     }
     case TReplaceKind::Choice:
     case TReplaceKind::Picked:
-        if (!replacementChosen()) return false;
+        if (!replacementUsable()) return false;
         out.value = entry->kind == TReplaceKind::Choice ? choiceByText(typed)->value : m_replacePick->value;
         return true;
     }
     return false;
 }
 
-bool TfrmFind::replacementChosen() {
+bool TfrmFind::replacementUsable() {
     const TReplaceColumn* entry = chosenEntry();
-    if (!entry) return false;
+    const db::TField* field = chosenField();
+    if (!entry || !field) return false;
+    if (isNumberKind(entry->kind) && !entry->editsShownText) {
+        const TypedNumber number =
+            readTypedNumber(*field, cbReplace->currentText(), entry->kind == TReplaceKind::Integer);
+        if (!number.refusal.isEmpty()) {
+            refuse(number.refusal);
+            return false;
+        }
+    }
     if (entry->kind == TReplaceKind::Choice && !choiceByText(cbReplace->currentText())) {
         refuse(kNotPicked);
         return false;
@@ -870,7 +900,7 @@ bool TfrmFind::reloadAfterReplace(qint64 key, int recNo) {
 }
 
 void TfrmFind::btReplaceClick() {
-    if (m_running || !mayWrite() || !replacementChosen() || !postPendingEdit()) return;
+    if (m_running || !mayWrite() || !replacementUsable() || !postPendingEdit()) return;
     db::TDataSet* ds = dataSet();
     bool found = false;
     {
@@ -893,7 +923,7 @@ void TfrmFind::btReplaceClick() {
 }
 
 void TfrmFind::btReplaceAllClick() {
-    if (m_running || !mayWrite() || !replacementChosen() || !postPendingEdit()) return;
+    if (m_running || !mayWrite() || !replacementUsable() || !postPendingEdit()) return;
     db::TDataSet* ds = dataSet();
     if (!ds || !ds->active() || !chosenField()) return;
     Restart = true;

@@ -208,8 +208,10 @@ private:
     // What replacing the chosen column of a record gives, find being the searched text; false
     // (with the reason shown) when the value cannot go into the column.
     bool replacementFor(const MatchedRecord& record, const QString& find, Replacement& out);
-    // A picked or listed replacement was chosen; false (with the reason shown) when not.
-    bool replacementChosen();
+    // Whether the replacement can be made before anything is searched: a picked or listed value
+    // was chosen, a number typed whole can go into the column; false (with the reason shown) when
+    // not.
+    bool replacementUsable();
     // Writes the replacement of the current record; false when it was refused (shown).
     bool writeReplacement(const Replacement& replacement);
     // Writes the gathered replacements under the progress dialog; the rows changed, or -1 when
