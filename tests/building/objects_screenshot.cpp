@@ -2,7 +2,7 @@
 // the tab in browse mode with the computed columns (PREFIX-objects.png), the object card
 // (PREFIX-card.png), the find dialog beside the tab (PREFIX-find.png) and the column chooser
 // (PREFIX-columns.png). With "wide" after the prefix, the one picture PREFIX-wide.png instead:
-// the first object's cost and area too wide for their columns, the hint of its cost shown.
+// the first object's cost too wide for its column, the hint of its cost shown.
 //   xvfb-run -a -s "-screen 0 1366x768x24" objects_screenshot /tmp/objects [wide]
 #include "BuildingTabFixture.h"
 
@@ -34,14 +34,14 @@ int main(int argc, char* argv[]) {
     const auto shoot = [&](const QString& suffix) { GrabScreen(prefix + suffix); };
     if (argc > 2 && qstrcmp(argv[2], "wide") == 0) {
         db::Connection(path).exec(
-            QStringLiteral("UPDATE Buildings SET Cost = 987654321098765, Area = 98765432109.5 WHERE ID = 1"));
+            QStringLiteral("UPDATE Buildings SET Cost = 987654321098765 WHERE ID = 1"));
         ShowScreenshotWindow(WndMain);
         QTimer::singleShot(300, [&] {
             OpenScreenshotDatabase(WndMain, dm, path);
             WndMain->PageControl->setCurrentWidget(WndMain->tsBuildings);
             frmBuildings->tbEdit->setChecked(false);
             frmBuildings->tbEditClick();
-            frmBuildings->Grid->SetLeftCol(GridColumnOf(frmBuildings->Grid, "Area"));
+            frmBuildings->Grid->SetLeftCol(33); // the costs, rates and tax potentials in sight
         });
         QTimer::singleShot(1500, [&] {
             TVantDBGrid* grid = frmBuildings->Grid;
