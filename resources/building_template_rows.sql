@@ -20,7 +20,7 @@ INSERT INTO ObjectTypes (ID, ObjectTypeName) VALUES
     (3, 'Здание'),
     (4, 'Помещение'),
     (5, 'Сооружение'),
-    (8, 'Объект незавершенного строительства'),
+    (8, 'Объект незавершённого строительства'),
     (9, 'Машино-место');
 
 INSERT INTO VRIs ("No", Name, Rate, NewRate) VALUES

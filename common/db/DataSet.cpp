@@ -615,7 +615,7 @@ bool TDataSet::setContextValue(int fieldIndex, const QVariant& value) {
     if (!calcWrite) {
         if (!isEditing() || d->contextRow)
             fail(QStringLiteral("Набор данных не находится в режиме редактирования"));
-        if (f->readOnly()) fail(QStringLiteral("Поле \"%1\" нельзя изменить").arg(f->displayLabelOneLine()));
+        if (f->readOnly()) fail(QStringLiteral("Поле «%1» нельзя изменить").arg(f->displayLabelOneLine()));
     }
     QVariant v = normalise(value, f->dataType());
     // A currency value holds four decimals, as the fixed-point type it stands for.
@@ -1032,7 +1032,7 @@ TDataSet::Outcome TDataSet::post() {
     }
     for (const auto& f : m_fields)
         if (f->required() && f->fieldKind() == FieldKind::Data && d->editBuffer.at(f->index()).isNull())
-            fail(QStringLiteral("Поле \"%1\" должно иметь значение").arg(f->displayLabelOneLine()));
+            fail(QStringLiteral("Поле «%1» должно иметь значение").arg(f->displayLabelOneLine()));
 
     const bool inserting = m_state == State::Insert;
     const qint64 key = inserting ? writeInsert() : writeUpdate();

@@ -86,12 +86,12 @@ FilterCondition numberCondition(FieldType type, const QString& column, int op, c
         if (const std::optional<bool> yes = ParseYesNo(value))
             return condition(column + QLatin1String(kComparisons[op]) + u'?', {int(*yes)});
     if (type == FieldType::Boolean)
-        return refused(QStringLiteral("Значение \"%1\" не является ответом \"Да\" или \"Нет\".")
+        return refused(QStringLiteral("Значение «%1» не является ответом «Да» или «Нет».")
                            .arg(EchoedValue(value)));
     if (value.trimmed().isEmpty()) return refused(QStringLiteral("Не указано значение для сравнения."));
     const std::optional<double> number = ParseFloatText(value);
     if (!number)
-        return refused(QStringLiteral("Значение \"%1\" не является числом.").arg(EchoedValue(value)));
+        return refused(QStringLiteral("Значение «%1» не является числом.").arg(EchoedValue(value)));
     return condition(column + QLatin1String(kComparisons[op]) + u'?', {*number});
 }
 

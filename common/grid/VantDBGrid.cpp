@@ -2,6 +2,7 @@
 
 #include "common/db/DataSet.h"
 #include "common/db/Field.h"
+#include "common/grid/FittedText.h"
 #include "common/grid/VantDataLink.h"
 #include "common/grid/VantFooterView.h"
 #include "common/grid/VantGridModel.h"
@@ -237,6 +238,16 @@ int TVantDBGrid::GetColWidth(int col) const {
 
 int TVantDBGrid::CharWidth() const {
     return QFontMetrics(m_view->font()).horizontalAdvance(QLatin1Char('0'));
+}
+
+QString TVantDBGrid::ShownCellText(const QModelIndex& index) const {
+    const QString text = index.data(Qt::DisplayRole).toString();
+    return FittedCellText(text, m_view->fontMetrics(), CellTextRoom(index.column()));
+}
+
+// The view paints a cell one pixel narrower than its column where it draws the grid's lines.
+int TVantDBGrid::CellTextRoom(int col) const {
+    return m_view->columnWidth(col) - (m_view->showGrid() ? 1 : 0) - 2 * kCellTextMargin;
 }
 
 void TVantDBGrid::ApplyColumnVisible(int col, bool show) {

@@ -147,7 +147,11 @@ public:
     // tab's own (OnCellHint); hintPos receives where it goes, the cell's corner moved by the
     // tab's offsets.
     QString HintAt(const QPoint& viewportPos, QPoint* hintPos = nullptr);
+    // The text a record's cell shows in its column (common/grid/FittedText.h): what the model
+    // gives, or the mark of a number too wide for the column.
+    QString ShownCellText(const QModelIndex& index) const;
     QTableView* View() const;
+    TVantFooterView* FooterView() const { return m_footer; }
     TVantGridModel* Model() const { return m_model; }
 
     // --- events --------------------------------------------------------------------------
@@ -175,6 +179,7 @@ private:
     friend class TVantInplaceEdit;
 
     void ApplyColumnVisible(int col, bool show);
+    int CellTextRoom(int col) const; // pixels a record cell's text has in the column
     bool IsMarkedRow(int col, int dataRow) const;
     QString SortNameOf(int col) const;
     int DataRowCount() const;

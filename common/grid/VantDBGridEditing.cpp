@@ -1,6 +1,7 @@
 // The grid's in-place editing: writing the edited text, pick lists, lookups and the key filter.
 #include "common/core/EchoedValue.h"
 #include "common/core/FloatFormat.h"
+#include "common/core/ListItemText.h"
 #include "common/db/Connection.h"
 #include "common/db/DataSet.h"
 #include "common/db/EditFormatRefusal.h"
@@ -35,12 +36,12 @@ bool isFloatType(db::FieldType t) {
 QString notInList(const TVantDataColumn& column, const QString& text) {
     const db::TField* field = column.Field.GetField();
     const QString label = field ? field->displayLabelOneLine() : QString();
-    return QStringLiteral("Значение \"%1\" отсутствует в списке: %2 выбирается из списка")
-        .arg(EchoedValue(text), label.isEmpty() ? QStringLiteral("значение") : QStringLiteral("\"%1\"").arg(label));
+    return QStringLiteral("Значение «%1» отсутствует в списке: %2 выбирается из списка")
+        .arg(EchoedValue(text), label.isEmpty() ? QStringLiteral("значение") : QStringLiteral("«%1»").arg(label));
 }
 
 QString notANumber(const QString& text) {
-    return QStringLiteral("\"%1\" не является числом").arg(EchoedValue(text));
+    return QStringLiteral("«%1» не является числом").arg(EchoedValue(text));
 }
 
 } // namespace
@@ -181,17 +182,16 @@ bool TVantDBGrid::UpdateData() {
                 field.SetText(column->PickList->Items[size_t(at)].Text);
             }
         } else if (field.GetKind() == VantKind::Lookup) {
-            db::TDataSet* lookup = field.GetLookupDataSet();
             db::TField* ownKey = ds->findField(field.GetKeyFields());
-            if (text.isEmpty()) {
+            if (text.trimmed().isEmpty()) {
                 if (ownKey && !ownKey->required()) ownKey->clear();
-            } else if (lookup && ownKey) {
-                const QVariant found =
-                    lookup->lookup(field.GetLookupResultField(), {text}, field.GetLookupKeyFields());
-                if (found.isNull())
+            } else if (field.GetLookupDataSet() && ownKey) {
+                const TVantLookupItems items = field.GetLookupItems();
+                const int at = IndexOfListItem(items.Texts, text);
+                if (at < 0)
                     refusal = notInList(*column, text);
                 else
-                    ownKey->setValue(found);
+                    ownKey->setValue(items.Keys[size_t(at)]);
             }
         } else {
             field.SetText(text);

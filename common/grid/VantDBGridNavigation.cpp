@@ -2,6 +2,7 @@
 #include "common/db/DataSet.h"
 #include "common/db/Field.h"
 #include "common/db/SqlError.h"
+#include "common/grid/FittedText.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/grid/VantDataLink.h"
 #include "common/grid/VantGridModel.h"
@@ -430,10 +431,7 @@ QString TVantDBGrid::HintAt(const QPoint& viewportPos, QPoint* hintPos) {
     if (OnCellHint) OnCellHint(this, index.column(), dy, dx, hint, GetFixedRows() + index.row());
     if (hint.isEmpty() && Column(index.column()).Field.GetKind() != VantKind::RowNumber)
         hint = m_model->CellText(index.column(), index.row());
-    if (!OnCellHint) {
-        const int room = m_view->columnWidth(index.column()) - 4;
-        if (QFontMetrics(m_view->font()).horizontalAdvance(hint) <= room) return QString();
-    }
+    if (!OnCellHint && TextFits(hint, m_view->fontMetrics(), CellTextRoom(index.column()))) return QString();
     if (hintPos) *hintPos = m_view->visualRect(index).topLeft() + QPoint(dx - 1, dy - 1);
     return hint;
 }

@@ -1,6 +1,7 @@
 #include "common/grid/VantField.h"
 
 #include "common/core/FloatFormat.h"
+#include "common/core/ListItemText.h"
 #include "common/db/DataSet.h"
 #include "common/db/Field.h"
 #include "common/grid/VantDBGrid.h"
@@ -55,6 +56,21 @@ QString TVantField::GetLookupKeyFields() const {
 
 QString TVantField::GetLookupResultField() const {
     return DataField ? DataField->lookupResultField() : QStringLiteral("0");
+}
+
+TVantLookupItems TVantField::GetLookupItems() const {
+    TVantLookupItems items;
+    const db::TDataSet* lookup = GetLookupDataSet();
+    if (!lookup || !lookup->active()) return items;
+    const db::TField* key = lookup->findField(GetLookupKeyFields());
+    const db::TField* text = lookup->findField(GetLookupResultField());
+    if (!key || !text) return items;
+    for (int row = 0; row < lookup->viewRowCount(); ++row)
+        lookup->withRow(row, [&] {
+            items.Keys.push_back(key->value());
+            items.Texts << text->displayText();
+        });
+    return items;
 }
 
 QString TVantField::GetDisplayFormat() const {
@@ -146,10 +162,7 @@ void TVantField::SetText(const QString& text) {
 }
 
 int TVantPickList::IndexOf(const QString& text) const {
-    const Qt::CaseSensitivity cs = CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    for (int i = 0; i < Count(); ++i)
-        if (Items[size_t(i)].Text.compare(text, cs) == 0) return i;
-    return -1;
+    return IndexOfListItem(Texts(), text);
 }
 
 int TVantPickList::IndexOfKey(int key) const {

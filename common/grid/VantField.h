@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -31,6 +32,12 @@ struct TVantValueArray {
     int Count = 0; // elements in the array; records beyond it read as empty
 };
 
+// The rows of a looked-up column's dataset as a list to choose from: each row's shown text and key.
+struct TVantLookupItems {
+    QStringList Texts;
+    std::vector<QVariant> Keys;
+};
+
 // The binding and display settings of one grid column.
 class TVantField {
 public:
@@ -57,6 +64,8 @@ public:
     QString GetKeyFields() const;
     QString GetLookupKeyFields() const;
     QString GetLookupResultField() const;
+    // Every row of the open lookup dataset, in its order; none when the column looks nothing up.
+    TVantLookupItems GetLookupItems() const;
 
     void SetTitle(const QString& title) { Title = title; }
     QString GetTitle() const { return Title; }
@@ -102,12 +111,12 @@ struct TVantPickItem {
 class TVantPickList {
 public:
     std::vector<TVantPickItem> Items;
-    bool CaseSensitive = false;
 
     void Clear() { Items.clear(); }
     void Add(const QString& text, int key) { Items.push_back({text, key}); }
     bool IsEmpty() const { return Items.empty(); }
     int Count() const { return int(Items.size()); }
+    // The item a typed or pasted text names (common/core/ListItemText.h), -1 for none.
     int IndexOf(const QString& text) const;
     int IndexOfKey(int key) const;
     QStringList Texts() const;

@@ -1,5 +1,6 @@
 #include "common/grid/VantGridView.h"
 
+#include "common/grid/FittedText.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/grid/VantGridModel.h"
 #include "common/grid/VantInplaceEdit.h"
@@ -145,13 +146,14 @@ void TVantCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     }
     painter->save();
     painter->fillRect(option.rect, background);
-    const QString text = index.data(Qt::DisplayRole).toString();
+    const QString text = m_grid->ShownCellText(index);
     if (!text.isEmpty()) {
         const auto align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
         painter->setClipRect(option.rect);
         painter->setPen(foreground);
         painter->setFont(option.font);
-        painter->drawText(option.rect.adjusted(2, 0, -2, 0), int(align | Qt::TextSingleLine), text);
+        painter->drawText(option.rect.adjusted(kCellTextMargin, 0, -kCellTextMargin, 0),
+                          int(align | Qt::TextSingleLine), text);
     }
     painter->restore();
 }

@@ -131,25 +131,15 @@ void TVantInplaceEdit::prepareList() {
     int rows = column->DropDownRows;
     if (UseLookupList) {
         const TVantField& f = column->Field;
-        db::TDataSet* lookup = f.GetLookupDataSet();
         db::TDataSet* ds = m_grid->GetDataSource();
-        if (!lookup || !lookup->active() || !ds) return;
-        const db::TField* keyField = lookup->findField(f.GetLookupKeyFields());
-        const db::TField* textField = lookup->findField(f.GetLookupResultField());
+        if (!ds) return;
+        TVantLookupItems items = f.GetLookupItems();
         const db::TField* ownKey = ds->findField(f.GetKeyFields());
-        if (!keyField || !textField) return;
         const QVariant current = ownKey ? ownKey->value() : QVariant();
-        for (int r = 0; r < lookup->viewRowCount(); ++r) {
-            QVariant key;
-            QString text;
-            lookup->withRow(r, [&] {
-                key = keyField->value();
-                text = textField->displayText();
-            });
-            m_list->addItem(text);
-            m_lookupKeys.push_back(key);
-            if (!current.isNull() && key == current) m_list->setCurrentRow(r);
-        }
+        m_list->addItems(items.Texts);
+        m_lookupKeys = std::move(items.Keys);
+        for (size_t r = 0; r < m_lookupKeys.size(); ++r)
+            if (!current.isNull() && m_lookupKeys[r] == current) m_list->setCurrentRow(int(r));
     } else {
         m_grid->FillPickList();
         if (column->PickList) {

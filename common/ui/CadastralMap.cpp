@@ -23,8 +23,8 @@ QString CadastralMapAddress(const QString& cadastralNo, CadastralMapKind kind) {
 void ShowOnCadastralMap(const QString& cadastralNo, CadastralMapKind kind, const QString& objectNoun) {
     const QString address = CadastralMapAddress(cadastralNo, kind);
     if (address.isEmpty()) {
-        AppMessageBox(QStringLiteral("Кадастровый номер \"") + EchoedValue(cadastralNo) +
-                          QStringLiteral("\" не читается как четыре числа через двоеточие: показать ") +
+        AppMessageBox(QStringLiteral("Кадастровый номер «") + EchoedValue(cadastralNo) +
+                          QStringLiteral("» не читается как четыре числа через двоеточие: показать ") +
                           objectNoun + QStringLiteral(" на карте нельзя."),
                       AppMsg::Error);
         return;

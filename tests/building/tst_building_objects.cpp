@@ -514,7 +514,7 @@ private Q_SLOTS:
         tab()->ReloadData(false);
         tab()->tbMapViewClick();
         QCOMPARE(f.boxes->texts().last(),
-                 QStringLiteral("Кадастровый номер \"76:01:12\" не читается как четыре числа через двоеточие: "
+                 QStringLiteral("Кадастровый номер «76:01:12» не читается как четыре числа через двоеточие: "
                                 "показать объект на карте нельзя."));
     }
 
@@ -527,7 +527,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("stored");
         QTest::addColumn<QString>("message");
         const QString refused = QStringLiteral(
-            "Значение \"%1\" отсутствует в списке: \"Вид объекта недвижимости\" выбирается из списка");
+            "Значение «%1» отсутствует в списке: «Вид объекта недвижимости» выбирается из списка");
         QTest::newRow("typed kind") << false << "Сооружение" << 5 << QString();
         QTest::newRow("pasted kind") << true << "Машино-место" << 9 << QString();
         QTest::newRow("typed part of a kind") << false << "Сооруж" << 3 << refused.arg("Сооруж");

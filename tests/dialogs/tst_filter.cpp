@@ -198,13 +198,13 @@ private Q_SLOTS:
         QTest::addColumn<Condition>("condition");
         QTest::addColumn<QString>("message");
         QTest::newRow("not a number") << Condition{kArea, QStringLiteral("больше"), QStringLiteral("сто")}
-                                      << kArea + QStringLiteral(": Значение \"сто\" не является числом.");
+                                      << kArea + QStringLiteral(": Значение «сто» не является числом.");
         QTest::newRow("comparison without a value")
             << Condition{kFloors, QStringLiteral("меньше"), QString()}
             << kFloors + QStringLiteral(": Не указано значение для сравнения.");
         QTest::newRow("neither yes nor no")
             << Condition{kPayer, QStringLiteral("равно"), QStringLiteral("1")}
-            << kPayer + QStringLiteral(": Значение \"1\" не является ответом \"Да\" или \"Нет\".");
+            << kPayer + QStringLiteral(": Значение «1» не является ответом «Да» или «Нет».");
     }
     void valuesThatAreNotOfTheColumnsTypeKeepTheDialogOpen() {
         QFETCH(Condition, condition);

@@ -635,7 +635,7 @@ private Q_SLOTS:
             << int(GridFixture::cFloors) << "1234"
             << "123" << "«1234»: в поле «Этажи» допускается цифр до запятой не больше 3";
         QTest::newRow("integer: letter") << int(GridFixture::cFloors) << "1a"
-                                         << "1" << "\"1a\" не является числом";
+                                         << "1" << "«1a» не является числом";
         QTest::newRow("float: places")
             << int(GridFixture::cArea) << "123456,123"
             << "123456,12" << "«123456,123»: в поле «Площадь» допускается знаков после запятой не больше 2";
@@ -643,7 +643,7 @@ private Q_SLOTS:
             << int(GridFixture::cArea) << "1234567"
             << "123456" << "«1234567»: в поле «Площадь» допускается цифр до запятой не больше 6";
         QTest::newRow("float: lone minus") << int(GridFixture::cArea) << "-"
-                                           << "" << "\"-\" не является числом";
+                                           << "" << "«-» не является числом";
     }
     void keyFilterFollowsSizeAndEditFormat() {
         QFETCH(int, col);
