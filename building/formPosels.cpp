@@ -414,7 +414,8 @@ void TfrmPosels::tbDeleteAllClick() {
                     ++deleted;
                 }
             } catch (const db::SqlError&) {
-                transaction.commit();
+                // On a few failures (a full disk, an I/O error) the engine has undone the transaction.
+                if (connection().inTransaction()) transaction.commit();
                 throw;
             }
             transaction.commit();
