@@ -9,7 +9,7 @@ namespace db {
 QString EditFormatRefusal(const TField& field, const QString& text) {
     const EditFormatFit fit = FitEditFormat(field.editFormat(), text);
     const QString head =
-        QStringLiteral("\"%1\": в поле \"%2\" ").arg(EchoedValue(text.trimmed()), field.displayLabelOneLine());
+        QStringLiteral("«%1»: в поле \"%2\" ").arg(EchoedValue(text.trimmed()), field.nameInRefusals());
     switch (fit.fault) {
     case EditFormatFit::Fault::None:
         return {};

@@ -71,19 +71,19 @@ private Q_SLOTS:
         const int maxRates = int(BuildingForm::MaxRates), objects = int(BuildingForm::Buildings),
                   rates = int(BuildingForm::Rates);
         QTest::newRow("maximum rates, pasted") << maxRates << "Rate" << maxRate << QStringList{"No"} << pasted
-                                               << "0,305" << "\"0,305\": в поле \"действующая\"" + decimals
+                                               << "0,305" << "«0,305»: в поле \"Ставка налога, %. действующая\"" + decimals
                                                << QVariant();
         QTest::newRow("maximum rates, typed") << maxRates << "Rate" << maxRate << QStringList{"No"} << typed
-                                              << "0,305" << "\"0,305\": в поле \"действующая\"" + decimals
+                                              << "0,305" << "«0,305»: в поле \"Ставка налога, %. действующая\"" + decimals
                                               << QVariant(0.3);
         QTest::newRow("objects' area, pasted") << objects << "Area" << area << id << pasted << "12,345"
-                                               << "\"12,345\": в поле \"Площадь (м2)\"" + decimals << QVariant();
+                                               << "«12,345»: в поле \"Площадь (м2)\"" + decimals << QVariant();
         QTest::newRow("objects' rate, pasted")
             << objects << "Rate" << objectRate << id << pasted << "0,305"
-            << "\"0,305\": в поле \"Ставка налога действующая (%)\"" + decimals << QVariant();
+            << "«0,305»: в поле \"Ставка налога действующая (%)\"" + decimals << QVariant();
         QTest::newRow("objects' rate, typed")
             << objects << "Rate" << objectRate << id << typed << "0,305"
-            << "\"0,305\": в поле \"Ставка налога действующая (%)\"" + decimals << QVariant(0.3);
+            << "«0,305»: в поле \"Ставка налога действующая (%)\"" + decimals << QVariant(0.3);
         QTest::newRow("rate text, pasted") << rates << "Rate" << rateText << groupKeys << pasted << "0,125"
                                            << "Ставка налога «0,125»" + textRefused << QVariant();
         QTest::newRow("rate text of bands, typed")
