@@ -428,7 +428,7 @@ void BuildingsSheetRun::Run() {
         m_worker.ShowProgress(++m_loaded);
         m_worker.CommitInBatches();
     }
-    m_worker.ProtocolLine(QStringLiteral("Загружено %1 объектов").arg(m_loaded));
+    m_worker.ProtocolLine(QStringLiteral("Загружено ") + ObjectsNoun().counted(m_loaded));
 }
 
 } // namespace

@@ -65,7 +65,7 @@ public:
             return;
         }
         Write();
-        m_worker.ProtocolLine(QStringLiteral("Загружено %1 объектов").arg(m_rows.size()));
+        m_worker.ProtocolLine(QStringLiteral("Загружено ") + ObjectsNoun().counted(qint64(m_rows.size())));
     }
 
 private:

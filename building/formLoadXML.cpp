@@ -1,6 +1,7 @@
 #include "building/formLoadXML.h"
 
 #include "building/ThreadLoadXML.h"
+#include "common/core/Plural.h"
 #include "common/core/XmlFileKind.h"
 #include "common/exchange/ExistingNumbers.h"
 #include "common/db/Connection.h"
@@ -84,9 +85,8 @@ void TfrmLoadXML::btFormLoadClick() {
             }
             loadedTotal += FileLoadedCount;
             objectTotal += FileObjectCount;
-            AddProtocolLines({QStringLiteral("*** Всего загружено из файла %1 объектов из %2 ***")
-                                  .arg(FileLoadedCount.load())
-                                  .arg(FileObjectCount.load()),
+            AddProtocolLines({QStringLiteral("*** Всего загружено из файла ") + ObjectsNoun().counted(FileLoadedCount.load()) +
+                                  QStringLiteral(" из %1 ***").arg(FileObjectCount.load()),
                               QString()});
             if (frmProgress && frmProgress->Cancelled) break;
             SecondsPerFile = (Now() - StartTime) / fileNumber;
@@ -96,7 +96,8 @@ void TfrmLoadXML::btFormLoadClick() {
     }
     ExistingBuildings.reset();
     if (fileNumber > 1)
-        AddProtocolLines({QStringLiteral("*** Всего загружено %1 объектов из %2 ***").arg(loadedTotal).arg(objectTotal)});
+        AddProtocolLines({QStringLiteral("*** Всего загружено ") + ObjectsNoun().counted(loadedTotal) +
+                          QStringLiteral(" из %1 ***").arg(objectTotal)});
     StopTimer();
     Loaded = true;
 }

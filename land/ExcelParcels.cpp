@@ -687,7 +687,7 @@ void ParcelsSheetRun::Run() {
         m_worker.ShowProgress(++m_loaded);
         m_worker.CommitInBatches();
     }
-    m_worker.ProtocolLine(QStringLiteral("Загружено %1 участков").arg(m_loaded));
+    m_worker.ProtocolLine(QStringLiteral("Загружено ") + PlotsNoun().counted(m_loaded));
 }
 
 } // namespace

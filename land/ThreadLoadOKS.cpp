@@ -102,5 +102,5 @@ void TLoadOKS::Execute() {
         }
         throw;
     }
-    ReportProtocolLine(QStringLiteral("Изменено %1 участков").arg(changed));
+    ReportProtocolLine(QStringLiteral("Изменено ") + PlotsNoun().counted(changed));
 }

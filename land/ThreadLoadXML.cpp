@@ -120,7 +120,7 @@ void TLoadXML::LoadDocument() {
     }
     BatchTotal += file.total;
     ReportFileProgress(file);
-    Line(QStringLiteral("Загружено %1 участков из %2").arg(file.loader->Loaded()).arg(file.total));
+    Line(QStringLiteral("Загружено ") + PlotsNoun().counted(file.loader->Loaded()) + QStringLiteral(" из %1").arg(file.total));
 }
 
 std::unique_ptr<ListForRatingStream> TLoadXML::OpenListOrRefuse() {

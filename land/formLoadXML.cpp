@@ -1,5 +1,6 @@
 #include "land/formLoadXML.h"
 
+#include "common/core/Plural.h"
 #include "common/core/XmlFileKind.h"
 #include "common/db/Connection.h"
 #include "common/exchange/ImportFiles.h"
@@ -40,9 +41,8 @@ void TfrmLoadXML::btFormLoadClick() {
     }
     ExistingParcels.reset();
     if (completed && files > 1)
-        AddProtocolLines({QStringLiteral("**** Всего загружено %1 участков из %2 ****")
-                              .arg(BatchLoaded.load())
-                              .arg(BatchTotal.load())});
+        AddProtocolLines({QStringLiteral("**** Всего загружено ") + PlotsNoun().counted(BatchLoaded.load()) +
+                          QStringLiteral(" из %1 ****").arg(BatchTotal.load())});
     // A stopped run may still have written the files before the one that stopped it.
     Loaded = completed || BatchWritten;
 }

@@ -1,6 +1,7 @@
 #include "land/formPosels.h"
 
 #include "common/core/Kladr.h"
+#include "common/core/Plural.h"
 #include "common/db/Connection.h"
 #include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
@@ -219,8 +220,8 @@ void TfrmPosels::ChangeAddress(const QString& code) {
         const int plots =
             connection().scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels WHERE PoselsID = ?"), {id}).toInt();
         if (code != ds->fieldByName(QStringLiteral("KLADR"))->asString() && plots > 0 &&
-            AppMessageBox(QStringLiteral("С текущей записью связаны ") + QString::number(plots) +
-                              QStringLiteral(" участков.\r\n\r\nВы действительно хотите сменить адрес этих участков?"),
+            AppMessageBox(QStringLiteral("С текущей записью связаны ") + PlotsNoun().counted(plots) +
+                              QStringLiteral(".\r\n\r\nВы действительно хотите сменить адрес этих участков?"),
                           AppMsg::Question) == AppMsg::No)
             return;
         const QVariant other = connection().scalar(

@@ -19,6 +19,8 @@ struct PluralNoun {
 
     // The form that follows count: {" объект", " объекта", " объектов"}.of(56484) is " объекта".
     QString of(qint64 count) const { return PluralForm(count, one, few, many); }
+    // The count with its form: "21 объект".
+    QString counted(qint64 count) const { return QString::number(count) + of(count); }
 };
 
 // The nouns the programs count most.
@@ -27,4 +29,8 @@ inline PluralNoun PlotsNoun() {
 }
 inline PluralNoun ObjectsNoun() {
     return {QStringLiteral(" объект"), QStringLiteral(" объекта"), QStringLiteral(" объектов")};
+}
+inline PluralNoun SettlementsNoun() {
+    return {QStringLiteral(" населенный пункт"), QStringLiteral(" населенных пункта"),
+            QStringLiteral(" населенных пунктов")};
 }

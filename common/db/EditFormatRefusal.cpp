@@ -13,7 +13,7 @@ QString EditFormatRefusal(const TField& field, const QString& text, EnteredText 
     if (entered == EnteredText::EditOfValue && !field.isNull()) before = {field.displayText()};
     const EditFormatFit fit = FitEditFormat(field.editFormat(), text, before);
     const QString head =
-        QStringLiteral("«%1»: в поле «%2» ").arg(EchoedValue(text.trimmed()), field.displayLabelOneLine());
+        QStringLiteral("«%1»: в поле «%2» ").arg(EchoedValue(text.trimmed()), field.nameInRefusals());
     switch (fit.fault) {
     case EditFormatFit::Fault::None:
         return {};

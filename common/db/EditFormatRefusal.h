@@ -11,7 +11,7 @@ class TField;
 enum class EnteredText { EditOfValue, NewValue };
 
 // Why an entered number text does not fit the field's edit format (too many decimals or digits, a
-// sign the format refuses), naming the field by its label on one line; empty when it fits or the
+// sign the format refuses), naming the field as TField::nameInRefusals does; empty when it fits or the
 // field has no edit format. TField::setText refuses such a text, and the grid's key filter asks the
 // same while a text is typed, so that a key and a paste are refused alike. An edit of the value
 // may keep the decimals that the value as shown has beyond the format (FitEditFormat); a new value

@@ -117,6 +117,19 @@ QString TField::displayLabelOneLine() const {
     return OneLineTitle(displayName());
 }
 
+QString TField::nameInRefusals() const {
+    return m_namedAs.isEmpty() ? displayLabelOneLine() : m_namedAs;
+}
+
+FieldNamedAs::FieldNamedAs(TField* field, const QString& name) : m_field(name.isEmpty() ? nullptr : field) {
+    if (!m_field) return;
+    m_before = std::exchange(m_field->m_namedAs, name);
+}
+
+FieldNamedAs::~FieldNamedAs() {
+    if (m_field) m_field->m_namedAs = m_before;
+}
+
 int TField::displayWidth() const {
     if (m_displayWidth > 0) return m_displayWidth;
     switch (m_type) {
@@ -205,8 +218,7 @@ QString TField::text() const {
 }
 
 void TField::refuseText(const QString& text, const QString& what) const {
-    throw SqlError(0, QStringLiteral("\"%1\" не является %2 (поле \"%3\")")
-                          .arg(EchoedValue(text), what, displayLabelOneLine()));
+    throw SqlError(0, QStringLiteral("«%1» не является %2 (поле \"%3\")").arg(EchoedValue(text), what, nameInRefusals()));
 }
 
 void TField::setText(const QString& text) {
@@ -260,7 +272,7 @@ void TField::setText(const QString& text) {
                                .arg(t)
                                .arg(low)
                                .arg(high)
-                               .arg(displayLabelOneLine()));
+                               .arg(nameInRefusals()));
         setValue(v);
         return;
     }

@@ -79,6 +79,9 @@ public:
     QString displayName() const;
     // The label as one line, "||" replaced by a blank (lists and the Excel mapping).
     QString displayLabelOneLine() const;
+    // The field as a refusal of an entered text names it: as the screen that writes the text
+    // labels it while a FieldNamedAs of the field lives, else by its label on one line.
+    QString nameInRefusals() const;
     int displayWidth() const;
     QString displayFormat() const { return m_displayFormat; }
     QString editFormat() const { return m_editFormat; }
@@ -120,12 +123,13 @@ public:
     // period; "" clears; a boolean accepts its display values). Throws SqlError for a text that
     // is not a value of the field's type.
     void setText(const QString& text);
-    // Throws the SqlError that refuses an entered text: "text" is no `what` ("датой", "числом") of
-    // the field, named by its label on one line.
+    // Throws the SqlError that refuses an entered text: «text» is no `what` ("датой", "числом") of
+    // the field, named as nameInRefusals says.
     [[noreturn]] void refuseText(const QString& text, const QString& what) const;
 
 private:
     friend class TDataSet;
+    friend class FieldNamedAs;
     QString formatValue(const QVariant& value, bool display) const;
 
     TDataSet* m_dataSet;
@@ -151,6 +155,22 @@ private:
     GetTextHandler m_onGetText;
     SetTextHandler m_onSetText;
     bool m_persistent = true; // false for fields made from the query's columns at open
+    QString m_namedAs;        // set while a FieldNamedAs lives
+};
+
+// While it lives, the refusals of texts entered into `field` name it `name`: the words the screen
+// writing the text shows for it (a grid column under its caption, a dialog's label), which a label
+// shared by every screen cannot give. An empty name leaves the field's own label.
+class FieldNamedAs {
+public:
+    FieldNamedAs(TField* field, const QString& name);
+    ~FieldNamedAs();
+    FieldNamedAs(const FieldNamedAs&) = delete;
+    FieldNamedAs& operator=(const FieldNamedAs&) = delete;
+
+private:
+    TField* m_field;
+    QString m_before;
 };
 
 } // namespace db

@@ -2,6 +2,7 @@
 
 #include "common/core/CadastralNo.h"
 #include "common/core/DateFormat.h"
+#include "common/core/Plural.h"
 #include "common/core/EchoedValue.h"
 #include "common/core/FloatFormat.h"
 #include "common/core/TextMatch.h"
@@ -971,6 +972,7 @@ void TfrmFind::btReplaceAllClick() {
     }
     if (changed < 0) return;
     AppMessageBox((stopped ? QStringLiteral("Поиск прерван! Произведено ") : QStringLiteral("Поиск закончен! Произведено ")) +
-                      QString::number(changed) + QStringLiteral(" замен."),
+                      PluralNoun{QStringLiteral(" замена."), QStringLiteral(" замены."), QStringLiteral(" замен.")}
+                          .counted(changed),
                   AppMsg::Information);
 }

@@ -46,23 +46,6 @@ bool offered(const TVantDBGrid& grid, int col) {
            field->fieldName() != QLatin1String("MOsName");
 }
 
-// The group caption above the title row carries over to the following columns of a merged group;
-// a title that reaches up into that row ends the group.
-void followGroup(const TVantHeader& header, int col, QString& group) {
-    const int row = header.TitleRow - 1;
-    if (row < 0) return;
-    const TVantHeaderColumn* title = header.Anchor(col, header.TitleRow);
-    if (!title) return;
-    const bool spansColumns = title->Right > title->Left;
-    const bool spansUpward = title->Top < header.TitleRow;
-    if (spansColumns || !spansUpward) {
-        if (const TVantHeaderColumn* above = header.Cell(col, row); above && !above->Text.isEmpty())
-            group = above->Text;
-    } else {
-        group.clear();
-    }
-}
-
 } // namespace
 
 TfrFilter::TfrFilter(QWidget* parent) : QFrame(parent) {
@@ -123,13 +106,12 @@ void TfrFilter::BindGrid(TVantDBGrid* grid) {
     QStringList captions;
     QStringList names;
     if (grid) {
-        QString group;
         for (int col = 0; col < grid->GetColCount(); ++col) {
             if (!offered(*grid, col)) continue;
             const db::TField* field = grid->Column(col).Field.GetField();
             if (!StopFieldName.isEmpty() && field->fieldName() == StopFieldName) break;
             const QString label = field->displayName();
-            followGroup(grid->Header, col, group);
+            const QString group = grid->Header.GroupCaption(col);
             captions << OneLineTitle(group.isEmpty() ? label : group + QStringLiteral(". ") + label);
             names << field->fieldName();
         }

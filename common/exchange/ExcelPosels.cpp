@@ -36,11 +36,10 @@ public:
     }
 
     void Run() {
-        m_worker.SetCountNoun({QStringLiteral(" населенный пункт"), QStringLiteral(" населенных пункта"),
-                               QStringLiteral(" населенных пунктов")});
+        m_worker.SetCountNoun(SettlementsNoun());
         while (m_worker.NextRow())
             LoadRow();
-        m_worker.ProtocolLine(QStringLiteral("Загружено %1 населенных пунктов").arg(m_loaded));
+        m_worker.ProtocolLine(QStringLiteral("Загружено ") + SettlementsNoun().counted(m_loaded));
         if (m_inserted) *m_inserted += m_added;
     }
 

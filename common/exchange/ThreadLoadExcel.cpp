@@ -79,6 +79,7 @@ void TLoadExcelData::Execute() {
     m_lastCommit.start();
     try {
         kind->second(*this);
+        ShowProgressReached();
     } catch (...) {
         m_transaction = nullptr;
         TableReplaced = false;
@@ -204,11 +205,21 @@ void TLoadExcelData::SetCountNoun(const PluralNoun& noun) {
 
 void TLoadExcelData::ShowProgress(int loaded) {
     // The dialog shows the progress a few times a second: a row written a moment after the last
-    // report waits for the next one.
+    // report waits for the next one, or for the end of the run.
+    m_loadedCount = loaded;
     if (loaded > 0 && m_lastProgress.isValid() && m_lastProgress.elapsed() < kProgressIntervalMs) return;
+    ReportLoaded();
+}
+
+void TLoadExcelData::ShowProgressReached() {
+    if (m_loadedCount != m_shownCount) ReportLoaded();
+}
+
+void TLoadExcelData::ReportLoaded() {
     m_lastProgress.start();
-    ReportProgress(FirstDataRow + loaded,
-                   QStringLiteral("Всего загружено: %1").arg(loaded) + m_countNoun.of(loaded));
+    m_shownCount = m_loadedCount;
+    ReportProgress(FirstDataRow + m_loadedCount,
+                   QStringLiteral("Всего загружено: %1").arg(m_loadedCount) + m_countNoun.of(m_loadedCount));
 }
 
 TExcelRowWrite::TExcelRowWrite(db::Connection& connection, bool beginNow) : m_connection(connection) {

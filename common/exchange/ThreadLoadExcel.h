@@ -128,6 +128,10 @@ private:
     bool FetchNext();
     // Throws the damage the reader found, once the rows before it are written.
     void RethrowReadFailure();
+    // The count the kind showed last, unless the dialog has it already: at the end of a run, also
+    // a cancelled one, the label shows the final count.
+    void ShowProgressReached();
+    void ReportLoaded();
 
     std::unique_ptr<excel::SheetReader> m_reader;
     // The rows behind the first data row, read from m_reader in a thread of their own while the
@@ -140,6 +144,8 @@ private:
     std::vector<excel::SheetCell> m_cells;
     std::vector<excel::SheetCell> m_header;
     PluralNoun m_countNoun;
+    int m_loadedCount = 0;        // the last count the kind showed
+    int m_shownCount = -1;        // the count the progress dialog was last given
     QElapsedTimer m_lastProgress; // since the last progress reported
     static constexpr int kProgressIntervalMs = 50;
     db::Transaction* m_transaction = nullptr; // the workbook's, while its kind runs

@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include <algorithm>
 #include <cmath>
 
 TfrmSaveXML* frmSaveXML = nullptr;
@@ -40,6 +41,12 @@ constexpr int kRecipientCodeLength = 12;
 
 QLabel* NewLabel(const QString& text, QWidget* parent) {
     return new QLabel(text, parent);
+}
+
+// A label as a refusal names its field: without the mark of a required field.
+QString FieldName(QString label) {
+    if (label.endsWith(QStringLiteral(" *"))) label.chop(2);
+    return label;
 }
 
 } // namespace
@@ -53,6 +60,7 @@ TfrmSaveXML::TfrmSaveXML(SaveXMLSetup setup, QWidget* parent) : QDialog(parent),
 
     GroupBox4 = EditGroup(layout, QStringLiteral("Дата определения кадастровой стоимости (01.01.20xx) *"),
                           {{u"", "Date", &DBEdit2}});
+    DBEdit2->Label = QStringLiteral("Дата определения кадастровой стоимости");
     DateTimePicker2 = MakeDatePicker(DBEdit2);
     GroupBox1 = EditGroup(layout, QStringLiteral("Документ, удостоверяющий кадастровую стоимость"),
                           {{u"Номер документа", "NDoc", &DBEdit3},
@@ -146,6 +154,7 @@ QGroupBox* TfrmSaveXML::EditGroup(QBoxLayout* layout, const QString& caption, st
     for (const EditRow& r : rows) {
         *r.edit = new TDBEdit(box);
         (*r.edit)->SetDataField(m_setup.projectData, QString::fromLatin1(r.field));
+        (*r.edit)->Label = FieldName(QString::fromUtf16(r.label));
         grid->addWidget(NewLabel(QString::fromUtf16(r.label), box), row, 0);
         grid->addWidget(*r.edit, row++, 1);
     }
@@ -302,8 +311,8 @@ void TfrmSaveXML::StoreOption(const QString& column, const QVariant& value) {
 
 void TfrmSaveXML::cbSaveDataXMLClick() {
     const bool byDates = cbSaveDataXML->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{DBEdit2, DBEdit3, DBEdit4, DBEdit5})
-        w->setEnabled(!byDates);
+    for (TDBEdit* edit : DocumentEdits())
+        edit->setEnabled(!byDates);
     for (QWidget* w : std::initializer_list<QWidget*>{DateTimePicker2, DateTimePicker5})
         w->setEnabled(!byDates && mayWrite());
     for (QWidget* w : std::initializer_list<QWidget*>{lbStart, dtpStart, lbEnd, dtpEnd})
@@ -314,13 +323,23 @@ bool TfrmSaveXML::mayWrite() const {
     return !m_setup.mayWrite || m_setup.mayWrite();
 }
 
+// The edits of the cost document, which the export by dates takes from each group of plots
+// instead: greyed then.
+std::array<TDBEdit*, 4> TfrmSaveXML::DocumentEdits() const {
+    return {DBEdit2, DBEdit3, DBEdit4, DBEdit5};
+}
+
 // Writes what the edits hold and posts a pending edit of the settings row. A text that is no
 // value of its field is refused in words naming the field, and the focus goes to its edit.
-// Without the right to write nothing is posted: the export takes the row as it is stored.
+// A greyed edit is not written: the export does not use its field, and its text stays as it
+// is, for when the edit is offered again. Without the right to write nothing is posted: the
+// export takes the row as it is stored.
 bool TfrmSaveXML::PostProjectData() {
     db::TDataSet* data = m_setup.projectData;
     if (!data || !data->active() || !mayWrite()) return true;
+    const auto greyed = DocumentEdits();
     for (TDBEdit* edit : m_edits) {
+        if (cbSaveDataXML->isChecked() && std::find(greyed.begin(), greyed.end(), edit) != greyed.end()) continue;
         try {
             edit->UpdateRecord();
         } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include <array>
 #include <functional>
 
 class QBoxLayout;
@@ -132,6 +133,8 @@ private:
     bool StoredFlag(const QString& column) const;
     // What the export click makes of the caller's mode.
     int ChosenExportMode() const;
+    // The edits of the cost document, greyed while the export goes by dates.
+    std::array<TDBEdit*, 4> DocumentEdits() const;
     struct EditRow {
         const char16_t* label;
         const char* field;

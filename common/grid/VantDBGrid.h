@@ -134,6 +134,9 @@ public:
     QString EditText;
     // The key filter of a typed character on the current column; false refuses it.
     bool EditorKeyPress(QChar key);
+    // The column as its header names it, on one line: the caption it stands under, if any, and
+    // its title. A refused text names its field so.
+    QString ColumnName(int col) const;
     // The text the editor starts from: the current cell's shown text.
     QString EditorStartText() const;
     // A pick-list item or a lookup key chosen in the drop-down list.

@@ -1,5 +1,6 @@
 // The grid's in-place editing: writing the edited text, pick lists, lookups and the key filter.
 #include "common/core/EchoedValue.h"
+#include "common/core/TitleText.h"
 #include "common/core/FloatFormat.h"
 #include "common/core/ListItemText.h"
 #include "common/db/Connection.h"
@@ -40,8 +41,8 @@ QString notInList(const TVantDataColumn& column, const QString& text) {
         .arg(EchoedValue(text), label.isEmpty() ? QStringLiteral("значение") : QStringLiteral("«%1»").arg(label));
 }
 
-QString notANumber(const QString& text) {
-    return QStringLiteral("«%1» не является числом").arg(EchoedValue(text));
+QString notANumber(const QString& text, const QString& fieldName) {
+    return QStringLiteral("«%1» не является числом (поле «%2»)").arg(EchoedValue(text), fieldName);
 }
 
 } // namespace
@@ -51,6 +52,13 @@ QString TVantDBGrid::EditorStartText() const {
     if (ds && (!ds->active() || ds->currentViewRow() < 0)) return QString();
     const int row = ds ? ds->currentViewRow() : m_stringRow;
     return m_model->CellText(m_col, row);
+}
+
+QString TVantDBGrid::ColumnName(int col) const {
+    const TVantHeaderColumn* cell = Header.Anchor(col, Header.TitleRow);
+    const QString title = cell && !cell->Text.isEmpty() ? cell->Text : Column(col).Field.GetTitle();
+    const QString group = Header.GroupCaption(col);
+    return OneLineTitle(group.isEmpty() ? title : group + QStringLiteral(". ") + title);
 }
 
 bool TVantDBGrid::EditorVisible() const {
@@ -163,6 +171,7 @@ bool TVantDBGrid::UpdateData() {
         return true;
     }
     QString refusal;
+    const db::FieldNamedAs named(field.GetField(), ColumnName(m_col));
     try {
         if (!ds->isEditing()) ds->edit();
         db::TField* keyField = column->KeyFieldName.isEmpty() ? nullptr : ds->findField(column->KeyFieldName);
@@ -283,7 +292,8 @@ bool TVantDBGrid::EditorKeyPress(QChar key) {
         isNumber = true;
     else
         text.toLongLong(&isNumber);
-    const QString refusal = isNumber ? db::EditFormatRefusal(*f, text) : notANumber(text);
+    const db::FieldNamedAs named(f, ColumnName(m_col));
+    const QString refusal = isNumber ? db::EditFormatRefusal(*f, text) : notANumber(text, f->nameInRefusals());
     if (refusal.isEmpty()) return true;
     AppMessageBox(refusal, AppMsg::Error);
     return false;

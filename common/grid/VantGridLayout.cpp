@@ -92,6 +92,14 @@ std::pair<int, int> TVantHeader::GetCellSpan(int col, int row) const {
     return spanOf(Cells, col, row);
 }
 
+QString TVantHeader::GroupCaption(int col) const {
+    const TVantHeaderColumn* title = Anchor(col, TitleRow);
+    if (TitleRow < 1 || !title) return {};
+    if (title->Top < TitleRow && title->Right == title->Left) return {};
+    const TVantHeaderColumn* above = Anchor(col, TitleRow - 1);
+    return above && above != title ? above->Text : QString();
+}
+
 void TVantFooter::Rebuild(int cols) {
     rebuildRows(Cells, RowCount, cols);
 }

@@ -57,6 +57,9 @@ public:
     void MergeCells(int col, int row, int extraCols, int extraRows);
     // (Right - Left, Bottom - Top) of the cell: (extraCols, extraRows) for an anchor.
     std::pair<int, int> GetCellSpan(int col, int row) const;
+    // The caption a column stands under: the text of the cell above its title, unless the title
+    // reaches up into that row by itself.
+    QString GroupCaption(int col) const;
 };
 
 // The footer cells, RowCount rows of ColCount cells once rebuilt.

@@ -20,7 +20,7 @@ void TDBEdit::SetDataField(db::TDataSet* dataSet, const QString& fieldName) {
         connect(dataSet, &db::TDataSet::dataSetChanged, this, &TDBEdit::Refresh);
         connect(dataSet, &db::TDataSet::dataSetScrolled, this, &TDBEdit::Refresh);
         connect(dataSet, &db::TDataSet::stateChanged, this, [this] {
-            if (m_dataSet && !m_dataSet->isEditing()) Refresh();
+            if (m_dataSet && !m_dataSet->isEditing() && !m_pending) Refresh();
         });
         connect(dataSet, &db::TDataSet::recordChanged, this, [this](db::TField* field) {
             if (!m_writing && (!field || field == Field())) Refresh();
@@ -67,6 +67,7 @@ void TDBEdit::UpdateRecord() {
     db::TField* field = Field();
     if (!field) return;
     m_writing = true;
+    const db::FieldNamedAs named(field, Label);
     try {
         if (!m_dataSet->isEditing()) m_dataSet->edit();
         field->setText(text());

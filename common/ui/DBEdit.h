@@ -15,7 +15,8 @@ class TField;
 // typed, without a word when the edit is left: the user may be typing into the next field
 // already, and a message box then would take those keys. The form says why when it writes the
 // record (UpdateRecord throws), or drops the text when the user leaves the form
-// (UpdateRecordOrRevert).
+// (UpdateRecordOrRevert). Such a text also outlives a post or cancel of the record, which never
+// took it: it goes only with a new record, a value written to its field or a Refresh.
 class TDBEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -35,6 +36,9 @@ public:
 
     // At most this many characters, when fewer than the field's size (0: the field's size).
     int MaxLength = 0;
+    // The words the form shows for the edit; a refused text names its field so (empty: the
+    // field's own label).
+    QString Label;
 
 private:
     void TextEdited(const QString& text);

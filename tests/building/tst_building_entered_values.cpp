@@ -109,10 +109,10 @@ private Q_SLOTS:
         const int maxRates = int(BuildingForm::MaxRates), objects = int(BuildingForm::Buildings),
                   rates = int(BuildingForm::Rates);
         QTest::newRow("maximum rates, pasted") << maxRates << "Rate" << maxRate << QStringList{"No"} << pasted
-                                               << "0,305" << "«0,305»: в поле «действующая»" + decimals
+                                               << "0,305" << "«0,305»: в поле «Ставка налога, %. действующая»" + decimals
                                                << QVariant();
         QTest::newRow("maximum rates, typed") << maxRates << "Rate" << maxRate << QStringList{"No"} << typed
-                                              << "0,305" << "«0,305»: в поле «действующая»" + decimals
+                                              << "0,305" << "«0,305»: в поле «Ставка налога, %. действующая»" + decimals
                                               << QVariant(0.3);
         QTest::newRow("objects' area, pasted") << objects << "Area" << area << id << pasted << "12,345"
                                                << "«12,345»: в поле «Площадь (м2)»" + decimals << QVariant();

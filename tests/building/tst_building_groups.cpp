@@ -215,7 +215,7 @@ private Q_SLOTS:
         QCOMPARE(typing.after, QStringLiteral("1,25"));
         // The swallowed key is refused in words.
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral(
-                                    "«1,255»: в поле «действующая» допускается знаков после запятой не больше 2")});
+                                    "«1,255»: в поле «Ставка налога, %. действующая» допускается знаков после запятой не больше 2")});
         QVERIFY(PostGridEdit(frmMaxRates->Grid));
         QCOMPARE(Scalar("SELECT Rate FROM VRIs WHERE \"No\" = 3").toDouble(), 1.25);
         QCOMPARE(ds->fieldByName("Rate")->displayText(), QStringLiteral("1,25"));

@@ -6,6 +6,7 @@
 #include "building/ObjectReading.h"
 #include "building/ThreadLoadXML.h"
 #include "building/formLoadXML.h"
+#include "common/core/Plural.h"
 #include "common/db/Connection.h"
 #include "common/db/Platform.h"
 #include "common/db/Statement.h"
@@ -45,6 +46,11 @@ namespace {
 
 QString Fixture(const QString& name) {
     return QStringLiteral(TEST_SOURCE_DIR "/fixtures/") + name;
+}
+
+// A file's closing line: k of its n objects loaded.
+QString FileLoaded(qint64 k, qint64 n) {
+    return QStringLiteral("*** Всего загружено из файла ") + ObjectsNoun().counted(k) + QStringLiteral(" из %1 ***").arg(n);
 }
 
 const QString kPlaceholder = QStringLiteral("7600000000011");
@@ -249,7 +255,7 @@ private Q_SLOTS:
                                "*** Загрузка файла №1: list.xml",
                                "Объект 76:01:0101001:0001: не указана площадь",
                                "Объект 76:01:0101001:0001: неопределена единица измерения стоимости участка",
-                               "*** Всего загружено из файла 1 объектов из 1 ***",
+                               "*** Всего загружено из файла 1 объект из 1 ***",
                                "",
                            }));
         QCOMPARE(frmProgress->Label->text(), QStringLiteral("Всего загружено: 1 объект"));
@@ -334,7 +340,7 @@ private Q_SLOTS:
         const QStringList protocol = RunList(ListText(Building("76:01:0101001:1", "<Area>1</Area>" + location)));
         QStringList expected{QStringLiteral("*** Загрузка файла №1: list.xml")};
         if (!line.isEmpty()) expected << line;
-        expected << QStringLiteral("*** Всего загружено из файла 1 объектов из 1 ***") << QString();
+        expected << QStringLiteral("*** Всего загружено из файла 1 объект из 1 ***") << QString();
         QCOMPARE(protocol, expected);
         QCOMPARE(Object(QStringLiteral("76:01:0101001:0001")).value("KLADR").toString(), stored);
         QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Posels WHERE KLADR = ?"), {stored}).toInt(), 1);
@@ -430,9 +436,7 @@ private Q_SLOTS:
                 QCOMPARE(protocol[i + 1], line);
         }
         const bool documentRead = !lines.first().startsWith(QStringLiteral("Ошибка"));
-        QCOMPARE(protocol[lines.size() + 1], QStringLiteral("*** Всего загружено из файла %1 объектов из %2 ***")
-                                                 .arg(objects)
-                                                 .arg(documentRead ? 1 : 0));
+        QCOMPARE(protocol[lines.size() + 1], FileLoaded(objects, documentRead ? 1 : 0));
         QCOMPARE(Count(QStringLiteral("Buildings")), objects);
         if (objects) QCOMPARE(Object(QStringLiteral("76:01:0101001:0001")).value("KLADR").toString(), stored);
     }
@@ -470,7 +474,7 @@ private Q_SLOTS:
                                "Объект " + number(200) + ": не указана площадь",
                                "!!! Объект " + number(4100) + " пропущен: ошибка при добавлении",
                                "Объект " + number(4500) + ": не указана площадь",
-                               QStringLiteral("*** Всего загружено из файла %1 объектов из %2 ***").arg(loaded).arg(read),
+                               FileLoaded(loaded, read),
                                "",
                            }));
         QCOMPARE(Count(QStringLiteral("Buildings")), kObjects - int(refused.size()));
@@ -492,7 +496,7 @@ private Q_SLOTS:
         for (int i = 0; i < kObjects; ++i)
             if (i % kApart != 0) held << i;
         const auto loaded = [](qsizetype count) {
-            return QStringLiteral("*** Всего загружено из файла %1 объектов из %1 ***").arg(count);
+            return FileLoaded(count, count);
         };
         QVERIFY(RunList(ListText(NumberedBuildings(held))).contains(loaded(held.size())));
         QVERIFY(RunList(ListText(NumberedBuildings(BuildingNumbers(kObjects), 3))).contains(loaded(kObjects)));
@@ -590,7 +594,7 @@ private Q_SLOTS:
                                "!!! Объект " + QString(60, u'7') + QChar(0x2026) +
                                    " пропущен: неверный кадастровый номер",
                                "Объект 76:01:0101001:0001 ошибка -> отсутствует адрес",
-                               "*** Всего загружено из файла 1 объектов из 2 ***",
+                               "*** Всего загружено из файла 1 объект из 2 ***",
                                "",
                            }));
     }
@@ -611,7 +615,7 @@ private Q_SLOTS:
         frmLoadXML->Now = [] { return QDateTime::currentSecsSinceEpoch(); };
         QCOMPARE(protocol, QStringList({
                                "*** Загрузка файла №1: a.xml",
-                               "*** Всего загружено из файла 1 объектов из 1 ***",
+                               "*** Всего загружено из файла 1 объект из 1 ***",
                                "",
                                "*** Загрузка файла №2: b.xml",
                                "!!! Формат загружаемого файла неизвестен!!!",
@@ -619,9 +623,9 @@ private Q_SLOTS:
                                "",
                                "*** Загрузка файла №3: c.xml",
                                "!!! Объект bad пропущен: неверный кадастровый номер",
-                               "*** Всего загружено из файла 1 объектов из 2 ***",
+                               "*** Всего загружено из файла 1 объект из 2 ***",
                                "",
-                               "*** Всего загружено 2 объектов из 3 ***",
+                               "*** Всего загружено 2 объекта из 3 ***",
                            }));
         QVERIFY(frmLoadXML->Loaded);
         QCOMPARE(frmLoadXML->lbAllFiles->text(), QStringLiteral("Всего файлов: 3"));
@@ -651,12 +655,12 @@ private Q_SLOTS:
         QVERIFY2(loaded > 0 && loaded < objects, qPrintable(QString::number(loaded)));
         QCOMPARE(protocol, QStringList({
                                "*** Загрузка файла №1: a.xml",
-                               "*** Всего загружено из файла 1 объектов из 1 ***",
+                               "*** Всего загружено из файла 1 объект из 1 ***",
                                "",
                                "*** Загрузка файла №2: b.xml",
-                               QStringLiteral("*** Всего загружено из файла %1 объектов из %2 ***").arg(loaded).arg(objects),
+                               FileLoaded(loaded, objects),
                                "",
-                               QStringLiteral("*** Всего загружено %1 объектов из %2 ***").arg(loaded + 1).arg(objects + 1),
+                               QStringLiteral("*** Всего загружено ") + ObjectsNoun().counted(loaded + 1) + QStringLiteral(" из %1 ***").arg(objects + 1),
                            }));
         QCOMPARE(Count(QStringLiteral("Buildings")), loaded + 1);
         QCOMPARE(InsertedRecordCount, loaded + 1);
@@ -719,7 +723,7 @@ private Q_SLOTS:
         QVERIFY(frmLoadXML->Loaded);
         QCOMPARE(starts.Asked(), 4);
         QCOMPARE(protocol, QStringList({"*** Загрузка файла №1: list.xml",
-                                        QStringLiteral("*** Всего загружено из файла %1 объектов из %1 ***").arg(kObjects),
+                                        FileLoaded(kObjects, kObjects),
                                         ""}));
         db::Statement numbers(project_, QStringLiteral("SELECT CadastralNo FROM Buildings ORDER BY ID"));
         QStringList written;
@@ -804,12 +808,12 @@ private Q_SLOTS:
         };
         const QString before = indexes();
         QVERIFY(RunList(ListText(GeneratedBuildings(kHeld))).contains(
-            QStringLiteral("*** Всего загружено из файла %1 объектов из %1 ***").arg(kHeld)));
+            FileLoaded(kHeld, kHeld)));
 
         QList<int> numbers = BuildingNumbers(kNew, kHeld);
         std::shuffle(numbers.begin(), numbers.end(), std::mt19937(7));
         QVERIFY(RunList(ListText(NumberedBuildings(numbers)))
-                    .contains(QStringLiteral("*** Всего загружено из файла %1 объектов из %1 ***").arg(kNew)));
+                    .contains(FileLoaded(kNew, kNew)));
         QCOMPARE(Count(QStringLiteral("Buildings")), kHeld + kNew);
         QCOMPARE(indexes(), before);
     }
@@ -850,7 +854,7 @@ private Q_SLOTS:
         QFETCH(QString, column);
         QFETCH(QString, expected);
         const QStringList protocol = RunList(ListText(objects));
-        QCOMPARE(protocol.value(protocol.size() - 2), QStringLiteral("*** Всего загружено из файла 1 объектов из 1 ***"));
+        QCOMPARE(protocol.value(protocol.size() - 2), QStringLiteral("*** Всего загружено из файла 1 объект из 1 ***"));
         QCOMPARE(Object(QStringLiteral("76:01:0101001:0001")).value(column).toString(), expected);
     }
 

@@ -194,7 +194,7 @@ private Q_SLOTS:
             "Строка 9, cтолбец \"Примечание\": содержит текст размером более 255 знаков",
             "Строка 9: отсутствует КЛАДР населенного пункта",
             "Строка 9: отсутствует площадь участка",
-            "Загружено 4 участков",
+            "Загружено 4 участка",
         });
         QCOMPARE(f.Load(1, book, PlotsFixtureMapping()), expected);
 
@@ -243,7 +243,7 @@ private Q_SLOTS:
                                        {T("76:1:101001:01"), T("01.02.2013"), E, T("b")},
                                        {T("76:01:0101001:1"), QDate(2013, 2, 2), 7.0, T("c")}}));
         QCOMPARE(f.Load(1, second, mapping),
-                 Lines({"*** Загрузка файла: second.xlsx", "Загружено 2 участков"}));
+                 Lines({"*** Загрузка файла: second.xlsx", "Загружено 2 участка"}));
         QCOMPARE(f.Rows(QStringLiteral("SELECT CadastralNo, CadastralNo2, DateSaveXML, Area, Note FROM Parcels "
                                        "ORDER BY ID")),
                  QStringList({QStringLiteral("76:01:0101001:0001|76:01:0101001:1|") + Days(2013, 2, 1) +
@@ -273,7 +273,7 @@ private Q_SLOTS:
                                                  "Строка 3: отсутствует КЛАДР населенного пункта",
                                                  "Строка 4, cтолбец \"КЛАДР\": содержит неверный КЛАДР",
                                                  "Строка 4: отсутствует КЛАДР населенного пункта",
-                                                 "Загружено 3 участков",
+                                                 "Загружено 3 участка",
                                              }));
         QCOMPARE(f.Rows(QStringLiteral("SELECT CadastralNo, Posels.KLADR, Area FROM Parcels LEFT JOIN Posels ON "
                                        "Posels.ID = PoselsID ORDER BY CadastralNo")),
@@ -292,7 +292,7 @@ private Q_SLOTS:
                                      {T("76:16:1:1"), QDateTime(QDate(2023, 3, 18), QTime(14, 30)),
                                       QDateTime(QDate(2023, 3, 20), QTime(9, 15)), 5.0},
                                      {T("76:16:1:1"), QDateTime(QDate(2023, 3, 18), QTime(8, 0)), E, 7.0}}));
-        QCOMPARE(f.Load(1, book, mapping), Lines({"*** Загрузка файла: times.xlsx", "Загружено 2 участков"}));
+        QCOMPARE(f.Load(1, book, mapping), Lines({"*** Загрузка файла: times.xlsx", "Загружено 2 участка"}));
         QCOMPARE(f.Rows(QStringLiteral("SELECT DateSaveXML, DocDateXML, Area FROM Parcels")),
                  QStringList{Days(2023, 3, 18) + u'|' + Days(2023, 3, 20) + QStringLiteral("|7")});
     }
@@ -311,7 +311,7 @@ private Q_SLOTS:
                                                "*** Загрузка файла: dates.xlsx",
                                                "Строка 4 пропущена, cтолбец \"Дата\": содержит неверные данные",
                                                "Строка 5 пропущена, cтолбец \"Дата\": содержит неверные данные",
-                                               "Загружено 2 участков",
+                                               "Загружено 2 участка",
                                            }));
         QCOMPARE(f.Rows(QStringLiteral("SELECT CadastralNo, DateSaveXML, Area FROM Parcels")),
                  QStringList{QStringLiteral("76:16:0000001:0001|") + Days(2023, 3, 15) + QStringLiteral("|7")});
@@ -331,7 +331,7 @@ private Q_SLOTS:
                      "Строка 2, cтолбец \"Сегмент\": содержит неверный номер сегмента",
                      "Строка 3, cтолбец \"Категория\": содержит неверный номер категории земель",
                      "Строка 3 пропущена: неверно указана категория земель",
-                     "Загружено 1 участков",
+                     "Загружено 1 участок",
                  }));
     }
 
@@ -351,7 +351,7 @@ private Q_SLOTS:
                      lines[1].contains(QStringLiteral("участок запрещен")) &&
                      !lines[1].contains(QStringLiteral("дублирование")),
                  qPrintable(lines[1]));
-        QCOMPARE(lines.last(), QStringLiteral("Загружено 2 участков"));
+        QCOMPARE(lines.last(), QStringLiteral("Загружено 2 участка"));
         QCOMPARE(f.Scalar(QStringLiteral("SELECT COUNT(*) FROM Posels WHERE KLADR = '7601600100000'")).toInt(), 0);
         QCOMPARE(f.Scalar(QStringLiteral("SELECT COUNT(*) FROM MOs WHERE Name = '<Не указано>'")).toInt(), 0);
     }
@@ -419,7 +419,7 @@ private Q_SLOTS:
         QVERIFY2(lines[1].startsWith(QStringLiteral("!!! Ошибка при открытии файла \"") + bomb + QStringLiteral("\": ") +
                                      refusal),
                  qPrintable(lines[1]));
-        QCOMPARE(lines.mid(2), Lines({"*** Загрузка файла: good.xlsx", "Загружено 1 участков"}));
+        QCOMPARE(lines.mid(2), Lines({"*** Загрузка файла: good.xlsx", "Загружено 1 участок"}));
         QCOMPARE(f.Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), 1);
     }
 
@@ -530,7 +530,7 @@ private Q_SLOTS:
             "Строка 4 пропущена, cтолбец \"КЛАДР\": содержит неверный КЛАДР (0760130020000)",
             "Строка 5 -> Не содержит наименование муниципального образования",
             "Строка 6 пропущена, cтолбец \"КЛАДР\": содержит неверный КЛАДР (123456789)",
-            "Загружено 3 населенных пунктов",
+            "Загружено 3 населенных пункта",
         });
         const QString sql = QStringLiteral(
             "SELECT Posels.KLADR, MOs.Name FROM Posels JOIN MOs ON MOs.ID = MOsID ORDER BY Posels.KLADR");
@@ -594,7 +594,7 @@ private Q_SLOTS:
             "*** Загрузка файла: dictionary.xlsx",
             "Строка 4 пропущена, cтолбец \"КЛАДР\": содержит неверный КЛАДР (9)",
             "Строка 5 пропущена, cтолбец \"КЛАДР\": содержит неверный КЛАДР ()",
-            "Загружено 3 объектов",
+            "Загружено 3 объекта",
         });
         const QString sql = QStringLiteral(
             "SELECT KLADR, Address, Name, Min1, Av1, Max1 FROM Dictionary WHERE CategoryID = %1 ORDER BY KLADR")
@@ -619,7 +619,7 @@ private Q_SLOTS:
         QVERIFY(WriteWorkbook(second, {{T("КЛАДР"), T("Мин"), T("Ср"), T("Макс")},
                                        {T("7601300000000"), 0.0, E, 5.0}}));
         QCOMPARE(f.Load(3, second, Map({{1, "KLADR"}, {2, "Min1"}, {3, "Av1"}, {4, "Max1"}})),
-                 Lines({"*** Загрузка файла: second.xlsx", "Загружено 1 объектов"}));
+                 Lines({"*** Загрузка файла: second.xlsx", "Загружено 1 объект"}));
         QCOMPARE(f.Rows(QStringLiteral("SELECT KLADR, Min1, Av1, Max1, Av2 FROM Dictionary")),
                  QStringList{QStringLiteral("7601300000000|-|-|5|4")});
     }
@@ -759,7 +759,7 @@ private Q_SLOTS:
                                              "76:16:10101:2: + названия + назначения",
                                              "76:16:10101:3: + названия + назначения",
                                              "76:16:10101:2: + названия + назначения",
-                                             "Изменено 4 участков",
+                                             "Изменено 4 участка",
                                          }));
         QCOMPARE(f.Rows(QStringLiteral("SELECT length(InnerNames), InnerNames, InnerDests FROM Parcels ORDER BY ID")),
                  QStringList({QStringLiteral("10|Дом; Гараж|Жилое; Нежилое"),

@@ -618,8 +618,8 @@ private Q_SLOTS:
         }
     }
 
-    // A key the edit format refuses is swallowed in words that name the field, as a pasted text
-    // is refused when it is written.
+    // A key the edit format refuses is swallowed in words that name the field as the header does
+    // (the group it stands under, then its title), as a pasted text is refused when it is written.
     void keyFilterFollowsSizeAndEditFormat_data() {
         QTest::addColumn<int>("col");
         QTest::addColumn<QString>("typed");
@@ -630,20 +630,20 @@ private Q_SLOTS:
         QTest::newRow("plus format: lone minus") << int(GridFixture::cFloors) << "-"
                                                  << "-" << "";
         QTest::newRow("plus format: negative") << int(GridFixture::cFloors) << "-5"
-                                               << "-" << "«-5»: в поле «Этажи» не допускается отрицательное число";
+                                               << "-" << "«-5»: в поле «Характеристики. Этажи» не допускается отрицательное число";
         QTest::newRow("plus format: four digits")
             << int(GridFixture::cFloors) << "1234"
-            << "123" << "«1234»: в поле «Этажи» допускается цифр до запятой не больше 3";
+            << "123" << "«1234»: в поле «Характеристики. Этажи» допускается цифр до запятой не больше 3";
         QTest::newRow("integer: letter") << int(GridFixture::cFloors) << "1a"
-                                         << "1" << "«1a» не является числом";
+                                         << "1" << "«1a» не является числом (поле «Характеристики. Этажи»)";
         QTest::newRow("float: places")
             << int(GridFixture::cArea) << "123456,123"
-            << "123456,12" << "«123456,123»: в поле «Площадь» допускается знаков после запятой не больше 2";
+            << "123456,12" << "«123456,123»: в поле «Характеристики. Площадь» допускается знаков после запятой не больше 2";
         QTest::newRow("float: seventh digit")
             << int(GridFixture::cArea) << "1234567"
-            << "123456" << "«1234567»: в поле «Площадь» допускается цифр до запятой не больше 6";
+            << "123456" << "«1234567»: в поле «Характеристики. Площадь» допускается цифр до запятой не больше 6";
         QTest::newRow("float: lone minus") << int(GridFixture::cArea) << "-"
-                                           << "" << "«-» не является числом";
+                                           << "" << "«-» не является числом (поле «Характеристики. Площадь»)";
     }
     void keyFilterFollowsSizeAndEditFormat() {
         QFETCH(int, col);

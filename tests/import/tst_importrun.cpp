@@ -2,6 +2,7 @@
 // worker into a copy of the land template, with the sample address classifier; each run's whole
 // protocol is compared as text and the written rows are read back.
 #include "common/core/Cp1251.h"
+#include "common/core/Plural.h"
 #include "common/db/Connection.h"
 #include "common/db/Statement.h"
 #include "common/kladr/DataModeKLADR.h"
@@ -51,6 +52,11 @@ QByteArray PlotXml(int plot) {
 }
 
 const QByteArray kListEnd = "</Parcels></Objects></ListForRating>\n";
+
+// A file's closing line: k of its n plots loaded.
+QString Loaded(qint64 k, qint64 n) {
+    return QStringLiteral("Загружено ") + PlotsNoun().counted(k) + QStringLiteral(" из %1").arg(n);
+}
 
 // A list of the plots, one a line from the fourth line on, `before` ahead of them and `end` after.
 bool WriteList(const QString& path, const QList<int>& plots, const QByteArray& end = kListEnd,
@@ -146,7 +152,7 @@ private Q_SLOTS:
                                "contain a single text node",
                                "!!! Участок 76:-1:0101001:11 пропущен: неверный кадастровый номер",
                                "!!! Участок 76:01:123456789:12 пропущен: неверный кадастровый номер",
-                               "Загружено 4 участков из 11",
+                               "Загружено 4 участка из 11",
                            }));
         QVERIFY(frmLoadXML->Loaded);
         QCOMPARE(frmProgress->Label->text(), QStringLiteral("Всего загружено: 4 участка"));
@@ -214,7 +220,7 @@ private Q_SLOTS:
                      "single text node",
                      "!!! Участок 76:-1:0101001:11 пропущен: неверный кадастровый номер",
                      "!!! Участок 76:01:123456789:12 пропущен: неверный кадастровый номер",
-                     "Загружено 4 участков из 11",
+                     "Загружено 4 участка из 11",
                  }));
         QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), 5);
         QCOMPARE(
@@ -265,7 +271,7 @@ private Q_SLOTS:
                      "*** Загрузка файла: partial.xml",
                      "Участок 76:01:0101001:0001 -> Отсутствует элемент \"CadastralCost\"",
                      "Участок 76:01:0101001:0002 -> отсутствует KLADR населенного пункта",
-                     "Загружено 2 участков из 2",
+                     "Загружено 2 участка из 2",
                  }));
         // The first plot's list has none of these elements; the second's has them empty.
         const QString kept = QStringLiteral("76:01:0101001:0001"),
@@ -366,7 +372,7 @@ private Q_SLOTS:
                                 "*** Загрузка файла: together.xml",
                                 "!!! Участок 76:09:0000009:20 пропущен: Значение нарушает правило таблицы (отказ)",
                                 "Участок 76:09:0000009:21 -> Отсутствует элемент \"CadastralCost\"",
-                                "Загружено 41 участков из 42",
+                                "Загружено 41 участок из 42",
                             }));
         QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), 39);
         for (int i = 1; i <= 40; ++i) {
@@ -395,12 +401,12 @@ private Q_SLOTS:
         QCOMPARE(Run(folder + QStringLiteral("/a.xml"), true),
                  QStringList({
                      "*** Загрузка файла: a.xml",
-                     "Загружено 1 участков из 1",
+                     "Загружено 1 участок из 1",
                      "*** Загрузка файла: b.xml",
                      "Загрузка прервана: Значение нарушает правило таблицы (диск переполнен)",
                      "*** Загрузка файла: c.xml",
-                     "Загружено 2 участков из 2",
-                     "**** Всего загружено 3 участков из 5 ****",
+                     "Загружено 2 участка из 2",
+                     "**** Всего загружено 3 участка из 5 ****",
                  }));
         db::Statement numbers(project_,
                               QStringLiteral("SELECT CadastralNo FROM Parcels ORDER BY CadastralNo"));
@@ -472,7 +478,7 @@ private Q_SLOTS:
 
         // The same list whole loads, and the table's indexes are those it had.
         QVERIFY(WriteGeneratedList(path, plots, kListEnd, uglich, descending));
-        QCOMPARE(Run(path).last(), QStringLiteral("Загружено %1 участков из %1").arg(plots + 1));
+        QCOMPARE(Run(path).last(), Loaded(plots + 1, plots + 1));
         QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), plots + 1);
         QCOMPARE(indexes(), before);
         QCOMPARE(Scalar(QStringLiteral(
@@ -497,13 +503,13 @@ private Q_SLOTS:
         const QString before = indexes();
         const QString path = tmp_.filePath(QStringLiteral("full.xml"));
         QVERIFY(WriteGeneratedList(path, kHeld));
-        QCOMPARE(Run(path).last(), QStringLiteral("Загружено %1 участков из %1").arg(kHeld));
+        QCOMPARE(Run(path).last(), Loaded(kHeld, kHeld));
 
         QList<int> numbers(kNew);
         std::iota(numbers.begin(), numbers.end(), kHeld + 1);
         std::shuffle(numbers.begin(), numbers.end(), std::mt19937(7));
         QVERIFY(WriteList(path, numbers));
-        QCOMPARE(Run(path).last(), QStringLiteral("Загружено %1 участков из %1").arg(kNew));
+        QCOMPARE(Run(path).last(), Loaded(kNew, kNew));
         QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), kHeld + kNew);
         QCOMPARE(indexes(), before);
     }
@@ -568,7 +574,7 @@ private Q_SLOTS:
         const QStringList expected =
             QStringList({"*** Загрузка файла: long.xml"}) +
             (line.isEmpty() ? QStringList() : QStringList({line})) +
-            QStringList({QStringLiteral("Загружено %1 участков из 2").arg(line.isEmpty() ? 2 : 1)});
+            QStringList({Loaded(line.isEmpty() ? 2 : 1, 2)});
         QCOMPARE(Run(path), expected);
         QCOMPARE(Plot(QStringLiteral("76:09:0000009:0001")).value(column).toString(), stored);
         QCOMPARE(Plot(QStringLiteral("76:09:0000009:0002")).value("Area").toDouble(), 100.0);
@@ -651,7 +657,7 @@ private Q_SLOTS:
                  QStringList({
                      "*** Загрузка файла: cp1251.xml",
                      "Участок 76:01:0303003:3 -> Отсутствует элемент \"Location\"",
-                     "Загружено 1 участков из 1",
+                     "Загружено 1 участок из 1",
                  }));
         const QVariantMap plot = Plot(QStringLiteral("76:01:0303003:0003"));
         QCOMPARE(plot.value("Name").toString(), QStringLiteral("Пашня за деревней"));
@@ -709,7 +715,7 @@ private Q_SLOTS:
                  QStringList({
                      "*** Загрузка файла: namespaced.xml",
                      "Участок 76:01:0202002:5 -> Отсутствует элемент \"Location\"",
-                     "Загружено 1 участков из 1",
+                     "Загружено 1 участок из 1",
                  }));
         const QVariantMap spaced = Plot(QStringLiteral("76:01:0202002:0005"));
         QCOMPARE(spaced.value("Area").toDouble(), 40.5);
@@ -736,16 +742,16 @@ private Q_SLOTS:
                      "*** Загрузка файла: a.xml",
                      "Участок 76:05:0000005:1 -> Отсутствует элемент \"Location\"",
                      "Участок 76:05:0000005:2 -> Отсутствует элемент \"Location\"",
-                     "Загружено 2 участков из 2",
+                     "Загружено 2 участка из 2",
                      "*** Загрузка файла: b.xml",
                      "Участок 76:05:0000005:0002 -> Отсутствует элемент \"Location\"",
                      "Участок 76:05:0000005:3 -> Отсутствует элемент \"Location\"",
-                     "Загружено 2 участков из 2",
+                     "Загружено 2 участка из 2",
                      "*** Загрузка файла: c.xml",
                      "Загрузка прервана: !!! Документ этой версии не загружается в базу земельных участков",
                      "*** Загрузка файла: d.xml",
                      "Загрузка прервана: !!! Не удалось открыть файл: " + broken.errorString(),
-                     "**** Всего загружено 4 участков из 4 ****",
+                     "**** Всего загружено 4 участка из 4 ****",
                  }));
         QVERIFY(frmLoadXML->Loaded);
         QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), 3);
@@ -761,7 +767,7 @@ private Q_SLOTS:
         QCOMPARE(protocol, QStringList({
                                "*** Загрузка файла: a.xml",
                                "Участок 76:05:0000005:1 -> Отсутствует элемент \"Location\"",
-                               "Загружено 1 участков из 1",
+                               "Загружено 1 участок из 1",
                                "*** Загрузка файла: b.xml",
                            }));
         QCOMPARE(boxes.texts(), QStringList({"Формат загружаемого файла неизвестен!!!"}));
@@ -796,10 +802,10 @@ private Q_SLOTS:
                 "*** Загрузка файла: a.xml",
                 "Участок 76:05:0000005:1 -> Отсутствует элемент \"Location\"",
                 "Участок 76:05:0000005:2 -> Отсутствует элемент \"Location\"",
-                "Загружено 2 участков из 2",
+                "Загружено 2 участка из 2",
                 "*** Загрузка файла: b.xml",
-                QStringLiteral("Загружено %1 участков из %2").arg(loaded).arg(plots),
-                QStringLiteral("**** Всего загружено %1 участков из %2 ****").arg(loaded + 2).arg(plots + 2),
+                Loaded(loaded, plots),
+                QStringLiteral("**** Всего загружено ") + PlotsNoun().counted(loaded + 2) + QStringLiteral(" из %1 ****").arg(plots + 2),
             }));
         QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), loaded + 2);
         QVERIFY(frmLoadXML->Loaded);

@@ -19,20 +19,85 @@
 #include "tests/land_tabs/SoilTabsFixture.h"
 #include "tests/ui/ProgramDrivers.h"
 
+#include <QCalendarWidget>
+#include <QCheckBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <functional>
 #include <memory>
 
+namespace {
+
+// A wrong day refused at the export, its field named as the dialog labels it.
+const QString kValuationRefused =
+    QStringLiteral("«31.02.2023» не является датой (поле \"Дата определения кадастровой стоимости\")");
+const QString kDocumentRefused = QStringLiteral("«31.02.2023» не является датой (поле \"Дата документа\")");
+const QVariant kStoredDay(45292.0); // 01.01.2024
+const QVariant kPickedDay(45366.0); // 15.03.2024
+
+// Clicks into a date of the export dialog and types a day that is no day over its text.
+void TypeWrongDay(TDBEdit* day) {
+    QTest::mouseClick(day, Qt::LeftButton);
+    QTest::keyClick(day, Qt::Key_A, Qt::ControlModifier);
+    TypeToFocus(QStringLiteral("31.02.2023"));
+}
+
+// Opens a date's calendar with its button and clicks 15.03.2024 in it, or leaves it with Esc.
+void UseCalendar(QToolButton* picker, bool pick) {
+    QTimer::singleShot(0, picker, [picker, pick] {
+        QMenu* menu = picker->menu();
+        const auto closer = qScopeGuard([menu] { menu->close(); }); // whatever failed
+        QTRY_VERIFY(menu->isVisible());
+        if (!pick) {
+            QTest::keyClick(menu, Qt::Key_Escape);
+            return;
+        }
+        auto* calendar = menu->findChild<QCalendarWidget*>();
+        QVERIFY(calendar);
+        calendar->setCurrentPage(2024, 3);
+        auto* view = calendar->findChild<QTableView*>();
+        const QAbstractItemModel* days = view->model();
+        for (int row = 1; row < days->rowCount(); ++row)
+            for (int column = 1; column < days->columnCount(); ++column) {
+                const QModelIndex cell = days->index(row, column);
+                if (days->data(cell).toString() != u"15") continue;
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+                return;
+            }
+        QFAIL("no 15th in the calendar");
+    });
+    QTest::mouseClick(picker, Qt::LeftButton);
+    // The window under the calendar is active again, as the window system makes it.
+    picker->window()->activateWindow();
+    QTRY_VERIFY(picker->window()->isActiveWindow());
+}
+
+} // namespace
+
 class TestLandCommands : public QObject {
     Q_OBJECT
 
     ProgramRun m_run;
+
+    // The settings row as the export dialog's cases begin: both days 01.01.2024, the sender and
+    // recipient given.
+    void StartExportCase() {
+        {
+            db::Connection project(dm->DatabasePath());
+            project.exec(QStringLiteral("UPDATE ProjectData SET Date = 45292, DateDoc = 45292, SenderName = 'Org', "
+                                        "RecipientKod = '123456789012'"));
+        }
+        dm->adtProjectData->requery();
+        m_run.RestartBoxes();
+    }
 
     static QList<qint64> RegionSoilIds() { return SoilTabsFixture::idsOf(*dm->adsRegPochvy); }
 
@@ -140,11 +205,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("ending");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QVariant>("stored"); // the day's column afterwards
-        const QVariant kept(45292.0);         // 01.01.2024
-        const QString valuation = QStringLiteral("\"31.02.2023\" не является датой (поле \"Дата определения "
-                                                 "кадастровой стоимости\")");
-        const QString document = QStringLiteral("\"31.02.2023\" не является датой (поле \"Дата документа "
-                                                "удостоверяющего оценку\")");
+        const QVariant kept = kStoredDay;
+        const QString valuation = kValuationRefused;
+        const QString document = kDocumentRefused;
         QTest::newRow("valuation day, Esc") << "Date" << "esc" << QStringList() << kept;
         QTest::newRow("valuation day, close") << "Date" << "close" << QStringList() << kept;
         QTest::newRow("valuation day, export") << "Date" << "export" << QStringList{valuation} << kept;
@@ -205,6 +268,83 @@ private Q_SLOTS:
         QVERIFY(m_run.requests.isEmpty());
         QCOMPARE(ReadProjectValue(dm->DatabasePath(), field), stored);
         QCOMPARE(ReadProjectValue(dm->DatabasePath(), QStringLiteral("SenderName")).toString(), QStringLiteral("Org"));
+    }
+
+    // A wrong day typed into one date stays as typed while the other date's calendar is opened
+    // and used, without a word; the export then refuses it once, naming its field, and the file
+    // keeps its day. A day picked in the other calendar is stored.
+    void exportDialogKeepsAWrongDayThroughTheOtherCalendar_data() {
+        QTest::addColumn<QString>("typed"); // the day's column
+        QTest::addColumn<bool>("pick");     // a day picked in the other calendar, else Esc
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("document day, a day picked in the valuation calendar") << "DateDoc" << true << kDocumentRefused;
+        QTest::newRow("document day, the valuation calendar left with Esc") << "DateDoc" << false << kDocumentRefused;
+        QTest::newRow("valuation day, a day picked in the document calendar") << "Date" << true << kValuationRefused;
+    }
+    void exportDialogKeepsAWrongDayThroughTheOtherCalendar() {
+        QFETCH(QString, typed);
+        QFETCH(bool, pick);
+        QFETCH(QString, refusal);
+        StartExportCase();
+        const bool valuation = typed == u"Date";
+        QStringList shownBeforeTheExport;
+        QStringList shownAtTheExport;
+        InExportDialog([&](TfrmSaveXML* dialog) {
+            TDBEdit* day = valuation ? dialog->DBEdit2 : dialog->DBEdit5;
+            TypeWrongDay(day);
+            UseCalendar(valuation ? dialog->DateTimePicker5 : dialog->DateTimePicker2, pick);
+            QCOMPARE(day->text(), QStringLiteral("31.02.2023"));
+            shownBeforeTheExport = m_run.boxes->texts();
+            QTest::mouseClick(dialog->bbExport, Qt::LeftButton);
+            shownAtTheExport = m_run.boxes->texts();
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(QApplication::focusWidget(), day);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+        QCOMPARE(shownBeforeTheExport, QStringList());
+        QCOMPARE(shownAtTheExport, QStringList{refusal});
+        QVERIFY(m_run.requests.isEmpty());
+        QCOMPARE(ReadProjectValue(dm->DatabasePath(), typed), kStoredDay);
+        QCOMPARE(ReadProjectValue(dm->DatabasePath(), valuation ? QStringLiteral("DateDoc") : QStringLiteral("Date")),
+                 pick ? kPickedDay : kStoredDay);
+    }
+
+    // Exporting by dates greys the cost document's fields, which the export then takes from each
+    // group of plots: a wrong day left in one of them does not stop it (the file is asked for).
+    // Unticked, the day is still there, and the export refuses it.
+    void exportByDatesIsNotStoppedByAGreyedDay_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("valuation day") << "Date" << kValuationRefused;
+        QTest::newRow("document day") << "DateDoc" << kDocumentRefused;
+    }
+    void exportByDatesIsNotStoppedByAGreyedDay() {
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        StartExportCase();
+        QStringList shownByDates;
+        int asked = 0;
+        QStringList shownUnticked;
+        InExportDialog([&](TfrmSaveXML* dialog) {
+            TDBEdit* day = typed == u"Date" ? dialog->DBEdit2 : dialog->DBEdit5;
+            TypeWrongDay(day);
+            QTest::mouseClick(dialog->cbSaveDataXML, Qt::LeftButton);
+            QVERIFY(dialog->cbSaveDataXML->isChecked() && !day->isEnabled());
+            QTest::mouseClick(dialog->bbExport, Qt::LeftButton); // the file chooser is not answered
+            shownByDates = m_run.boxes->texts();
+            asked = int(m_run.requests.size());
+            QCOMPARE(day->text(), QStringLiteral("31.02.2023"));
+            QTest::mouseClick(dialog->cbSaveDataXML, Qt::LeftButton);
+            QVERIFY(!dialog->cbSaveDataXML->isChecked() && day->isEnabled());
+            QTest::mouseClick(dialog->bbExport, Qt::LeftButton);
+            shownUnticked = m_run.boxes->texts();
+            QCOMPARE(QApplication::focusWidget(), day);
+        });
+        QCOMPARE(shownByDates, QStringList());
+        QCOMPARE(asked, 1);
+        QCOMPARE(shownUnticked, QStringList{refusal});
+        QCOMPARE(m_run.requests.size(), 1);
+        QCOMPARE(ReadProjectValue(dm->DatabasePath(), typed), kStoredDay);
     }
 
     // The ready-made filters of the region's soils narrow the grid; the filter button then lifts

@@ -89,18 +89,19 @@ private Q_SLOTS:
         CheckEnteredValueOfTheRow([this](int form) { return EditingGrid(LandForm(form)); });
     }
 
-    // A text with more decimals than the field shows: pasted, it is refused when written, naming
-    // the field, and nothing is stored; typed, its last key is refused in the same words and what
-    // fits is stored.
+    // A text with more decimals than the field shows, or no number: pasted, it is refused when
+    // written, naming the field as the grid's header does, and nothing is stored; typed, its last
+    // key is refused in the same words and what fits is stored.
     void enteredNumbersKeepTheFieldsDecimals_data() {
         AddEnteredValueColumns();
         const QString maxRate = QStringLiteral("SELECT Rate FROM VRIs WHERE ID = ?");
-        const QString rate = QStringLiteral("SELECT Rate FROM Rates WHERE VRIsID = ? AND MOsID = ?");
+        const QString rateOfTown = QStringLiteral("SELECT Rate FROM Rates WHERE VRIsID = ? AND MOsID = ?");
         const QString area = QStringLiteral("SELECT Area FROM Parcels WHERE ID = ?");
         const QStringList id{QStringLiteral("ID")};
         const QStringList rateKeys{QStringLiteral("VRIsID"), QStringLiteral("MOsID")};
-        const QString rateWords =
-            QStringLiteral("в поле «действующая» допускается знаков после запятой не больше 2");
+        // A rate is named with the caption it stands under.
+        const QString rate = QStringLiteral("Ставка земельного налога, %. действующая");
+        const QString rateWords = QStringLiteral("в поле «%1» допускается знаков после запятой не больше 2").arg(rate);
         const QString areaWords =
             QStringLiteral("в поле «Площадь ЗУ (м2)» допускается знаков после запятой не больше 2");
         const int pasted = int(Gesture::Pasted), typed = int(Gesture::Typed);
@@ -110,10 +111,16 @@ private Q_SLOTS:
         QTest::newRow("maximum rates, typed")
             << int(LandForm::MaxRates) << "Rate" << maxRate << id << typed << "0,025"
             << "«0,025»: " + rateWords << QVariant(0.02);
-        QTest::newRow("rates tab, pasted") << int(LandForm::Rates) << "Rate" << rate << rateKeys << pasted
+        QTest::newRow("rates tab, pasted") << int(LandForm::Rates) << "Rate" << rateOfTown << rateKeys << pasted
                                            << "0,305" << "«0,305»: " + rateWords << QVariant();
-        QTest::newRow("rates tab, typed") << int(LandForm::Rates) << "Rate" << rate << rateKeys << typed
+        QTest::newRow("rates tab, typed") << int(LandForm::Rates) << "Rate" << rateOfTown << rateKeys << typed
                                           << "0,305" << "«0,305»: " + rateWords << QVariant(0.3);
+        QTest::newRow("rates tab, a key that makes no number")
+            << int(LandForm::Rates) << "Rate" << rateOfTown << rateKeys << typed << "0,3,"
+            << QStringLiteral("«0,3,» не является числом (поле «%1»)").arg(rate) << QVariant(0.3);
+        QTest::newRow("rates tab, pasted text that is no number")
+            << int(LandForm::Rates) << "Rate" << rateOfTown << rateKeys << pasted << "0,3,1"
+            << QStringLiteral("«0,3,1» не является числом (поле «%1»)").arg(rate) << QVariant();
         QTest::newRow("plots' area, pasted") << int(LandForm::Parcels) << "Area" << area << id << pasted
                                              << "55,555" << "«55,555»: " + areaWords << QVariant();
         QTest::newRow("plots' area, pasted with a point")

@@ -371,7 +371,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<QString>("stored");
         const QString plotsQuestion =
-            QStringLiteral("С текущей записью связаны 3 участков.\r\n\r\nВы действительно хотите сменить адрес этих "
+            QStringLiteral("С текущей записью связаны 3 участка.\r\n\r\nВы действительно хотите сменить адрес этих "
                            "участков?");
         QTest::newRow("its own code: nothing asked") << qint64(1) << "7600000000000" << "7600100000100" << 0
                                                      << QStringList{} << "7600100000100";
@@ -565,7 +565,7 @@ private Q_SLOTS:
         });
         frmPosels->tbLoadExcelClick();
         QCOMPARE(protocol, QStringList({QStringLiteral("*** Загрузка файла: posels.xlsx"),
-                                        QStringLiteral("Загружено 2 населенных пунктов")}));
+                                        QStringLiteral("Загружено 2 населенных пункта")}));
         QCOMPARE(f.scalar("SELECT MOs.Name FROM Posels JOIN MOs ON MOs.ID = MOsID WHERE KLADR = '7600100000500'")
                      .toString(),
                  QStringLiteral("Город"));

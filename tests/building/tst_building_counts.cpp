@@ -1,0 +1,132 @@
+// The counts in the building program's result lines, after its real start-up on a project with
+// objects: every count takes its noun's form as Russian does (1 объект, 2 объекта, 5 объектов,
+// 11 объектов, 21 объект), in the Excel import's protocol and the replace's report, and the
+// import's progress label ends on the count reached.
+#include "building/DataMode.h"
+#include "building/WindowMain.h"
+#include "building/formBuildings.h"
+#include "common/db/Connection.h"
+#include "common/db/DataSet.h"
+#include "common/db/Field.h"
+#include "common/dialogs/formFind.h"
+#include "common/ui/AppMessageBox.h"
+#include "common/ui/formProgress.h"
+
+#include "tests/building/BuildingProgramRun.h"
+#include "tests/building/RatesFixture.h"
+#include "tests/fixtures/ExcelImportDialog.h"
+#include "tests/ui/ProgramDrivers.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+
+// On the objects of AddSampleRegionRates (RatesFixture.h), 21 more in its first settlement and the
+// 111 objects the workbooks name.
+class TestBuildingCounts : public QObject {
+    Q_OBJECT
+
+    ProgramRun m_run;
+    int m_case = 0;
+
+private Q_SLOTS:
+    void initTestCase() {
+        STEP(StartBuildingProgram(m_run, QStringLiteral("Счет"), [](db::Connection& project) {
+            AddSampleRegionRates(project);
+            for (int i = 0; i < 21; ++i) // enough objects for each count of the replace
+                AddFixtureObject(project, "7600100000100", 3, 1000, 10, 100, 1000, 10);
+            // The objects the workbooks name, so that their loads update them: more than ten
+            // objects added would have the tab compact the project afterwards.
+            project.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 111)"
+                                        " INSERT INTO Buildings (CadastralNo, CadastralNo2, KLADR, VRIsNo)"
+                                        " SELECT printf('76:05:0000001:%04d', i), printf('76:05:0000001:%04d', i),"
+                                        " '7600100000100', 3 FROM n"));
+        }));
+    }
+
+    void cleanupTestCase() { EndBuildingProgram(m_run); }
+
+    void init() {
+        ++m_case;
+        m_run.RestartBoxes();
+        ShowForm(WndMain, BuildingForm::Buildings);
+    }
+
+    // A workbook of so many objects loaded through the objects tab's Excel import: its closing
+    // line and the progress label count them with the noun's form of the count.
+    void excelImportCountsTheObjects_data() {
+        QTest::addColumn<int>("objects");
+        QTest::addColumn<QString>("counted");
+        QTest::newRow("1") << 1 << "1 объект";
+        QTest::newRow("2") << 2 << "2 объекта";
+        QTest::newRow("5") << 5 << "5 объектов";
+        QTest::newRow("11") << 11 << "11 объектов";
+        QTest::newRow("21") << 21 << "21 объект";
+        QTest::newRow("111") << 111 << "111 объектов";
+    }
+    void excelImportCountsTheObjects() {
+        QFETCH(int, objects);
+        QFETCH(QString, counted);
+        const QString name = QStringLiteral("objects%1.xlsx").arg(objects);
+        const QString book = m_run.tmp.filePath(name);
+        WriteTextWorkbook(book, {QStringLiteral("Номер"), QStringLiteral("Площадь")}, objects, [this](int i) {
+            return QStringList{QStringLiteral("76:05:0000001:%1").arg(i + 1, 4, 10, QLatin1Char('0')),
+                               QStringLiteral("100")};
+        });
+        const ExcelImportRun run =
+            ImportWorkbookThroughDialogs(frmBuildings->tbLoadExcel, m_run.chosen, book,
+                                         {{QStringLiteral("Номер"), QStringLiteral("Кадастровый номер")},
+                                          {QStringLiteral("Площадь"), QStringLiteral("Площадь")}});
+        QCOMPARE(run.protocol, QStringList({"*** Загрузка файла: " + name, "Загружено " + counted}));
+        QCOMPARE(run.progress, "Всего загружено: " + counted);
+        QCOMPARE(m_run.boxes->texts(), QStringList());
+    }
+
+    // "Заменить все" of the find dialog over so many objects' notes reports the replacements.
+    void replaceCountsItsReplacements_data() {
+        QTest::addColumn<int>("objects");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("1") << 1 << "Поиск закончен! Произведено 1 замена.";
+        QTest::newRow("2") << 2 << "Поиск закончен! Произведено 2 замены.";
+        QTest::newRow("11") << 11 << "Поиск закончен! Произведено 11 замен.";
+        QTest::newRow("21") << 21 << "Поиск закончен! Произведено 21 замена.";
+    }
+    void replaceCountsItsReplacements() {
+        QFETCH(int, objects);
+        QFETCH(QString, report);
+        // The notes of the first objects the tab lists.
+        db::TDataSet* listed = dm->adsBuildings;
+        QVERIFY(listed->recordCount() >= objects);
+        const int id = listed->fieldByName(QStringLiteral("ID"))->index();
+        {
+            db::Connection project(dm->DatabasePath());
+            project.exec(QStringLiteral("UPDATE Buildings SET Note = NULL"));
+            for (int row = 0; row < objects; ++row)
+                project.execute(QStringLiteral("UPDATE Buildings SET Note = 'old' WHERE ID = ?"),
+                                {listed->fieldValueAt(row, id)});
+        }
+        frmBuildings->ReloadData(false);
+        frmBuildings->tbFind->click();
+        QVERIFY(frmFind->isVisible());
+        frmFind->TabControl->setCurrentIndex(1);
+        const int where = frmFind->cbWhere->findText(QStringLiteral("Примечание"));
+        QVERIFY(where >= 0);
+        frmFind->cbWhere->setCurrentIndex(where);
+        Q_EMIT frmFind->cbWhere->activated(where);
+        frmFind->cbFind->setEditText(QString());
+        QTest::keyClicks(frmFind->cbFind->lineEdit(), QStringLiteral("old"));
+        frmFind->cbReplace->setEditText(QString());
+        QTest::keyClicks(frmFind->cbReplace->lineEdit(), QStringLiteral("new"));
+        QTest::mouseClick(frmFind->btReplaceAll, Qt::LeftButton);
+        frmFind->close();
+        QCOMPARE(m_run.boxes->texts(), QStringList{report});
+        db::Connection project(dm->DatabasePath());
+        QCOMPARE(project.scalar(QStringLiteral("SELECT COUNT(*) FROM Buildings WHERE Note = 'new'")).toInt(), objects);
+    }
+};
+
+QTEST_MAIN(TestBuildingCounts)
+#include "tst_building_counts.moc"

@@ -1,0 +1,233 @@
+// The counts in the land program's result lines, after its real start-up on a project with plots:
+// every count takes its noun's form as Russian does (1 участок, 2 участка, 5 участков, 11
+// участков, 21 участок), in the imports' protocols, the replace's report and the settlements'
+// question, and the Excel import's progress label ends on the count reached.
+#include "common/db/Connection.h"
+#include "common/db/DataSet.h"
+#include "common/db/Field.h"
+#include "common/dialogs/formFind.h"
+#include "common/ui/AppMessageBox.h"
+#include "common/ui/formProgress.h"
+#include "land/DataMode.h"
+#include "land/WndMain.h"
+#include "land/formLoadXML.h"
+#include "land/formParcels.h"
+#include "land/formPosels.h"
+
+#include "tests/fixtures/ExcelImportDialog.h"
+#include "tests/land_app/LandProgramRun.h"
+#include "tests/land_tabs/LandTabFixture.h"
+#include "tests/ui/ProgramDrivers.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+// Beside the tab fixture's plots: Yaroslavl, where the lists' plots lie, and a settlement with
+// one plot and one with 21, of the use kind the tab lists at first.
+const char* const kMoreSettlements =
+    "INSERT INTO Posels (ID, MOsID, KLADR) VALUES (3, 1, '7600000100000'), (4, 1, '7600100000200'),"
+    " (5, 1, '7600100000300');"
+    "INSERT INTO Parcels (CadastralNo, CadastralNo2, VRIsID, PoselsID, Area) VALUES"
+    " ('76:01:0000004:1', '76:01:0000004:1', 15, 4, 100);"
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 21)"
+    " INSERT INTO Parcels (CadastralNo, CadastralNo2, VRIsID, PoselsID, Area)"
+    " SELECT '76:01:0000005:' || i, '76:01:0000005:' || i, 15, 5, 100 FROM n;";
+
+// A valuation list of `plots` plots of the block, settled in Yaroslavl.
+bool WriteList(const QString& path, int block, int plots) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ListForRating Version=\"04\">\n"
+               "<ListInfo><Region>76</Region></ListInfo><Objects><Parcels>\n");
+    for (int plot = 1; plot <= plots; ++plot)
+        file.write(QStringLiteral("<Parcel CadastralNumber=\"76:09:%1:%2\"><Category>003001000000</Category>"
+                                  "<Area><Area>100</Area><Unit>055</Unit></Area><Location><Address>"
+                                  "<KLADR>7600000100000</KLADR></Address></Location>"
+                                  "<CadastralCost Value=\"5\" Unit=\"383\"/></Parcel>\n")
+                       .arg(block)
+                       .arg(plot)
+                       .toUtf8());
+    file.write("</Parcels></Objects></ListForRating>\n");
+    return true;
+}
+
+// The lines of a protocol that give counts.
+QStringList CountLines(const QStringList& protocol) {
+    QStringList lines;
+    for (const QString& line : protocol)
+        if (line.startsWith(u"Загружено") || line.startsWith(u"****")) lines << line;
+    return lines;
+}
+
+} // namespace
+
+class TestLandCounts : public QObject {
+    Q_OBJECT
+
+    ProgramRun m_run;
+    int m_case = 0;
+
+private Q_SLOTS:
+    void initTestCase() {
+        STEP(StartLandProgram(m_run, QStringLiteral("Счет"), [](db::Connection& project) {
+            project.exec(QString::fromUtf8(kLandTabFixtureSql) + QString::fromUtf8(kMoreSettlements));
+        }));
+    }
+
+    void cleanupTestCase() { EndLandProgram(m_run); }
+
+    void init() {
+        ++m_case;
+        m_run.RestartBoxes();
+        ShowForm(WndMain, LandForm::Parcels);
+    }
+
+    // A workbook of so many plots loaded through the plots tab's Excel import: its closing line
+    // and the progress label count the plots with the noun's form of the count, the label ending
+    // on the last plot also when the rows load faster than it is updated.
+    void excelImportCountsThePlots_data() {
+        QTest::addColumn<int>("plots");
+        QTest::addColumn<QString>("counted");
+        QTest::newRow("1") << 1 << "1 участок";
+        QTest::newRow("2") << 2 << "2 участка";
+        QTest::newRow("5") << 5 << "5 участков";
+        QTest::newRow("11") << 11 << "11 участков";
+        QTest::newRow("21") << 21 << "21 участок";
+        QTest::newRow("111") << 111 << "111 участков";
+        QTest::newRow("1011") << 1011 << "1011 участков";
+    }
+    void excelImportCountsThePlots() {
+        QFETCH(int, plots);
+        QFETCH(QString, counted);
+        const QString name = QStringLiteral("plots%1.xlsx").arg(plots);
+        const QString book = m_run.tmp.filePath(name);
+        WriteTextWorkbook(book, {QStringLiteral("Номер"), QStringLiteral("Площадь")}, plots, [this](int i) {
+            return QStringList{QStringLiteral("76:05:%1:%2").arg(m_case).arg(i + 1), QStringLiteral("100")};
+        });
+        const ExcelImportRun run =
+            ImportWorkbookThroughDialogs(frmParcels->tbLoadExcel, m_run.chosen, book,
+                                         {{QStringLiteral("Номер"), QStringLiteral("Кадастровый номер")},
+                                          {QStringLiteral("Площадь"), QStringLiteral("Площадь ЗУ")}});
+        QCOMPARE(run.protocol, QStringList({"*** Загрузка файла: " + name, "Загружено " + counted}));
+        QCOMPARE(run.progress, "Всего загружено: " + counted);
+        QCOMPARE(m_run.boxes->texts(), QStringList());
+    }
+
+    // A folder of valuation lists loaded through the plots tab's list import: each file's line
+    // counts its plots, the total line those of the folder.
+    void listImportCountsThePlots_data() {
+        QTest::addColumn<QList<int>>("files"); // the plots of each list
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("1") << QList<int>{1} << QStringList{"Загружено 1 участок из 1"};
+        QTest::newRow("2 and 3") << QList<int>{2, 3}
+                                 << QStringList{"Загружено 2 участка из 2", "Загружено 3 участка из 3",
+                                                "**** Всего загружено 5 участков из 5 ****"};
+        QTest::newRow("11 and 10") << QList<int>{11, 10}
+                                   << QStringList{"Загружено 11 участков из 11", "Загружено 10 участков из 10",
+                                                  "**** Всего загружено 21 участок из 21 ****"};
+        QTest::newRow("21 and 90") << QList<int>{21, 90}
+                                   << QStringList{"Загружено 21 участок из 21", "Загружено 90 участков из 90",
+                                                  "**** Всего загружено 111 участков из 111 ****"};
+    }
+    void listImportCountsThePlots() {
+        QFETCH(QList<int>, files);
+        QFETCH(QStringList, lines);
+        const QString folder = m_run.tmp.filePath(QStringLiteral("lists%1").arg(m_case));
+        QVERIFY(QDir().mkpath(folder));
+        for (int i = 0; i < files.size(); ++i)
+            QVERIFY(WriteList(QDir(folder).filePath(QStringLiteral("list%1.xml").arg(i + 1)), m_case * 10 + i,
+                              files[i]));
+        QStringList protocol;
+        QTimer::singleShot(0, frmLoadXML, [&] {
+            const auto closer = qScopeGuard([] {
+                if (frmLoadXML->isVisible()) frmLoadXML->reject();
+            });
+            // A list of the folder chosen, and the whole folder loaded.
+            m_run.chosen = QStringList{QDir(folder).filePath(QStringLiteral("list1.xml"))};
+            QTest::mouseClick(frmLoadXML->btGetPath, Qt::LeftButton);
+            QTest::mouseClick(frmLoadXML->RadioButton2, Qt::LeftButton);
+            QTest::mouseClick(frmLoadXML->btFormLoad, Qt::LeftButton);
+            protocol = frmLoadXML->ProtocolLines();
+        });
+        frmParcels->tbLoadXML->click();
+        QCOMPARE(CountLines(protocol), lines);
+        QCOMPARE(m_run.boxes->texts(), QStringList());
+    }
+
+    // "Заменить все" of the find dialog over so many plots' notes reports the replacements.
+    void replaceCountsItsReplacements_data() {
+        QTest::addColumn<int>("plots");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("1") << 1 << "Поиск закончен! Произведено 1 замена.";
+        QTest::newRow("2") << 2 << "Поиск закончен! Произведено 2 замены.";
+        QTest::newRow("5") << 5 << "Поиск закончен! Произведено 5 замен.";
+        QTest::newRow("21") << 21 << "Поиск закончен! Произведено 21 замена.";
+    }
+    void replaceCountsItsReplacements() {
+        QFETCH(int, plots);
+        QFETCH(QString, report);
+        // The notes of the first plots the tab lists.
+        db::TDataSet* listed = dm->adsParcels;
+        QVERIFY(listed->recordCount() >= plots);
+        const int id = listed->fieldByName(QStringLiteral("ID"))->index();
+        {
+            db::Connection project(dm->DatabasePath());
+            project.exec(QStringLiteral("UPDATE Parcels SET Note = NULL"));
+            for (int row = 0; row < plots; ++row)
+                project.execute(QStringLiteral("UPDATE Parcels SET Note = 'old' WHERE ID = ?"),
+                                {listed->fieldValueAt(row, id)});
+        }
+        frmParcels->ReloadData(false);
+        frmParcels->tbFind->click();
+        QVERIFY(frmFind->isVisible());
+        frmFind->TabControl->setCurrentIndex(1);
+        const int where = frmFind->cbWhere->findText(QStringLiteral("Примечание"));
+        QVERIFY(where >= 0);
+        frmFind->cbWhere->setCurrentIndex(where);
+        Q_EMIT frmFind->cbWhere->activated(where);
+        frmFind->cbFind->setEditText(QString());
+        QTest::keyClicks(frmFind->cbFind->lineEdit(), QStringLiteral("old"));
+        frmFind->cbReplace->setEditText(QString());
+        QTest::keyClicks(frmFind->cbReplace->lineEdit(), QStringLiteral("new"));
+        QTest::mouseClick(frmFind->btReplaceAll, Qt::LeftButton);
+        frmFind->close();
+        QCOMPARE(m_run.boxes->texts(), QStringList{report});
+        db::Connection project(dm->DatabasePath());
+        QCOMPARE(project.scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels WHERE Note = 'new'")).toInt(), plots);
+    }
+
+    // A settlement's new address asks first, counting the plots linked to it.
+    void settlementsQuestionCountsThePlots_data() {
+        QTest::addColumn<qint64>("settlement");
+        QTest::addColumn<QString>("counted");
+        QTest::newRow("1") << qint64(4) << "1 участок";
+        QTest::newRow("2") << qint64(2) << "2 участка";
+        QTest::newRow("5") << qint64(1) << "5 участков";
+        QTest::newRow("21") << qint64(5) << "21 участок";
+    }
+    void settlementsQuestionCountsThePlots() {
+        QFETCH(qint64, settlement);
+        QFETCH(QString, counted);
+        ShowForm(WndMain, LandForm::Posels);
+        QVERIFY(dm->adsPosels->locateKey(settlement));
+        m_run.boxes->Answer(AppMsg::No);
+        frmPosels->ChangeAddress(QStringLiteral("7600200000900"));
+        QCOMPARE(m_run.boxes->texts(),
+                 QStringList{"С текущей записью связаны " + counted +
+                             ".\r\n\r\nВы действительно хотите сменить адрес этих участков?"});
+    }
+};
+
+QTEST_MAIN(TestLandCounts)
+#include "tst_land_counts.moc"
