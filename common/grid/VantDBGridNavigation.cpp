@@ -12,10 +12,10 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QStyleHints>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
+#include <QStyleHints>
 #include <QTableView>
 
 // Posts an edit in progress; false when the post was aborted or refused (the refusal is shown).

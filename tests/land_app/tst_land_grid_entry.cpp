@@ -1,8 +1,11 @@
 // Every way into a cell of the land program's grids, after its real start-up and the real opening
 // of a project with plots, land users' soils and rates: a click, a second click, Tab or a click
-// into an open editor offers the whole text, which typing replaces; a double-click or F2 puts the
-// caret where asked and typing inserts there; once typed, a click places the caret. What the
-// user meant is what is stored. In browse mode the plots tab's double-click still opens the card.
+// into an open editor offers the whole text, which typing or a paste replaces; a double-click
+// (also on a cell the view cuts) or F2 puts the caret where asked and typing inserts there; once
+// typed, a click places the caret and a paste goes in there. Every way of pasting (Ctrl+V,
+// Shift+Insert, the context menu, a middle-click on an X server) drops a spreadsheet cell's line
+// break, and an emptied clipboard changes nothing. What the user meant is what is stored. In
+// browse mode the plots tab's double-click still opens the card.
 #include "common/db/Connection.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/frameKLADR.h"
@@ -163,8 +166,8 @@ class TestLandGridEntry : public QObject {
 
 private Q_SLOTS:
     // A new project made through the program, filled behind its back with the tab fixtures'
-    // rows, and opened again from the recent list. Plots 8 to 20, like plot 4, fill the plots
-    // tab beyond the bottom of its view.
+    // rows, and opened again from the recent list. Plots 8 to 20 (10000 m2) fill the plots tab
+    // beyond the bottom of its view.
     void initTestCase() {
         STEP(StartLandProgram(m_run, QStringLiteral("Ввод"), [](db::Connection& project) {
             project.exec(QString::fromUtf8(kLandTabFixtureSql) + QString::fromUtf8(kSoilTabsFixtureSql));
