@@ -199,6 +199,7 @@ private:
     void MousePress(QMouseEvent* event);
     void MouseRelease(QMouseEvent* event);
     void MouseDoubleClick(QMouseEvent* event);
+    QModelIndex doubleClickedCell(const QPoint& at, QPoint* inCell) const;
     bool EnterPressed();
     void StringCellMoved(); // a grid without a dataset: the view's keys moved its current cell
 
@@ -255,6 +256,11 @@ private:
     int m_recordIndex = 0;
     int m_wheelDelta = 0; // a wheel turn not yet a whole step
     QPoint m_pressPos;
+    // The cell the last press landed on and where it stood then: the press may scroll a cell the
+    // view showed in part, and the double-click that follows still means that cell.
+    int m_pressRow = -1;
+    int m_pressCol = -1;
+    QPoint m_pressCellCorner;
     TVantGridView* m_view = nullptr;
     TVantGridModel* m_model = nullptr;
     TVantHeaderView* m_header = nullptr;

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
+#include <QStyleHints>
 #include <QTableView>
 
 // Posts an edit in progress; false when the post was aborted or refused (the refusal is shown).
@@ -353,6 +354,9 @@ void TVantDBGrid::MousePress(QMouseEvent* event) {
     m_view->setFocus(Qt::MouseFocusReason);
     m_pressPos = event->position().toPoint();
     const QModelIndex index = m_view->indexAt(m_pressPos);
+    m_pressRow = index.row();
+    m_pressCol = index.column();
+    m_pressCellCorner = m_view->visualRect(index).topLeft();
     db::TDataSet* ds = GetDataSource();
     if (!index.isValid()) return;
     const int col = index.column(), dataRow = index.row();
@@ -400,12 +404,37 @@ void TVantDBGrid::MouseRelease(QMouseEvent* event) {
         OnClick(this);
 }
 
+// The cell a double-click at `at` means, and in inCell the point of it the user aimed at, in the
+// viewport as the cell now stands. The first press scrolls a cell the view showed in part into
+// sight, so the second lands elsewhere: when it comes where the first did, it means the cell the
+// first press landed on, at the same place of that cell.
+QModelIndex TVantDBGrid::doubleClickedCell(const QPoint& at, QPoint* inCell) const {
+    *inCell = at;
+    const QModelIndex pressed = m_model->index(m_pressRow, m_pressCol);
+    const int near = QGuiApplication::styleHints()->mouseDoubleClickDistance();
+    if (!pressed.isValid() || (at - m_pressPos).manhattanLength() > near) return m_view->indexAt(at);
+    const QRect now = m_view->visualRect(pressed);
+    if (!now.isEmpty()) *inCell = at + now.topLeft() - m_pressCellCorner;
+    return pressed;
+}
+
 void TVantDBGrid::MouseDoubleClick(QMouseEvent* event) {
     if (m_drawingSuspended) return;
     if (event->button() != Qt::LeftButton) return MousePress(event); // only the left one is double
-    const QPoint at = event->position().toPoint();
-    const QModelIndex index = m_view->indexAt(at);
+    QPoint at;
+    const QModelIndex index = doubleClickedCell(event->position().toPoint(), &at);
     if (!index.isValid()) return;
+    const bool moved = at != event->position().toPoint();
+    const auto caretAt = [&] {
+        QLineEdit* edit = m_editor->LineEdit();
+        return edit->cursorPositionAt(edit->mapFrom(m_view->viewport(), at));
+    };
+    // The first press opened the editor on a cell it scrolled away from the pointer: the
+    // double-click goes into that editor, as it would have had the cell stayed.
+    if (moved && index == m_view->currentIndex() && EditorVisible()) {
+        m_editor->setFocus(Qt::MouseFocusReason);
+        return m_editor->PlaceCaret(caretAt());
+    }
     // A tab's own command of the double-click (a card, entering a row) comes first.
     if (OnDblClick) return OnDblClick(this);
     // Without an editor open over the cell the double-click came to the view (the first press
@@ -413,9 +442,7 @@ void TVantDBGrid::MouseDoubleClick(QMouseEvent* event) {
     // double-click into an open editor puts it.
     if (index != m_view->currentIndex()) return; // the first press was refused
     ShowEditor();
-    if (!EditorVisible()) return;
-    QLineEdit* edit = m_editor->LineEdit();
-    m_editor->PlaceCaret(edit->cursorPositionAt(edit->mapFrom(m_view->viewport(), at)));
+    if (EditorVisible()) m_editor->PlaceCaret(caretAt());
 }
 
 // ---------------------------------------------------------------------------------------------

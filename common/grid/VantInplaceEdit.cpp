@@ -6,11 +6,13 @@
 #include "common/ui/ListItemHints.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QTableView>
@@ -18,6 +20,26 @@
 #include <QToolTip>
 
 #include <utility>
+
+namespace {
+
+// What a paste offers the cell. A cell copied from a spreadsheet ends with a line break, and
+// blanks may stand around it: the value is what lies between. A line break or a tab inside stays:
+// such a text holds several cells, which a number or a list refuses in words naming the field,
+// rather than reading two cells as one number.
+QString pastedText(QClipboard::Mode mode) {
+    return QGuiApplication::clipboard()->text(mode).trimmed();
+}
+
+// The paste command of a line edit's own menu: named so by newer Qt, known by its text before.
+QAction* pasteCommand(const QMenu& menu) {
+    const QString text = QLineEdit::tr("&Paste");
+    for (QAction* action : menu.actions())
+        if (action->objectName() == u"edit-paste" || action->text().section(u'\t', 0, 0) == text) return action;
+    return nullptr;
+}
+
+} // namespace
 
 TVantInplaceEdit::TVantInplaceEdit(TVantDBGrid* grid, QWidget* parent)
     : QFrame(parent), m_grid(grid), m_edit(new QLineEdit(this)), m_button(new QToolButton(this)),
@@ -63,6 +85,19 @@ void TVantInplaceEdit::PlaceCaret(int position) {
     m_edit->deselect();
     m_edit->setCursorPosition(position < 0 ? int(m_edit->text().size()) : position);
     m_placesCaret = true;
+}
+
+void TVantInplaceEdit::Paste(QClipboard::Mode mode, std::optional<QPoint> at) {
+    if (m_edit->isReadOnly()) return;
+    const QString text = pastedText(mode);
+    if (text.isEmpty()) return; // an emptied clipboard must not empty the cell
+    if (!m_placesCaret) {
+        m_edit->selectAll();
+    } else if (at) {
+        m_edit->deselect();
+        m_edit->setCursorPosition(m_edit->cursorPositionAt(*at));
+    }
+    m_edit->insert(text); // an edit by the user: the record goes into edit state, clicks place the caret
 }
 
 bool TVantInplaceEdit::Modified() const {
@@ -249,6 +284,7 @@ void TVantInplaceEdit::showLookupHint(const QPoint& listViewportPos) {
 // replaces it, as the first click offered it. A double-click asks for the caret where it points,
 // and never selects a "word" of the text, which would split a number at its decimal comma.
 bool TVantInplaceEdit::editMouseEvent(QMouseEvent* event) {
+    if (middleClickEvent(event)) return true;
     if (event->button() != Qt::LeftButton && !(event->buttons() & Qt::LeftButton)) return false;
     switch (event->type()) {
     case QEvent::MouseButtonDblClick:
@@ -271,6 +307,36 @@ bool TVantInplaceEdit::editMouseEvent(QMouseEvent* event) {
     }
 }
 
+// Where the platform has an X selection, a middle-click pastes it through Paste, which keeps the
+// rules of every paste; the line edit's own would go in at the pointer into the offered text.
+bool TVantInplaceEdit::middleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::MiddleButton || !QGuiApplication::clipboard()->supportsSelection()) return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        return true;
+    case QEvent::MouseButtonRelease: {
+        const QPoint at = event->position().toPoint();
+        if (m_edit->rect().contains(at)) Paste(QClipboard::Selection, at);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// The line edit's own menu, its paste command going through Paste.
+void TVantInplaceEdit::showContextMenu(QContextMenuEvent* event) {
+    QMenu* menu = m_edit->createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (QAction* paste = pasteCommand(*menu)) {
+        disconnect(paste, nullptr, m_edit, nullptr);
+        paste->setEnabled(!m_edit->isReadOnly() && !pastedText(QClipboard::Clipboard).isEmpty());
+        connect(paste, &QAction::triggered, this, [this] { Paste(QClipboard::Clipboard); });
+    }
+    menu->popup(event->globalPos());
+}
+
 bool TVantInplaceEdit::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ToolTip && watched == m_list->viewport()) {
         showLookupHint(static_cast<QHelpEvent*>(event)->pos());
@@ -281,6 +347,10 @@ bool TVantInplaceEdit::eventFilter(QObject* watched, QEvent* event) {
         // offered: a focus that left took the selection with it.
         if (event->type() == QEvent::FocusIn && !m_placesCaret) m_edit->selectAll();
         if (auto* me = dynamic_cast<QMouseEvent*>(event)) return editMouseEvent(me);
+        if (event->type() == QEvent::ContextMenu) {
+            showContextMenu(static_cast<QContextMenuEvent*>(event));
+            return true;
+        }
     }
     if (event->type() != QEvent::KeyPress) return QFrame::eventFilter(watched, event);
     auto* ke = static_cast<QKeyEvent*>(event);
@@ -295,6 +365,11 @@ bool TVantInplaceEdit::eventFilter(QObject* watched, QEvent* event) {
     }
     if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
         m_grid->EnterPressed();
+        return true;
+    }
+    // Shift+Insert pastes, as in any text field; Insert alone adds a record.
+    if (ke->matches(QKeySequence::Paste)) {
+        Paste(QClipboard::Clipboard);
         return true;
     }
     if (forwardToGrid(ke)) return true;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QClipboard>
 #include <QFrame>
 #include <QVariant>
+#include <optional>
 #include <vector>
 
+class QContextMenuEvent;
 class QKeyEvent;
 class QMouseEvent;
 class QLineEdit;
@@ -45,6 +48,12 @@ public:
     // The user asked for the caret (a double-click, F2, Enter on the whole text): it stands at
     // position (the end when -1), no part of the text is selected, and clicks place it from now on.
     void PlaceCaret(int position = -1);
+    // Every way of pasting comes here: Ctrl+V, Shift+Insert, the context menu's command, and a
+    // middle-click (the X selection) at a point of the line edit. A spreadsheet cell's text comes
+    // without the line break and blanks around it; a paste with nothing else changes nothing.
+    // While the editor offers its whole text the paste replaces it, as typing does; once the user
+    // typed or asked for the caret it goes in at the caret, or at the middle-click's point.
+    void Paste(QClipboard::Mode mode, std::optional<QPoint> at = std::nullopt);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -57,6 +66,8 @@ private:
     bool forwardToGrid(QKeyEvent* event);
     void showLookupHint(const QPoint& listViewportPos);
     bool editMouseEvent(QMouseEvent* event);
+    bool middleClickEvent(QMouseEvent* event);
+    void showContextMenu(QContextMenuEvent* event);
 
     TVantDBGrid* m_grid;
     QLineEdit* m_edit;

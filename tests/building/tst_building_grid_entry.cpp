@@ -2,9 +2,12 @@
 // of a project with municipalities, rates and objects: the first rate the rates tab offers after a
 // municipality is chosen (its editor open after the reload) is replaced by what is typed after
 // one click into it; an object's area takes what is typed where a double-click put the caret, or
-// in place of its whole text after a second click. What the user meant is what is stored.
+// in place of its whole text after a second click, or where a double-click on a cell the view
+// cuts put it. Every way of pasting pastes a spreadsheet cell's text without its line break, and
+// an emptied clipboard changes nothing. What the user meant is what is stored.
 #include "building/DataMode.h"
 #include "building/WindowMain.h"
+#include "building/formBuildingCard.h"
 #include "building/formBuildings.h"
 #include "building/formRates.h"
 #include "common/db/Connection.h"
@@ -16,8 +19,10 @@
 #include "tests/building/BuildingProgramRun.h"
 #include "tests/building/RatesFixture.h"
 #include "tests/fixtures/GridGestures.h"
+#include "tests/fixtures/GridPasting.h"
 #include "tests/ui/ProgramDrivers.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QTabWidget>
 #include <QTest>
@@ -25,7 +30,26 @@
 
 #include <memory>
 
+namespace {
+
+enum class Tab { Rates, Objects };
+
+// A cell of a tab in edit mode, on its record, and how the file's value behind it is read: from
+// `storedField` of the record.
+struct Cell {
+    TVantDBGrid* grid = nullptr;
+    db::TDataSet* rows = nullptr;
+    QString storedField;
+    QString sql;
+    QVariantList sqlKeys;
+};
+
+} // namespace
+
 Q_DECLARE_METATYPE(Gesture)
+Q_DECLARE_METATYPE(Tab)
+Q_DECLARE_METATYPE(PasteWay)
+Q_DECLARE_METATYPE(CutEdge)
 
 class TestBuildingGridEntry : public QObject {
     Q_OBJECT
@@ -41,6 +65,82 @@ class TestBuildingGridEntry : public QObject {
     static bool Post(TVantDBGrid* grid) {
         LeaveRecordToPost(grid);
         return PostPendingGridEdit(grid, false, false);
+    }
+
+    // The tab in edit mode on the record: the rates tab on municipality A's group `key`, the
+    // objects tab on object `key`.
+    Cell OpenCell(Tab tab, const QVariant& key, const QString& storedField) {
+        m_run.RestartBoxes();
+        if (tab == Tab::Rates) {
+            ShowForm(WndMain, BuildingForm::Rates);
+            if (!frmRates->IsEditMode()) frmRates->tbEdit->click();
+            SelectMunicipality(m_a);
+            if (!dm->adsRates->locate(QStringLiteral("VRIsNo"), {key})) return {};
+            return {frmRates->Grid, dm->adsRates, storedField,
+                    QStringLiteral("SELECT %1 FROM Rates WHERE MOsID = ? AND VRIsNo = ?").arg(storedField),
+                    {m_a, key}};
+        }
+        ShowForm(WndMain, BuildingForm::Buildings);
+        if (!frmBuildings->IsEditMode()) frmBuildings->tbEdit->click();
+        if (!dm->adsBuildings->locate(QStringLiteral("ID"), {key})) return {};
+        return {frmBuildings->Grid, dm->adsBuildings, storedField,
+                QStringLiteral("SELECT %1 FROM Buildings WHERE ID = ?").arg(storedField), {key}};
+    }
+
+    // A move posts the edit, with no message; the file holds `stored` (a text compared as text).
+    void PostAndCheckStored(const Cell& cell, const QVariant& stored) {
+        QVERIFY(Post(cell.grid));
+        QCOMPARE(m_run.boxes->texts(), QStringList());
+        const QVariant after = Stored(cell.sql, cell.sqlKeys);
+        if (stored.typeId() == QMetaType::QString)
+            QCOMPARE(after.toString(), stored.toString());
+        else
+            QCOMPARE(after.toDouble(), stored.toDouble());
+    }
+
+    // The record's value back, for the next case.
+    static void PutBack(const Cell& cell, const QVariant& before) {
+        if (cell.grid->EditorVisible()) QTest::keyClick(cell.grid->Editor()->LineEdit(), Qt::Key_Escape);
+        cell.rows->cancel();
+        QVERIFY(cell.rows->locate(cell.rows == dm->adsRates ? QStringLiteral("VRIsNo") : QStringLiteral("ID"),
+                                  {cell.sqlKeys.last()}));
+        cell.rows->edit();
+        cell.rows->fieldByName(cell.storedField)->setValue(before);
+        QVERIFY(PostPendingGridEdit(cell.grid, true, false));
+    }
+
+    static void AddPasteColumns() {
+        QTest::addColumn<Tab>("tab");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("field");       // the grid's column
+        QTest::addColumn<QString>("storedField"); // the record's field behind it
+        QTest::addColumn<PasteWay>("way");
+        QTest::addColumn<QString>("clip"); // null: the clipboard emptied
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QVariant>("stored");
+    }
+    // Into the cell of `field`, its editor opened by a click, `clip` is pasted by `way` (a
+    // middle-click aimed before character `caret`); the editor then shows `shown` and the file
+    // holds `stored`.
+    void CheckPasteOfTheRow() {
+        QFETCH(Tab, tab);
+        QFETCH(int, key);
+        QFETCH(QString, field);
+        QFETCH(QString, storedField);
+        QFETCH(PasteWay, way);
+        QFETCH(QString, clip);
+        QFETCH(int, caret);
+        QFETCH(QString, shown);
+        QFETCH(QVariant, stored);
+        const Cell cell = OpenCell(tab, key, storedField);
+        QVERIFY(cell.grid);
+        const QVariant before = cell.rows->fieldByName(storedField)->value();
+        const QByteArray name = field.toLatin1();
+        QVERIFY(!EnterCellByGesture(cell.grid, name.constData(), Gesture::Click, -1, {}).startsWith(u'<'));
+        QCOMPARE(PasteIntoOpenEditor(cell.grid, way, clip, caret), shown);
+        PostAndCheckStored(cell, stored);
+        PutBack(cell, before);
     }
 
 private Q_SLOTS:
@@ -121,6 +221,81 @@ private Q_SLOTS:
         objects->edit();
         objects->fieldByName("Area")->setValue(100.0);
         QVERIFY(PostPendingGridEdit(frmBuildings->Grid, true, false));
+    }
+
+    // Group 3's rate text of municipality A: "0,4"; object 2: 100 m2, no kind.
+    void aPasteStoresTheCellsTextOrChangesNothing_data() {
+        AddPasteColumns();
+        QTest::newRow("rate text, Ctrl+V of an emptied clipboard")
+            << Tab::Rates << 3 << "Rate" << "Rate" << PasteWay::CtrlV << QString() << -1 << "0,4"
+            << QVariant(QStringLiteral("0,4"));
+        QTest::newRow("rate text, Ctrl+V of a spreadsheet cell")
+            << Tab::Rates << 3 << "Rate" << "Rate" << PasteWay::CtrlV << QStringLiteral("1,5\r\n") << -1 << "1,5"
+            << QVariant(QStringLiteral("1,5"));
+        QTest::newRow("rate text, the menu's paste of blanks")
+            << Tab::Rates << 3 << "Rate" << "Rate" << PasteWay::ContextMenu << QStringLiteral(" \n") << -1 << "0,4"
+            << QVariant(QStringLiteral("0,4"));
+        QTest::newRow("object's kind from a list, Shift+Insert of a spreadsheet cell")
+            << Tab::Objects << 2 << "ObjectTypeName" << "ObjectTypeID" << PasteWay::ShiftInsert
+            << QStringLiteral("Помещение\n") << -1 << "Помещение" << QVariant(4);
+        QTest::newRow("object's area, Shift+Insert of an emptied clipboard")
+            << Tab::Objects << 2 << "Area" << "Area" << PasteWay::ShiftInsert << QString() << -1 << "100,00"
+            << QVariant(100.0);
+    }
+    void aPasteStoresTheCellsTextOrChangesNothing() { CheckPasteOfTheRow(); }
+
+    // A middle-click pastes the X selection by the same rules.
+    void aMiddleClickPastesTheSelection_data() {
+        AddPasteColumns();
+        QTest::newRow("rate text, the offered text")
+            << Tab::Rates << 3 << "Rate" << "Rate" << PasteWay::MiddleClick << QStringLiteral("0,75") << 1 << "0,75"
+            << QVariant(QStringLiteral("0,75"));
+        QTest::newRow("object's area, the offered text")
+            << Tab::Objects << 1 << "Area" << "Area" << PasteWay::MiddleClick << QStringLiteral("7") << 2 << "7"
+            << QVariant(7.0);
+    }
+    void aMiddleClickPastesTheSelection() {
+        if (!QGuiApplication::clipboard()->supportsSelection())
+            QSKIP("A middle-click pastes the X selection, which only an X server has: this test runs on one "
+                  "where Xvfb is installed (scripts/install-deps.sh)");
+        CheckPasteOfTheRow();
+    }
+
+    // A double-click on a cell the view cuts opens its editor with the caret where it points; in
+    // edit mode the objects tab's card does not open.
+    void aDoubleClickOnACutCellOpensItsEditor_data() {
+        QTest::addColumn<Tab>("tab");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<CutEdge>("edge");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QVariant>("stored");
+        // Group 12's rate text of municipality A: the maximum rate, "0,5".
+        QTest::newRow("rate text, cut below") << Tab::Rates << 12 << "Rate" << CutEdge::Bottom << 2 << "2" << "0,25"
+                                              << QVariant(QStringLiteral("0,25"));
+        QTest::newRow("object's area, cut on the right") << Tab::Objects << 1 << "Area" << CutEdge::Right << 3
+                                                         << "8" << "1008,00" << QVariant(1008.0);
+    }
+    void aDoubleClickOnACutCellOpensItsEditor() {
+        QFETCH(Tab, tab);
+        QFETCH(int, key);
+        QFETCH(QString, field);
+        QFETCH(CutEdge, edge);
+        QFETCH(int, caret);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QVariant, stored);
+        const Cell cell = OpenCell(tab, key, field);
+        QVERIFY(cell.grid);
+        const QVariant before = cell.rows->fieldByName(field)->value();
+        ModalDriver<TfrmBuildingCard> card([](TfrmBuildingCard* dialog, int) { dialog->reject(); });
+        const QByteArray name = field.toLatin1();
+        QCOMPARE(DoubleClickCutCellAndType(cell.grid, name.constData(), edge, caret, typed), shown);
+        QCOMPARE(card.calls, 0);
+        PostAndCheckStored(cell, stored);
+        PutBack(cell, before);
     }
 };
 
