@@ -218,7 +218,7 @@ QString TField::text() const {
 }
 
 void TField::refuseText(const QString& text, const QString& what) const {
-    throw SqlError(0, QStringLiteral("«%1» не является %2 (поле \"%3\")").arg(EchoedValue(text), what, nameInRefusals()));
+    throw SqlError(0, QStringLiteral("«%1» не является %2 (поле «%3»)").arg(EchoedValue(text), what, nameInRefusals()));
 }
 
 void TField::setText(const QString& text) {
@@ -268,7 +268,7 @@ void TField::setText(const QString& text) {
         const auto [low, high] = integerRange(m_type);
         if (v < low || v > high)
             throw SqlError(0,
-                           QStringLiteral("Значение %1 вне допустимого диапазона от %2 до %3 (поле \"%4\")")
+                           QStringLiteral("Значение %1 вне допустимого диапазона от %2 до %3 (поле «%4»)")
                                .arg(t)
                                .arg(low)
                                .arg(high)

@@ -89,8 +89,8 @@ TypedNumber readTypedNumber(const db::TField& field, const QString& text, bool w
     const std::optional<QVariant> number = typedNumber(text, whole);
     if (!number)
         return {{},
-                (whole ? QStringLiteral("Значение \"%1\" не является целым числом.")
-                       : QStringLiteral("Значение \"%1\" не является числом."))
+                (whole ? QStringLiteral("Значение «%1» не является целым числом.")
+                       : QStringLiteral("Значение «%1» не является числом."))
                     .arg(EchoedValue(text))};
     return {*number, db::EditFormatRefusal(field, text, db::EnteredText::NewValue)};
 }
@@ -728,7 +728,7 @@ bool TfrmFind::replacementFor(const MatchedRecord& record, const QString& find, 
     const auto fits = [&](const QString& text) {
         if (field->size() <= 0 || text.size() <= field->size()) return true;
         // One arg for all three: a "%2" the user typed stays as typed.
-        refuse(QStringLiteral("Значение \"%1\" длиннее %2 символов, допустимых в поле \"%3\".")
+        refuse(QStringLiteral("Значение «%1» длиннее %2 символов, допустимых в поле «%3».")
                    .arg(EchoedValue(text), QString::number(field->size()), columnCaption(*field)));
         return false;
     };
@@ -748,7 +748,7 @@ bool TfrmFind::replacementFor(const MatchedRecord& record, const QString& find, 
         }
         const std::optional<double> days = ParseDateText(text);
         if (!days) {
-            refuse(QStringLiteral("Значение \"%1\" не является датой.").arg(EchoedValue(text)));
+            refuse(QStringLiteral("Значение «%1» не является датой.").arg(EchoedValue(text)));
             return false;
         }
         out.value = *days;
@@ -768,7 +768,7 @@ bool TfrmFind::replacementFor(const MatchedRecord& record, const QString& find, 
     case TReplaceKind::YesNo: {
         const std::optional<bool> yes = ParseYesNo(typed);
         if (!yes) {
-            refuse(QStringLiteral("Значение \"%1\" не является ответом \"Да\" или \"Нет\".")
+            refuse(QStringLiteral("Значение «%1» не является ответом «Да» или «Нет».")
                        .arg(EchoedValue(typed)));
             return false;
         }

@@ -163,8 +163,8 @@ private Q_SLOTS:
             shownAtExport = m_run.boxes->texts();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         }));
-        QCOMPARE(shownAtExport, QStringList{QStringLiteral("«31.02.2023» не является датой (поле \"Дата определения "
-                                                           "кадастровой стоимости\")")});
+        QCOMPARE(shownAtExport, QStringList{QStringLiteral("«31.02.2023» не является датой (поле «Дата определения "
+                                                           "кадастровой стоимости»)")});
         QCOMPARE(m_run.boxes->texts(), shownAtExport);
         QVERIFY(ReadProjectValue(dm->DatabasePath(), QStringLiteral("Date")).isNull());
         QCOMPARE(ReadProjectValue(dm->DatabasePath(), QStringLiteral("SenderName")).toString(),

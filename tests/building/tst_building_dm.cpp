@@ -431,7 +431,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("day.month.year") << "1.2.2013" << "01.02.2013" << "";
         QTest::newRow("another picture") << "2013-02-01" << ""
-                                         << "«2013-02-01» не является датой (поле \"Дата выгрузки\")";
+                                         << "«2013-02-01» не является датой (поле «Дата выгрузки»)";
         QTest::newRow("a date the number has") << "20.05.2013" << ""
                                                << "Такой кадастровый номер и дата выхрузки в XML уже существуют!";
     }

@@ -214,7 +214,7 @@ private Q_SLOTS:
                                             << QVariantList{1500000.5} << QString();
         QTest::newRow("a cost never runs as SQL") << cost << "" << 2 << "Cost*2" << 1LL << "Cost"
                                                   << QVariantList{1000000.0}
-                                                  << QStringLiteral("Значение \"Cost*2\" не является числом.");
+                                                  << QStringLiteral("Значение «Cost*2» не является числом.");
         QTest::newRow("a rate keeps its fraction") << "Ставка налога действующая (%)" << "3" << 0 << "4" << 1LL
                                                    << "Rate" << QVariantList{0.4} << QString();
         QTest::newRow("payer") << "Плательщик налога" << "Да" << 1 << "нет" << 1LL << "Payer" << QVariantList{0}
@@ -231,7 +231,7 @@ private Q_SLOTS:
             << QStringLiteral("Такой кадастровый номер и дата выхрузки в XML уже существуют!");
         QTest::newRow("export date that is none") << "Дата выгрузки" << "05.03" << 0 << "31.02" << 1LL
                                                   << "DateSaveXML" << QVariantList{kMarch2012}
-                                                  << QStringLiteral("Значение \"31.02.2012\" не является датой.");
+                                                  << QStringLiteral("Значение «31.02.2012» не является датой.");
     }
     void replacesTheObjectFound() {
         QFETCH(QString, column);
@@ -291,7 +291,7 @@ private Q_SLOTS:
         QTest::newRow("letter case counts") << assignation << "жилой" << 0 << true << "Нежилой" << 0 << 1LL
                                             << kNotFound << untouched;
         QTest::newRow("a refusal writes nothing") << "КС действующая (руб.)" << "" << 2 << false << "1e400" << 0
-                                                  << 1LL << QStringLiteral("Значение \"1e400\" не является числом.")
+                                                  << 1LL << QStringLiteral("Значение «1e400» не является числом.")
                                                   << untouched;
     }
     void replaceAllTakesEachObjectOnceAndCountsOnlyChanges() {

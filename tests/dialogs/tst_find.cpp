@@ -193,31 +193,31 @@ private Q_SLOTS:
                                                         << QString();
         QTest::newRow("text: wider than the field")
             << name << "Name" << 0 << "дом" << "очень длинный дом" << QVariant(QStringLiteral("Жилой дом"))
-            << QStringLiteral("Значение \"Жилой очень длинный дом\" длиннее 20 символов, допустимых в поле "
-                              "\"Наименование участка\".");
+            << QStringLiteral("Значение «Жилой очень длинный дом» длиннее 20 символов, допустимых в поле "
+                              "«Наименование участка».");
         QTest::newRow("text: wider than the field, a percent sign shown as typed")
             << name << "Name" << 0 << "дом" << "50%2 длинный дом" << QVariant(QStringLiteral("Жилой дом"))
-            << QStringLiteral("Значение \"Жилой 50%2 длинный дом\" длиннее 20 символов, допустимых в поле "
-                              "\"Наименование участка\".");
+            << QStringLiteral("Значение «Жилой 50%2 длинный дом» длиннее 20 символов, допустимых в поле "
+                              "«Наименование участка».");
         QTest::newRow("number with a decimal comma")
             << "Площадь" << "Area" << 0 << "100" << "12,5" << QVariant(12.5) << QString();
         QTest::newRow("number refused")
             << "Площадь" << "Area" << 0 << "100" << "12 кв" << QVariant(100.5)
-            << QStringLiteral("Значение \"12 кв\" не является числом.");
+            << QStringLiteral("Значение «12 кв» не является числом.");
         QTest::newRow("whole number") << "Этажи" << "Floors" << 1 << "2" << "4" << QVariant(4LL) << QString();
         QTest::newRow("whole number refused")
             << "Этажи" << "Floors" << 1 << "2" << "2,5" << QVariant(2LL)
-            << QStringLiteral("Значение \"2,5\" не является целым числом.");
+            << QStringLiteral("Значение «2,5» не является целым числом.");
         QTest::newRow("yes/no in lower case")
             << "Плательщик налога" << "Payer" << 1 << "да" << "нет" << QVariant(0LL) << QString();
         QTest::newRow("yes/no refused")
             << "Плательщик налога" << "Payer" << 1 << "Да" << "может быть" << QVariant(1LL)
-            << QStringLiteral("Значение \"может быть\" не является ответом \"Да\" или \"Нет\".");
+            << QStringLiteral("Значение «может быть» не является ответом «Да» или «Нет».");
         QTest::newRow("date: part of the shown date")
             << "Дата выгрузки" << "DateSaveXML" << 0 << "2012" << "2014" << days(2014, 3, 5) << QString();
         QTest::newRow("date refused")
             << "Дата выгрузки" << "DateSaveXML" << 0 << "05.03" << "31.02" << days(2012, 3, 5)
-            << QStringLiteral("Значение \"31.02.2012\" не является датой.");
+            << QStringLiteral("Значение «31.02.2012» не является датой.");
     }
     void replacesTheCurrentRecordByItsColumnsKind() {
         QFETCH(QString, column);

@@ -38,8 +38,8 @@ namespace {
 
 // A wrong day refused at the export, its field named as the dialog labels it.
 const QString kValuationRefused =
-    QStringLiteral("«31.02.2023» не является датой (поле \"Дата определения кадастровой стоимости\")");
-const QString kDocumentRefused = QStringLiteral("«31.02.2023» не является датой (поле \"Дата документа\")");
+    QStringLiteral("«31.02.2023» не является датой (поле «Дата определения кадастровой стоимости»)");
+const QString kDocumentRefused = QStringLiteral("«31.02.2023» не является датой (поле «Дата документа»)");
 const QVariant kStoredDay(45292.0); // 01.01.2024
 const QVariant kPickedDay(45366.0); // 15.03.2024
 

@@ -446,16 +446,16 @@ private Q_SLOTS:
         const QString taken = QStringLiteral("Такой кадастровый номер и дата выхрузки в XML уже существуют!");
         QTest::newRow("a day") << "DateSaveXML" << "15.3.2023" << false << "" << "15.03.2023";
         QTest::newRow("no such day") << "DateSaveXML" << "31.02.2023" << false
-                                     << "«31.02.2023» не является датой (поле \"Выгрузка в XML по датам. Дата выгрузки\")"
+                                     << "«31.02.2023» не является датой (поле «Выгрузка в XML по датам. Дата выгрузки»)"
                                      << "01.04.2012";
         QTest::newRow("more than a day") << "DateSaveXML" << "15.03.2023x" << false
-                                         << "«15.03.2023x» не является датой (поле \"Выгрузка в XML по датам. Дата выгрузки\")"
+                                         << "«15.03.2023x» не является датой (поле «Выгрузка в XML по датам. Дата выгрузки»)"
                                          << "01.04.2012";
         QTest::newRow("cleared") << "DateSaveXML" << "" << false << "" << "";
         QTest::newRow("cleared, the number has an undated row") << "DateSaveXML" << "" << true << taken
                                                                 << "01.04.2012";
         QTest::newRow("the document date") << "DocDateXML" << "x" << false
-                                           << "«x» не является датой (поле \"Выгрузка в XML по датам. Дата документа\")" << "";
+                                           << "«x» не является датой (поле «Выгрузка в XML по датам. Дата документа»)" << "";
     }
     void dateCellsTakeADayOrNothing() {
         QFETCH(QString, field);
