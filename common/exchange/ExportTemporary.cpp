@@ -1,10 +1,13 @@
 #include "common/exchange/ExportTemporary.h"
 
+#include "common/core/FileWriteError.h"
 #include "common/excel/ExcelError.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <cerrno>
 
 namespace {
 
@@ -46,17 +49,27 @@ ExportTemporary::ExportTemporary(const QString& target) {
         file.absoluteDir().filePath(QStringLiteral("~") + file.completeBaseName() + QStringLiteral(".XXXXXX.tmp"));
     for (int tries = 0; tries < kCreateTries; ++tries) {
         m_file = std::make_unique<QTemporaryFile>(pattern);
-        if (!m_file->open())
+        errno = 0;
+        if (!m_file->open()) {
+            const int systemError = errno;
+            if (IsDiskFullError(systemError)) throw FileWriteFailure(target, *m_file, systemError);
             throw excel::ExcelError(QStringLiteral("Не удалось создать файл в папке \"%1\": %2")
                                         .arg(QDir::toNativeSeparators(file.absolutePath()), m_file->errorString()));
+        }
         m_file->close();
         m_inUse = MarkOfUse(m_file->fileName());
         // Another export's clean-up may have seen the file before it was marked: once marked, it is
         // ours if it is still there.
-        if (m_inUse->tryLock(kMarkWaitMs) && QFileInfo::exists(m_file->fileName())) {
+        errno = 0;
+        const bool marked = m_inUse->tryLock(kMarkWaitMs);
+        const int systemError = errno;
+        if (marked && QFileInfo::exists(m_file->fileName())) {
             RemoveLeftovers();
             return;
         }
+        // A mark that cannot be written for want of room is a full volume, not a busy name.
+        if (!marked && m_inUse->error() != QLockFile::LockFailedError && IsDiskFullError(systemError))
+            throw FileWriteError(target, QString(), true);
         m_inUse.reset();
     }
     throw excel::ExcelError(QStringLiteral("Не удалось создать файл в папке \"%1\"")

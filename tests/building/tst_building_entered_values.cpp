@@ -189,7 +189,8 @@ private Q_SLOTS:
         ScriptedMessageBoxes boxes;
         QVERIFY(ReplaceThroughDialog(dialog, QStringLiteral("Площадь (м2)"), QStringLiteral("1234,57"),
                                      QStringLiteral("12,300"), dialog->btReplaceAll));
-        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Поиск закончен! Произведено %1 замен.").arg(found)});
+        QCOMPARE(found, 1);
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Поиск закончен! Произведено 1 замена.")});
         QCOMPARE(StoredValue(path, QStringLiteral("SELECT COUNT(*) FROM Buildings WHERE Area = 12.3"), {}),
                  QVariant(found));
         QCOMPARE(StoredValue(path, left, {}), QVariant(0));

@@ -174,7 +174,8 @@ private Q_SLOTS:
         // The plots of the town's territory that the tab shows.
         const int count = StoredValue(path, QStringLiteral("SELECT COUNT(*) FROM Parcels WHERE Area = 12.3"), {}).toInt();
         QVERIFY(count > 0);
-        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Поиск закончен! Произведено %1 замен.").arg(count)});
+        QCOMPARE(count, 4);
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Поиск закончен! Произведено 4 замены.")});
     }
 };
 
