@@ -180,25 +180,33 @@ QToolButton* TfrmSaveXML::MakeDatePicker(TDBEdit* edit) {
     menu->addAction(action);
     button->setMenu(menu);
     // Dropping down posts the row and shows the field's day, or today when it is empty: the day
-    // typed into the edit when it is one; a text that is no day gives way to the pick.
+    // typed into the edit when it is one; a text that is no day gives way to the pick. The
+    // calendar takes the keys at once, so that the arrows move over its days from the first.
     connect(menu, &QMenu::aboutToShow, this, [this, edit, calendar] {
+        calendar->setFocus(Qt::PopupFocusReason);
         if (mayWrite()) edit->UpdateRecordOrRevert();
         if (!PostRow()) return;
         const db::TField* field = edit->Field();
         calendar->setSelectedDate(field && !field->isNull() ? DateFromDays(field->asFloat()) : QDate::currentDate());
     });
-    // Closing up with a day stores it, cut to the whole day.
-    connect(calendar, &QCalendarWidget::clicked, this, [this, edit, menu](QDate date) {
-        menu->close();
-        if (!mayWrite()) return;
-        try {
-            if (!m_setup.projectData->isEditing()) m_setup.projectData->edit();
-            edit->Field()->setValue(std::floor(DaysFromDate(date)));
-        } catch (const std::exception& e) {
-            ShowError(e);
-        }
-    });
+    // A day clicked, or reached with the keys and taken with Enter or Return, closes up the
+    // calendar and is stored; Esc closes it with nothing stored.
+    const auto pick = [this, edit, menu](QDate date) { StorePickedDay(edit, menu, date); };
+    connect(calendar, &QCalendarWidget::clicked, this, pick);
+    connect(calendar, &QCalendarWidget::activated, this, pick);
     return button;
+}
+
+// Closes up a date's calendar and stores the day picked in it, cut to the whole day.
+void TfrmSaveXML::StorePickedDay(TDBEdit* edit, QMenu* menu, QDate date) {
+    menu->close();
+    if (!mayWrite()) return;
+    try {
+        if (!m_setup.projectData->isEditing()) m_setup.projectData->edit();
+        edit->Field()->setValue(std::floor(DaysFromDate(date)));
+    } catch (const std::exception& e) {
+        ShowError(e);
+    }
 }
 
 void TfrmSaveXML::showEvent(QShowEvent* event) {

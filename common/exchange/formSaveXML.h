@@ -12,6 +12,7 @@ class QCheckBox;
 class QDateEdit;
 class QGroupBox;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
@@ -143,6 +144,7 @@ private:
     // A group of labelled edits of the settings row's fields, added to the layout.
     QGroupBox* EditGroup(QBoxLayout* layout, const QString& caption, std::initializer_list<EditRow> rows);
     QToolButton* MakeDatePicker(TDBEdit* edit);
+    void StorePickedDay(TDBEdit* edit, QMenu* menu, QDate date);
     QString Text(const char* field) const;
 
     SaveXMLSetup m_setup;

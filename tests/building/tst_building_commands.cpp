@@ -22,6 +22,7 @@
 
 #include "tests/building/BuildingProgramRun.h"
 #include "tests/building/RatesFixture.h"
+#include "tests/fixtures/DatePicking.h"
 #include "tests/fixtures/DialogTyping.h"
 #include "tests/ui/ProgramDrivers.h"
 
@@ -170,6 +171,36 @@ private Q_SLOTS:
         QCOMPARE(ReadProjectValue(dm->DatabasePath(), QStringLiteral("SenderName")).toString(),
                  QStringLiteral("OrgOrg"));
         m_run.RestartBoxes(); // the cases after this one start with no box shown
+    }
+
+    // The objects' export dialog stores a day picked in a date's calendar, clicked or reached with
+    // the arrow keys from the stored day and taken with Enter or Return.
+    void exportDialogStoresADayPickedInTheCalendar_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<DayPick>("pick");
+        // Keys first: the first drop-down of each calendar takes them at once.
+        QTest::newRow("valuation day, arrows and Enter") << "Date" << DayPick::Enter;
+        QTest::newRow("valuation day, clicked") << "Date" << DayPick::Click;
+        QTest::newRow("document day, arrows and Return") << "DateDoc" << DayPick::Return;
+    }
+    void exportDialogStoresADayPickedInTheCalendar() {
+        QFETCH(QString, field);
+        QFETCH(DayPick, pick);
+        {
+            db::Connection project(dm->DatabasePath());
+            project.exec(QStringLiteral("UPDATE ProjectData SET Date = 45292, DateDoc = 45292")); // 01.01.2024
+        }
+        dm->adtProjectData->requery();
+        ShowForm(WndMain, BuildingForm::Buildings);
+        const bool valuation = field == u"Date";
+        QVERIFY(InModalDialog(frmBuildings->tbSaveXML, frmSaveXML, [&] {
+            UseCalendar(valuation ? frmSaveXML->DateTimePicker2 : frmSaveXML->DateTimePicker5, pick);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        }));
+        QCOMPARE(m_run.boxes->texts(), QStringList());
+        QCOMPARE(ReadProjectValue(dm->DatabasePath(), field), QVariant(45366.0)); // 15.03.2024
+        QCOMPARE(ReadProjectValue(dm->DatabasePath(), valuation ? QStringLiteral("DateDoc") : QStringLiteral("Date")),
+                 QVariant(45292.0));
     }
 
     // Find and export, offered while objects are listed, each clicked on its button: what it

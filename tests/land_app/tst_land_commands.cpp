@@ -14,20 +14,17 @@
 #include "land/formZorPochvy.h"
 #include "land/formZors.h"
 
+#include "tests/fixtures/DatePicking.h"
 #include "tests/fixtures/DialogTyping.h"
 #include "tests/land_app/LandProgramRun.h"
 #include "tests/land_tabs/SoilTabsFixture.h"
 #include "tests/ui/ProgramDrivers.h"
 
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QMenu>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTabWidget>
-#include <QTableView>
 #include <QTest>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -48,36 +45,6 @@ void TypeWrongDay(TDBEdit* day) {
     QTest::mouseClick(day, Qt::LeftButton);
     QTest::keyClick(day, Qt::Key_A, Qt::ControlModifier);
     TypeToFocus(QStringLiteral("31.02.2023"));
-}
-
-// Opens a date's calendar with its button and clicks 15.03.2024 in it, or leaves it with Esc.
-void UseCalendar(QToolButton* picker, bool pick) {
-    QTimer::singleShot(0, picker, [picker, pick] {
-        QMenu* menu = picker->menu();
-        const auto closer = qScopeGuard([menu] { menu->close(); }); // whatever failed
-        QTRY_VERIFY(menu->isVisible());
-        if (!pick) {
-            QTest::keyClick(menu, Qt::Key_Escape);
-            return;
-        }
-        auto* calendar = menu->findChild<QCalendarWidget*>();
-        QVERIFY(calendar);
-        calendar->setCurrentPage(2024, 3);
-        auto* view = calendar->findChild<QTableView*>();
-        const QAbstractItemModel* days = view->model();
-        for (int row = 1; row < days->rowCount(); ++row)
-            for (int column = 1; column < days->columnCount(); ++column) {
-                const QModelIndex cell = days->index(row, column);
-                if (days->data(cell).toString() != u"15") continue;
-                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
-                return;
-            }
-        QFAIL("no 15th in the calendar");
-    });
-    QTest::mouseClick(picker, Qt::LeftButton);
-    // The window under the calendar is active again, as the window system makes it.
-    picker->window()->activateWindow();
-    QTRY_VERIFY(picker->window()->isActiveWindow());
 }
 
 } // namespace
@@ -292,7 +259,7 @@ private Q_SLOTS:
         InExportDialog([&](TfrmSaveXML* dialog) {
             TDBEdit* day = valuation ? dialog->DBEdit2 : dialog->DBEdit5;
             TypeWrongDay(day);
-            UseCalendar(valuation ? dialog->DateTimePicker5 : dialog->DateTimePicker2, pick);
+            UseCalendar(valuation ? dialog->DateTimePicker5 : dialog->DateTimePicker2, pick ? DayPick::Click : DayPick::Esc);
             QCOMPARE(day->text(), QStringLiteral("31.02.2023"));
             shownBeforeTheExport = m_run.boxes->texts();
             QTest::mouseClick(dialog->bbExport, Qt::LeftButton);
@@ -307,6 +274,38 @@ private Q_SLOTS:
         QCOMPARE(ReadProjectValue(dm->DatabasePath(), typed), kStoredDay);
         QCOMPARE(ReadProjectValue(dm->DatabasePath(), valuation ? QStringLiteral("DateDoc") : QStringLiteral("Date")),
                  pick ? kPickedDay : kStoredDay);
+    }
+
+    // A day picked in a date's calendar is stored, clicked or reached with the arrow keys and
+    // taken with Enter or Return; Esc leaves the stored day.
+    void exportDialogStoresADayPickedInTheCalendar_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<DayPick>("pick");
+        QTest::addColumn<QVariant>("stored");
+        // Keys first: the first drop-down of each calendar takes them at once.
+        QTest::newRow("valuation day, arrows and Enter") << "Date" << DayPick::Enter << kPickedDay;
+        QTest::newRow("valuation day, clicked") << "Date" << DayPick::Click << kPickedDay;
+        QTest::newRow("document day, arrows and Return") << "DateDoc" << DayPick::Return << kPickedDay;
+        QTest::newRow("document day, arrows and Enter") << "DateDoc" << DayPick::Enter << kPickedDay;
+        QTest::newRow("document day, Esc") << "DateDoc" << DayPick::Esc << kStoredDay;
+    }
+    void exportDialogStoresADayPickedInTheCalendar() {
+        QFETCH(QString, field);
+        QFETCH(DayPick, pick);
+        QFETCH(QVariant, stored);
+        StartExportCase();
+        const bool valuation = field == u"Date";
+        QString shown;
+        InExportDialog([&](TfrmSaveXML* dialog) {
+            UseCalendar(valuation ? dialog->DateTimePicker2 : dialog->DateTimePicker5, pick);
+            shown = (valuation ? dialog->DBEdit2 : dialog->DBEdit5)->text();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+        QCOMPARE(shown, stored == kPickedDay ? QStringLiteral("15.03.2024") : QStringLiteral("01.01.2024"));
+        QCOMPARE(m_run.boxes->texts(), QStringList());
+        QCOMPARE(ReadProjectValue(dm->DatabasePath(), field), stored);
+        QCOMPARE(ReadProjectValue(dm->DatabasePath(), valuation ? QStringLiteral("DateDoc") : QStringLiteral("Date")),
+                 kStoredDay);
     }
 
     // Exporting by dates greys the cost document's fields, which the export then takes from each
