@@ -128,6 +128,14 @@ template <class FormName> void ShowForm(TProgramMainWindow<FormName>* window, Fo
     window->IdleUpdate();
 }
 
+// The grid of the tab of `form`, shown, in browse mode (its edit button up).
+template <class FormName> TVantDBGrid* GridInBrowseMode(TProgramMainWindow<FormName>* window, FormName form) {
+    ShowForm(window, form);
+    auto* edit = window->Form(form)->template findChild<QToolButton*>(QStringLiteral("tbEdit"));
+    if (edit && edit->isChecked()) edit->click();
+    return window->Form(form)->DataGrid();
+}
+
 // The grid of the shown tab of `form` in edit mode (its edit button down) on a record with one
 // below it: the record whose `keyField` holds `key` when a field is given, else the current one
 // unless it is the last.
