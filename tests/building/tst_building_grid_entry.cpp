@@ -271,17 +271,12 @@ private Q_SLOTS:
         QFETCH(Tab, tab);
         QFETCH(QVariant, key);
         QFETCH(QString, field);
-        QFETCH(CutEdge, edge);
-        QFETCH(int, caret);
-        QFETCH(QString, typed);
-        QFETCH(QString, shown);
         QFETCH(QVariant, stored);
         const Cell cell = OpenCell(tab, key, field);
         QVERIFY(cell.grid);
         const QVariant before = cell.rows->fieldByName(field)->value();
         ModalDriver<TfrmBuildingCard> card([](TfrmBuildingCard* dialog, int) { dialog->reject(); });
-        const QByteArray name = field.toLatin1();
-        QCOMPARE(DoubleClickCutCellAndType(cell.grid, name.constData(), edge, caret, typed), shown);
+        STEP(CheckCutCellDoubleClickOfTheRow(cell.grid));
         QCOMPARE(card.calls, 0);
         PostAndCheckStored(cell, stored);
         PutBack(cell, before);

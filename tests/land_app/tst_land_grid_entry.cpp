@@ -294,17 +294,12 @@ private Q_SLOTS:
         QFETCH(Tab, tab);
         QFETCH(QVariant, key);
         QFETCH(QString, field);
-        QFETCH(CutEdge, edge);
-        QFETCH(int, caret);
-        QFETCH(QString, typed);
-        QFETCH(QString, shown);
         QFETCH(QVariant, stored);
         QVariant before;
         const Cell cell = OpenCellOfRecord(tab, key, field, &before);
         QVERIFY(cell.grid);
         ModalDriver<TfrmParcelCard> card([](TfrmParcelCard* dialog, int) { dialog->reject(); });
-        const QByteArray name = field.toLatin1();
-        QCOMPARE(DoubleClickCutCellAndType(cell.grid, name.constData(), edge, caret, typed), shown);
+        STEP(CheckCutCellDoubleClickOfTheRow(cell.grid));
         QCOMPARE(card.calls, 0);
         PostAndCheckStored(cell, field, stored);
         PutBack(cell, field, before);
