@@ -71,17 +71,10 @@ private Q_SLOTS:
         QFETCH(int, objects);
         QFETCH(QString, counted);
         const QString name = QStringLiteral("objects%1.xlsx").arg(objects);
-        const QString book = m_run.tmp.filePath(name);
-        WriteTextWorkbook(book, {QStringLiteral("Номер"), QStringLiteral("Площадь")}, objects, [this](int i) {
-            return QStringList{QStringLiteral("76:05:0000001:%1").arg(i + 1, 4, 10, QLatin1Char('0')),
-                               QStringLiteral("100")};
-        });
-        const ExcelImportRun run =
-            ImportWorkbookThroughDialogs(frmBuildings->tbLoadExcel, m_run.chosen, book,
-                                         {{QStringLiteral("Номер"), QStringLiteral("Кадастровый номер")},
-                                          {QStringLiteral("Площадь"), QStringLiteral("Площадь")}});
-        QCOMPARE(run.protocol, QStringList({"*** Загрузка файла: " + name, "Загружено " + counted}));
-        QCOMPARE(run.progress, "Всего загружено: " + counted);
+        STEP(CheckImportCount(
+            frmBuildings->tbLoadExcel, m_run.chosen, m_run.tmp.filePath(name), objects,
+            [](int i) { return QStringLiteral("76:05:0000001:%1").arg(i + 1, 4, 10, QLatin1Char('0')); },
+            QStringLiteral("Площадь"), counted));
         QCOMPARE(m_run.boxes->texts(), QStringList());
     }
 
@@ -98,30 +91,7 @@ private Q_SLOTS:
         QFETCH(int, objects);
         QFETCH(QString, report);
         // The notes of the first objects the tab lists.
-        db::TDataSet* listed = dm->adsBuildings;
-        QVERIFY(listed->recordCount() >= objects);
-        const int id = listed->fieldByName(QStringLiteral("ID"))->index();
-        {
-            db::Connection project(dm->DatabasePath());
-            project.exec(QStringLiteral("UPDATE Buildings SET Note = NULL"));
-            for (int row = 0; row < objects; ++row)
-                project.execute(QStringLiteral("UPDATE Buildings SET Note = 'old' WHERE ID = ?"),
-                                {listed->fieldValueAt(row, id)});
-        }
-        frmBuildings->ReloadData(false);
-        frmBuildings->tbFind->click();
-        QVERIFY(frmFind->isVisible());
-        frmFind->TabControl->setCurrentIndex(1);
-        const int where = frmFind->cbWhere->findText(QStringLiteral("Примечание"));
-        QVERIFY(where >= 0);
-        frmFind->cbWhere->setCurrentIndex(where);
-        Q_EMIT frmFind->cbWhere->activated(where);
-        frmFind->cbFind->setEditText(QString());
-        QTest::keyClicks(frmFind->cbFind->lineEdit(), QStringLiteral("old"));
-        frmFind->cbReplace->setEditText(QString());
-        QTest::keyClicks(frmFind->cbReplace->lineEdit(), QStringLiteral("new"));
-        QTest::mouseClick(frmFind->btReplaceAll, Qt::LeftButton);
-        frmFind->close();
+        STEP(ReplaceOldNotesThroughFind(frmBuildings, dm->adsBuildings, QStringLiteral("Buildings"), objects));
         QCOMPARE(m_run.boxes->texts(), QStringList{report});
         db::Connection project(dm->DatabasePath());
         QCOMPARE(project.scalar(QStringLiteral("SELECT COUNT(*) FROM Buildings WHERE Note = 'new'")).toInt(), objects);

@@ -48,8 +48,6 @@ struct Cell {
 
 Q_DECLARE_METATYPE(Gesture)
 Q_DECLARE_METATYPE(Tab)
-Q_DECLARE_METATYPE(PasteWay)
-Q_DECLARE_METATYPE(CutEdge)
 
 class TestBuildingGridEntry : public QObject {
     Q_OBJECT
@@ -255,44 +253,30 @@ private Q_SLOTS:
             << QVariant(7.0);
     }
     void aMiddleClickPastesTheSelection() {
-        if (!QGuiApplication::clipboard()->supportsSelection())
-            QSKIP("A middle-click pastes the X selection, which only an X server has: this test runs on one "
-                  "where Xvfb is installed (scripts/install-deps.sh)");
+        if (!HasXSelection()) QSKIP(kNoXSelection);
         CheckPasteOfTheRow();
     }
 
     // A double-click on a cell the view cuts opens its editor with the caret where it points; in
     // edit mode the objects tab's card does not open.
     void aDoubleClickOnACutCellOpensItsEditor_data() {
-        QTest::addColumn<Tab>("tab");
-        QTest::addColumn<int>("key");
-        QTest::addColumn<QString>("field");
-        QTest::addColumn<CutEdge>("edge");
-        QTest::addColumn<int>("caret");
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("shown");
-        QTest::addColumn<QVariant>("stored");
+        AddCutCellColumns<Tab>();
         // Group 12's rate text of municipality A: the maximum rate, "0,5".
-        QTest::newRow("rate text, cut below") << Tab::Rates << 12 << "Rate" << CutEdge::Bottom << 2 << "2" << "0,25"
-                                              << QVariant(QStringLiteral("0,25"));
-        QTest::newRow("object's area, cut on the right") << Tab::Objects << 1 << "Area" << CutEdge::Right << 3
-                                                         << "8" << "1008,00" << QVariant(1008.0);
+        QTest::newRow("rate text, cut below") << Tab::Rates << QVariant(12) << "Rate" << CutEdge::Bottom << 2 << "2"
+                                              << "0,25" << QVariant(QStringLiteral("0,25"));
+        QTest::newRow("object's area, cut on the right") << Tab::Objects << QVariant(1) << "Area" << CutEdge::Right
+                                                         << 3 << "8" << "1008,00" << QVariant(1008.0);
     }
     void aDoubleClickOnACutCellOpensItsEditor() {
         QFETCH(Tab, tab);
-        QFETCH(int, key);
+        QFETCH(QVariant, key);
         QFETCH(QString, field);
-        QFETCH(CutEdge, edge);
-        QFETCH(int, caret);
-        QFETCH(QString, typed);
-        QFETCH(QString, shown);
         QFETCH(QVariant, stored);
         const Cell cell = OpenCell(tab, key, field);
         QVERIFY(cell.grid);
         const QVariant before = cell.rows->fieldByName(field)->value();
         ModalDriver<TfrmBuildingCard> card([](TfrmBuildingCard* dialog, int) { dialog->reject(); });
-        const QByteArray name = field.toLatin1();
-        QCOMPARE(DoubleClickCutCellAndType(cell.grid, name.constData(), edge, caret, typed), shown);
+        STEP(CheckCutCellDoubleClickOfTheRow(cell.grid));
         QCOMPARE(card.calls, 0);
         PostAndCheckStored(cell, stored);
         PutBack(cell, before);

@@ -22,14 +22,6 @@ class TestBuildingListsAndFigures : public QObject {
 
     ProgramRun m_run;
 
-    // The grid of the tab shown in browse mode (its edit button up).
-    TVantDBGrid* BrowsingGrid(BuildingForm form) {
-        ShowForm(WndMain, form);
-        auto* edit = WndMain->Form(form)->findChild<QToolButton*>(QStringLiteral("tbEdit"));
-        if (edit && edit->isChecked()) edit->click();
-        return WndMain->Form(form)->DataGrid();
-    }
-
 private Q_SLOTS:
     void initTestCase() {
         STEP(StartBuildingProgram(m_run, QStringLiteral("Списки"), [](db::Connection& project) {
@@ -97,29 +89,20 @@ private Q_SLOTS:
     // browse mode: a figure too wide for its column shows "###", its hint the whole figure; one
     // that fits shows itself and has no hint.
     void figuresWiderThanTheirColumnShowTheMark_data() {
-        QTest::addColumn<int>("id");
-        QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("shown");
-        QTest::addColumn<QString>("hint");
+        AddRecordFigureColumns();
         QTest::newRow("cost of 15 digits") << 1 << "Cost" << "###" << "987654321098765,0000";
         QTest::newRow("cost of 24 digits") << 2 << "Cost" << "###" << "100000000000000000000000,0000";
         QTest::newRow("area") << 2 << "Area" << "###" << "98765432109876,50";
         QTest::newRow("specific cost that fits") << 2 << "SCCost" << "2000,0000" << "";
     }
     void figuresWiderThanTheirColumnShowTheMark() {
-        QFETCH(int, id);
-        QFETCH(QString, field);
-        QFETCH(QString, shown);
-        QFETCH(QString, hint);
-        TVantDBGrid* grid = BrowsingGrid(BuildingForm::Buildings);
-        QVERIFY(grid->GetDataSource()->locate(QStringLiteral("ID"), {id}));
-        CheckShownFigure(ShownRecordCell(grid, field.toLatin1().constData()), shown, hint);
+        CheckRecordFigureOfTheRow(GridInBrowseMode(WndMain, BuildingForm::Buildings));
     }
 
     // The municipalities' levies: Б's 5·10^20 and the total (А's levy is lost in the 15 digits
     // a figure keeps) are too wide; the planned total fits.
     void totalWiderThanItsColumnShowsTheMark() {
-        TVantDBGrid* grid = BrowsingGrid(BuildingForm::MOs);
+        TVantDBGrid* grid = GridInBrowseMode(WndMain, BuildingForm::MOs);
         const QString wide = QStringLiteral("500000000000000000000");
         QCOMPARE(grid->Footer.Cell(GridColumnOf(grid, "Sbor"), 0)->Text, wide);
         CheckShownFigure(ShownFooterCell(grid, "Sbor"), QStringLiteral("###"), wide);

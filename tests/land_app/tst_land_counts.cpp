@@ -111,16 +111,10 @@ private Q_SLOTS:
         QFETCH(int, plots);
         QFETCH(QString, counted);
         const QString name = QStringLiteral("plots%1.xlsx").arg(plots);
-        const QString book = m_run.tmp.filePath(name);
-        WriteTextWorkbook(book, {QStringLiteral("Номер"), QStringLiteral("Площадь")}, plots, [this](int i) {
-            return QStringList{QStringLiteral("76:05:%1:%2").arg(m_case).arg(i + 1), QStringLiteral("100")};
-        });
-        const ExcelImportRun run =
-            ImportWorkbookThroughDialogs(frmParcels->tbLoadExcel, m_run.chosen, book,
-                                         {{QStringLiteral("Номер"), QStringLiteral("Кадастровый номер")},
-                                          {QStringLiteral("Площадь"), QStringLiteral("Площадь ЗУ")}});
-        QCOMPARE(run.protocol, QStringList({"*** Загрузка файла: " + name, "Загружено " + counted}));
-        QCOMPARE(run.progress, "Всего загружено: " + counted);
+        STEP(CheckImportCount(
+            frmParcels->tbLoadExcel, m_run.chosen, m_run.tmp.filePath(name), plots,
+            [this](int i) { return QStringLiteral("76:05:%1:%2").arg(m_case).arg(i + 1); },
+            QStringLiteral("Площадь ЗУ"), counted));
         QCOMPARE(m_run.boxes->texts(), QStringList());
     }
 
@@ -178,30 +172,7 @@ private Q_SLOTS:
         QFETCH(int, plots);
         QFETCH(QString, report);
         // The notes of the first plots the tab lists.
-        db::TDataSet* listed = dm->adsParcels;
-        QVERIFY(listed->recordCount() >= plots);
-        const int id = listed->fieldByName(QStringLiteral("ID"))->index();
-        {
-            db::Connection project(dm->DatabasePath());
-            project.exec(QStringLiteral("UPDATE Parcels SET Note = NULL"));
-            for (int row = 0; row < plots; ++row)
-                project.execute(QStringLiteral("UPDATE Parcels SET Note = 'old' WHERE ID = ?"),
-                                {listed->fieldValueAt(row, id)});
-        }
-        frmParcels->ReloadData(false);
-        frmParcels->tbFind->click();
-        QVERIFY(frmFind->isVisible());
-        frmFind->TabControl->setCurrentIndex(1);
-        const int where = frmFind->cbWhere->findText(QStringLiteral("Примечание"));
-        QVERIFY(where >= 0);
-        frmFind->cbWhere->setCurrentIndex(where);
-        Q_EMIT frmFind->cbWhere->activated(where);
-        frmFind->cbFind->setEditText(QString());
-        QTest::keyClicks(frmFind->cbFind->lineEdit(), QStringLiteral("old"));
-        frmFind->cbReplace->setEditText(QString());
-        QTest::keyClicks(frmFind->cbReplace->lineEdit(), QStringLiteral("new"));
-        QTest::mouseClick(frmFind->btReplaceAll, Qt::LeftButton);
-        frmFind->close();
+        STEP(ReplaceOldNotesThroughFind(frmParcels, dm->adsParcels, QStringLiteral("Parcels"), plots));
         QCOMPARE(m_run.boxes->texts(), QStringList{report});
         db::Connection project(dm->DatabasePath());
         QCOMPARE(project.scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels WHERE Note = 'new'")).toInt(), plots);

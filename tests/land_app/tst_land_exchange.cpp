@@ -33,19 +33,9 @@ class TestLandExchange : public QObject {
 
     static int Count(const char* sql) { return dm->ADOKadastrConnection.scalar(QString::fromUtf8(sql)).toInt(); }
 
-    // The settlements workbook: two settlements of the region the project does not have yet.
-    QString SettlementsBook() {
-        const QString book = m_run.tmp.filePath(QStringLiteral("posels.xlsx"));
-        if (!QFile::exists(book))
-            WriteWorkbook(book, {{T("МО"), T("КЛАДР")},
-                                 {T("Новое МО"), T("7600100000200")},
-                                 {T("Новое МО"), T("7600100000300")}});
-        return book;
-    }
-
     QStringList ImportSettlements() {
         ShowForm(WndMain, LandForm::Posels);
-        return ImportWorkbookThroughButton(frmPosels->tbLoadExcel, SettlementsBook(),
+        return ImportWorkbookThroughButton(frmPosels->tbLoadExcel, SettlementsBook(m_run.tmp.path()),
                                            {{QStringLiteral("МО"), QStringLiteral("Name")},
                                             {QStringLiteral("КЛАДР"), QStringLiteral("KLADR")}});
     }
@@ -70,31 +60,12 @@ private Q_SLOTS:
     // written, its cause and the rest as two sentences, and counts nothing; nothing is stored. With
     // room on the disk the count follows the commit.
     void excelImportCountsOnlyWhatItsCommitKept() {
-        const int settlements = Count("SELECT COUNT(*) FROM Posels");
-        {
-            // The journal starts empty, so that the rows wait in memory and the commit is the
-            // import's first write.
-            db::Connection project(dm->DatabasePath());
-            QCOMPARE(project.scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")).toInt(), 0);
-        }
-        ByteBudgetVfs::Limit(m_run.tmp.path(), 0);
-        const QStringList failed = [&] {
-            const auto unlimit = qScopeGuard([] { ByteBudgetVfs::Unlimit(); });
-            return ImportSettlements();
-        }();
-        const QString all = failed.join(u'\n');
-        QCOMPARE(failed.size(), 2);
-        QCOMPARE(failed.first(), QStringLiteral("*** Загрузка файла: posels.xlsx"));
-        QVERIFY2(failed.last().startsWith(QStringLiteral("!!! Загрузка прервана: ")), qPrintable(all));
-        QVERIFY2(failed.last().endsWith(QStringLiteral("(database or disk is full). Данные файла не записаны.")),
-                 qPrintable(all));
-        QCOMPARE(Count("SELECT COUNT(*) FROM Posels"), settlements);
+        const auto settlements = [] { return Count("SELECT COUNT(*) FROM Posels"); };
+        const auto import = [this] { return ImportSettlements(); };
+        STEP(CheckImportKeepsNothingOnAFullDisk(dm->DatabasePath(), m_run.tmp.path(), settlements, import));
         QVERIFY(m_run.boxes->shown().isEmpty());
 
-        const QStringList loaded = ImportSettlements();
-        QCOMPARE(loaded.size(), 2);
-        QVERIFY2(loaded.last().startsWith(QStringLiteral("Загружено 2 ")), qPrintable(loaded.join(u'\n')));
-        QCOMPARE(Count("SELECT COUNT(*) FROM Posels"), settlements + 2);
+        STEP(CheckImportStoresTheTwoSettlements(settlements, import));
     }
 
     // A list with a document type definition is refused in the protocol with what is wrong, before

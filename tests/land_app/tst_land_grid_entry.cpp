@@ -51,8 +51,6 @@ struct Cell {
 
 Q_DECLARE_METATYPE(Tab)
 Q_DECLARE_METATYPE(Gesture)
-Q_DECLARE_METATYPE(PasteWay)
-Q_DECLARE_METATYPE(CutEdge)
 
 class TestLandGridEntry : public QObject {
     Q_OBJECT
@@ -278,23 +276,14 @@ private Q_SLOTS:
                     PasteWay::MiddleClick, QStringLiteral("3"), 1, "132", 132.0);
     }
     void aMiddleClickPastesTheSelection() {
-        if (!QGuiApplication::clipboard()->supportsSelection())
-            QSKIP("A middle-click pastes the X selection, which only an X server has: this test runs on one "
-                  "where Xvfb is installed (scripts/install-deps.sh)");
+        if (!HasXSelection()) QSKIP(kNoXSelection);
         CheckPasteOfTheRow();
     }
 
     // A double-click on a cell the view cuts opens its editor with the caret where it points;
     // in edit mode the plots tab's card does not open.
     void aDoubleClickOnACutCellOpensItsEditor_data() {
-        QTest::addColumn<Tab>("tab");
-        QTest::addColumn<QVariant>("key");
-        QTest::addColumn<QString>("field");
-        QTest::addColumn<CutEdge>("edge");
-        QTest::addColumn<int>("caret");
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("shown");
-        QTest::addColumn<QVariant>("stored");
+        AddCutCellColumns<Tab>();
         // Plot 19: 10000 m2 ("10000,00"); plot 1: the note "первый".
         QTest::newRow("plots area, cut below") << Tab::Plots << QVariant(19) << "Area" << CutEdge::Bottom << 2
                                                << "7" << "107000,00" << QVariant(107000.0);
@@ -305,17 +294,12 @@ private Q_SLOTS:
         QFETCH(Tab, tab);
         QFETCH(QVariant, key);
         QFETCH(QString, field);
-        QFETCH(CutEdge, edge);
-        QFETCH(int, caret);
-        QFETCH(QString, typed);
-        QFETCH(QString, shown);
         QFETCH(QVariant, stored);
         QVariant before;
         const Cell cell = OpenCellOfRecord(tab, key, field, &before);
         QVERIFY(cell.grid);
         ModalDriver<TfrmParcelCard> card([](TfrmParcelCard* dialog, int) { dialog->reject(); });
-        const QByteArray name = field.toLatin1();
-        QCOMPARE(DoubleClickCutCellAndType(cell.grid, name.constData(), edge, caret, typed), shown);
+        STEP(CheckCutCellDoubleClickOfTheRow(cell.grid));
         QCOMPARE(card.calls, 0);
         PostAndCheckStored(cell, field, stored);
         PutBack(cell, field, before);

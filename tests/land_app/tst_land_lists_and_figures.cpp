@@ -21,14 +21,6 @@ class TestLandListsAndFigures : public QObject {
 
     ProgramRun m_run;
 
-    // The grid of the tab shown in browse mode (its edit button up).
-    TVantDBGrid* BrowsingGrid(LandForm form) {
-        ShowForm(WndMain, form);
-        auto* edit = WndMain->Form(form)->findChild<QToolButton*>(QStringLiteral("tbEdit"));
-        if (edit && edit->isChecked()) edit->click();
-        return WndMain->Form(form)->DataGrid();
-    }
-
 private Q_SLOTS:
     void initTestCase() {
         STEP(StartLandProgram(m_run, QStringLiteral("Списки"), [](db::Connection& project) {
@@ -90,29 +82,20 @@ private Q_SLOTS:
     // Plot 2's figures in the plots tab: a figure too wide for its column shows "###", its hint
     // the whole figure; one that fits shows itself and has no hint.
     void figuresWiderThanTheirColumnShowTheMark_data() {
-        QTest::addColumn<int>("id");
-        QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("shown");
-        QTest::addColumn<QString>("hint");
+        AddRecordFigureColumns();
         QTest::newRow("cost of 15 digits") << 1 << "PCost" << "###" << "987654321098765,00";
         QTest::newRow("cost of 24 digits") << 2 << "PCost" << "###" << "100000000000000000000000,00";
         QTest::newRow("area") << 2 << "Area" << "###" << "98765432109876,50";
         QTest::newRow("specific cost that fits") << 2 << "PSCCost" << "200,00" << "";
     }
     void figuresWiderThanTheirColumnShowTheMark() {
-        QFETCH(int, id);
-        QFETCH(QString, field);
-        QFETCH(QString, shown);
-        QFETCH(QString, hint);
-        TVantDBGrid* grid = BrowsingGrid(LandForm::Parcels);
-        QVERIFY(grid->GetDataSource()->locate(QStringLiteral("ID"), {id}));
-        CheckShownFigure(ShownRecordCell(grid, field.toLatin1().constData()), shown, hint);
+        CheckRecordFigureOfTheRow(GridInBrowseMode(WndMain, LandForm::Parcels));
     }
 
     // The municipalities tab in browse mode: "Район"'s levy of 3·10^20 and the total (with
     // "Город"'s levy of about 1,5·10^13) are too wide; the planned total fits.
     void totalWiderThanItsColumnShowsTheMark() {
-        TVantDBGrid* grid = BrowsingGrid(LandForm::MOs);
+        TVantDBGrid* grid = GridInBrowseMode(WndMain, LandForm::MOs);
         const QString total = grid->Footer.Cell(GridColumnOf(grid, "Sbor"), 0)->Text;
         QVERIFY2(total.size() == 21 && total.startsWith(QStringLiteral("3000000")), qPrintable(total));
         CheckShownFigure(ShownFooterCell(grid, "Sbor"), QStringLiteral("###"), total);

@@ -11,18 +11,24 @@
 #include "ProgramDrivers.h"
 
 #include "common/db/Connection.h"
+#include "common/db/DataSet.h"
+#include "common/db/Field.h"
 #include "common/dialogs/Accounts.h"
 #include "common/dialogs/DatabaseModule.h"
 #include "common/dialogs/DatabaseSession.h"
 #include "common/dialogs/TabForm.h"
+#include "common/dialogs/formFind.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/FileChooser.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QList>
 #include <QStringList>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -122,6 +128,14 @@ template <class FormName> void ShowForm(TProgramMainWindow<FormName>* window, Fo
     window->IdleUpdate();
 }
 
+// The grid of the tab of `form`, shown, in browse mode (its edit button up).
+template <class FormName> TVantDBGrid* GridInBrowseMode(TProgramMainWindow<FormName>* window, FormName form) {
+    ShowForm(window, form);
+    auto* edit = window->Form(form)->template findChild<QToolButton*>(QStringLiteral("tbEdit"));
+    if (edit && edit->isChecked()) edit->click();
+    return window->Form(form)->DataGrid();
+}
+
 // The grid of the shown tab of `form` in edit mode (its edit button down) on a record with one
 // below it: the record whose `keyField` holds `key` when a field is given, else the current one
 // unless it is the last.
@@ -135,4 +149,33 @@ TVantDBGrid* GridInEditModeAboveARow(TProgramMainWindow<FormName>* window, FormN
     if (!keyField.isEmpty()) ds->locate(keyField, {key});
     if (ds->recNo() >= ds->recordCount()) ds->setRecNo(1);
     return grid;
+}
+
+// Gives the notes of the first `rows` records `listed` shows the text "old" in `table` (the other
+// notes none), reloads `tab` and replaces "old" with "new" in "Примечание" through the find
+// dialog of the tab's "Заменить все", closing the dialog after.
+template <class Tab> void ReplaceOldNotesThroughFind(Tab* tab, db::TDataSet* listed, const QString& table, int rows) {
+    QVERIFY(listed->recordCount() >= rows);
+    const int id = listed->fieldByName(QStringLiteral("ID"))->index();
+    {
+        db::Connection project(TDatabaseModule::DatabasePath());
+        project.exec(QStringLiteral("UPDATE %1 SET Note = NULL").arg(table));
+        for (int row = 0; row < rows; ++row)
+            project.execute(QStringLiteral("UPDATE %1 SET Note = 'old' WHERE ID = ?").arg(table),
+                            {listed->fieldValueAt(row, id)});
+    }
+    tab->ReloadData(false);
+    tab->tbFind->click();
+    QVERIFY(frmFind->isVisible());
+    frmFind->TabControl->setCurrentIndex(1);
+    const int where = frmFind->cbWhere->findText(QStringLiteral("Примечание"));
+    QVERIFY(where >= 0);
+    frmFind->cbWhere->setCurrentIndex(where);
+    Q_EMIT frmFind->cbWhere->activated(where);
+    frmFind->cbFind->setEditText(QString());
+    QTest::keyClicks(frmFind->cbFind->lineEdit(), QStringLiteral("old"));
+    frmFind->cbReplace->setEditText(QString());
+    QTest::keyClicks(frmFind->cbReplace->lineEdit(), QStringLiteral("new"));
+    QTest::mouseClick(frmFind->btReplaceAll, Qt::LeftButton);
+    frmFind->close();
 }
