@@ -11,9 +11,11 @@ namespace db {
 // Keeps a database file to one running instance of the programs: a lock file beside it
 // (kLockSuffix after the database's own name, symbolic links followed) that records the process,
 // computer and program holding it. Another instance, of either program, is refused; a lock left
-// behind by a process that no longer runs (after a crash) is taken over, also on a full disk
-// (clearing it writes nothing). Connections of the
-// holding process (its workers) are not affected: the lock is the program's, not a connection's.
+// behind by a process of this computer that no longer runs (after a crash) is taken over, also on
+// a full disk (clearing it writes nothing). A lock is cleared only when its holder is known to be
+// gone: a lock file still being written by a starting holder, or one of another computer, stays.
+// Connections of the holding process (its workers) are not affected: the lock is the program's,
+// not a connection's.
 // A second name of the file made by a hard link would have a lock of its own: the opening
 // refuses such a file (CheckSingleName).
 class InstanceLock {

@@ -6,7 +6,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <iterator>
 #include <thread>
 
 #if defined(_WIN32)
@@ -16,6 +18,8 @@
 #if defined(__linux__)
 #include <sched.h>
 #endif
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,6 +41,67 @@ bool SyncOpened(const QString& path, int flags) {
     const bool synced = ::fsync(fd) == 0;
     ::close(fd);
     return synced;
+}
+#endif
+
+// More than a lock file ever holds: its holder's few lines.
+constexpr qsizetype kMostOfALockFile = 4096;
+
+#if !defined(_WIN32)
+// Takes the lock a QLockFile holder keeps on its file, both kinds of it, as the holder does: a
+// networked file system may honour only one of them.
+bool LockWholeFile(int fd) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = 0;
+    range.l_len = 0; // to the end, however far it grows
+    return ::fcntl(fd, F_SETLK, &range) == 0;
+}
+
+// Up to `most` bytes from the start of an open file; less when reading fails.
+QByteArray ReadOpened(int fd, qsizetype most) {
+    QByteArray content(most, Qt::Uninitialized);
+    qsizetype read = 0;
+    while (read < most) {
+        const ssize_t got = ::pread(fd, content.data() + read, size_t(most - read), off_t(read));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        read += got;
+    }
+    content.truncate(read);
+    return content;
+}
+
+// Whether path still names the file open as fd.
+bool NamesOpenedFile(const QByteArray& path, int fd) {
+    struct stat opened {}, named {};
+    return ::fstat(fd, &opened) == 0 && ::stat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
+#endif
+
+#if defined(__linux__)
+// The file name of the program the process runs, from the system's record of it; `gone` tells,
+// when there is none, whether the process has no program (it ended; or a thread of the kernel),
+// as against one it may not look into.
+QString ProgramOfProcess(qint64 pid, bool* gone) {
+    char target[PATH_MAX];
+    const QByteArray link = "/proc/" + QByteArray::number(pid) + "/exe";
+    const ssize_t size = ::readlink(link.constData(), target, sizeof target);
+    if (size < 0) {
+        const int error = errno;
+        // Without the process file system mounted nothing can be told of any process.
+        *gone = error == ENOENT && ::access("/proc/self/exe", F_OK) == 0;
+        return {};
+    }
+    QByteArray name(target, size);
+    // A program replaced on the disk while it runs is still that program.
+    static const QByteArray kReplaced = " (deleted)";
+    if (name.endsWith(kReplaced)) name.chop(kReplaced.size());
+    *gone = false;
+    return QFileInfo(QFile::decodeName(name)).fileName();
 }
 #endif
 
@@ -130,6 +195,57 @@ int AffinityProcessors() {
 #endif
 
 } // namespace
+
+bool ProcessRuns(qint64 pid, const QString& program) {
+    if (pid <= 0 || pid > INT_MAX) return false; // no process has such an id
+    const QString programName = QFileInfo(program).fileName();
+#if defined(_WIN32)
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
+    if (!process) return GetLastError() != ERROR_INVALID_PARAMETER; // that id names no process
+    DWORD exitCode = 0;
+    const bool ended = GetExitCodeProcess(process, &exitCode) && exitCode != STILL_ACTIVE;
+    wchar_t image[4 * MAX_PATH];
+    DWORD size = DWORD(std::size(image));
+    const bool named = QueryFullProcessImageNameW(process, 0, image, &size);
+    CloseHandle(process);
+    if (ended) return false;
+    return !named ||
+           QFileInfo(QString::fromWCharArray(image, int(size))).fileName().compare(programName, Qt::CaseInsensitive) == 0;
+#else
+    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH) return false;
+#if defined(__linux__)
+    bool gone = false;
+    const QString running = ProgramOfProcess(pid, &gone);
+    if (running.isEmpty()) return !gone;
+    return running == programName;
+#else
+    (void)programName;
+    return true;
+#endif
+#endif
+}
+
+bool RemoveLockFileIf(const QString& path, const std::function<bool(const QByteArray& content)>& abandoned) {
+#if defined(_WIN32)
+    // A holder creates and opens its file in one step and keeps it open without letting it be
+    // deleted: the removal of a held file fails by itself.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray content = file.read(kMostOfALockFile);
+    file.close();
+    return abandoned(content) && QFile::remove(path);
+#else
+    // A holder creates its file first and locks it a moment later, and writes its lines only then:
+    // a file taken in that moment is still empty, which `abandoned` never clears.
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool removed = LockWholeFile(fd) && NamesOpenedFile(name, fd) &&
+                         abandoned(ReadOpened(fd, kMostOfALockFile)) && ::unlink(name.constData()) == 0;
+    ::close(fd);
+    return removed;
+#endif
+}
 
 int UsableProcessors(const QString& root) {
     int processors = 0;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
 
 namespace db {
@@ -36,6 +37,18 @@ bool ReplaceFile(const QString& source, const QString& target);
 bool SyncFile(const QString& path);
 // Writes a folder's entries (names made, renamed or removed) to the disk.
 bool SyncFolder(const QString& folder);
+
+// Whether the process `pid` of this computer still runs `program` (a program's file name, as a lock
+// file records it): false when no process has that id any more, or when the id now names another
+// program (the system gave it again). A process that exists but cannot be looked into counts as
+// running.
+bool ProcessRuns(qint64 pid, const QString& program);
+
+// Removes the lock file at path when `abandoned` says so of its content, judged while this process
+// holds the file's own lock, as its holders take it, and only while the path still names the file
+// read: a file a holder has locked is left, and so is a file put in its place meanwhile by another
+// process. False when nothing was removed.
+bool RemoveLockFileIf(const QString& path, const std::function<bool(const QByteArray& content)>& abandoned);
 
 // The processors this process may run on, at least 1: those it is bound to (as `taskset` or a
 // container's processor set leaves it), fewer when its control group allows it less of the

@@ -12,12 +12,15 @@
 #include <QCryptographicHash>
 #include <QLockFile>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 #if defined(__linux__)
 #include <sched.h>
 #endif
@@ -268,6 +271,100 @@ private Q_SLOTS:
                                       .arg(QDir::toNativeSeparators(InstanceLock::LockFilePath(m_database))));
         }
         QVERIFY(!QFileInfo::exists(InstanceLock::LockFilePath(m_database)));
+    }
+
+    // A lock file is cleared only when the holder it names is known to be gone: a process of this
+    // computer that no longer runs, or runs another program, or one from before the system last
+    // started. A lock still being written, one whose holder runs (though the file is not locked
+    // as a holder keeps it) and one of another computer stay, and the instance is refused as busy.
+    // On a full disk, where a clearing that writes first cannot run, so the judgement is the
+    // clearing's own.
+    void lockIsClearedOnlyWhenItsHolderIsGone_data() {
+        QTest::addColumn<QString>("content"); // %1 a process that ended, %2 this test's
+        QTest::addColumn<bool>("taken");
+        QProcess ended;
+        ended.start(QStringLiteral(LOCK_HOLDER), {});
+        QVERIFY(ended.waitForStarted());
+        const QString endedPid = QString::number(ended.processId());
+        QVERIFY(ended.waitForFinished());
+        const QString host = QSysInfo::machineHostName();
+        const QString ids = QString::fromUtf8(QSysInfo::machineUniqueId() + '\n' + QSysInfo::bootUniqueId());
+        const QString self = QString::number(QCoreApplication::applicationPid()) + u'\n' +
+                             QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+        const auto lines = [&](const QString& process, const QString& rest) {
+            return process + u'\n' + rest + u'\n';
+        };
+        QTest::newRow("a holder that crashed") << lines(endedPid + "\nlock_holder", host + u'\n' + ids) << true;
+        QTest::newRow("its id now runs another program")
+            << lines(QString::number(QCoreApplication::applicationPid()) + "\nlock_holder", host + u'\n' + ids)
+            << true;
+        QTest::newRow("a holder from before the system started")
+            << lines(self, host + u'\n' + QString::fromUtf8(QSysInfo::machineUniqueId()) + "\nanother start") << true;
+        QTest::newRow("a holder that runs") << lines(self, host + u'\n' + ids) << false;
+        QTest::newRow("a holder still taking it: nothing written yet") << QString() << false;
+        QTest::newRow("a holder still taking it: its computer half written")
+            << endedPid + "\nlock_holder\n" + host << false;
+        QTest::newRow("a holder of another computer") << lines(endedPid + "\nlock_holder", "another-computer\n\n")
+                                                       << false;
+    }
+    void lockIsClearedOnlyWhenItsHolderIsGone() {
+        QFETCH(QString, content);
+        QFETCH(bool, taken);
+        const QString lockPath = InstanceLock::LockFilePath(m_database);
+        WriteFile(lockPath, content.toUtf8());
+        InstanceLock lock;
+        const ByteBudgetFiles::Scope full(m_dir.path(), 0);
+        try {
+            lock.acquire(m_database);
+            QVERIFY2(taken, "the lock of a holder not known to be gone was cleared");
+            qint64 pid = 0;
+            QVERIFY(QLockFile(lockPath).getLockInfo(&pid, nullptr, nullptr));
+            QCOMPARE(pid, QCoreApplication::applicationPid());
+        } catch (const SqlError& e) {
+            QVERIFY2(!taken, qPrintable(e.message()));
+            QCOMPARE(e.code(), SQLITE_BUSY);
+            QFile file(lockPath);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), content.toUtf8());
+        }
+    }
+
+    // Instances started at once, each taking and releasing the lock over and over, never hold the
+    // file together: a lock another is still taking is never cleared under it, and the lock a
+    // crashed holder left at the start is cleared by the one that takes the file, not under it.
+    void racingInstancesNeverHoldTheFileTogether() {
+        {
+            SecondInstance crashed(m_database);
+            QCOMPARE(crashed.answer(), QStringLiteral("locked"));
+            crashed.crash();
+        }
+        const QString log = path(QStringLiteral("holds%1.log").arg(m_case));
+        std::vector<std::unique_ptr<QProcess>> racers;
+        for (int racer = 0; racer < 4; ++racer) {
+            racers.push_back(std::make_unique<QProcess>());
+            racers.back()->start(QStringLiteral(LOCK_RACER), {m_database, log, QStringLiteral("2000")});
+        }
+        for (const auto& racer : racers) {
+            QVERIFY(racer->waitForFinished(60000));
+            QCOMPARE(racer->exitCode(), 0);
+        }
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray holder; // the racer whose "+" came last, until its "-"
+        int holds = 0, together = 0;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line.startsWith('+')) {
+                ++holds;
+                if (!holder.isEmpty()) ++together;
+                holder = line.mid(1);
+            } else if (line.startsWith('-') && line.mid(1) == holder) {
+                holder.clear();
+            }
+        }
+        QVERIFY(holds > 0);
+        QVERIFY2(together == 0, qPrintable(QStringLiteral("%1 of %2 holds taken while another held the file")
+                                               .arg(together)
+                                               .arg(holds)));
     }
 
     // A link to the file, or a linked folder on the way to it, names the same database: a second

@@ -284,6 +284,33 @@ private Q_SLOTS:
         QCOMPARE(reopened.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     }
 
+    // A short transaction costs what a plain BEGIN ... COMMIT costs: neither its start nor its
+    // commit moves the journal into the database, which waits for the disk. What the commits
+    // wrote waits in the journal, and the database file stays as it was until the engine's own
+    // checkpoint.
+    void shortTransactionsLeaveTheirWorkInTheJournal() {
+        m_db.exec(QStringLiteral("CREATE TABLE T(V BLOB)"));
+        m_db.releaseJournalSpace();
+        const QString wal = m_db.path() + QStringLiteral("-wal");
+        QCOMPARE(QFileInfo(wal).size(), 0);
+        const auto content = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray database = content(m_db.path());
+        QVERIFY(!database.isEmpty());
+        Statement insert(m_db, QStringLiteral("INSERT INTO T VALUES (randomblob(100))"));
+        for (int commit = 0; commit < 2; ++commit) {
+            Transaction tr(m_db);
+            insert.reset();
+            insert.exec();
+            tr.commit();
+            QVERIFY(QFileInfo(wal).size() > 0);
+        }
+        QVERIFY(content(m_db.path()) == database);
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 2);
+    }
+
     // Statements whose journal (the pages one statement changed inside a transaction, kept to undo
     // it alone) runs to megabytes: an UPDATE of every row, a CREATE INDEX after many inserts and a
     // DROP INDEX of a table that was there before, on a connection set up as the programs set it
