@@ -302,8 +302,7 @@ private Q_SLOTS:
             << lines(self, host + u'\n' + QString::fromUtf8(QSysInfo::machineUniqueId()) + "\nanother start") << true;
         QTest::newRow("a holder that runs") << lines(self, host + u'\n' + ids) << false;
         QTest::newRow("a holder still taking it: nothing written yet") << QString() << false;
-        QTest::newRow("a holder still taking it: its computer half written")
-            << endedPid + "\nlock_holder\n" + host << false;
+        QTest::newRow("a holder still taking it: its program half written") << endedPid + "\nlock_hol" << false;
         QTest::newRow("a holder of another computer") << lines(endedPid + "\nlock_holder", "another-computer\n\n")
                                                        << false;
     }
