@@ -298,8 +298,10 @@ private Q_SLOTS:
         QTest::newRow("its id now runs another program")
             << lines(QString::number(QCoreApplication::applicationPid()) + "\nlock_holder", host + u'\n' + ids)
             << true;
-        QTest::newRow("a holder from before the system started")
-            << lines(self, host + u'\n' + QString::fromUtf8(QSysInfo::machineUniqueId()) + "\nanother start") << true;
+        if (!QSysInfo::bootUniqueId().isEmpty()) // the system tells its start apart
+            QTest::newRow("a holder from before the system started")
+                << lines(self, host + u'\n' + QString::fromUtf8(QSysInfo::machineUniqueId()) + "\nanother start")
+                << true;
         QTest::newRow("a holder that runs") << lines(self, host + u'\n' + ids) << false;
         QTest::newRow("a holder still taking it: nothing written yet") << QString() << false;
         QTest::newRow("a holder still taking it: its program half written") << endedPid + "\nlock_hol" << false;
