@@ -101,7 +101,15 @@ private Q_SLOTS:
         excel::SheetRow row;
         QVERIFY(reader->NextRow(row)); // the titles
         int plots = 0;
-        while (reader->NextRow(row)) {
+        const auto nextRow = [&] {
+            try {
+                return reader->NextRow(row);
+            } catch (const excel::ReadError& e) {
+                QTest::qFail(qPrintable(e.message()), __FILE__, __LINE__);
+                return false;
+            }
+        };
+        while (nextRow()) {
             const QString number = row.cells.at(0).text;
             QCOMPARE(number, PlotCadastralNo(m_params, plots));
             static const char* const kColumns[] = {"Area", "SCCost", "NewSCCost"}; // the sheet's 11th to 13th
@@ -116,6 +124,7 @@ private Q_SLOTS:
             }
             ++plots;
         }
+        if (QTest::currentTestFailed()) return;
         QCOMPARE(plots, 57);
     }
 };
