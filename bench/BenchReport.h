@@ -3,6 +3,7 @@
 // Figures of a benchmark: wall-clock timing and the process's own memory high-water mark,
 // printed as "key: value" lines.
 
+#include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QString>
@@ -31,8 +32,9 @@ inline double PeakRssMb() {
 #endif
 }
 
+// The value with a decimal point whatever the locale: the readers of these lines expect one.
 inline void Report(const char* key, double value, int decimals = 3) {
-    std::printf("%s: %.*f\n", key, decimals, value);
+    std::printf("%s: %s\n", key, QByteArray::number(value, 'f', decimals).constData());
     std::fflush(stdout);
 }
 

@@ -11,6 +11,7 @@
 #include <xlsxwriter.h>
 
 #include <cmath>
+#include <locale.h>
 #include <random>
 #include <vector>
 
@@ -45,6 +46,35 @@ struct Plot {
     double area;
     double scCost;
     double newScCost;
+};
+
+// The C library's numbers in the C locale in this thread while it lives, whatever the process's
+// locale. The workbook library writes a cell's number through printf, which under a locale with
+// the decimal comma would write "31189,2" where the file format reads "31189.2". Only this thread
+// is touched: the process's locale is left as it is.
+class CNumbersInThisThread {
+public:
+    CNumbersInThisThread() {
+        const locale_t current = duplocale(uselocale(locale_t(nullptr)));
+        if (!current) return;
+        m_numbers = newlocale(LC_NUMERIC_MASK, "C", current);
+        if (!m_numbers) {
+            freelocale(current);
+            return;
+        }
+        m_before = uselocale(m_numbers);
+    }
+    ~CNumbersInThisThread() {
+        if (!m_numbers) return;
+        uselocale(m_before);
+        freelocale(m_numbers);
+    }
+    CNumbersInThisThread(const CNumbersInThisThread&) = delete;
+    CNumbersInThisThread& operator=(const CNumbersInThisThread&) = delete;
+
+private:
+    locale_t m_numbers = locale_t(nullptr);
+    locale_t m_before = locale_t(nullptr);
 };
 
 class PlotMaker {
@@ -330,6 +360,7 @@ bool WritePlotsWorkbook(const QString& path, const RegionParameters& params) {
         "Вид права", "Номер сегмента", "Категория", "Уточнение", "Прочее", "КЛАДР", "Площадь",
         "Удельная кадастровая стоимость", "Новая удельная кадастровая стоимость", "Кадастровая стоимость",
         "Новая кадастровая стоимость", "Плательщик", "Примечание", "Дата", "Номер документа", "Дата документа"};
+    const CNumbersInThisThread numbers; // the cells' numbers are written out at the close
     lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
     if (!book) return false;
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);

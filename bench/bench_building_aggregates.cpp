@@ -6,6 +6,7 @@
 #include "bench/BenchReport.h"
 #include "bench/BuildingProgram.h"
 #include "bench/BuildingRegion.h"
+#include "bench/ProcessSetUp.h"
 #include "building/DataMode.h"
 #include "building/WindowMain.h"
 #include "building/formMOs.h"
@@ -79,6 +80,7 @@ double BaselineSeconds(const QString& path) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    bench::SetUpLikeThePrograms(app);
     const auto args = bench::ParseArguments(argc, argv, 1000000, "objects");
     if (!args) return 2;
     bench::RegionParameters region;

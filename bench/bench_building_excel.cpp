@@ -6,6 +6,7 @@
 
 #include "bench/BenchReport.h"
 #include "bench/BuildingsBaseline.h"
+#include "bench/ProcessSetUp.h"
 #include "building/ExcelKinds.h"
 #include "common/db/Connection.h"
 #include "common/exchange/ThreadLoadExcel.h"
@@ -78,6 +79,7 @@ bool WriteObjectsWorkbook(const QString& path, qint64 count) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    bench::SetUpLikeThePrograms(app);
     const auto args = bench::ParseArguments(argc, argv, 100000, "objects");
     if (!args) return 2;
     const QString workbook = args->folder.filePath(QStringLiteral("objects.xlsx"));

@@ -11,6 +11,7 @@
 #include "bench/BuildingsBaseline.h"
 #include "bench/ListImportBench.h"
 #include "bench/ListImportFloor.h"
+#include "bench/ProcessSetUp.h"
 #include "building/ThreadLoadXML.h"
 #include "common/exchange/ExistingNumbers.h"
 
@@ -71,6 +72,7 @@ int Run(const QDir& folder, qint64 objects) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    bench::SetUpLikeThePrograms(app);
     const auto args = bench::ParseArguments(argc, argv, 1000000, "objects");
     if (!args) return 2;
     try {

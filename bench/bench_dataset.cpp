@@ -4,6 +4,7 @@
 //   bench_dataset <work folder> [plots = 1000000]
 
 #include "bench/BenchReport.h"
+#include "bench/ProcessSetUp.h"
 #include "bench/RegionGenerator.h"
 #include "bench/SqliteSort.h"
 #include "common/db/Connection.h"
@@ -29,6 +30,7 @@ const char* kPlotsQuery =
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    bench::SetUpLikeThePrograms(app);
     const auto args = bench::ParseArguments(argc, argv, 1000000, "plots");
     if (!args) return 2;
     bench::RegionParameters params;

@@ -8,6 +8,7 @@
 //   bench_excel_export <work folder> [rows = 1000000]
 
 #include "bench/BenchReport.h"
+#include "bench/ProcessSetUp.h"
 #include "common/db/Connection.h"
 #include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
@@ -113,6 +114,7 @@ void RunBaseline(const QString& database, const QString& out) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    bench::SetUpLikeThePrograms(app);
     SetAppMessageBoxHandler([](const QString& text, int flags) {
         std::fprintf(stderr, "%s\n", qPrintable(text));
         return DefaultAnswer(flags);

@@ -6,6 +6,7 @@
 //   bench_excel_import <work folder> [rows = 100000]
 
 #include "bench/BenchReport.h"
+#include "bench/ProcessSetUp.h"
 #include "bench/RegionGenerator.h"
 #include "common/db/Connection.h"
 #include "common/db/SqlError.h"
@@ -79,6 +80,7 @@ QStringList Import(const QString& workbook, const QString& project) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    bench::SetUpLikeThePrograms(app);
     if (argc == 4 && std::strcmp(argv[1], kWriteWorkbook) == 0) {
         bench::RegionParameters params;
         params.plots = QString::fromLocal8Bit(argv[3]).toLongLong();

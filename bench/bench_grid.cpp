@@ -4,6 +4,7 @@
 //   bench_grid <work folder> [plots = 1000000]
 
 #include "bench/BenchReport.h"
+#include "bench/ProcessSetUp.h"
 #include "bench/RegionGenerator.h"
 #include "bench/SqliteSort.h"
 #include "common/db/Connection.h"
@@ -41,6 +42,7 @@ void Paint(TVantDBGrid& grid) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    bench::SetUpLikeThePrograms(app);
     const auto args = bench::ParseArguments(argc, argv, 1000000, "plots");
     if (!args) return 2;
     bench::RegionParameters params;

@@ -9,6 +9,7 @@
 #include "bench/BenchReport.h"
 #include "bench/ListImportBench.h"
 #include "bench/ListImportFloor.h"
+#include "bench/ProcessSetUp.h"
 #include "bench/RegionGenerator.h"
 #include "common/db/Connection.h"
 #include "common/db/SqlError.h"
@@ -91,6 +92,7 @@ double ProtocolSeconds(int lines) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    bench::SetUpLikeThePrograms(app);
     const auto args = bench::ParseArguments(argc, argv, 1000000, "plots");
     if (!args) return 2;
     const QDir& folder = args->folder;

@@ -4,6 +4,7 @@
 
 #include "bench/BenchReport.h"
 #include "bench/KladrSynthetic.h"
+#include "bench/ProcessSetUp.h"
 #include "common/kladr/DataModeKLADR.h"
 #include "common/kladr/formTreeKLADR.h"
 
@@ -27,6 +28,7 @@ int BuildRegionTreeFromFile(const QString& kladrPath, const QString& regionCode)
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    bench::SetUpLikeThePrograms(app);
     const auto args = bench::ParseArguments(argc, argv, 20000, "entries");
     if (!args) return 2;
     const int entries = int(args->size);

@@ -5,6 +5,7 @@
 
 #include "bench/BenchReport.h"
 #include "bench/LandProgram.h"
+#include "bench/ProcessSetUp.h"
 #include "bench/RegionGenerator.h"
 #include "common/db/Connection.h"
 #include "common/db/DataSet.h"
@@ -61,6 +62,7 @@ void AddLandUsers(const QString& path, const bench::RegionParameters& region, qi
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    bench::SetUpLikeThePrograms(app);
     const auto args = bench::ParseArguments(argc, argv, 100000, "land users");
     if (!args) return 2;
     bench::RegionParameters region;

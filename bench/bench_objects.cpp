@@ -7,6 +7,7 @@
 
 #include "bench/BenchReport.h"
 #include "bench/BuildingProgram.h"
+#include "bench/ProcessSetUp.h"
 #include "bench/RegionGenerator.h"
 #include "bench/TabBench.h"
 #include "building/BuildingsQuery.h"
@@ -42,6 +43,7 @@ int ColumnOf(const TVantDBGrid& grid, const QString& field) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    bench::SetUpLikeThePrograms(app);
     const auto args = bench::ParseArguments(argc, argv, 1000000, "objects");
     if (!args) return 2;
     bench::RegionParameters region;

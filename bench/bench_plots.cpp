@@ -5,6 +5,7 @@
 
 #include "bench/BenchReport.h"
 #include "bench/LandProgram.h"
+#include "bench/ProcessSetUp.h"
 #include "bench/RegionGenerator.h"
 #include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
@@ -39,6 +40,7 @@ double BaselineSeconds(const QString& path) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    bench::SetUpLikeThePrograms(app);
     const auto args = bench::ParseArguments(argc, argv, 1000000, "plots");
     if (!args) return 2;
     bench::RegionParameters region;

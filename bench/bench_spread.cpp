@@ -6,6 +6,7 @@
 
 #include "bench/BenchReport.h"
 #include "bench/BuildingRegion.h"
+#include "bench/ProcessSetUp.h"
 #include "building/RateBands.h"
 #include "building/ThreadFillRates.h"
 #include "common/db/Connection.h"
@@ -60,6 +61,7 @@ QString Checksum(const QString& path) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    bench::SetUpLikeThePrograms(app);
     const auto args = bench::ParseArguments(argc, argv, 1000000, "objects");
     if (!args) return 2;
     bench::RegionParameters region;

@@ -8,6 +8,7 @@
 //   bench_transactions <work folder> [rounds = 21]
 
 #include "bench/BenchReport.h"
+#include "bench/ProcessSetUp.h"
 #include "common/db/Connection.h"
 #include "common/db/SqlError.h"
 #include "common/db/Statement.h"
@@ -82,6 +83,7 @@ double Through(db::Connection& connection, RowWriter& writer, const Shape& shape
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    bench::SetUpLikeThePrograms(app);
     const auto args = bench::ParseArguments(argc, argv, 21, "rounds");
     if (!args) return 2;
     try {

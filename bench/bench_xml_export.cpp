@@ -4,6 +4,7 @@
 //   bench_xml_export <work folder> [plots = 1000000]
 
 #include "bench/BenchReport.h"
+#include "bench/ProcessSetUp.h"
 #include "bench/RegionGenerator.h"
 #include "common/core/DateFormat.h"
 #include "common/db/Connection.h"
@@ -75,6 +76,7 @@ qint64 RunBaseline(const QString& database, const QString& path) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    bench::SetUpLikeThePrograms(app);
     // A message of the run is printed, never waited for.
     SetAppMessageBoxHandler([](const QString& text, int flags) {
         std::fprintf(stderr, "%s\n", qPrintable(text));

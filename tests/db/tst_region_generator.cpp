@@ -1,10 +1,13 @@
 #include "bench/RegionGenerator.h"
 #include "common/db/Connection.h"
+#include "common/excel/SheetReader.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <pugixml.hpp>
+
+#include <clocale>
 
 using namespace bench;
 
@@ -76,6 +79,53 @@ private Q_SLOTS:
             QString::fromUtf8(
                 root.child("Objects").child("Parcels").first_child().attribute("CadastralNumber").value()),
             PlotCadastralNo(m_params, 0));
+    }
+
+    // Written under a locale with the decimal comma, as from a Russian shell, the workbook reads
+    // back with the figures the region's database holds: the workbook library writes numbers
+    // through printf.
+    void workbookReadsBackUnderACommaLocale() {
+        const QString database = m_dir.filePath(QStringLiteral("workbook_region.mds"));
+        GenerateLandDatabase(database, m_params);
+        const QString workbook = m_dir.filePath(QStringLiteral("plots.xlsx"));
+        QVERIFY2(std::setlocale(LC_NUMERIC, "ru_RU.UTF-8"),
+                 "The locale ru_RU.UTF-8 is missing: scripts/install-deps.sh generates it");
+        const bool written = WritePlotsWorkbook(workbook, m_params);
+        const QByteArray localeAfter = std::setlocale(LC_NUMERIC, nullptr);
+        std::setlocale(LC_NUMERIC, "C");
+        QVERIFY(written);
+        QCOMPARE(localeAfter, QByteArray("ru_RU.UTF-8"));
+
+        db::Connection conn(database);
+        const auto reader = excel::SheetReader::Open(workbook);
+        excel::SheetRow row;
+        QVERIFY(reader->NextRow(row)); // the titles
+        int plots = 0;
+        const auto nextRow = [&] {
+            try {
+                return reader->NextRow(row);
+            } catch (const excel::ReadError& e) {
+                QTest::qFail(qPrintable(e.message()), __FILE__, __LINE__);
+                return false;
+            }
+        };
+        while (nextRow()) {
+            const QString number = row.cells.at(0).text;
+            QCOMPARE(number, PlotCadastralNo(m_params, plots));
+            static const char* const kColumns[] = {"Area", "SCCost", "NewSCCost"}; // the sheet's 11th to 13th
+            for (int c = 0; c < 3; ++c) {
+                const excel::SheetCell& cell = row.cells.at(size_t(10 + c));
+                QCOMPARE(cell.kind, excel::CellKind::Number);
+                const QVariant stored =
+                    conn.scalar(QStringLiteral("SELECT %1 FROM Parcels WHERE CadastralNo2 = ?")
+                                    .arg(QLatin1String(kColumns[c])),
+                                {number});
+                QCOMPARE(cell.number, stored.toDouble());
+            }
+            ++plots;
+        }
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(plots, 57);
     }
 };
 
