@@ -6,8 +6,9 @@
 #include "common/core/ReadAhead.h"
 #include "common/db/DataSet.h"
 #include "common/db/DatabaseFile.h"
+#include "common/db/Platform.h"
 #include "common/excel/ExcelError.h"
-#include "common/exchange/ExportTemporary.h"
+#include "common/excel/ExportTemporary.h"
 #include "common/exchange/GridSheet.h"
 
 #include <QDir>
@@ -52,8 +53,8 @@ QString ExcelOverwriteMessage(const QString& path) {
 TSaveExcelData::TSaveExcelData(Pass pass, QObject* owner) : Worker(pass, owner) {}
 
 void TSaveExcelData::Execute() {
-    // A temporary name beside the file, renamed into place once the workbook is complete.
-    ExportTemporary temporary(FileName);
+    // A temporary name beside the file, put in its place once the workbook is complete.
+    excel::ExportTemporary temporary(FileName);
     try {
         WriteWorkbook(temporary.fileName());
     } catch (const FileWriteError& e) {
@@ -68,8 +69,8 @@ void TSaveExcelData::Execute() {
     if (!db::CopyPermissions(FileName, temporary.fileName()))
         QFile::setPermissions(temporary.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                         QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    if (QFile::exists(FileName) && !QFile::remove(FileName)) throw excel::ExcelError(ExcelOverwriteMessage(FileName));
-    if (!QFile::rename(temporary.fileName(), FileName)) throw excel::ExcelError(ExcelOverwriteMessage(FileName));
+    // One step puts the new workbook in place of the old: a failure leaves the old one whole.
+    if (!db::ReplaceFile(temporary.fileName(), FileName)) throw excel::ExcelError(ExcelOverwriteMessage(FileName));
     temporary.Kept();
     Written = true;
 }

@@ -46,8 +46,9 @@ struct GridRowSource {
 QString ExcelOverwriteMessage(const QString& path);
 
 // The worker of one workbook (made with NewWorker<TSaveExcelData>): reads the rows from its own
-// connection, writes header, rows and footer under a temporary name and renames the file into
-// place only when it is complete. A cancel or a failure leaves the old file as it was.
+// connection, writes header, rows and footer under a temporary name beside the workbook and puts
+// the file in place of the old one in one step only when it is complete. A cancel or a failure,
+// the last step's included, leaves the old file as it was.
 class TSaveExcelData : public Worker {
     Q_OBJECT
 public:
