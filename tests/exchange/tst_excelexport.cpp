@@ -396,6 +396,26 @@ private Q_SLOTS:
         QCOMPARE(old.readAll(), QByteArray("old"));
     }
 
+    // The sheet stream a killed .xls export left beside its workbook (private, begun with the
+    // record that opens a workbook, its mark of use gone) goes when the next export into the folder
+    // starts, as the export's own temporary file does.
+    void sheetStreamOfAKilledExportIsRemoved() {
+        ExportFixture f(3);
+        const QString leftover = Path(QStringLiteral("~~Участки.Qw12Er.Ab12Cd.tmp"));
+        {
+            QFile stream(leftover);
+            QVERIFY(stream.open(QIODevice::WriteOnly));
+            stream.write(QByteArray("\x09\x08\x10\x00\x00\x06", 6) + QByteArray(100, '\0'));
+            stream.close();
+            QVERIFY(stream.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        }
+        m_chosen = Path(QStringLiteral("Участки.xls"));
+        ScriptedMessageBoxes boxes;
+        QVERIFY(ExportGridToExcel(QStringLiteral("Участки"), f.grid.get(), QString(), SetupParcelsSheet));
+        QCOMPARE(boxes.texts(), QStringList());
+        QCOMPARE(Files(), QStringList{QStringLiteral("Участки.xls")});
+    }
+
     // A target that cannot be replaced (here a folder of that name) is named in the overwrite
     // message and nothing is written.
     void unreplaceableTargetIsRefused() {
