@@ -33,7 +33,12 @@ function(add_qt_test name)
     endif()
   endif()
   add_test(NAME ${name} COMMAND ${command} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  # A test whose initTestCase skips (what it needs is not installed) runs none of its cases: Qt Test
+  # prints "SKIP   : <class>::initTestCase() <why>", then totals of nothing passed and nothing
+  # failed, and ends with 0, which CTest would count as passed; it reports the test as skipped
+  # instead. A failure after the skip (in cleanupTestCase) still fails the test.
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=${platform};LC_ALL=C.UTF-8"
+    SKIP_REGULAR_EXPRESSION "SKIP   : [A-Za-z0-9_:]+::initTestCase\\(\\).*Totals: 0 passed, 0 failed,"
     TIMEOUT 900)
 endfunction()

@@ -76,9 +76,11 @@ set(building_libs ${program_libs})
 
 # --- the closures ----------------------------------------------------------------------------
 # <group>_files: globs (a glob may match nothing, the group may not); <group>_forbidden: regular
-# expressions over a tree header's path; <group>_forbidden_libs: libraries none of whose headers
-# the group may reach; <group>_reads_code: TRUE to follow headers to their code, but for the
-# headers of <group>_code_not_read.
+# expressions over a tree header's path; <group>_allowed: files of the tree, each by its path, that
+# the group may reach though a forbidden pattern names them (what they include is checked as any
+# other's);
+# <group>_forbidden_libs: libraries none of whose headers the group may reach; <group>_reads_code:
+# TRUE to follow headers to their code, but for the headers of <group>_code_not_read.
 set(forms "(^|/)(form|frame)[A-Za-z0-9]*\\.h$" "^land/WndMain\\.h$" "^building/WindowMain\\.h$"
     "^common/dialogs/DatabaseMainWindow\\.h$")
 set(drawing_libs QtWidgets QtCharts QtOpenGLWidgets QtPrintSupport)
@@ -92,10 +94,13 @@ set(data_modules_forbidden_libs ${drawing_libs})
 # The code that runs in a worker's thread: the list imports of both programs and what reads the
 # list for them, the Excel import worker and the Excel import kinds of both programs (not the
 # dialog's side, ExcelImport.*), the settlements a row names, the region tree a worker is handed,
-# the land program's import of building names. No form, dialog, main window, grid, message box or
-# file chooser, and no header of a Qt module that draws: what the GUI side owns reaches them as a
-# snapshot taken before the start. The closure reads the code behind the headers too, so that a
-# routine of a form's unit cannot come in through a header that declares only harmless ones.
+# the land program's import of building names, the import dialog's preview reader, the Excel
+# export (not its grid side, SaveExcel.*) with the tabs' page setups it calls, the XML export, the
+# building program's spreading of rates, the find dialog's replace-all and the compaction. No form,
+# dialog, main window, grid, message box widget or file chooser, and no header of a Qt module that
+# draws: what the GUI side owns reaches them as a snapshot taken before the start. The closure reads
+# the code behind the headers too, so that a routine of a form's unit cannot come in through a
+# header that declares only harmless ones.
 set(workers_files
     common/exchange/ThreadLoadList.* common/exchange/ThreadLoadExcel.*
     common/exchange/LargeLoad.* common/exchange/ExistingNumbers.*
@@ -104,16 +109,28 @@ set(workers_files
     land/PlotSettlement.* land/ExcelKinds.* land/ExcelParcels.* land/ExcelSoils.*
     land/ExcelDictionary.*
     building/ThreadLoadXML.* building/ObjectReading.* building/BuildingRecord.*
-    building/ExcelKinds.* building/ExcelBuildings.* building/ExcelDictionary.*)
+    building/ExcelKinds.* building/ExcelBuildings.* building/ExcelDictionary.*
+    common/exchange/PreviewReader.* common/exchange/ThreadSaveExcel.* common/exchange/SheetSetups.*
+    common/exchange/ThreadSaveXML.* building/ThreadFillRates.* common/dialogs/ThreadReplace.*
+    common/dialogs/ThreadCompact.*)
 set(workers_forbidden ${forms} "^(land|building)/Function\\.h$" "^common/grid/"
     "^common/ui/(AppMessageBox|FileChooser)\\.h$")
 set(workers_forbidden_libs ${drawing_libs})
+# Headers a worker may reach although a forbidden pattern names them, each safe from a worker's
+# thread by what it is:
+#   the message box: called from a worker it hands itself to the GUI thread, which shows it while
+#     the worker waits (a worker asked to stop meanwhile gets the box's last button), so a worker
+#     may ask the user; its code, which draws the box, is not read (below);
+#   the grid's layout (header and code): a copy of a grid's header, footer and columns without
+#     widgets, the snapshot the Excel export takes of its grid before the start.
+set(workers_allowed common/ui/AppMessageBox.h common/grid/VantGridLayout.h common/grid/VantGridLayout.cpp)
 set(workers_reads_code TRUE)
 # Headers a worker uses whose code serves the GUI thread as well, by design: the worker base starts
 # the worker and shows its progress, the error routines word a failure for a protocol line or show
-# it in a message box; the data modules, the programs' and the classifier's, are GUI objects that
-# a worker reads only for the snapshot before its start (their code is the data_modules group's).
-set(workers_code_not_read common/ui/Worker.h common/ui/ErrorMessage.h land/DataMode.h
+# it in a message box, the message box is shown by the GUI thread; the data modules, the programs'
+# and the classifier's, are GUI objects that a worker reads only for the snapshot before its start
+# (their code is the data_modules group's).
+set(workers_code_not_read common/ui/Worker.h common/ui/ErrorMessage.h common/ui/AppMessageBox.h land/DataMode.h
     building/DataMode.h common/dialogs/DatabaseModule.h common/kladr/DataModeKLADR.h)
 
 # --- reading the includes --------------------------------------------------------------------
@@ -342,7 +359,7 @@ else()
           endif()
           list(APPEND seen "${name}")
           matches_any("${name}" "${${CHECK}_forbidden}" bad)
-          if(bad)
+          if(bad AND NOT name IN_LIST ${CHECK}_allowed)
             string(APPEND report "\n  ${chain} -> ${name}")
           else()
             string(MAKE_C_IDENTIFIER "via_${name}" next_key)

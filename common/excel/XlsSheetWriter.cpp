@@ -6,11 +6,10 @@
 #include "common/excel/CompoundFile.h"
 #include "common/excel/CompoundFileWriter.h"
 #include "common/excel/ExcelError.h"
+#include "common/excel/ExportTemporary.h"
 #include "common/excel/FilterButtons.h"
 
-#include <QFile>
 #include <QStringList>
-#include <QTemporaryFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -21,11 +20,10 @@ namespace excel {
 
 namespace {
 
-// The failure of the call on `file` that just failed; the system's reason is read before the
-// name, which a temporary file without one yet takes only when asked.
-[[noreturn]] void failed(const QFileDevice& file) {
+// The failure of the call on `file`, which writes `path`, that just failed.
+[[noreturn]] void failed(const QString& path, const QFileDevice& file) {
     const int systemError = errno;
-    throw FileWriteFailure(file.fileName(), file, systemError);
+    throw FileWriteFailure(path, file, systemError);
 }
 
 using namespace biff8;
@@ -87,20 +85,27 @@ Data builtInName(std::uint8_t code, std::uint16_t flags, const Data& formula) {
 
 } // namespace
 
-XlsSheetWriter::XlsSheetWriter(const QString& path, const SheetLayout& layout)
-    : m_layout(layout), m_path(path), m_stream(std::make_unique<QTemporaryFile>()) {
+XlsSheetWriter::XlsSheetWriter(const QString& path, const SheetLayout& layout) : m_layout(layout), m_path(path) {
     if (layout.RowCount > kMaxRows || layout.ColCount > kMaxColumns)
         throw ExcelError(QStringLiteral("Лист книги Excel 97-2003 не вмещает %1 строк и %2 столбцов")
                              .arg(layout.RowCount)
                              .arg(layout.ColCount));
-    if (!m_stream->open()) throw ExcelError(QStringLiteral("Не удалось создать временный файл: ") + m_stream->errorString());
+    m_streamFile = std::make_unique<ExportTemporary>(path);
+    m_stream.setFileName(m_streamFile->fileName());
+    errno = 0;
+    if (!m_stream.open(QIODevice::ReadWrite | QIODevice::Truncate)) streamFailed();
     // The globals go first; the sheet begins where they end.
     const QByteArray head = sheetHead();
     const qint64 globalsSize = globals(0).size();
     m_buffer = globals(globalsSize) + head;
 }
 
+// The stream closes before its file goes (the members go in reverse order).
 XlsSheetWriter::~XlsSheetWriter() = default;
+
+void XlsSheetWriter::streamFailed() const {
+    failed(m_path, m_stream);
+}
 
 QByteArray XlsSheetWriter::globals(qint64 sheetOffset) const {
     QByteArray out;
@@ -265,7 +270,7 @@ void XlsSheetWriter::WriteRow(int row, const std::vector<Cell>& cells) {
 }
 
 void XlsSheetWriter::flush() {
-    if (m_stream->write(m_buffer) != m_buffer.size()) failed(*m_stream);
+    if (m_stream.write(m_buffer) != m_buffer.size()) streamFailed();
     m_buffer.clear();
 }
 
@@ -274,16 +279,16 @@ void XlsSheetWriter::Finish() {
     flush();
     // A stream below the cutoff would belong in the mini stream; zeros after the last EOF let it
     // live in ordinary sectors like every larger one.
-    const qint64 size = std::max<qint64>(m_stream->size(), cfb::kMiniStreamCutoff);
-    if (m_stream->size() < size) {
-        m_buffer = QByteArray(size - m_stream->size(), '\0');
+    const qint64 size = std::max<qint64>(m_stream.size(), cfb::kMiniStreamCutoff);
+    if (m_stream.size() < size) {
+        m_buffer = QByteArray(size - m_stream.size(), '\0');
         flush();
     }
-    if (!m_stream->flush()) failed(*m_stream);
+    if (!m_stream.flush()) streamFailed();
     QFile out(m_path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) failed(out);
-    cfb::WriteSingleStreamFile(out, QStringLiteral("Workbook"), *m_stream, size);
-    if (!out.flush()) failed(out);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) failed(m_path, out);
+    cfb::WriteSingleStreamFile(out, QStringLiteral("Workbook"), m_stream, size);
+    if (!out.flush()) failed(m_path, out);
 }
 
 } // namespace excel

@@ -3,17 +3,20 @@
 #include "common/excel/ExcelSheet.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <memory>
 
-class QTemporaryFile;
-
 namespace excel {
 
+class ExportTemporary;
+
 // A 97-2003 .xls workbook (BIFF8 records in a compound file) of one sheet. The workbook stream
-// grows in a temporary file as the rows come and is put into its container by Finish. A sheet of
-// this format holds at most 65536 rows and 256 columns.
+// grows in a temporary file beside the workbook as the rows come and is put into its container by
+// Finish: it takes room where the workbook goes, and a volume without room for it is told as the
+// workbook's (a FileWriteError naming the path given). A sheet of this format holds at most 65536
+// rows and 256 columns.
 class XlsSheetWriter final : public SheetWriter {
 public:
     XlsSheetWriter(const QString& path, const SheetLayout& layout);
@@ -28,9 +31,13 @@ private:
     QByteArray sheetTail() const;
     void flush();
 
+    // The stream's failure, told of the workbook.
+    [[noreturn]] void streamFailed() const;
+
     const SheetLayout m_layout;
     const QString m_path;
-    std::unique_ptr<QTemporaryFile> m_stream;
+    std::unique_ptr<ExportTemporary> m_streamFile; // named, marked in use and removed by it
+    QFile m_stream;
     QByteArray m_buffer;
 };
 

@@ -1,28 +1,16 @@
 #pragma once
 
 #include "common/core/FileNames.h"
-#include "common/core/ThreadStarter.h"
-#include "common/excel/ExcelSheet.h"
-#include "common/grid/VantGridLayout.h"
-#include "common/ui/Worker.h"
+#include "common/exchange/ThreadSaveExcel.h"
 
 #include <QString>
 
-#include <memory>
 #include <vector>
 
 class TVantDBGrid;
-class TSaveExcelData;
-struct GridSheet;
-namespace db {
-class TDataSet;
-class TField;
-}
 
-// A tab's page setup of its exported sheet, called in the worker's thread before the sheet is
-// written: it may set the sheet's frozen panes and page setup; it must not touch the grid, its
-// dataset or any widget.
-using SetupSheetProc = void (*)(int Columns, int TotalRows, const TSaveExcelData& worker, excel::SheetLayout& sheet);
+// The grid side of the Excel export: asks for the file, takes what the worker reads of the grid
+// (ThreadSaveExcel.h) before the start and shows its progress.
 
 // What the table tabs call. `name` is the proposed file name without extension (built from the
 // tab's caption and filter, passed through CleanFileName); `folder` is empty to ask for the file,
@@ -65,54 +53,5 @@ bool CanReplaceExcelFile(const QString& path);
 // the run was cancelled or failed (the failure has been shown).
 bool RunGridWorkbook(const QString& path, TVantDBGrid& grid, SetupSheetProc setup, int& startRecNo, int maxRows);
 
-// How the rows of one workbook are read in the worker: a copy of the grid's dataset definition,
-// opened on the worker's own connection, and what each sheet column shows of a record.
-struct GridRowSource {
-    struct Column {
-        QString FieldName; // bound field; "" for the other kinds
-        int Kind = 8;      // VantKind
-        std::vector<QString> ValueTexts; // a value-source column's texts, one per record
-    };
-    std::shared_ptr<db::TDataSet> DataSet; // not opened; lives in the worker's thread once started
-    std::vector<std::shared_ptr<db::TDataSet>> Lookups; // copies the lookup fields read
-    std::vector<Column> Columns; // one per sheet column
-};
-
-// The worker of one workbook (made with NewWorker<TSaveExcelData>): reads the rows from its own
-// connection, writes header, rows and footer under a temporary name and renames the file into
-// place only when it is complete. A cancel or a failure leaves the old file as it was.
-class TSaveExcelData : public Worker {
-    Q_OBJECT
-public:
-    explicit TSaveExcelData(Pass pass, QObject* owner = nullptr);
-
-    // Set before the start (GUI thread).
-    QString FileName;
-    excel::FileFormat Format = excel::FileFormat::Xlsx;
-    TVantGridLayout Grid;
-    int CharWidth = 1;
-    int StartRecNo = 1; // in: the first record of this workbook; out: the first one not written
-    int MaxRows = 0;    // data rows of one workbook at most
-    SetupSheetProc SetupSheet = nullptr;
-    GridRowSource Source;
-
-    // What the run did (read after its end).
-    int Columns = 0;
-    int TotalRows = 0;
-    bool Written = false;
-
-    // Starts the thread that reads the rows ahead of the writer; tests replace it to see it fail.
-    static inline ThreadStarter RowsThreadStarter;
-
-protected:
-    void Execute() override;
-
-private:
-    void WriteWorkbook(const QString& path);
-    // The cells of a data row: what each sheet column shows of the record (from 0).
-    void FillRow(const GridSheet& sheet, const std::vector<db::TField*>& fields, int record,
-                 std::vector<excel::Cell>& cells) const;
-};
-
-// The part of a copy of the grid's dataset and of its columns that the worker reads.
+// What the worker reads of the grid: a copy of its dataset's definition and of the given columns.
 GridRowSource MakeGridRowSource(TVantDBGrid& grid, const std::vector<int>& gridColumns);

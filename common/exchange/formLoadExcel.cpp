@@ -2,6 +2,7 @@
 
 #include "common/db/Connection.h"
 #include "common/exchange/ImportFiles.h"
+#include "common/exchange/PreviewReader.h"
 #include "common/exchange/formRelationExcel.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/ui/AppEvents.h"
@@ -38,30 +39,6 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 520;
 constexpr int kCloseResult = 11;
 constexpr int kMaxRow = 99; // the row edits take two digits
-
-// Reads the preview's rows in a thread of its own, so that the window stays alive while a workbook
-// on a slow disk or a large first row is read.
-class TPreviewReader : public Worker {
-public:
-    TPreviewReader(Pass pass, const QString& path) : Worker(pass), m_path(path) {}
-
-    excel::SheetHead Head;
-    QString Failure; // why the workbook cannot be read; empty when it was
-    bool WasCancelled = false;
-
-protected:
-    void Execute() override {
-        try {
-            Head = excel::ReadSheetHead(m_path, TfrmLoadExcel::kPreviewRows, [this] { return Cancelled(); });
-            WasCancelled = Cancelled();
-        } catch (const excel::ReadError& e) {
-            Failure = e.message();
-        }
-    }
-
-private:
-    QString m_path;
-};
 
 } // namespace
 
@@ -210,7 +187,7 @@ bool TfrmLoadExcel::OpenPreview(const QString& path) {
                       AppMsg::Error);
         return false;
     }
-    const std::unique_ptr<TPreviewReader> reader(NewWorker<TPreviewReader>(path));
+    const std::unique_ptr<TPreviewReader> reader(NewWorker<TPreviewReader>(path, kPreviewRows));
     if (frmProgress) {
         frmProgress->setWindowTitle(QStringLiteral("Чтение файла: ") + ImportFileName(path));
         frmProgress->pb->setRange(0, 0);

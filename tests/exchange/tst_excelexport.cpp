@@ -11,11 +11,15 @@
 #include "common/ui/formProgress.h"
 #include "tests/fixtures/ThreadStarts.h"
 
+#include "FailingRename.h"
+
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
 
 namespace {
 
@@ -362,6 +366,54 @@ private Q_SLOTS:
                                             QString::fromStdString(std::make_error_code(
                                                 std::errc::resource_unavailable_try_again).message())});
         QCOMPARE(Files(), QStringList());
+    }
+
+    // A workbook the system does not let the new one replace at the last step (open in another
+    // program) stays whole: the export says it cannot overwrite it and leaves nothing beside it.
+    void failedReplaceKeepsTheOldWorkbook_data() { BothFormats(QStringLiteral("Участки")); }
+    void failedReplaceKeepsTheOldWorkbook() {
+        QFETCH(QString, file);
+        ExportFixture f(30);
+        const QString target = Path(file);
+        {
+            QFile old(target);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        m_chosen = target;
+        ScriptedMessageBoxes boxes;
+        {
+            const FailingRename::Scope refused(target, EBUSY);
+            QVERIFY(!ExportGridToExcel(QStringLiteral("Участки"), f.grid.get(), QString(), SetupParcelsSheet));
+            QCOMPARE(FailingRename::Refused(), 1);
+        }
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Ошибка при перезаписи файла \"%1\". Возможно он открыт в "
+                                                           "приложении Excel.")
+                                                .arg(QDir::toNativeSeparators(target))});
+        QCOMPARE(Files(), QStringList{file});
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old"));
+    }
+
+    // The sheet stream a killed .xls export left beside its workbook (private, begun with the
+    // record that opens a workbook, its mark of use gone) goes when the next export into the folder
+    // starts, as the export's own temporary file does.
+    void sheetStreamOfAKilledExportIsRemoved() {
+        ExportFixture f(3);
+        const QString leftover = Path(QStringLiteral("~~Участки.Qw12Er.Ab12Cd.tmp"));
+        {
+            QFile stream(leftover);
+            QVERIFY(stream.open(QIODevice::WriteOnly));
+            stream.write(QByteArray("\x09\x08\x10\x00\x00\x06", 6) + QByteArray(100, '\0'));
+            stream.close();
+            QVERIFY(stream.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        }
+        m_chosen = Path(QStringLiteral("Участки.xls"));
+        ScriptedMessageBoxes boxes;
+        QVERIFY(ExportGridToExcel(QStringLiteral("Участки"), f.grid.get(), QString(), SetupParcelsSheet));
+        QCOMPARE(boxes.texts(), QStringList());
+        QCOMPARE(Files(), QStringList{QStringLiteral("Участки.xls")});
     }
 
     // A target that cannot be replaced (here a folder of that name) is named in the overwrite

@@ -1,4 +1,4 @@
-#include "common/exchange/ExportTemporary.h"
+#include "common/excel/ExportTemporary.h"
 
 #include "common/core/FileWriteError.h"
 #include "common/excel/ExcelError.h"
@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+
+namespace excel {
 
 namespace {
 
@@ -33,12 +35,14 @@ const QRegularExpression& LeftoverName() {
     return name;
 }
 
-// Empty, or the start of what an export writes: a package (.xlsx) or a compound file (.xls).
+// Empty, or the start of what an export writes: a package (.xlsx), a compound file (.xls) or the
+// sheet stream an .xls is made of, which begins with the record that opens a workbook.
 bool HoldsAWorkbookBegun(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
     const QByteArray head = file.read(4);
-    return head.isEmpty() || head == QByteArrayView("PK\x03\x04") || head == QByteArrayView("\xD0\xCF\x11\xE0");
+    return head.isEmpty() || head == QByteArrayView("PK\x03\x04") || head == QByteArrayView("\xD0\xCF\x11\xE0") ||
+           head == QByteArrayView("\x09\x08\x10\x00", 4);
 }
 
 } // namespace
@@ -53,7 +57,7 @@ ExportTemporary::ExportTemporary(const QString& target) {
         if (!m_file->open()) {
             const int systemError = errno;
             if (IsDiskFullError(systemError)) throw FileWriteFailure(target, *m_file, systemError);
-            throw excel::ExcelError(QStringLiteral("Не удалось создать файл в папке \"%1\": %2")
+            throw ExcelError(QStringLiteral("Не удалось создать файл в папке \"%1\": %2")
                                         .arg(QDir::toNativeSeparators(file.absolutePath()), m_file->errorString()));
         }
         m_file->close();
@@ -72,7 +76,7 @@ ExportTemporary::ExportTemporary(const QString& target) {
             throw FileWriteError(target, QString(), true);
         m_inUse.reset();
     }
-    throw excel::ExcelError(QStringLiteral("Не удалось создать файл в папке \"%1\"")
+    throw ExcelError(QStringLiteral("Не удалось создать файл в папке \"%1\"")
                                 .arg(QDir::toNativeSeparators(file.absolutePath())));
 }
 
@@ -105,3 +109,5 @@ void ExportTemporary::RemoveLeftovers() const {
         QFile::remove(path);
     }
 }
+
+} // namespace excel
