@@ -276,10 +276,10 @@ private Q_SLOTS:
 
         m_boxes->Answer(AppMsg::Yes);
         {
-            // The settlements go in one transaction, not one each, and the municipality after them.
+            // The municipality and its settlements go in one transaction, not one each.
             const CommitCount written(m_dm->ADOKadastrConnection);
             m_mos->tbDeleteClick(m_mos->tbDelete);
-            QCOMPARE(written.commits(), 2);
+            QCOMPARE(written.commits(), 1);
         }
         VerifyAGone();
         QCOMPARE(Listed(), QList<int>({m_b, m_c}));
