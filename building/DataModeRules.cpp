@@ -6,6 +6,7 @@
 #include "building/RateBands.h"
 #include "common/core/CadastralNo.h"
 #include "common/core/Kladr.h"
+#include "common/db/BulkSavepoint.h"
 #include "common/db/Transaction.h"
 #include "common/dialogs/DatabaseSession.h"
 #include "common/dialogs/ProjectDecimals.h"
@@ -157,8 +158,9 @@ void Tdm::adsPoselsBeforePost(db::TDataSet& ds) {
                 ds.failRowGone();
         } else {
             // The settlement and its objects move to the new code together: a settlement whose
-            // objects stayed behind would lose them from every sum.
-            db::Savepoint savepoint(ADOKadastrConnection);
+            // objects stayed behind would lose them from every sum. A city's objects may be much of
+            // a project: a bulk transaction, unless the caller holds one.
+            db::BulkSavepoint savepoint(ADOKadastrConnection);
             if (ADOKadastrConnection.execute(QStringLiteral("UPDATE Posels SET MOsID = ?, KLADR = ? WHERE KLADR = ?"),
                                              {municipality->value(), code->asString(), previous}) == 0)
                 ds.failRowGone();

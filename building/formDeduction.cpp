@@ -83,7 +83,8 @@ void TfrmDeduction::done(int result) {
 }
 
 void TfrmDeduction::Apply(db::Connection& connection) const {
-    db::Transaction transaction(connection);
+    // Bulk: up to every object of the project.
+    db::Transaction transaction(connection, db::Transaction::Bulk);
     db::Statement update(connection, QStringLiteral("UPDATE Buildings SET Deduction = ? WHERE Assignation = ?"));
     for (const Kind& k : kinds()) {
         if (!k.box->isChecked()) continue;

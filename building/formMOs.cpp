@@ -7,6 +7,7 @@
 #include "building/formBuildings.h"
 #include "building/formDeleteMOsQuestion.h"
 #include "common/core/Plural.h"
+#include "common/db/BatchDelete.h"
 #include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
 #include "common/db/Statement.h"
@@ -281,8 +282,12 @@ void TfrmMOs::tbDeleteClick(QObject*) {
     Dependents d;
     if (!RunShowingError([&] { d = countDependents({id.toLongLong()}, QString()); })) return;
     if (AppMessageBox(deleteOneQuestion(d), AppMsg::Question) == AppMsg::No) return;
-    const bool deleted = DeleteMO(id.toLongLong());
-    if (deleted && ds->locateKey(id.toLongLong())) ds->deleteRecord();
+    qint64 deleted = 0;
+    RunShowingError([&] {
+        db::DeleteItemsInBatches(connection(), DeleteBatchRows, deleted,
+                                 [&](db::ItemBatches& batches) { DeleteMO(id.toLongLong(), batches); });
+    });
+    if (deleted > 0 && ds->locateKey(id.toLongLong())) ds->deleteRecord();
     if (d.settlements > 0) {
         if (!IsEditMode()) ReloadData(true);
         MarkTablesChanged(Grid);
@@ -291,26 +296,28 @@ void TfrmMOs::tbDeleteClick(QObject*) {
     if (frmBuildings) frmBuildings->ReloadData(false);
 }
 
-bool TfrmMOs::DeleteMO(qint64 id) {
-    if (!DeleteMOPosels(id)) return false;
-    if (!RunShowingError([&] {
-            // Its rate rows go with it (a rule of the database).
-            connection().execute(QStringLiteral("DELETE FROM MOs WHERE ID = ?"), {id});
-        }))
-        return false;
-    return true;
+bool TfrmMOs::DeleteMO(qint64 id, db::ItemBatches& batches) {
+    // The municipality goes with its settlements or, after a failure, none of it; a stop keeps
+    // the settlements deleted before it and the municipality.
+    db::Savepoint whole(connection());
+    qint64 rows = 0;
+    const bool all = DeleteMOPosels(id, rows);
+    // Its rate rows go with it (a rule of the database).
+    if (all) rows += connection().execute(QStringLiteral("DELETE FROM MOs WHERE ID = ?"), {id});
+    whole.release();
+    batches.add(rows, all ? 1 : 0);
+    return all;
 }
 
-bool TfrmMOs::DeleteMOPosels(qint64 id) {
+bool TfrmMOs::DeleteMOPosels(qint64 id, qint64& rows) {
     if (!connected() || !mayWrite()) return false;
     QStringList codes;
-    if (!RunShowingError([&] {
-            db::Statement select(connection(), QStringLiteral("SELECT KLADR FROM Posels WHERE MOsID = ?"));
-            select.bind(1, id);
-            while (select.step())
-                codes << select.columnText(0);
-        }))
-        return false;
+    {
+        db::Statement select(connection(), QStringLiteral("SELECT KLADR FROM Posels WHERE MOsID = ?"));
+        select.bind(1, id);
+        while (select.step())
+            codes << select.columnText(0);
+    }
     if (!frmProgress) return false;
     BusyScope busy(window());
     frmProgress->setWindowTitle(QStringLiteral("Удаление поселков муниципального образования"));
@@ -320,30 +327,15 @@ bool TfrmMOs::DeleteMOPosels(qint64 id) {
     if (!frmProgress->isVisible()) frmProgress->show();
     const std::shared_ptr<const KladrTree> tree = dm->RegionTree();
     int deleted = 0;
-    try {
-        // One transaction for the settlements; what went before a stop or a failure stays deleted.
-        db::Transaction transaction(connection());
-        try {
-            for (const QString& code : codes) {
-                frmProgress->pb->setValue(deleted + 1);
-                frmProgress->Label->setText(tree ? tree->AddressByKLADR(code) : code);
-                PumpMessages();
-                if (frmProgress->Cancelled || !frmProgress->isVisible()) break;
-                // A settlement goes with its objects or not at all.
-                db::Savepoint settlement(connection());
-                connection().execute(QStringLiteral("DELETE FROM Buildings WHERE KLADR = ?"), {code});
-                connection().execute(QStringLiteral("DELETE FROM Posels WHERE KLADR = ?"), {code});
-                settlement.release();
-                ++deleted;
-            }
-        } catch (const db::SqlError&) {
-            // On a few failures (a full disk, an I/O error) the engine has undone the transaction.
-            if (connection().inTransaction()) transaction.commit();
-            throw;
-        }
-        transaction.commit();
-    } catch (const db::SqlError& e) {
-        ShowError(e);
+    for (const QString& code : codes) {
+        frmProgress->pb->setValue(deleted + 1);
+        frmProgress->Label->setText(tree ? tree->AddressByKLADR(code) : code);
+        PumpMessages();
+        if (frmProgress->Cancelled || !frmProgress->isVisible()) break;
+        // A settlement goes with its objects: a failure undoes the whole municipality.
+        rows += connection().execute(QStringLiteral("DELETE FROM Buildings WHERE KLADR = ?"), {code});
+        rows += connection().execute(QStringLiteral("DELETE FROM Posels WHERE KLADR = ?"), {code});
+        ++deleted;
     }
     return deleted >= codes.size();
 }
@@ -359,6 +351,7 @@ void TfrmMOs::tbDeleteAllClick() {
     const QList<QVariant> checked = frmDeleteMOsQuestion->CheckedIds();
     qint64 deleted = 0;
     bool written = false;
+    bool failed = false;
     {
         BusyScope busy(window(), ds, Grid);
         try {
@@ -382,33 +375,37 @@ void TfrmMOs::tbDeleteAllClick() {
             frmProgress->pb2->setValue(0);
             frmProgress->pb2->setVisible(true);
             frmProgress->show();
-            for (qint64 id : ids) {
-                frmProgress->pb2->setValue(frmProgress->pb2->value() + 1);
-                PumpMessages();
-                if (frmProgress->Cancelled || !frmProgress->isVisible()) break;
-                written = true;
-                if (!DeleteMO(id)) break;
-                ++deleted;
-            }
+            // One transaction, committed in batches of municipalities.
+            db::DeleteItemsInBatches(connection(), DeleteBatchRows, deleted, [&](db::ItemBatches& batches) {
+                for (qint64 id : ids) {
+                    frmProgress->pb2->setValue(frmProgress->pb2->value() + 1);
+                    PumpMessages();
+                    if (frmProgress->Cancelled || !frmProgress->isVisible()) break;
+                    written = true;
+                    if (!DeleteMO(id, batches)) break;
+                }
+            });
         } catch (const db::SqlError& e) {
-            ShowError(e);
+            failed = true;
+            ShowError(e, deleted > 0 ? deletedMOsText(deleted) : QString());
         }
         frmProgress->pb2->setVisible(false);
     }
     if (Grid && Grid->isVisible()) Grid->setFocus();
-    if (deleted > 0) {
+    if (deleted > 0 && !failed) {
         AppMessageBox(deletedMOsText(deleted), AppMsg::Information);
         // The compaction reopens the database and reloads every tab.
         if (WndMain) {
             WndMain->tbCompressClick();
             return;
         }
-    } else if (noLink) {
+    } else if (noLink && !failed) {
         AppMessageBox(
             QStringLiteral("Муниципальные образования, не связанные с населенными пунктами, не обнаружены."),
             AppMsg::Information);
     }
-    // A stop or a failure may have taken settlements of a municipality that stays.
+    // A stop may have taken settlements of a municipality that stays; no compaction follows a
+    // failure (on a full disk it could not be written either).
     if (written) AfterDeletion();
 }
 

@@ -5,6 +5,9 @@
 #include <QString>
 
 class QToolButton;
+namespace db {
+class ItemBatches;
+}
 
 // The tab "Муниципальные образования": the municipalities of the project, narrowed to those with
 // a settlement in the territory chosen in the address frame. In browse mode each row shows the
@@ -31,24 +34,26 @@ public:
     void UpdateTotals() override;
     void TerritoryChanged(const QString& code) override;
 
-    // Deletes the settlements of the municipality with their objects, each settlement with its
-    // objects in one transaction, under the progress window (its stop keeps the rest). True when
-    // every settlement was deleted (also when there was none); a database error is shown and
-    // gives false.
-    bool DeleteMOPosels(qint64 id);
+    // Deletes the settlements of the municipality with their objects, in the transaction open on
+    // the project, under the progress window (its stop keeps the rest); `rows` grows by the rows
+    // deleted. True when every settlement was deleted (also when there was none); a database error
+    // is thrown.
+    bool DeleteMOPosels(qint64 id, qint64& rows);
 
     void tbAddClick();
     void tbDeleteClick(QObject* sender) override;
     void tbDeleteAllClick();
+    // The rows a delete-all writes before it commits them (several municipalities go together).
+    qint64 DeleteBatchRows = 10000;
 
 protected:
     db::TDataSet* DataSet() const override;
     void ModeChanged() override;
 
 private:
-    // Deletes the municipality, its settlements with their objects, and its rate rows; false when
-    // it stays (stopped or failed).
-    bool DeleteMO(qint64 id);
+    // Deletes the municipality, its settlements with their objects, and its rate rows, in the
+    // batches' transaction; false when it stays (stopped). A failure throws and leaves all of it.
+    bool DeleteMO(qint64 id, db::ItemBatches& batches);
     // Reloads this tab and tells the others after settlements or objects went.
     void AfterDeletion();
 };

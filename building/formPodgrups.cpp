@@ -141,7 +141,8 @@ bool TfrmPodgrups::DeleteCurrent() {
                                       "объекты останутся.\r\n\r\n") +
                        question;
         if (AppMessageBox(question, AppMsg::Question) == AppMsg::No) return false;
-        db::Transaction transaction(db);
+        // Bulk: every object of the sub-group is written.
+        db::Transaction transaction(db, db::Transaction::Bulk);
         db.execute(QStringLiteral("UPDATE Buildings SET PodgrNo = NULL WHERE PodgrNo = ?"), {number});
         db.execute(QStringLiteral("DELETE FROM Podgrups WHERE PodgrNo = ?"), {number});
         transaction.commit();

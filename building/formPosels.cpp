@@ -7,6 +7,8 @@
 #include "building/TaxQuery.h"
 #include "building/WindowMain.h"
 #include "common/core/Plural.h"
+#include "common/db/BatchDelete.h"
+#include "common/db/BulkSavepoint.h"
 #include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
 #include "common/db/Transaction.h"
@@ -65,6 +67,10 @@ db::TDataSet* posels() {
 
 QString objectsNoun(qint64 n) {
     return PluralForm(n, QStringLiteral(" объект"), QStringLiteral(" объекта"), QStringLiteral(" объектов"));
+}
+
+QString deletedSettlementsText(qint64 n) {
+    return QStringLiteral("Удалено ") + SettlementsNoun().counted(n) + u'.';
 }
 
 // A settlement a delete-all walks: its code and its address for the progress label.
@@ -325,11 +331,13 @@ void TfrmPosels::tbAddClick() {
     }
 }
 
-void TfrmPosels::DeleteSettlement(const QString& code) {
-    db::Savepoint savepoint(connection());
-    connection().execute(QStringLiteral("DELETE FROM Buildings WHERE KLADR = ?"), {code});
-    connection().execute(QStringLiteral("DELETE FROM Posels WHERE KLADR = ?"), {code});
+int TfrmPosels::DeleteSettlement(const QString& code) {
+    // A city's objects may be much of a project.
+    db::BulkSavepoint savepoint(connection());
+    int rows = connection().execute(QStringLiteral("DELETE FROM Buildings WHERE KLADR = ?"), {code});
+    rows += connection().execute(QStringLiteral("DELETE FROM Posels WHERE KLADR = ?"), {code});
     savepoint.release();
+    return rows;
 }
 
 void TfrmPosels::tbDeleteClick(QObject* sender) {
@@ -385,7 +393,7 @@ void TfrmPosels::tbDeleteAllClick() {
     const bool chosen = question->rbDelSelect && question->rbDelSelect->isChecked();
     const QList<QVariant> checked = question->CheckedIds();
 
-    int deleted = 0;
+    qint64 deleted = 0;
     bool failed = false;
     {
         BusyScope busy(window(), ds, Grid);
@@ -398,10 +406,9 @@ void TfrmPosels::tbDeleteAllClick() {
             PumpMessages();
         };
         try {
-            // Each settlement goes with its objects or not at all; what went before a stop or a
-            // failure stays deleted.
-            db::Transaction transaction(connection());
-            try {
+            // Each settlement goes with its objects or not at all; what went before a stop stays
+            // deleted, and before a failure what the engine kept.
+            db::DeleteItemsInBatches(connection(), DeleteBatchRows, deleted, [&](db::ItemBatches& batches) {
                 for (int k = 0; k < listed.size(); ++k) {
                     frmProgress->pb->setValue(k + 1);
                     say(QStringLiteral("Поиск..."));
@@ -410,34 +417,32 @@ void TfrmPosels::tbDeleteAllClick() {
                     if (chosen && !checked.contains(settlement.code)) continue;
                     if (noLink && ObjectCount(settlement.code) > 0) continue;
                     say(QStringLiteral("Удаление: ") + settlement.address);
-                    DeleteSettlement(settlement.code);
-                    ++deleted;
+                    const int rows = DeleteSettlement(settlement.code);
+                    // One another user deleted meanwhile is not counted.
+                    batches.add(rows, rows > 0 ? 1 : 0);
                 }
-            } catch (const db::SqlError&) {
-                // On a few failures (a full disk, an I/O error) the engine has undone the transaction.
-                if (connection().inTransaction()) transaction.commit();
-                throw;
-            }
-            transaction.commit();
+            });
         } catch (const db::SqlError& e) {
             failed = true;
-            ShowError(e);
+            ShowError(e, deleted > 0 ? deletedSettlementsText(deleted) : QString());
         }
     }
     if (Grid && Grid->isVisible()) Grid->setFocus();
+    if (deleted > 0) MarkTablesChanged(Grid);
+    if (failed) {
+        // No compaction after a failure: on a full disk it could not be written either.
+        if (deleted > 0) ReloadData(true);
+        return;
+    }
     if (deleted > 0) {
-        MarkTablesChanged(Grid);
-        AppMessageBox(QStringLiteral("Удалено ") + QString::number(deleted) +
-                          PluralForm(deleted, QStringLiteral(" населенный пункт."),
-                                     QStringLiteral(" населенных пункта."), QStringLiteral(" населенных пунктов.")),
-                      AppMsg::Information);
+        AppMessageBox(deletedSettlementsText(deleted), AppMsg::Information);
         // The compaction reopens the database and reloads every tab.
         if (WndMain) {
             WndMain->tbCompressClick();
             return;
         }
         ReloadData(true);
-    } else if (noLink && !failed) {
+    } else if (noLink) {
         AppMessageBox(QStringLiteral("Населенные пункты, не связвнные с объектами недвижимости, не обнаружены."),
                       AppMsg::Information);
     }

@@ -50,9 +50,11 @@ public:
     // inserted row is only cancelled.
     void tbDeleteClick(QObject* sender) override;
     // Deletes the listed settlements the dialog chose (all, those without objects, the ticked
-    // ones) with their objects, one after the other under the progress window; a stop or a
-    // failure keeps what was deleted. The database is compacted when anything was deleted.
+    // ones) with their objects, one after the other under the progress window, in batches of
+    // DeleteBatchRows rows; a stop keeps what was deleted, a failure what was committed before it,
+    // and says how many went. The database is compacted when settlements went without a failure.
     void tbDeleteAllClick();
+    qint64 DeleteBatchRows = 10000;
     void tbLoadExcelClick();
     void tbEnterClick();
 
@@ -70,8 +72,8 @@ protected:
 
 private:
     int ObjectCount(const QString& code) const;
-    // Deletes the objects and the settlement of code, both or neither.
-    void DeleteSettlement(const QString& code);
+    // Deletes the objects and the settlement of code, both or neither; the rows it deleted.
+    int DeleteSettlement(const QString& code);
 };
 
 extern TfrmPosels* frmPosels;

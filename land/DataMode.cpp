@@ -3,6 +3,7 @@
 #include "common/core/DateFormat.h"
 #include "common/core/FloatFormat.h"
 #include "common/core/Kladr.h"
+#include "common/db/BulkSavepoint.h"
 #include "common/db/DatabaseFile.h"
 #include "common/db/Municipalities.h"
 #include "common/db/Schema.h"
@@ -189,7 +190,8 @@ bool Tdm::UpgradeDatabase() {
 
 void Tdm::AddColumn(const QString& table, const QString& name, const QVariant& defaultValue,
                     const QString& type) {
-    db::Savepoint savepoint(ADOKadastrConnection);
+    // Every row of the table is written: a bulk transaction, unless the caller holds one.
+    db::BulkSavepoint savepoint(ADOKadastrConnection);
     db::addColumn(ADOKadastrConnection, table, name, type);
     ADOKadastrConnection.execute(QStringLiteral("UPDATE ") + db::quoteIdentifier(table) +
                                      QStringLiteral(" SET ") + db::quoteIdentifier(name) +

@@ -104,7 +104,9 @@ void TfrmMOs::IdleUpdateMore(bool open, bool) {
 }
 
 void TfrmMOs::DeleteMOs(const QList<qint64>& ids) {
-    db::Transaction transaction(connection());
+    // Bulk: through the rules of the database a municipality takes its settlements and their plots,
+    // up to a whole project.
+    db::Transaction transaction(connection(), db::Transaction::Bulk);
     for (qint64 id : ids) {
         // The database takes the settlements and their plots along with the municipality.
         connection().execute(QStringLiteral("DELETE FROM Rates WHERE MOsID = ?"), {id});

@@ -756,7 +756,8 @@ void TfrmParcels::MarkDuplicates(bool mark) {
         frmProgress->show();
     }
     try {
-        db::Transaction transaction(connection);
+        // Bulk: the groups may be a good part of the plots.
+        db::Transaction transaction(connection, db::Transaction::Bulk);
         db::Statement rename(connection, QStringLiteral("UPDATE Parcels SET CadastralNo = ? WHERE CadastralNo = ?"));
         for (int i = 0; i < groups.size(); ++i) {
             const QString& number = groups.at(i);

@@ -256,8 +256,10 @@ void TfrmPosels::tbDeleteClick(QObject* sender) {
                           : QStringLiteral("Вы действительно хотите удалить выделенную запись?");
             if (AppMessageBox(question, AppMsg::Question) == AppMsg::No) return false;
         }
-        // The database takes the settlement's plots along.
+        // The database takes the settlement's plots along: a city's may be much of a project.
+        db::Transaction transaction(connection(), db::Transaction::Bulk);
         connection().execute(QStringLiteral("DELETE FROM Posels WHERE ID = ?"), {id});
+        transaction.commit();
         return true;
     });
 }
@@ -269,31 +271,34 @@ void TfrmPosels::tbDeleteAllClick() {
     frmDeletePoselsQuestion->rbDelNoLink->setChecked(true);
     if (frmDeletePoselsQuestion->exec() != QDialog::Accepted) return;
     const bool keepLinked = frmDeletePoselsQuestion->rbDelNoLink->isChecked();
-    int deleted = 0;
+    qint64 deleted = 0;
+    bool failed = false;
     {
         WaitCursor wait;
         try {
-            db::Transaction transaction(connection());
+            // All or none; bulk, as the settlements take their plots along (a rule of the database).
+            db::Transaction transaction(connection(), db::Transaction::Bulk);
+            qint64 pending = 0;
             for (qint64 id : ListedIds()) {
                 if (keepLinked && !connection()
                                        .scalar(QStringLiteral("SELECT ID FROM Parcels WHERE PoselsID = ? LIMIT 1"), {id})
                                        .isNull())
                     continue;
-                connection().execute(QStringLiteral("DELETE FROM Posels WHERE ID = ?"), {id});
-                ++deleted;
+                // One another user deleted meanwhile is not counted.
+                pending += connection().execute(QStringLiteral("DELETE FROM Posels WHERE ID = ?"), {id});
             }
             transaction.commit();
+            deleted = pending; // what the file no longer holds
         } catch (const db::SqlError& e) {
             ShowError(e); // nothing was deleted
-            deleted = -1;
+            failed = true;
         }
     }
     ReloadData(true);
     if (Grid && Grid->isVisible()) Grid->setFocus();
     MarkTablesChanged();
-    if (keepLinked && deleted >= 0)
-        AppMessageBox(QStringLiteral("Удалено ") + QString::number(deleted) + QStringLiteral(" населенных пунктов."),
-                      AppMsg::Information);
+    if (keepLinked && !failed)
+        AppMessageBox(QStringLiteral("Удалено ") + SettlementsNoun().counted(deleted) + u'.', AppMsg::Information);
 }
 
 void TfrmPosels::tbLoadExcelClick() {

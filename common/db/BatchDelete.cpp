@@ -1,6 +1,7 @@
 #include "common/db/BatchDelete.h"
 
 #include "common/db/Connection.h"
+#include "common/db/SqlError.h"
 #include "common/db/Statement.h"
 #include "common/db/Transaction.h"
 
@@ -39,6 +40,48 @@ void DeleteRowsInBatches(Connection& connection, const QString& table, const QSt
         }
     }
     transaction.commit();
+}
+
+ItemBatches::ItemBatches(Connection& connection, qint64 batchRows, qint64& committed)
+    : m_connection(connection), m_batchRows(std::max<qint64>(1, batchRows)), m_committed(committed) {
+    m_transaction.emplace(m_connection, Transaction::Bulk);
+}
+
+void ItemBatches::add(qint64 rows, qint64 items) {
+    m_rows += rows;
+    m_pending += items;
+    if (m_rows >= m_batchRows) commit(true);
+}
+
+void ItemBatches::commit(bool next) {
+    m_transaction->commit();
+    // Counted only now that the file holds it.
+    m_committed += m_pending;
+    m_pending = 0;
+    m_rows = 0;
+    // A new bulk transaction first moves the batch just committed into the database.
+    if (next) m_transaction.emplace(m_connection, Transaction::Bulk);
+}
+
+void DeleteItemsInBatches(Connection& connection, qint64 batchRows, qint64& committed,
+                          const std::function<void(ItemBatches&)>& write) {
+    committed = 0;
+    ItemBatches batches(connection, batchRows, committed);
+    try {
+        write(batches);
+    } catch (const SqlError&) {
+        // What went before the failure stays, when the engine kept it: a full disk or an I/O error
+        // undoes the whole transaction, and the items of this batch with it.
+        if (connection.inTransaction()) {
+            try {
+                batches.commit(false);
+            } catch (const SqlError&) {
+                // The failure that stopped the run is the one told; this batch is not counted.
+            }
+        }
+        throw;
+    }
+    batches.commit(false);
 }
 
 std::vector<qint64> ReadKeys(Connection& connection, const QString& sql, const QVariantList& params) {

@@ -132,3 +132,7 @@ void ShowError(const std::exception& e) {
 void ShowError(const std::exception_ptr& error) {
     AppMessageBox(ErrorText(error), AppMsg::Error);
 }
+
+void ShowError(const std::exception& e, const QString& kept) {
+    AppMessageBox(kept.isEmpty() ? ErrorText(e) : ErrorText(e) + QStringLiteral("\n\n") + kept, AppMsg::Error);
+}

@@ -33,6 +33,10 @@ QString SqlCauseText(int code);
 // Shows ErrorText as an error box (AppMessageBox, flags 16).
 void ShowError(const std::exception& e);
 void ShowError(const std::exception_ptr& error);
+// The failure of a command that had written part of its work before it: ErrorText, then what stayed
+// written (`kept`, a sentence of the command's own, such as "Удалено 2 населенных пункта."), or
+// ErrorText alone when `kept` is empty.
+void ShowError(const std::exception& e, const QString& kept);
 
 // Runs one step of a user command; a database error it raises is shown through ShowError and
 // ends the step. True when the step ran through, so that the caller goes on only then.

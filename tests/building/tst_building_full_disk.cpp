@@ -1,20 +1,95 @@
 // The building program on a full disk, after its real start-up and the real opening of a project
-// with objects: its exports say that the disk is full and which parts they wrote, a project whose
-// instance ended without its own exit opens, and the program exits.
+// with objects: its exports say that the disk is full and which parts they wrote, its deletes say
+// that they failed and what stayed deleted, leave no settlement without its municipality and give
+// the journal back, a project whose instance ended without its own exit opens, and the program
+// exits.
 #include "building/WindowMain.h"
 #include "building/formBuildings.h"
+#include "building/formDeleteMOsQuestion.h"
+#include "building/formMOs.h"
+#include "building/formPosels.h"
 #include "common/db/Connection.h"
+#include "common/dialogs/formDeletePoselsQuestion.h"
 
 #include "tests/building/BuildingProgramRun.h"
 #include "tests/building/BuildingTabFixture.h"
 #include "tests/ui/FullDiskSteps.h"
 
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
+#include <QTimer>
+
+namespace {
+
+// Beside the fixture, for the deletes: municipality 3 "Ближнее" with settlement 7600300000300 of one
+// object, municipality 4 "Дальнее" with settlement 7600400000400 of 3000 objects, more than the
+// volume has room to delete. Written again where a case took them.
+const char* const kSmall = "7600300000300";
+const char* const kBig = "7600400000400";
+const char* const kDeletedSql =
+    "INSERT OR IGNORE INTO MOs (ID, Name) VALUES (3, 'Ближнее'), (4, 'Дальнее');"
+    "INSERT OR IGNORE INTO Posels (MOsID, KLADR) VALUES (3, '7600300000300'), (4, '7600400000400');"
+    "INSERT OR IGNORE INTO Buildings (ID, CadastralNo, ObjectTypeID, VRIsNo, Area, Assignation, KLADR, Cost, Payer)"
+    " VALUES (100, '76:03:0000001:0100', 3, 5, 10, 'Склад', '7600300000300', 1000, 1);"
+    "WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 3999)"
+    " INSERT OR IGNORE INTO Buildings (ID, CadastralNo, ObjectTypeID, VRIsNo, Area, Assignation, KLADR, Cost, Payer)"
+    " SELECT i, '76:04:0000001:' || i, 3, 5, 10, 'Склад', '7600400000400', 1000, 1 FROM n;";
+
+QString Journal() {
+    return TDatabaseModule::DatabasePath() + QStringLiteral("-wal");
+}
+
+// Writes the municipalities of the deletes, then leaves the project's volume with room for a
+// little more than the commits waiting in the journal need when they go into the database, as
+// the short writes of the commands before leave it: a commit the database must grow to take in.
+void FillTheVolume() {
+    const QString path = TDatabaseModule::DatabasePath();
+    db::Connection project(path);
+    project.exec(QString::fromUtf8(kDeletedSql));
+    // Everything so far in the database, the journal cut: what it holds after a failure is the
+    // failure's own and that commit.
+    QCOMPARE(project.scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")).toInt(), 0);
+    QCOMPARE(QFileInfo(Journal()).size(), 0);
+    // More pages than the database has free: it grows when the commit goes into it.
+    const qint64 pages = project.scalar(QStringLiteral("PRAGMA freelist_count")).toLongLong() + 4;
+    project.execute(QStringLiteral("INSERT INTO Podgrups (PodgrNo, PodgrName) VALUES"
+                                   " ((SELECT MAX(PodgrNo) + 1 FROM Podgrups), ?)"),
+                    {QString(int(pages * 4096), u'x')});
+    ByteBudgetVfs::Limit(QFileInfo(path).absolutePath(), (pages + 16) * 4096);
+}
+
+// The rows of `table` where `where` holds.
+qint64 Rows(const char* table, const QString& where = QStringLiteral("1")) {
+    db::Connection project(TDatabaseModule::DatabasePath(), db::OpenMode::ReadOnly);
+    return project.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(QLatin1String(table), where))
+        .toLongLong();
+}
+
+// Municipality `id` is whole: itself, its settlement `code` and its `objects`.
+void CheckMunicipalityWhole(int id, const char* code, qint64 objects) {
+    QCOMPARE(Rows("MOs", QStringLiteral("ID = %1").arg(id)), 1);
+    QCOMPARE(Rows("Posels", QStringLiteral("MOsID = %1 AND KLADR = '%2'").arg(id).arg(QLatin1String(code))), 1);
+    QCOMPARE(Rows("Buildings", QStringLiteral("KLADR = '%1'").arg(QLatin1String(code))), objects);
+}
+
+// No settlement names a municipality that is gone, and no object a settlement that is gone.
+void CheckNothingPointsAtNothing() {
+    QCOMPARE(Rows("Posels", QStringLiteral("MOsID NOT IN (SELECT ID FROM MOs)")), 0);
+    QCOMPARE(Rows("Buildings", QStringLiteral("KLADR NOT IN (SELECT KLADR FROM Posels)")), 0);
+}
+
+const QString kDiskFull = QStringLiteral("Недостаточно места на диске.\n\ndatabase or disk is full");
+
+} // namespace
 
 class TestBuildingFullDisk : public QObject {
     Q_OBJECT
 
     ProgramRun m_run;
+
+    ProgramRun& run() { return m_run; }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -56,6 +131,97 @@ private Q_SLOTS:
     void projectOfACrashedInstanceOpensOnAFullDisk() {
         CheckProjectOfACrashedInstanceOpensOnAFullDisk(m_run, WndMain, QStringLiteral(".oks"),
                                                        {QStringLiteral("admin"), QStringLiteral("secret")});
+    }
+
+    // The settlements' delete-all on a full disk says that it failed and how many settlements the
+    // batches committed before the failure took, and compacts nothing; the rest stays whole, and
+    // the journal the failure filled is given back.
+    void settlementsDeleteAllOnAFullDisk_data() {
+        QTest::addColumn<qint64>("batchRows");
+        QTest::addColumn<qint64>("smallLeft"); // the small settlement's rows left
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one batch") << qint64(10000) << qint64(1) << kDiskFull;
+        QTest::newRow("a batch each") << qint64(1) << qint64(0)
+                                      << kDiskFull + QStringLiteral("\n\nУдалено 1 населенный пункт.");
+    }
+    void settlementsDeleteAllOnAFullDisk() {
+        QFETCH(qint64, batchRows);
+        QFETCH(qint64, smallLeft);
+        QFETCH(QString, text);
+        ShowForm(WndMain, BuildingForm::Posels);
+        STEP(FillTheVolume());
+        const auto unlimit = qScopeGuard([] { ByteBudgetVfs::Unlimit(); });
+        frmPosels->ReloadData(false);
+        frmPosels->DeleteBatchRows = batchRows;
+        const auto batches = qScopeGuard([] { frmPosels->DeleteBatchRows = 10000; });
+        run().RestartBoxes();
+        QTimer::singleShot(0, frmDeletePoselsQuestion, [] {
+            TfrmDeletePoselsQuestion* q = frmDeletePoselsQuestion;
+            q->rbDelSelect->click();
+            for (int row = 0; row < q->List->count(); ++row) {
+                const QString code = q->List->item(row)->data(Qt::UserRole).toString();
+                if (code == QLatin1String(kSmall) || code == QLatin1String(kBig))
+                    q->List->item(row)->setCheckState(Qt::Checked);
+            }
+            q->accept();
+        });
+        frmPosels->tbDeleteAll->click();
+        QCOMPARE(run().boxes->texts(), QStringList{text});
+        QCOMPARE(run().boxes->shown().last().flags, int(AppMsg::Error));
+        QCOMPARE(QFileInfo(Journal()).size(), 0);
+        QCOMPARE(Rows("Posels", QStringLiteral("KLADR = '%1'").arg(QLatin1String(kSmall))), smallLeft);
+        QCOMPARE(Rows("Buildings", QStringLiteral("KLADR = '%1'").arg(QLatin1String(kSmall))), smallLeft);
+        CheckMunicipalityWhole(4, kBig, 3000);
+        CheckNothingPointsAtNothing();
+    }
+
+    // A municipality whose delete fails on a full disk stays with its settlements and their objects.
+    void municipalityDeleteOnAFullDiskKeepsItWhole() {
+        ShowForm(WndMain, BuildingForm::MOs);
+        STEP(FillTheVolume());
+        const auto unlimit = qScopeGuard([] { ByteBudgetVfs::Unlimit(); });
+        frmMOs->ReloadData(false);
+        QVERIFY(dm->adsMOs->locateKey(4));
+        WndMain->IdleUpdate();
+        run().RestartBoxes();
+        run().boxes->Answer(AppMsg::Yes);
+        frmMOs->tbDelete->click();
+        QCOMPARE(run().boxes->texts().size(), 2); // the question, then the failure
+        QCOMPARE(run().boxes->texts().last(), kDiskFull);
+        QCOMPARE(QFileInfo(Journal()).size(), 0);
+        CheckMunicipalityWhole(4, kBig, 3000);
+        CheckNothingPointsAtNothing();
+    }
+
+    // The municipalities' delete-all on a full disk: those committed before the failure went whole
+    // and are counted, the one it failed on stays whole, nothing is compacted.
+    void municipalitiesDeleteAllOnAFullDisk() {
+        ShowForm(WndMain, BuildingForm::MOs);
+        STEP(FillTheVolume());
+        const auto unlimit = qScopeGuard([] { ByteBudgetVfs::Unlimit(); });
+        frmMOs->ReloadData(false);
+        frmMOs->DeleteBatchRows = 1;
+        const auto batches = qScopeGuard([] { frmMOs->DeleteBatchRows = 10000; });
+        run().RestartBoxes();
+        run().boxes->Answer(AppMsg::Yes);
+        QTimer::singleShot(0, frmDeleteMOsQuestion, [] {
+            TfrmDeleteMOsQuestion* q = frmDeleteMOsQuestion;
+            q->rbDelSelect->click();
+            for (int row = 0; row < q->cbMOs->count(); ++row)
+                if (const int id = q->cbMOs->item(row)->data(Qt::UserRole).toInt(); id == 3 || id == 4)
+                    q->cbMOs->item(row)->setCheckState(Qt::Checked);
+            q->accept();
+        });
+        frmMOs->tbDeleteAll->click();
+        const QStringList texts = run().boxes->texts();
+        QCOMPARE(texts.size(), 2); // the question, then the failure
+        QCOMPARE(texts.last(), kDiskFull + QStringLiteral("\n\nУдалено 1 муниципальное образование."));
+        QCOMPARE(QFileInfo(Journal()).size(), 0);
+        QCOMPARE(Rows("MOs", QStringLiteral("ID = 3")), 0);
+        QCOMPARE(Rows("Posels", QStringLiteral("KLADR = '%1'").arg(QLatin1String(kSmall))), 0);
+        QCOMPARE(Rows("Buildings", QStringLiteral("KLADR = '%1'").arg(QLatin1String(kSmall))), 0);
+        CheckMunicipalityWhole(4, kBig, 3000);
+        CheckNothingPointsAtNothing();
     }
 
     // Last: the program ends.

@@ -276,10 +276,10 @@ private Q_SLOTS:
 
         m_boxes->Answer(AppMsg::Yes);
         {
-            // The settlements go in one transaction, not one each, and the municipality after them.
+            // The municipality and its settlements go in one transaction, not one each.
             const CommitCount written(m_dm->ADOKadastrConnection);
             m_mos->tbDeleteClick(m_mos->tbDelete);
-            QCOMPARE(written.commits(), 2);
+            QCOMPARE(written.commits(), 1);
         }
         VerifyAGone();
         QCOMPARE(Listed(), QList<int>({m_b, m_c}));
@@ -364,7 +364,7 @@ private Q_SLOTS:
     }
 
     // A failure part-way is shown; the window, the grid and the progress window are given back,
-    // and what was deleted before it stays deleted, each settlement whole.
+    // and the municipality it failed in stays whole, with every settlement and object.
     void failedDeleteAllRestoresTheWindow() {
         m_db.exec(
             QStringLiteral("CREATE TRIGGER KeepS2 BEFORE DELETE ON Posels WHEN OLD.KLADR = '5000100000100' "
@@ -376,11 +376,11 @@ private Q_SLOTS:
         QVERIFY(m_owner->isEnabled());
         QVERIFY(!m_dm->adsMOs->controlsDisabled());
         QVERIFY(!frmProgress->isVisible());
-        // A stays with the settlement that failed and its object; the one before it went whole.
+        // A stays with its settlements and their objects, the one deleted before the failure too.
         QCOMPARE(Count("MOs", QStringLiteral("ID = %1").arg(m_a)), 1);
-        QCOMPARE(Count("Posels", QStringLiteral("MOsID = %1").arg(m_a)), 1);
+        QCOMPARE(Count("Posels", QStringLiteral("MOsID = %1").arg(m_a)), 2);
         QCOMPARE(Count("Buildings", QStringLiteral("KLADR = '5000100000100'")), 1);
-        QCOMPARE(Count("Buildings", QStringLiteral("KLADR = '5000100100000'")), 0);
+        QCOMPARE(Count("Buildings", QStringLiteral("KLADR = '5000100100000'")), 5);
         QCOMPARE(Count("MOs"), 3); // the walk stopped at A
         QCOMPARE(Listed(), QList<int>({m_a, m_b, m_c}));
     }

@@ -336,7 +336,8 @@ private Q_SLOTS:
     }
 
     // A statement that fails part-way ends the walk: what was deleted before stays, the error is
-    // shown, and the window, the grid and the progress dialog are given back.
+    // shown with how many settlements went, nothing is compacted, and the window, the grid and the
+    // progress dialog are given back.
     void deleteAllThatFailsPartWayRestoresTheWindow() {
         {
             db::Connection db(path);
@@ -347,9 +348,10 @@ private Q_SLOTS:
         answerDeleteAll(QStringLiteral("rbDelAll"));
         frmPosels->tbDeleteAllClick();
         const QStringList texts = boxes->texts();
-        QCOMPARE(texts.size(), 2);
+        QCOMPARE(texts.size(), 1);
+        QCOMPARE(boxes->shown().last().flags, int(AppMsg::Error));
         QVERIFY(texts[0].contains(QStringLiteral("refused")));
-        QCOMPARE(texts[1], QStringLiteral("Удалено 2 населенных пункта."));
+        QVERIFY(texts[0].endsWith(QStringLiteral("\n\nУдалено 2 населенных пункта.")));
         QCOMPARE(codes(), (QStringList{kS3, kS4}));
         QCOMPARE(rows("Buildings", QStringLiteral("KLADR = '%1'").arg(kS3)), 1); // its objects stay with it
         QVERIFY(WndMain->isEnabled());

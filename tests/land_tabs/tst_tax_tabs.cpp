@@ -328,14 +328,20 @@ private Q_SLOTS:
         QCOMPARE(count("MOs", "Name = 'Новое'"), 1);
     }
 
+    // The count said is of the settlements the file no longer holds: one without plots that
+    // another user deleted after the tab listed it is not counted.
     void settlementsDeleteAllKeepsThoseWithPlotsWhenAsked() {
+        db::Connection(f.path).exec("INSERT INTO Posels (ID, MOsID, KLADR) VALUES (9, 1, '7600100000300')");
+        frmPosels->ReloadData(true);
+        QVERIFY(dm->adsPosels->locateKey(9));
+        db::Connection(f.path).exec("DELETE FROM Posels WHERE ID = 9");
         frmDeletePoselsQuestion->rbDelAll->setChecked(true); // the command starts from the default again
         QTimer::singleShot(0, frmDeletePoselsQuestion, [] {
             QVERIFY(frmDeletePoselsQuestion->rbDelNoLink->isChecked());
             frmDeletePoselsQuestion->accept();
         });
         frmPosels->tbDeleteAllClick();
-        QCOMPARE(f.boxes->texts(), QStringList{"Удалено 1 населенных пунктов."});
+        QCOMPARE(f.boxes->texts(), QStringList{"Удалено 1 населенный пункт."});
         QCOMPARE(f.boxes->shown().last().flags, AppMsg::Information);
         QCOMPARE(count("Posels"), 3);
         QCOMPARE(count("Posels", "ID = 4"), 0);
