@@ -216,7 +216,7 @@ void Tdm::adtPodgrupsBeforePost(db::TDataSet& ds) {
     // keeps a number that names no sub-group; a number already taken refuses both. Done here, not
     // by the database, so that every project file behaves alike whatever template made it.
     {
-        db::Savepoint savepoint(ADOKadastrConnection);
+        db::BulkSavepoint savepoint(ADOKadastrConnection);
         ADOKadastrConnection.execute(QStringLiteral("UPDATE Buildings SET PodgrNo = ? WHERE PodgrNo = ?"),
                                      {number->value(), number->oldValue()});
         ds.writeEdits();
