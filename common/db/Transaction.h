@@ -16,9 +16,13 @@ class Connection;
 // of an import, the delete-all of plots or objects) may fill the disk: before it begins, and after
 // each batch it commits, what waits in the journal goes into the database while the disk still has
 // room for it (Connection::releaseJournalSpace, which waits for the disk: once per run or batch).
-// Either kind, rolled back, then cuts the journal to nothing through the same call, giving back the
-// space the undone work took; after a bulk transaction that failed on a full disk that succeeds, as
-// nothing committed is left to copy into a database that could no longer grow.
+// Either kind, rolled back, makes the same call to give back the space the undone work took. It
+// cuts the journal only once what earlier commits left there is in the database: after a bulk
+// transaction that failed on a full disk it does, as nothing committed is left to copy into a
+// database that could no longer grow; after a short one it may not (nor may the close), as those
+// commits may need the database file to grow. So whatever may write up to a whole project (a
+// delete-all, a rule over every row of a table, a column added to an older project) is bulk, or a
+// BulkSavepoint.
 class Transaction {
 public:
     enum Kind { Short, Bulk };
