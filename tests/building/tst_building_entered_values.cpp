@@ -80,11 +80,11 @@ private Q_SLOTS:
                                              << QVariant(333.333333);
         const QString decimals = QStringLiteral("»: в поле «УПКС действующий (руб./м2)» допускается знаков "
                                                 "после запятой не больше 4");
-        QTest::newRow("Backspace at the end") << objects << "SCCost" << cost << id << atEnd << "⌫"
-                                              << "«333,33333" + decimals << QVariant();
         QTest::newRow("a new value ending as the shown one, pasted")
             << objects << "SCCost" << cost << id << int(Gesture::Pasted) << "5,123433"
             << "«5,123433" + decimals << QVariant();
+        QTest::newRow("Backspace at the end") << objects << "SCCost" << cost << id << atEnd << "⌫"
+                                              << "«333,33333" + decimals << QVariant();
         QTest::newRow("area: Delete at the start") << objects << "Area" << area << id << atStart << "⌦" << ""
                                                    << QVariant(234.57);
         QTest::newRow("area: trailing zeros, typed")
