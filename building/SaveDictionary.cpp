@@ -3,6 +3,7 @@
 #include "common/core/EchoedValue.h"
 #include "common/core/FloatFormat.h"
 #include "common/core/Kladr.h"
+#include "common/core/Plural.h"
 #include "common/db/Statement.h"
 #include "common/exchange/ThreadSaveXML.h"
 #include "common/xml/Cadastral_Cost_Dictionary.h"
@@ -134,8 +135,7 @@ public:
           m_picture(GetCostFormats(worker.Project.LenSCCost, worker.Project.LenCost)
                         .specificCost.replace(u'#', u'0')),
           m_regionCode(RegionKLADRCode(worker.Project.KLADR)) {
-        m_worker.CountNoun = {QStringLiteral(" запись"), QStringLiteral(" записи"),
-                              QStringLiteral(" записей")};
+        m_worker.CountNoun = RecordsNoun();
         m_worker.SkippedHeading = QStringLiteral("Не выгружены показатели");
     }
 

@@ -1,6 +1,7 @@
 #include "land/ExcelParcels.h"
 
 #include "common/core/Kladr.h"
+#include "common/core/Plural.h"
 #include "common/core/Rounding.h"
 #include "common/db/Connection.h"
 #include "common/db/Schema.h"
@@ -462,7 +463,9 @@ bool ParcelsSheetRun::StoreByType(int column, const ColumnInfo& info) {
         if (text.isEmpty()) return true;
         if (info.width >= 0 && text.size() > info.width)
             m_worker.CellLine(column,
-                              QStringLiteral("содержит текст размером более %1 знаков").arg(info.width), false);
+                              QStringLiteral("содержит текст размером более ") +
+                                  SignsAfterMoreNoun().counted(info.width),
+                              false);
         m_values.Set(info, CutToColumn(text, info.width >= 0 ? info.width : int(text.size())));
         return true;
     }

@@ -1,5 +1,6 @@
 #include "land/ExcelKinds.h"
 
+#include "common/core/Plural.h"
 #include "common/db/Connection.h"
 #include "common/db/Statement.h"
 #include "common/exchange/ThreadLoadExcel.h"
@@ -103,7 +104,8 @@ private:
                 }
                 if (text.size() > soil->width)
                     m_worker.CellLine(column,
-                                      QStringLiteral("содержит текст размером более %1 знаков").arg(soil->width),
+                                      QStringLiteral("содержит текст размером более ") +
+                                          SignsAfterMoreNoun().counted(soil->width),
                                       false);
                 values.insert(name, text.isEmpty() ? QVariant() : QVariant(text.left(soil->width)));
                 continue;

@@ -2,6 +2,7 @@
 
 #include "common/core/EchoedValue.h"
 #include "common/core/ListCodeTables.h"
+#include "common/core/Plural.h"
 #include "common/core/Prefetch.h"
 #include "common/db/Connection.h"
 #include "common/db/SqlError.h"
@@ -162,9 +163,8 @@ int TPlotReader::ColumnWidth(const char* column) const {
 
 void TPlotReader::RefuseLongText(const char* column, int width) {
     throw db::SqlError(SQLITE_CONSTRAINT_CHECK,
-                       QStringLiteral("текст длиннее поля \"%1\": не более %2 символов")
-                           .arg(QLatin1StringView(column))
-                           .arg(width));
+                       QStringLiteral("текст длиннее поля \"%1\": не более %2")
+                           .arg(QLatin1StringView(column), CharactersAfterMoreNoun().counted(width)));
 }
 
 QByteArray TPlotReader::WholeText(const char* column, const XMLTextView& text) const {

@@ -1,5 +1,6 @@
 #include "land/formMOs.h"
 
+#include "common/core/Plural.h"
 #include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
 #include "common/db/Transaction.h"
@@ -159,8 +160,8 @@ void TfrmMOs::tbDeleteClick(QObject* sender) {
             const QString question =
                 settlements > 0
                     ? QStringLiteral("При удалении выделенной записи с таблицы \"Населенные пункты\"\r\nбудет удалено ") +
-                          QString::number(settlements) +
-                          QStringLiteral(" населенных пунктов.\r\n\r\nВы действительно хотите удалить выделенную запись?")
+                          SettlementsNoun().counted(settlements) +
+                          QStringLiteral(".\r\n\r\nВы действительно хотите удалить выделенную запись?")
                     : QStringLiteral("Вы действительно хотите удалить выделенную запись?");
             if (AppMessageBox(question, AppMsg::Question) == AppMsg::No) return false;
         }

@@ -251,8 +251,8 @@ void TfrmPosels::tbDeleteClick(QObject* sender) {
             const QString question =
                 plots > 0 ? QStringLiteral("При удалении выделенной записи с таблицы \"Земельные участки\"\r\nбудет "
                                            "удалено ") +
-                                QString::number(plots) +
-                                QStringLiteral(" участков.\r\n\r\nВы действительно хотите удалить выделенную запись?")
+                                PlotsNoun().counted(plots) +
+                                QStringLiteral(".\r\n\r\nВы действительно хотите удалить выделенную запись?")
                           : QStringLiteral("Вы действительно хотите удалить выделенную запись?");
             if (AppMessageBox(question, AppMsg::Question) == AppMsg::No) return false;
         }

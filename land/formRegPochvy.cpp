@@ -1,5 +1,6 @@
 #include "land/formRegPochvy.h"
 
+#include "common/core/Plural.h"
 #include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
 #include "common/dialogs/formFilter.h"
@@ -191,9 +192,9 @@ void TfrmRegPochvy::tbDeleteClick(QObject* sender) {
             return;
         // The land users' soils of this soil go with it: the question says how many.
         const QString question =
-            uses > 0 ? QString::asprintf("При удалении почвенной разновидности будут удалены %d почвенных "
-                                         "разностей землепользований.\r\n\r\nПродолжить удаление выделенной записи?",
-                                         uses)
+            uses > 0 ? QStringLiteral("При удалении почвенной разновидности будут удалены ") +
+                           SoilVariantsNoun().counted(uses) +
+                           QStringLiteral(" землепользований.\r\n\r\nПродолжить удаление выделенной записи?")
                      : QStringLiteral("Вы действительно хотите удалить выделенную запись?");
         if (AppMessageBox(question, AppMsg::Question) == AppMsg::No) return;
     }

@@ -1,5 +1,6 @@
 #include "land/formZors.h"
 
+#include "common/core/Plural.h"
 #include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
 #include "common/exchange/SaveExcel.h"
@@ -176,12 +177,12 @@ void TfrmZors::tbDeleteZorClick() {
             soils = LandUserSoilCount(connection, id);
         }))
         return;
-    const QString question = plots + soils > 0
-                                 ? QString::asprintf("При удалении указанного землепользования будут удалены\r\n%d "
-                                                     "участков по 1 ВР и %d почвенных разностей.\r\n\r\nПродолжить "
-                                                     "удаление выделенной записи?",
-                                                     plots, soils)
-                                 : QStringLiteral("Вы действительно хотите удалить выделенную запись?");
+    const QString question =
+        plots + soils > 0 ? QStringLiteral("При удалении указанного землепользования будут удалены\r\n") +
+                                PlotsNoun().counted(plots) + QStringLiteral(" по 1 ВР и ") +
+                                SoilVariantsNoun().counted(soils) +
+                                QStringLiteral(".\r\n\r\nПродолжить удаление выделенной записи?")
+                          : QStringLiteral("Вы действительно хотите удалить выделенную запись?");
     if (AppMessageBox(question, AppMsg::Question) == AppMsg::No) return;
     ds->cancel();
     if (!RunShowingError([&] {
@@ -206,8 +207,7 @@ void TfrmZors::tbDelBreakLinksClick() {
         }))
         return;
     ReloadData();
-    AppMessageBox(QStringLiteral("Удалено ") + QString::number(deleted) + QStringLiteral(" записей."),
-                  AppMsg::Information);
+    AppMessageBox(QStringLiteral("Удалено ") + RecordsNoun().counted(deleted) + u'.', AppMsg::Information);
 }
 
 // --- address of a land user ----------------------------------------------------------------------

@@ -42,14 +42,12 @@ Digits countDigits(QStringView text) {
     return d;
 }
 
-// The decimals beyond `places` are the last ones of a value shown before, and there are no more
-// of them than it had: the user added none of them.
-bool keepsOwnDecimals(const QString& decimals, int places, const QStringList& before) {
-    const qsizetype beyond = decimals.size() - places;
-    for (const QString& shown : before) {
-        const QString own = countDigits(shown).decimals;
-        if (decimals.size() <= own.size() && own.right(beyond) == QStringView(decimals).mid(places)) return true;
-    }
+// The text's decimals are those of a value shown before, all of them and in their places: the
+// user changed none of them (the whole part may have changed). A decimal added, removed or
+// changed anywhere makes a new value, and so does a text that only ends as the shown one does.
+bool keepsShownDecimals(const QString& decimals, const QStringList& before) {
+    for (const QString& shown : before)
+        if (countDigits(shown).decimals == decimals) return true;
     return false;
 }
 
@@ -69,7 +67,7 @@ EditFormatFit FitEditFormat(QStringView format, QStringView text, const QStringL
     const int wholePlaces = digitPlaces(point < 0 ? format : format.left(point));
     const int decimalPlaces = point < 0 ? 0 : digitPlaces(format.mid(point + 1));
     if (digits.whole > wholePlaces) return {EditFormatFit::Fault::IntegerDigits, wholePlaces};
-    if (digits.decimals.size() > decimalPlaces && !keepsOwnDecimals(digits.decimals, decimalPlaces, before))
+    if (digits.decimals.size() > decimalPlaces && !keepsShownDecimals(digits.decimals, before))
         return {EditFormatFit::Fault::Decimals, decimalPlaces};
     return {};
 }

@@ -11,9 +11,10 @@
 //
 // Decimals are counted without their trailing zeros: "0,100" is the figure 0,1. A value stored
 // with more decimals than the format has (imports keep every decimal) stays editable: `before`
-// holds the texts the edit may have started from (the value as shown), and the text may keep
-// their last decimals beyond the format's places, as long as it has no more decimals than they
-// have. So only a decimal the user typed or pasted beyond the places is refused.
+// holds the texts the edit may have started from (the value as shown), and a text with more
+// decimals than the format's places fits when its decimals are exactly those of one of them, so
+// that the whole part can be edited. Every other text with too many decimals is refused: one
+// with a decimal added, removed or changed, and a new value that merely ends as the shown one.
 struct EditFormatFit {
     enum class Fault { None, Sign, IntegerDigits, Decimals };
     Fault fault = Fault::None;

@@ -34,3 +34,19 @@ inline PluralNoun SettlementsNoun() {
     return {QStringLiteral(" населенный пункт"), QStringLiteral(" населенных пункта"),
             QStringLiteral(" населенных пунктов")};
 }
+inline PluralNoun SoilVariantsNoun() {
+    return {QStringLiteral(" почвенная разность"), QStringLiteral(" почвенные разности"),
+            QStringLiteral(" почвенных разностей")};
+}
+inline PluralNoun RecordsNoun() {
+    return {QStringLiteral(" запись"), QStringLiteral(" записи"), QStringLiteral(" записей")};
+}
+
+// A width counted after "более" or "длиннее" takes the genitive: singular after 1, 21, 101
+// ("более 21 символа"), plural otherwise ("более 2 символов", "более 50 символов").
+inline PluralNoun CharactersAfterMoreNoun() {
+    return {QStringLiteral(" символа"), QStringLiteral(" символов"), QStringLiteral(" символов")};
+}
+inline PluralNoun SignsAfterMoreNoun() {
+    return {QStringLiteral(" знака"), QStringLiteral(" знаков"), QStringLiteral(" знаков")};
+}

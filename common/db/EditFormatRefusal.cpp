@@ -30,4 +30,9 @@ QString EditFormatRefusal(const TField& field, const QString& text, EnteredText 
     return {};
 }
 
+QString NotAValueRefusal(const TField& field, const QString& text, const QString& what) {
+    return QStringLiteral("«%1» не является %2 (поле «%3»)")
+        .arg(EchoedValue(text), what, field.nameInRefusals());
+}
+
 } // namespace db

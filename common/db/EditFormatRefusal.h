@@ -14,8 +14,13 @@ enum class EnteredText { EditOfValue, NewValue };
 // sign the format refuses), naming the field as TField::nameInRefusals does; empty when it fits or the
 // field has no edit format. TField::setText refuses such a text, and the grid's key filter asks the
 // same while a text is typed, so that a key and a paste are refused alike. An edit of the value
-// may keep the decimals that the value as shown has beyond the format (FitEditFormat); a new value
-// may not.
+// may keep the decimals that the value as shown has beyond the format, as long as it changes none
+// of them (FitEditFormat); a new value may not.
 QString EditFormatRefusal(const TField& field, const QString& text, EnteredText entered = EnteredText::EditOfValue);
+
+// Why an entered text is no value of the field, in the same words wherever it is entered (a
+// cell, a box, the find dialog's replacement): «text» не является `what` (поле «name»), `what`
+// saying what it should be ("числом", "датой"), the field named as TField::nameInRefusals does.
+QString NotAValueRefusal(const TField& field, const QString& text, const QString& what);
 
 } // namespace db

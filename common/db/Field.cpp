@@ -1,7 +1,6 @@
 #include "common/db/Field.h"
 
 #include "common/core/DateFormat.h"
-#include "common/core/EchoedValue.h"
 #include "common/core/FloatFormat.h"
 #include "common/core/Rounding.h"
 #include "common/core/TitleText.h"
@@ -218,7 +217,7 @@ QString TField::text() const {
 }
 
 void TField::refuseText(const QString& text, const QString& what) const {
-    throw SqlError(0, QStringLiteral("«%1» не является %2 (поле «%3»)").arg(EchoedValue(text), what, nameInRefusals()));
+    throw SqlError(0, NotAValueRefusal(*this, text, what));
 }
 
 void TField::setText(const QString& text) {

@@ -1,5 +1,6 @@
 #include "common/dialogs/DatabaseMainWindow.h"
 
+#include "common/core/Plural.h"
 #include "common/db/Connection.h"
 #include "common/db/DataSet.h"
 #include "common/db/Field.h"
@@ -450,7 +451,7 @@ void TDatabaseMainWindow::IdleUpdate() {
     ToolBar->setEnabled(WindowEnabled);
 
     StatusCount->setText(StatusDataSet && StatusDataSet->active() && !StatusDataSet->isEditing()
-                             ? QString::number(StatusDataSet->recordCount()) + QStringLiteral(" записей")
+                             ? RecordsNoun().counted(StatusDataSet->recordCount())
                              : QString());
     const bool connected = IsConnected();
     if (IdlePasses % kSizeEveryPasses == 0 && (connected || !DBFileName.isEmpty())) UpdateDatabaseSize();

@@ -77,9 +77,10 @@ std::optional<QVariant> typedNumber(const QString& text, bool whole) {
     return QVariant(qint64(*number));
 }
 
-// A number typed for a Number or Integer column: its value, or why it may not go in. A value the
-// column's cell would refuse (a sign, digits or decimals outside the field's edit format) is
-// refused here too, in the cell's words: a replacement is a new value, typed whole.
+// A number typed for a Number or Integer column: its value, or why it may not go in. A text that
+// is no number, and a value the column's cell would refuse (a sign, digits or decimals outside
+// the field's edit format), are refused here too, in the cell's words that name the column: a
+// replacement is a new value, typed whole.
 struct TypedNumber {
     QVariant value;
     QString refusal;
@@ -89,9 +90,8 @@ TypedNumber readTypedNumber(const db::TField& field, const QString& text, bool w
     const std::optional<QVariant> number = typedNumber(text, whole);
     if (!number)
         return {{},
-                (whole ? QStringLiteral("Значение «%1» не является целым числом.")
-                       : QStringLiteral("Значение «%1» не является числом."))
-                    .arg(EchoedValue(text))};
+                db::NotAValueRefusal(field, text,
+                                     whole ? QStringLiteral("целым числом") : QStringLiteral("числом"))};
     return {*number, db::EditFormatRefusal(field, text, db::EnteredText::NewValue)};
 }
 
@@ -727,9 +727,13 @@ bool TfrmFind::replacementFor(const MatchedRecord& record, const QString& find, 
     const auto replacedText = [&] { return ReplaceMatch(record.shown, find, typed, matchMode(), caseSensitive()); };
     const auto fits = [&](const QString& text) {
         if (field->size() <= 0 || text.size() <= field->size()) return true;
+        // The width's words agree with it as the noun does: "21 символа, допустимого".
+        const PluralNoun allowed{QStringLiteral(" символа, допустимого"),
+                                 QStringLiteral(" символов, допустимых"),
+                                 QStringLiteral(" символов, допустимых")};
         // One arg for all three: a "%2" the user typed stays as typed.
-        refuse(QStringLiteral("Значение «%1» длиннее %2 символов, допустимых в поле «%3».")
-                   .arg(EchoedValue(text), QString::number(field->size()), columnCaption(*field)));
+        refuse(QStringLiteral("Значение «%1» длиннее %2 в поле «%3».")
+                   .arg(EchoedValue(text), allowed.counted(field->size()), columnCaption(*field)));
         return false;
     };
 
@@ -748,7 +752,7 @@ bool TfrmFind::replacementFor(const MatchedRecord& record, const QString& find, 
         }
         const std::optional<double> days = ParseDateText(text);
         if (!days) {
-            refuse(QStringLiteral("Значение «%1» не является датой.").arg(EchoedValue(text)));
+            refuse(db::NotAValueRefusal(*field, text, QStringLiteral("датой")));
             return false;
         }
         out.value = *days;
@@ -768,8 +772,7 @@ bool TfrmFind::replacementFor(const MatchedRecord& record, const QString& find, 
     case TReplaceKind::YesNo: {
         const std::optional<bool> yes = ParseYesNo(typed);
         if (!yes) {
-            refuse(QStringLiteral("Значение «%1» не является ответом «Да» или «Нет».")
-                       .arg(EchoedValue(typed)));
+            refuse(db::NotAValueRefusal(*field, typed, QStringLiteral("ответом «Да» или «Нет»")));
             return false;
         }
         out.value = int(*yes);

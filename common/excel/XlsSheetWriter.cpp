@@ -1,6 +1,7 @@
 #include "common/excel/XlsSheetWriter.h"
 
 #include "common/core/FileWriteError.h"
+#include "common/core/Plural.h"
 #include "common/excel/Biff8Data.h"
 #include "common/excel/Biff8Records.h"
 #include "common/excel/CompoundFile.h"
@@ -86,10 +87,14 @@ Data builtInName(std::uint8_t code, std::uint16_t flags, const Data& formula) {
 } // namespace
 
 XlsSheetWriter::XlsSheetWriter(const QString& path, const SheetLayout& layout) : m_layout(layout), m_path(path) {
-    if (layout.RowCount > kMaxRows || layout.ColCount > kMaxColumns)
-        throw ExcelError(QStringLiteral("Лист книги Excel 97-2003 не вмещает %1 строк и %2 столбцов")
-                             .arg(layout.RowCount)
-                             .arg(layout.ColCount));
+    if (layout.RowCount > kMaxRows || layout.ColCount > kMaxColumns) {
+        const PluralNoun rows{QStringLiteral(" строку"), QStringLiteral(" строки"), QStringLiteral(" строк")};
+        const PluralNoun columns{QStringLiteral(" столбец"), QStringLiteral(" столбца"),
+                                 QStringLiteral(" столбцов")};
+        throw ExcelError(QStringLiteral("Лист книги Excel 97-2003 не вмещает ") +
+                         rows.counted(layout.RowCount) + QStringLiteral(" и ") +
+                         columns.counted(layout.ColCount));
+    }
     m_streamFile = std::make_unique<ExportTemporary>(path);
     m_stream.setFileName(m_streamFile->fileName());
     errno = 0;

@@ -1,5 +1,6 @@
 #include "common/exchange/formMapService.h"
 
+#include "common/core/Plural.h"
 #include "common/db/Connection.h"
 #include "common/db/DataSet.h"
 #include "common/ui/AppMessageBox.h"
@@ -370,7 +371,8 @@ void TfrmMapService::FinishReplaceAll() {
     }
     pb->setVisible(false);
     UpdateButtons();
-    AppMessageBox(QStringLiteral("Обновлено %1 записей.").arg(m_updated), AppMsg::Information);
+    AppMessageBox(QStringLiteral("Обновлено ") + RecordsNoun().counted(m_updated) + u'.',
+                  AppMsg::Information);
 }
 
 void TfrmMapService::UpdateButtons() {

@@ -41,10 +41,6 @@ QString notInList(const TVantDataColumn& column, const QString& text) {
         .arg(EchoedValue(text), label.isEmpty() ? QStringLiteral("значение") : QStringLiteral("«%1»").arg(label));
 }
 
-QString notANumber(const QString& text, const QString& fieldName) {
-    return QStringLiteral("«%1» не является числом (поле «%2»)").arg(EchoedValue(text), fieldName);
-}
-
 } // namespace
 
 QString TVantDBGrid::EditorStartText() const {
@@ -293,7 +289,8 @@ bool TVantDBGrid::EditorKeyPress(QChar key) {
     else
         text.toLongLong(&isNumber);
     const db::FieldNamedAs named(f, ColumnName(m_col));
-    const QString refusal = isNumber ? db::EditFormatRefusal(*f, text) : notANumber(text, f->nameInRefusals());
+    const QString refusal =
+        isNumber ? db::EditFormatRefusal(*f, text) : db::NotAValueRefusal(*f, text, QStringLiteral("числом"));
     if (refusal.isEmpty()) return true;
     AppMessageBox(refusal, AppMsg::Error);
     return false;

@@ -1,7 +1,7 @@
 // The counts in the building program's result lines, after its real start-up on a project with
 // objects: every count takes its noun's form as Russian does (1 объект, 2 объекта, 5 объектов,
-// 11 объектов, 21 объект), in the Excel import's protocol and the replace's report, and the
-// import's progress label ends on the count reached.
+// 11 объектов, 21 объект), in the Excel import's protocol, the replace's report and the status
+// bar's record count, and the import's progress label ends on the count reached.
 #include "building/DataMode.h"
 #include "building/WindowMain.h"
 #include "building/formBuildings.h"
@@ -9,6 +9,7 @@
 #include "common/db/DataSet.h"
 #include "common/db/Field.h"
 #include "common/dialogs/formFind.h"
+#include "common/kladr/frameKLADR.h"
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/formProgress.h"
 
@@ -95,6 +96,44 @@ private Q_SLOTS:
         QCOMPARE(m_run.boxes->texts(), QStringList{report});
         db::Connection project(dm->DatabasePath());
         QCOMPARE(project.scalar(QStringLiteral("SELECT COUNT(*) FROM Buildings WHERE Note = 'new'")).toInt(), objects);
+    }
+
+    // The status bar counts the records of the tab in front: the objects tab narrowed to
+    // district 004, which holds so many objects.
+    void statusBarCountsTheRecords_data() {
+        QTest::addColumn<int>("objects");
+        QTest::addColumn<QString>("counted");
+        QTest::newRow("1") << 1 << "1 запись";
+        QTest::newRow("3") << 3 << "3 записи";
+        QTest::newRow("5") << 5 << "5 записей";
+        QTest::newRow("11") << 11 << "11 записей";
+        QTest::newRow("21") << 21 << "21 запись";
+        QTest::newRow("22") << 22 << "22 записи";
+        QTest::newRow("124") << 124 << "124 записи";
+    }
+    void statusBarCountsTheRecords() {
+        QFETCH(int, objects);
+        QFETCH(QString, counted);
+        {
+            db::Connection project(dm->DatabasePath());
+            project.execute(QStringLiteral("DELETE FROM Buildings WHERE KLADR = '7600400000100'"));
+            project.execute(
+                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
+                               " INSERT INTO Buildings (CadastralNo, CadastralNo2, KLADR, VRIsNo)"
+                               " SELECT '76:04:0000001:' || i, '76:04:0000001:' || i, '7600400000100', 3"
+                               " FROM n"),
+                {objects});
+        }
+        const QString territory = frmBuildings->frmKLADR->GetKLADR();
+        const auto restore = qScopeGuard([&] {
+            frmBuildings->frmKLADR->SetKLADR(territory);
+            frmBuildings->ReloadData(false);
+        });
+        frmBuildings->frmKLADR->SetKLADR(QStringLiteral("7600400000000"));
+        frmBuildings->ReloadData(false);
+        ShowForm(WndMain, BuildingForm::Buildings);
+        QCOMPARE(dm->adsBuildings->recordCount(), objects);
+        QCOMPARE(WndMain->StatusCount->text(), counted);
     }
 };
 

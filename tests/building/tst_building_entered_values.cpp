@@ -59,9 +59,10 @@ private Q_SLOTS:
 
     void cleanupTestCase() { EndBuildingProgram(m_run); }
 
-    // A value with more decimals than its edit format is edited where it is shown: only a decimal
-    // the user types beyond the format is refused, trailing zeros are no decimals, and what the
-    // editor shows when the user leaves it is stored. The cases run in turn on one object.
+    // A value with more decimals than its edit format is edited where it is shown: its decimals
+    // stay only as they were shown, so a decimal typed beyond the format or taken away and a new
+    // value that merely ends as the shown one are refused; trailing zeros are no decimals, and
+    // what the editor shows when the user leaves it is stored. The cases run in turn on one object.
     void storedDecimalsStayEditable_data() {
         AddEnteredValueColumns();
         const QString area = QStringLiteral("SELECT Area FROM Buildings WHERE ID = ?");
@@ -77,8 +78,13 @@ private Q_SLOTS:
             << objects << "SCCost" << cost << id << atStart << "1" << "" << QVariant(1333.333333);
         QTest::newRow("Delete at the start") << objects << "SCCost" << cost << id << atStart << "⌦" << ""
                                              << QVariant(333.333333);
-        QTest::newRow("Backspace at the end") << objects << "SCCost" << cost << id << atEnd << "⌫" << ""
-                                              << QVariant(333.33333);
+        const QString decimals = QStringLiteral("»: в поле «УПКС действующий (руб./м2)» допускается знаков "
+                                                "после запятой не больше 4");
+        QTest::newRow("a new value ending as the shown one, pasted")
+            << objects << "SCCost" << cost << id << int(Gesture::Pasted) << "5,123433"
+            << "«5,123433" + decimals << QVariant();
+        QTest::newRow("Backspace at the end") << objects << "SCCost" << cost << id << atEnd << "⌫"
+                                              << "«333,33333" + decimals << QVariant();
         QTest::newRow("area: Delete at the start") << objects << "Area" << area << id << atStart << "⌦" << ""
                                                    << QVariant(234.57);
         QTest::newRow("area: trailing zeros, typed")
@@ -137,8 +143,8 @@ private Q_SLOTS:
         CheckEnteredValueOfTheRow([this](int form) { return EditingGrid(BuildingForm(form)); });
     }
 
-    // A replacement that the column's cell would refuse is refused in the cell's words, naming
-    // the column, before anything is searched or written, by either button.
+    // A replacement that the column's cell would refuse, or no number, is refused in the cell's
+    // words, naming the column, before anything is searched or written, by either button.
     void replacementsOutsideTheEditFormatAreRefused_data() {
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("find");
@@ -153,6 +159,8 @@ private Q_SLOTS:
         QTest::newRow("negative, one") << area << "1234,57" << "-5" << false << negative;
         QTest::newRow("decimals, all") << area << "1234,57" << "12,345" << true << decimals;
         QTest::newRow("decimals, one") << area << "1234,57" << "12,345" << false << decimals;
+        QTest::newRow("no number") << area << "1234,57" << "abc" << true
+                                   << "«abc» не является числом (поле «Площадь (м2)»)";
         QTest::newRow("specific cost") << "УПКС действующий (руб./м2)" << "333,333333" << "1,23456" << true
                                        << "«1,23456»: в поле «УПКС действующий (руб./м2)» допускается знаков "
                                           "после запятой не больше 4";

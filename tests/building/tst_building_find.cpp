@@ -212,9 +212,9 @@ private Q_SLOTS:
             << QStringLiteral("Укажите правильно кадастровый номер!!!");
         QTest::newRow("a cost is a number") << cost << "" << 2 << "1500000,5" << 1LL << "Cost"
                                             << QVariantList{1500000.5} << QString();
-        QTest::newRow("a cost never runs as SQL") << cost << "" << 2 << "Cost*2" << 1LL << "Cost"
-                                                  << QVariantList{1000000.0}
-                                                  << QStringLiteral("Значение «Cost*2» не является числом.");
+        QTest::newRow("a cost never runs as SQL")
+            << cost << "" << 2 << "Cost*2" << 1LL << "Cost" << QVariantList{1000000.0}
+            << QStringLiteral("«Cost*2» не является числом (поле «КС действующая (руб.)»)");
         QTest::newRow("a rate keeps its fraction") << "Ставка налога действующая (%)" << "3" << 0 << "4" << 1LL
                                                    << "Rate" << QVariantList{0.4} << QString();
         QTest::newRow("payer") << "Плательщик налога" << "Да" << 1 << "нет" << 1LL << "Payer" << QVariantList{0}
@@ -229,9 +229,9 @@ private Q_SLOTS:
         QTest::newRow("export date the number already has")
             << "Дата выгрузки" << "2012" << 0 << "2013" << 1LL << "DateSaveXML" << QVariantList{kMarch2012}
             << QStringLiteral("Такой кадастровый номер и дата выхрузки в XML уже существуют!");
-        QTest::newRow("export date that is none") << "Дата выгрузки" << "05.03" << 0 << "31.02" << 1LL
-                                                  << "DateSaveXML" << QVariantList{kMarch2012}
-                                                  << QStringLiteral("Значение «31.02.2012» не является датой.");
+        QTest::newRow("export date that is none")
+            << "Дата выгрузки" << "05.03" << 0 << "31.02" << 1LL << "DateSaveXML" << QVariantList{kMarch2012}
+            << QStringLiteral("«31.02.2012» не является датой (поле «Дата выгрузки»)");
     }
     void replacesTheObjectFound() {
         QFETCH(QString, column);
@@ -290,9 +290,9 @@ private Q_SLOTS:
                                                << replaced(0) << untouched;
         QTest::newRow("letter case counts") << assignation << "жилой" << 0 << true << "Нежилой" << 0 << 1LL
                                             << kNotFound << untouched;
-        QTest::newRow("a refusal writes nothing") << "КС действующая (руб.)" << "" << 2 << false << "1e400" << 0
-                                                  << 1LL << QStringLiteral("Значение «1e400» не является числом.")
-                                                  << untouched;
+        QTest::newRow("a refusal writes nothing")
+            << "КС действующая (руб.)" << "" << 2 << false << "1e400" << 0 << 1LL
+            << QStringLiteral("«1e400» не является числом (поле «КС действующая (руб.)»)") << untouched;
     }
     void replaceAllTakesEachObjectOnceAndCountsOnlyChanges() {
         QFETCH(QString, column);

@@ -203,21 +203,21 @@ private Q_SLOTS:
             << "Площадь" << "Area" << 0 << "100" << "12,5" << QVariant(12.5) << QString();
         QTest::newRow("number refused")
             << "Площадь" << "Area" << 0 << "100" << "12 кв" << QVariant(100.5)
-            << QStringLiteral("Значение «12 кв» не является числом.");
+            << QStringLiteral("«12 кв» не является числом (поле «Площадь»)");
         QTest::newRow("whole number") << "Этажи" << "Floors" << 1 << "2" << "4" << QVariant(4LL) << QString();
         QTest::newRow("whole number refused")
             << "Этажи" << "Floors" << 1 << "2" << "2,5" << QVariant(2LL)
-            << QStringLiteral("Значение «2,5» не является целым числом.");
+            << QStringLiteral("«2,5» не является целым числом (поле «Этажи»)");
         QTest::newRow("yes/no in lower case")
             << "Плательщик налога" << "Payer" << 1 << "да" << "нет" << QVariant(0LL) << QString();
         QTest::newRow("yes/no refused")
             << "Плательщик налога" << "Payer" << 1 << "Да" << "может быть" << QVariant(1LL)
-            << QStringLiteral("Значение «может быть» не является ответом «Да» или «Нет».");
+            << QStringLiteral("«может быть» не является ответом «Да» или «Нет» (поле «Плательщик налога»)");
         QTest::newRow("date: part of the shown date")
             << "Дата выгрузки" << "DateSaveXML" << 0 << "2012" << "2014" << days(2014, 3, 5) << QString();
         QTest::newRow("date refused")
             << "Дата выгрузки" << "DateSaveXML" << 0 << "05.03" << "31.02" << days(2012, 3, 5)
-            << QStringLiteral("Значение «31.02.2012» не является датой.");
+            << QStringLiteral("«31.02.2012» не является датой (поле «Дата выгрузки»)");
     }
     void replacesTheCurrentRecordByItsColumnsKind() {
         QFETCH(QString, column);

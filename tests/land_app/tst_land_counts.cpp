@@ -1,7 +1,8 @@
 // The counts in the land program's result lines, after its real start-up on a project with plots:
 // every count takes its noun's form as Russian does (1 участок, 2 участка, 5 участков, 11
-// участков, 21 участок), in the imports' protocols, the replace's report and the settlements'
-// question, and the Excel import's progress label ends on the count reached.
+// участков, 21 участок), in the imports' protocols, the replace's report, the settlements'
+// question, the delete questions and the status bar's record count, and the Excel import's
+// progress label ends on the count reached.
 #include "common/db/Connection.h"
 #include "common/db/DataSet.h"
 #include "common/db/Field.h"
@@ -11,6 +12,7 @@
 #include "land/DataMode.h"
 #include "land/WndMain.h"
 #include "land/formLoadXML.h"
+#include "land/formMOs.h"
 #include "land/formParcels.h"
 #include "land/formPosels.h"
 
@@ -33,11 +35,11 @@
 
 namespace {
 
-// Beside the tab fixture's plots: Yaroslavl, where the lists' plots lie, and a settlement with
-// one plot and one with 21, of the use kind the tab lists at first.
+// Beside the tab fixture's plots: Yaroslavl, where the lists' plots lie, a settlement with one
+// plot and one with 21, of the use kind the tab lists at first, and one alone in district 004.
 const char* const kMoreSettlements =
     "INSERT INTO Posels (ID, MOsID, KLADR) VALUES (3, 1, '7600000100000'), (4, 1, '7600100000200'),"
-    " (5, 1, '7600100000300');"
+    " (5, 1, '7600100000300'), (6, 1, '7600400000100');"
     "INSERT INTO Parcels (CadastralNo, CadastralNo2, VRIsID, PoselsID, Area) VALUES"
     " ('76:01:0000004:1', '76:01:0000004:1', 15, 4, 100);"
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 21)"
@@ -197,6 +199,106 @@ private Q_SLOTS:
         QCOMPARE(m_run.boxes->texts(),
                  QStringList{"С текущей записью связаны " + counted +
                              ".\r\n\r\nВы действительно хотите сменить адрес этих участков?"});
+    }
+
+    // Deleting a municipality or a settlement asks first, counting the settlements or the plots
+    // that would go with it; answered No, nothing goes. Each case adds a municipality of its own.
+    void deleteQuestionsCountWhatGoes_data() {
+        QTest::addColumn<bool>("municipality"); // else one settlement of it
+        QTest::addColumn<int>("count");         // its settlements, or the settlement's plots
+        QTest::addColumn<QString>("counted");
+        QTest::newRow("municipality, 1") << true << 1 << "1 населенный пункт";
+        QTest::newRow("municipality, 3") << true << 3 << "3 населенных пункта";
+        QTest::newRow("municipality, 5") << true << 5 << "5 населенных пунктов";
+        QTest::newRow("municipality, 11") << true << 11 << "11 населенных пунктов";
+        QTest::newRow("municipality, 21") << true << 21 << "21 населенный пункт";
+        QTest::newRow("municipality, 22") << true << 22 << "22 населенных пункта";
+        QTest::newRow("settlement, 1") << false << 1 << "1 участок";
+        QTest::newRow("settlement, 3") << false << 3 << "3 участка";
+        QTest::newRow("settlement, 11") << false << 11 << "11 участков";
+        QTest::newRow("settlement, 21") << false << 21 << "21 участок";
+        QTest::newRow("settlement, 124") << false << 124 << "124 участка";
+    }
+    void deleteQuestionsCountWhatGoes() {
+        QFETCH(bool, municipality);
+        QFETCH(int, count);
+        QFETCH(QString, counted);
+        const qint64 mo = 100 + m_case;
+        const qint64 settlement = 1000 + 100 * m_case; // its first settlement
+        const QString upTo =
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) ");
+        {
+            db::Connection project(dm->DatabasePath());
+            project.execute(QStringLiteral("INSERT INTO MOs (ID, Name) VALUES (?, ?)"),
+                            {mo, QStringLiteral("Удаляемое %1").arg(m_case)});
+            project.execute(
+                upTo + QStringLiteral("INSERT INTO Posels (ID, MOsID, KLADR)"
+                                      " SELECT ? + i - 1, ?, printf('76005%03d%03d00', ?, i) FROM n"),
+                {municipality ? count : 1, settlement, mo, m_case});
+            if (!municipality)
+                project.execute(
+                    upTo + QStringLiteral(
+                               "INSERT INTO Parcels (CadastralNo, CadastralNo2, VRIsID, PoselsID, Area)"
+                               " SELECT printf('76:05:%07d:%d', ?, i), printf('76:05:%07d:%d', ?, i),"
+                               " 15, ?, 100 FROM n"),
+                    {count, m_case, m_case, settlement});
+        }
+        const LandForm form = municipality ? LandForm::MOs : LandForm::Posels;
+        TTaxTab* tab = municipality ? static_cast<TTaxTab*>(frmMOs) : frmPosels;
+        db::TDataSet* listed = municipality ? dm->adsMOs : dm->adsPosels;
+        ShowForm(WndMain, form);
+        tab->ReloadData(false);
+        GridInEditModeAboveARow(WndMain, form);
+        QVERIFY(listed->locateKey(municipality ? mo : settlement));
+        WndMain->IdleUpdate();
+        QVERIFY(tab->tbDelete->isEnabled());
+        m_run.boxes->Answer(AppMsg::No);
+        tab->tbDelete->click();
+        const QString table =
+            municipality ? QStringLiteral("Населенные пункты") : QStringLiteral("Земельные участки");
+        QCOMPARE(m_run.boxes->texts(),
+                 QStringList{"При удалении выделенной записи с таблицы \"" + table + "\"\r\nбудет удалено " +
+                             counted + ".\r\n\r\nВы действительно хотите удалить выделенную запись?"});
+        db::Connection project(dm->DatabasePath());
+        QCOMPARE(project.scalar(QStringLiteral("SELECT COUNT(*) FROM Posels WHERE MOsID = ?"), {mo}).toInt(),
+                 municipality ? count : 1);
+    }
+
+    // The status bar counts the records of the tab in front: the plots tab narrowed to district
+    // 004, whose one settlement holds so many plots.
+    void statusBarCountsTheRecords_data() {
+        QTest::addColumn<int>("plots");
+        QTest::addColumn<QString>("counted");
+        QTest::newRow("1") << 1 << "1 запись";
+        QTest::newRow("3") << 3 << "3 записи";
+        QTest::newRow("5") << 5 << "5 записей";
+        QTest::newRow("11") << 11 << "11 записей";
+        QTest::newRow("21") << 21 << "21 запись";
+        QTest::newRow("22") << 22 << "22 записи";
+        QTest::newRow("124") << 124 << "124 записи";
+    }
+    void statusBarCountsTheRecords() {
+        QFETCH(int, plots);
+        QFETCH(QString, counted);
+        {
+            db::Connection project(dm->DatabasePath());
+            project.execute(QStringLiteral("DELETE FROM Parcels WHERE PoselsID = 6"));
+            project.execute(
+                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
+                               " INSERT INTO Parcels (CadastralNo, CadastralNo2, VRIsID, PoselsID, Area)"
+                               " SELECT '76:04:0000001:' || i, '76:04:0000001:' || i, 15, 6, 100 FROM n"),
+                {plots});
+        }
+        const QString territory = frmParcels->frmKLADR->GetKLADR();
+        const auto restore = qScopeGuard([&] {
+            frmParcels->frmKLADR->SetKLADR(territory);
+            frmParcels->ReloadData(false);
+        });
+        frmParcels->frmKLADR->SetKLADR(QStringLiteral("7600400000000"));
+        frmParcels->ReloadData(false);
+        ShowForm(WndMain, LandForm::Parcels);
+        QCOMPARE(dm->adsParcels->recordCount(), plots);
+        QCOMPARE(WndMain->StatusCount->text(), counted);
     }
 };
 

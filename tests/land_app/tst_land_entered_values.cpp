@@ -58,8 +58,9 @@ private Q_SLOTS:
 
     void cleanupTestCase() { EndLandProgram(m_run); }
 
-    // A value with more decimals than its edit format is edited where it is shown: only a decimal
-    // the user types beyond the format is refused, trailing zeros are no decimals, and what the
+    // A value with more decimals than its edit format is edited where it is shown: its decimals
+    // stay only as they were shown, so a decimal typed beyond the format and a new value that
+    // merely ends as the shown one are refused; trailing zeros are no decimals, and what the
     // editor shows when the user leaves it is stored. The cases run in turn on one plot.
     void storedDecimalsStayEditable_data() {
         AddEnteredValueColumns();
@@ -77,6 +78,14 @@ private Q_SLOTS:
             << plots << "PSCCost" << cost << id << atStart << "1" << "" << QVariant(1333.333333);
         QTest::newRow("Delete at the start") << plots << "PSCCost" << cost << id << atStart << "⌦" << ""
                                              << QVariant(333.333333);
+        const QString costWords = QStringLiteral("»: в поле «УПКС ЗУ действующий (руб./м2)» допускается знаков "
+                                                 "после запятой не больше 4");
+        QTest::newRow("a new value ending as the shown one, pasted")
+            << plots << "PSCCost" << cost << id << int(Gesture::Pasted) << "5,123433"
+            << "«5,123433" + costWords << QVariant();
+        QTest::newRow("a new value ending as the shown one, typed")
+            << plots << "PSCCost" << cost << id << int(Gesture::Typed) << "5,12343" << "«5,12343" + costWords
+            << QVariant(5.1234);
         QTest::newRow("area: Delete at the start") << plots << "Area" << area << id << atStart << "⌦" << ""
                                                    << QVariant(234.57);
         QTest::newRow("area: trailing zeros, pasted")
@@ -135,9 +144,9 @@ private Q_SLOTS:
         CheckEnteredValueOfTheRow([this](int form) { return EditingGrid(LandForm(form)); });
     }
 
-    // A replacement of a plot's area that its cell would refuse is refused in the cell's words,
-    // naming the column, before anything is searched or written, by either button; one that fits
-    // is written on every plot found, as typed: "12,300" is 12,3.
+    // A replacement of a plot's area that its cell would refuse, or no number, is refused in the
+    // cell's words, naming the column, before anything is searched or written, by either button;
+    // one that fits is written on every plot found, as typed: "12,300" is 12,3.
     void replacementsFollowTheColumnsEditFormat_data() {
         QTest::addColumn<QString>("replacement");
         QTest::addColumn<bool>("all");
@@ -149,6 +158,9 @@ private Q_SLOTS:
         QTest::newRow("negative, one") << "-5" << false << negative;
         QTest::newRow("decimals, all") << "12,345" << true << decimals;
         QTest::newRow("decimals, one") << "12,345" << false << decimals;
+        const QString noNumber = QStringLiteral("«abc» не является числом (поле «Площадь ЗУ (м2)»)");
+        QTest::newRow("no number, all") << "abc" << true << noNumber;
+        QTest::newRow("no number, one") << "abc" << false << noNumber;
         QTest::newRow("trailing zeros, all") << "12,300" << true << "";
     }
     void replacementsFollowTheColumnsEditFormat() {

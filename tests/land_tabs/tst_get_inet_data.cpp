@@ -206,15 +206,18 @@ void TestGetInetData::replaceAllGoesOnOrStopsAfterAFailure_data() {
     QTest::addColumn<int>("answer");
     QTest::addColumn<QList<double>>("areas"); // plots 1 to 7 after the run
     QTest::addColumn<int>("updated");
-    QTest::newRow("go on") << int(AppMsg::Yes)
-                           << QList<double>{111, 222, 5000, 10000, 555, 666, 777} << 5;
-    QTest::newRow("stop") << int(AppMsg::No) << QList<double>{111, 222, 5000, 10000, 10000, 1000, 3000} << 2;
+    QTest::addColumn<QString>("report");
+    QTest::newRow("go on") << int(AppMsg::Yes) << QList<double>{111, 222, 5000, 10000, 555, 666, 777} << 5
+                           << "Обновлено 5 записей.";
+    QTest::newRow("stop") << int(AppMsg::No) << QList<double>{111, 222, 5000, 10000, 10000, 1000, 3000} << 2
+                          << "Обновлено 2 записи.";
 }
 
 void TestGetInetData::replaceAllGoesOnOrStopsAfterAFailure() {
     QFETCH(int, answer);
     QFETCH(QList<double>, areas);
     QFETCH(int, updated);
+    QFETCH(QString, report);
     start();
     const QString cat2 = QStringLiteral(R"("003002000000")");
     server->SetJson(plotPath(kPlot1), plotReply(cat2, "111", "1000000"));
@@ -240,7 +243,7 @@ void TestGetInetData::replaceAllGoesOnOrStopsAfterAFailure() {
     QCOMPARE(texts.at(0), QStringLiteral("Ошибка при получении информации по участку: 76:01:0000001:0003\r\n"
                                          "Продолжить выполнение команды?"));
     QCOMPARE(f.boxes->shown().at(0).flags, AppMsg::ErrorYesNo);
-    QCOMPARE(texts.at(1), QStringLiteral("Обновлено %1 записей.").arg(updated));
+    QCOMPARE(texts.at(1), report);
     QCOMPARE(dlg->UpdatedCount(), updated);
     QCOMPARE(dlg->btReplaceAll->text(), QStringLiteral("Заменить все"));
     QVERIFY(!dlg->pb->isVisible());
@@ -259,7 +262,7 @@ void TestGetInetData::replaceAllStopsAtTheButton() {
     QVERIFY(!dlg->btNext->isEnabled() && !dlg->btReplace->isEnabled());
     dlg->btReplaceAll->click();
     QVERIFY(!dlg->IsReplaceAllRunning());
-    QCOMPARE(f.boxes->texts(), QStringList{"Обновлено 1 записей."});
+    QCOMPARE(f.boxes->texts(), QStringList{"Обновлено 1 запись."});
     QCOMPARE(column(1, "Area").toDouble(), 111.0);
     QCOMPARE(column(2, "Area").toDouble(), 10000.0);
     QVERIFY(!server->paths.contains(plotPath(kPlot3)));

@@ -74,12 +74,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("question");
         QTest::newRow("a plot's own link and three soils")
             << qint64(1)
-            << QStringLiteral("При удалении указанного землепользования будут удалены\r\n1 участков по 1 ВР и 3 "
-                              "почвенных разностей.\r\n\r\nПродолжить удаление выделенной записи?");
+            << QStringLiteral("При удалении указанного землепользования будут удалены\r\n1 участок по 1 ВР "
+                              "и 3 почвенные разности.\r\n\r\nПродолжить удаление выделенной записи?");
         QTest::newRow("a Type1 link and one soil")
             << qint64(2)
-            << QStringLiteral("При удалении указанного землепользования будут удалены\r\n1 участков по 1 ВР и 1 "
-                              "почвенных разностей.\r\n\r\nПродолжить удаление выделенной записи?");
+            << QStringLiteral("При удалении указанного землепользования будут удалены\r\n1 участок по 1 ВР "
+                              "и 1 почвенная разность.\r\n\r\nПродолжить удаление выделенной записи?");
         QTest::newRow("nothing hangs on it")
             << qint64(6) << QStringLiteral("Вы действительно хотите удалить выделенную запись?");
     }
@@ -106,23 +106,25 @@ private Q_SLOTS:
 
     void deletingTheUnlinkedStaysInTheTerritory_data() {
         QTest::addColumn<QString>("kladr");
-        QTest::addColumn<int>("deleted");
+        QTest::addColumn<QString>("report");
         QTest::addColumn<QList<qint64>>("left");
         // Land user 4 has a soil but no plot: it goes with its soil. 1, 2 and 3 are linked (2 only
         // through Type1); 5 has no code and is not among the listed ones.
-        QTest::newRow("second district") << QStringLiteral("7600200000000") << 1 << QList<qint64>{1, 2, 3, 5, 6};
-        QTest::newRow("first district") << QStringLiteral("7600100000000") << 1 << QList<qint64>{1, 2, 3, 4, 5};
-        QTest::newRow("no address") << QString() << 2 << QList<qint64>{1, 2, 3, 5};
+        QTest::newRow("second district") << QStringLiteral("7600200000000") << "Удалено 1 запись."
+                                         << QList<qint64>{1, 2, 3, 5, 6};
+        QTest::newRow("first district") << QStringLiteral("7600100000000") << "Удалено 1 запись."
+                                        << QList<qint64>{1, 2, 3, 4, 5};
+        QTest::newRow("no address") << QString() << "Удалено 2 записи." << QList<qint64>{1, 2, 3, 5};
     }
     void deletingTheUnlinkedStaysInTheTerritory() {
         QFETCH(QString, kladr);
-        QFETCH(int, deleted);
+        QFETCH(QString, report);
         QFETCH(QList<qint64>, left);
         SoilTabsFixture::chooseAddress(frmZors->frmKLADR, kladr);
         frmZors->tbDelBreakLinksClick();
         QCOMPARE(f.boxes->texts(),
                  (QStringList{QStringLiteral("Вы действительно хотите удалить несвязанные с участками землепользования?"),
-                              QStringLiteral("Удалено %1 записей.").arg(deleted)}));
+                              report}));
         QCOMPARE(f.boxes->shown().value(1).flags, AppMsg::Information);
         QList<qint64> ids;
         db::Connection c(f.path);

@@ -230,7 +230,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("soilsLeft");
         QTest::newRow("four land users' soils")
             << qint64(1)
-            << QStringLiteral("При удалении почвенной разновидности будут удалены 4 почвенных разностей "
+            << QStringLiteral("При удалении почвенной разновидности будут удалены 4 почвенные разности "
                               "землепользований.\r\n\r\nПродолжить удаление выделенной записи?")
             << 4;
         QTest::newRow("none") << qint64(5) << QString() << 8;

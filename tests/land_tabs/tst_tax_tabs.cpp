@@ -266,7 +266,7 @@ private Q_SLOTS:
         frmMOs->tbDeleteClick(frmMOs->tbDelete);
         QCOMPARE(f.boxes->texts(),
                  QStringList{"При удалении выделенной записи с таблицы \"Населенные пункты\"\r\nбудет удалено 3 "
-                             "населенных пунктов.\r\n\r\nВы действительно хотите удалить выделенную запись?"});
+                             "населенных пункта.\r\n\r\nВы действительно хотите удалить выделенную запись?"});
         QCOMPARE(count("MOs", "ID = 1"), 0);
         QCOMPARE(count("Posels"), 1);
         QCOMPARE(count("Parcels"), 4);
@@ -363,7 +363,7 @@ private Q_SLOTS:
         frmPosels->tbDeleteClick(frmPosels->tbDelete);
         QCOMPARE(f.boxes->texts(),
                  QStringList{"При удалении выделенной записи с таблицы \"Земельные участки\"\r\nбудет удалено 4 "
-                             "участков.\r\n\r\nВы действительно хотите удалить выделенную запись?"});
+                             "участка.\r\n\r\nВы действительно хотите удалить выделенную запись?"});
         QCOMPARE(count("Posels"), 3);
         QCOMPARE(count("Parcels", "PoselsID = 2"), 0);
         QCOMPARE(count("Parcels"), 5);
