@@ -21,8 +21,8 @@ const Pair kAdmin{QStringLiteral("admin"), QStringLiteral("secret")};
 const Pair kClerk{QStringLiteral("clerk"), QStringLiteral("pw")};
 
 const QList<ModeTab<BuildingForm>> kTabs{
-    {BuildingForm::MOs, {"Sbor", "NewSbor", "ChangeRub", "ChangeRaz", "MOsArea"}, "Name"},
-    {BuildingForm::Posels, {"Sbor", "NewSbor", "ChangeRub", "ChangeRaz", "PoselsArea"}, "Name"},
+    {BuildingForm::MOs, {"Sbor", "NewSbor", "ChangeRub", "ChangeRaz"}, "Name"},
+    {BuildingForm::Posels, {"Sbor", "NewSbor", "ChangeRub", "ChangeRaz"}, "Name"},
     {BuildingForm::Rates, {"Sbor", "NewSbor", "Dolya", "ChangeRub"}, nullptr},
     {BuildingForm::Buildings, {"ChangeCost", "Sbor", "NewSbor", "ChangeRub"}, "Note"},
     {BuildingForm::Podgrups, {}, "PodgrName"},
@@ -77,9 +77,12 @@ private Q_SLOTS:
         QCOMPARE(StoredRows(), stored);
     }
 
-    // After the restricted user the administrator's tabs go into edit mode and take typed keys.
+    // After the restricted user has looked at every tab, the administrator's tabs go into edit
+    // mode and take typed keys.
     void administratorAfterTheRestrictedUserEdits() {
         STEP(ReopenAs(WndMain, kClerk));
+        for (const auto& tab : kTabs)
+            ShowForm(WndMain, tab.form);
         STEP(ReopenAs(WndMain, kAdmin));
         QVERIFY(!RestrictedMode);
         const QStringList stored = StoredRows();

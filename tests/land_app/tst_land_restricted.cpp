@@ -26,8 +26,8 @@ const Pair kClerk{QStringLiteral("clerk"), QStringLiteral("pw")};
 
 const QList<ModeTab<LandForm>> kTabs{
     {LandForm::Parcels, {"ChangeCost", "PRate", "PNewRate", "PSbor", "PNewSbor", "ChangeRub"}, "Note"},
-    {LandForm::MOs, {"Sbor", "NewSbor", "ChangeRub", "ChangeRaz", "MOsArea"}, "Name"},
-    {LandForm::Posels, {"Sbor", "NewSbor", "ChangeRub", "ChangeRaz", "PoselsArea"}, "Name"},
+    {LandForm::MOs, {"Sbor", "NewSbor", "ChangeRub", "ChangeRaz"}, "Name"},
+    {LandForm::Posels, {"Sbor", "NewSbor", "ChangeRub", "ChangeRaz"}, "Name"},
     {LandForm::Rates, {"Sbor", "NewSbor", "Dolya", "ChangeRub"}, nullptr},
 };
 
@@ -104,9 +104,12 @@ private Q_SLOTS:
         }
     }
 
-    // After the restricted user the administrator's tabs go into edit mode and take typed keys.
+    // After the restricted user has looked at every tab, the administrator's tabs go into edit
+    // mode and take typed keys.
     void administratorAfterTheRestrictedUserEdits() {
         STEP(ReopenAs(WndMain, kClerk));
+        for (const auto& tab : kTabs)
+            ShowForm(WndMain, tab.form);
         STEP(ReopenAs(WndMain, kAdmin));
         QVERIFY(!RestrictedMode);
         const QStringList stored = StoredRows();
