@@ -44,6 +44,13 @@ class TestBuildingRestricted : public QObject {
 
     ProgramRun m_run;
 
+    // The administrator logs in and leaves every tab in edit mode (editMode) or browse mode.
+    void AdministratorLeavesTabs(bool editMode) {
+        STEP(ReopenAs(WndMain, kAdmin));
+        for (const ModeTab<BuildingForm>& tab : kTabs)
+            STEP(LeaveTabInMode(WndMain, tab.form, editMode));
+    }
+
 private Q_SLOTS:
     // The project of AddSampleRegionRates with one sub-group; its restricted user "clerk" is given
     // the password "pw" by the administrator.
@@ -66,9 +73,7 @@ private Q_SLOTS:
     }
     void restrictedLoginBrowsesWithEveryFigure() {
         QFETCH(bool, leftInEditMode);
-        STEP(ReopenAs(WndMain, kAdmin));
-        for (const ModeTab<BuildingForm>& tab : kTabs)
-            STEP(LeaveTabInMode(WndMain, tab.form, leftInEditMode));
+        STEP(AdministratorLeavesTabs(leftInEditMode));
         const QStringList stored = StoredRows();
 
         STEP(ReopenAs(WndMain, kClerk));
@@ -77,9 +82,10 @@ private Q_SLOTS:
         QCOMPARE(StoredRows(), stored);
     }
 
-    // After the restricted user has looked at every tab, the administrator's tabs go into edit
-    // mode and take typed keys.
+    // The administrator left the tabs in edit mode; after the restricted user has looked at every
+    // tab, the administrator's tabs go into edit mode again and take typed keys.
     void administratorAfterTheRestrictedUserEdits() {
+        STEP(AdministratorLeavesTabs(true));
         STEP(ReopenAs(WndMain, kClerk));
         for (const auto& tab : kTabs)
             ShowForm(WndMain, tab.form);

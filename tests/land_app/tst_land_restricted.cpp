@@ -56,6 +56,16 @@ class TestLandRestricted : public QObject {
 
     ProgramRun m_run;
 
+    // The administrator logs in and leaves every tab in edit mode (editMode) or browse mode (the
+    // rates tab on the town's own rates, whose mode can change).
+    void AdministratorLeavesTabs(bool editMode) {
+        STEP(ReopenAs(WndMain, kAdmin));
+        ShowForm(WndMain, LandForm::Rates);
+        ChooseTownRatesOfCategory3();
+        for (const ModeTab<LandForm>& tab : kTabs)
+            STEP(LeaveTabInMode(WndMain, tab.form, editMode));
+    }
+
 private Q_SLOTS:
     // The plots of the tab fixtures; the restricted user "clerk" is given the password "pw" by the
     // administrator.
@@ -68,9 +78,8 @@ private Q_SLOTS:
 
     void cleanupTestCase() { EndLandProgram(m_run); }
 
-    // The administrator leaves every tab in one mode (the rates tab on the town's own rates, whose
-    // mode can change) and logs out; the restricted user who logs in next finds each in browse mode
-    // with its figures, in one run, whichever mode was left.
+    // The administrator leaves every tab in one mode and logs out; the restricted user who logs in
+    // next finds each in browse mode with its figures, in one run, whichever mode was left.
     void restrictedLoginBrowsesWithEveryFigure_data() {
         QTest::addColumn<bool>("leftInEditMode");
         QTest::newRow("tabs left in edit mode") << true;
@@ -78,11 +87,7 @@ private Q_SLOTS:
     }
     void restrictedLoginBrowsesWithEveryFigure() {
         QFETCH(bool, leftInEditMode);
-        STEP(ReopenAs(WndMain, kAdmin));
-        ShowForm(WndMain, LandForm::Rates);
-        ChooseTownRatesOfCategory3();
-        for (const ModeTab<LandForm>& tab : kTabs)
-            STEP(LeaveTabInMode(WndMain, tab.form, leftInEditMode));
+        STEP(AdministratorLeavesTabs(leftInEditMode));
         const QStringList stored = StoredRows();
 
         STEP(ReopenAs(WndMain, kClerk));
@@ -104,9 +109,10 @@ private Q_SLOTS:
         }
     }
 
-    // After the restricted user has looked at every tab, the administrator's tabs go into edit
-    // mode and take typed keys.
+    // The administrator left the tabs in edit mode; after the restricted user has looked at every
+    // tab, the administrator's tabs go into edit mode again and take typed keys.
     void administratorAfterTheRestrictedUserEdits() {
+        STEP(AdministratorLeavesTabs(true));
         STEP(ReopenAs(WndMain, kClerk));
         for (const auto& tab : kTabs)
             ShowForm(WndMain, tab.form);
