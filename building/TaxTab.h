@@ -38,6 +38,7 @@ protected:
     // sheet: the tab's sheet of the main window, whose caption names an export.
     TTaxTab(const TaxGridLayout& layout, QWidget* TWndMain::*sheet, QWidget* parent);
 
+    void EditModeButtonChanged() override { tbEditClick(); }
     // The mode has changed (tbEditClick): reload for it.
     virtual void ModeChanged() = 0;
     // The territory in an export's name: the address shown in the frame.

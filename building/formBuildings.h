@@ -121,6 +121,10 @@ public:
     int DeleteBatchSize = 10000;
     int DeleteReportEvery = 1000;
 
+protected:
+    QToolButton* EditModeButton() const override { return tbEdit; }
+    void EditModeButtonChanged() override { tbEditClick(); }
+
 private:
     void CreateToolBar();
     void BuildGrid();

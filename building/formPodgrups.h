@@ -43,6 +43,10 @@ public:
     // (after a message) when nothing was deleted.
     bool DeleteCurrent();
 
+protected:
+    QToolButton* EditModeButton() const override { return tbEdit; }
+    void EditModeButtonChanged() override { tbEditClick(); }
+
 private:
     bool connected() const;
     bool mayWrite() const;

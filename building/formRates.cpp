@@ -144,8 +144,9 @@ void TfrmRates::IdleUpdate() {
     frmKLADR->setEnabled(!editing);
     frmMO->setEnabled(!editing);
     tbGridView->setEnabled(!IsEditMode());
-    // A restricted user sees the rates but writes none of them.
+    // A restricted user sees the rates but writes none of them, nor goes into edit mode.
     const bool write = mayWrite();
+    tbEdit->setEnabled(write);
     tbFill->setEnabled(tbEdit->isEnabledTo(this) && frmMO->GetMOID() > 0 && write);
     tbFillObjects->setEnabled(tbFill->isEnabledTo(this));
     tbSaveExcel->setEnabled(rows);

@@ -3,6 +3,7 @@
 #include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
 #include "common/dialogs/formGraph.h"
+#include "common/grid/DataGridSetup.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/frameKLADR.h"
 #include "common/ui/AppEvents.h"
@@ -108,19 +109,8 @@ void TTaxTab::IdleUpdate() {
     tbGridView->setEnabled(open && !IsEditMode());
     tbGraph->setEnabled(rows && frmGraph);
     IdleUpdateMore(open, rows);
-    LeaveEditModeWhenRestricted();
-}
-
-void TTaxTab::LeaveEditModeWhenRestricted() {
-    if (!Grid) return;
-    Grid->SetRestricted(RestrictedMode);
-    // Only once the login has settled the mode (the window is enabled after it).
-    if (!RestrictedMode || !connected() || (WndMain && !WndMain->WindowEnabled)) return;
-    if (IsEditMode() && !DataSet()->isEditing()) {
-        tbEdit->setChecked(false);
-        tbEditClick();
-    }
-    if (Grid->OptionsCopy.testFlag(goEditing)) SetGridEditMode(Grid, false);
+    // A restricted user browses only; the login has put the tab in browse mode (FollowAccount).
+    KeepRestrictedBrowsing(Grid, RestrictedMode, false);
 }
 
 // --- grid ------------------------------------------------------------------------------------

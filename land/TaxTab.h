@@ -110,8 +110,8 @@ protected:
 
     GridLayout m_gridLayout;
 
+    void EditModeButtonChanged() override { tbEditClick(); }
+
 private:
     void BuildGrid();
-    // A restricted user sees the sums: edit mode is left and stays unavailable.
-    void LeaveEditModeWhenRestricted();
 };

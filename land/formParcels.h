@@ -140,6 +140,8 @@ public:
     static QString MapViewAddress(const QString& cadastralNo);
 
 protected:
+    QToolButton* EditModeButton() const override { return tbEdit; }
+    void EditModeButtonChanged() override { tbEditClick(); }
     void WmTabAppend() override;
     void WmTabEdit() override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -465,8 +465,17 @@ void TDatabaseMainWindow::IdleUpdate() {
     tbCompress->setEnabled(connected && !ReadOnlyDatabase);
 
     QWidget* active = PageControl->currentWidget();
-    for (std::size_t i = 0; i < m_places.size(); ++i)
-        if (m_places[i].sheet == active && PlaceHas(i, IdleWhileCurrent)) FormAt(int(i))->IdleUpdate();
+    for (std::size_t i = 0; i < m_places.size(); ++i) {
+        if (m_places[i].sheet != active || !PlaceHas(i, IdleWhileCurrent)) continue;
+        FormAt(int(i))->IdleUpdate();
+        // Before the login step the mode is not yet the account's.
+        if (WindowEnabled) FormAt(int(i))->FollowAccount();
+    }
+}
+
+void TDatabaseMainWindow::FollowAccount() {
+    for (TTabForm* form : m_forms)
+        form->FollowAccount();
 }
 
 void TDatabaseMainWindow::TimerTimer() {
@@ -491,7 +500,10 @@ void TDatabaseMainWindow::LoginStep() {
     const bool skip = std::exchange(SkipNextLogin, false);
     if (!skip) RestrictedMode = false;
     IdleUpdate();
-    if (skip || !IsConnected()) return;
+    if (skip || !IsConnected()) {
+        FollowAccount();
+        return;
+    }
 
     // The dialog offers the last name that logged in; after a refused pair it comes back with the
     // name as typed.
@@ -502,7 +514,10 @@ void TDatabaseMainWindow::LoginStep() {
         return;
     }
     // The name is remembered (DefUser) only when the pair is accepted.
-    if (Login(frmLogin->edUser->text(), frmLogin->edPassword->text()) != LoginKind::Refused) return;
+    if (Login(frmLogin->edUser->text(), frmLogin->edPassword->text()) != LoginKind::Refused) {
+        FollowAccount();
+        return;
+    }
     ++LoginFailures;
     if (LoginFailures >= kLoginAttempts) {
         EndProgram();

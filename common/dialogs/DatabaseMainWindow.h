@@ -186,6 +186,8 @@ public:
 
     // --- the loop ---
     void IdleUpdate();
+    // Every tab takes the account the login step settled (TTabForm::FollowAccount).
+    void FollowAccount();
     void TimerTimer();
     void LoginStep();
     void EndProgram();

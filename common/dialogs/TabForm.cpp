@@ -1,9 +1,12 @@
 #include "common/dialogs/TabForm.h"
 
 #include "common/db/DataSet.h"
+#include "common/dialogs/DatabaseSession.h"
 #include "common/grid/GridEditing.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/ui/AppEvents.h"
+
+#include <QToolButton>
 
 bool TTabForm::event(QEvent* event) {
     const QEvent::Type type = event->type();
@@ -26,4 +29,16 @@ void TTabForm::WmTabReload() {
     TVantDBGrid* grid = DataGrid();
     db::TDataSet* ds = grid ? grid->GetDataSource() : nullptr;
     if (ds && ds->active()) ReopenAtLastGridPosition(ds, grid);
+}
+
+void TTabForm::FollowAccount() {
+    TVantDBGrid* grid = DataGrid();
+    if (grid) grid->SetRestricted(RestrictedMode);
+    QToolButton* edit = EditModeButton();
+    if (!RestrictedMode || !edit || !edit->isChecked()) return;
+    // A row being edited is the user's to post or cancel first; a restricted user has none.
+    const db::TDataSet* ds = grid ? grid->GetDataSource() : nullptr;
+    if (ds && ds->isEditing()) return;
+    edit->setChecked(false);
+    EditModeButtonChanged();
 }

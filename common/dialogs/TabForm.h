@@ -7,6 +7,7 @@
 
 // The land program's category chooser; the building program's tabs have none.
 class TfrmCategory;
+class QToolButton;
 class TVantDBGrid;
 
 // What a tab form offers its program's main window. The main window starts with an empty form of
@@ -60,7 +61,19 @@ public:
     // The tab's data is stale; set by MarkTablesChanged, cleared by the reload.
     bool NeedsReload = false;
 
+    // The account the login settled: a restricted user sees every figure and writes nothing, so a
+    // tab in edit mode (EditModeButton down) leaves it as its button's click does, unless a row is
+    // still being edited there; the tab's grid knows whether the user is restricted. The
+    // administrator's tabs keep the mode they are in. The main window calls it for every tab once
+    // each login step has settled the account, and for the tab in front on each idle pass after.
+    void FollowAccount();
+
 protected:
+    // The button whose down state is the tab's edit mode; none by default (a tab without modes).
+    virtual QToolButton* EditModeButton() const { return nullptr; }
+    // The edit button's state has been changed for the tab: it follows as after a click.
+    virtual void EditModeButtonChanged() {}
+
     // Dispatches the tab events posted to the form (WM_TAB_RELOAD, WM_TAB_APPEND, WM_TAB_EDIT)
     // to the three handlers below.
     bool event(QEvent* event) override;

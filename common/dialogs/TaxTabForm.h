@@ -41,6 +41,7 @@ protected:
     // it always show there.
     TTaxTabForm(const TaxGridLayout& layout, int firstChosenColumn, QWidget* parent);
 
+    QToolButton* EditModeButton() const override { return tbEdit; }
     // Whether the program has a database open.
     virtual bool connected() const = 0;
     // The name columns only: edit mode, and a picker that borrows the tab.

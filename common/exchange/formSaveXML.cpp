@@ -215,10 +215,12 @@ void TfrmSaveXML::showEvent(QShowEvent* event) {
 }
 
 void TfrmSaveXML::FormShow() {
+    // Data the user may not change looks so, as the settings page does for the restricted user.
     const bool write = mayWrite();
     for (TDBEdit* edit : m_edits) {
         edit->Refresh();
         edit->setReadOnly(!write);
+        edit->setEnabled(write);
     }
     // More than one cadastral region in the table: the regions may go to separate files.
     bool severalRegions = false;
@@ -320,7 +322,7 @@ void TfrmSaveXML::StoreOption(const QString& column, const QVariant& value) {
 void TfrmSaveXML::cbSaveDataXMLClick() {
     const bool byDates = cbSaveDataXML->isChecked();
     for (TDBEdit* edit : DocumentEdits())
-        edit->setEnabled(!byDates);
+        edit->setEnabled(!byDates && mayWrite());
     for (QWidget* w : std::initializer_list<QWidget*>{DateTimePicker2, DateTimePicker5})
         w->setEnabled(!byDates && mayWrite());
     for (QWidget* w : std::initializer_list<QWidget*>{lbStart, dtpStart, lbEnd, dtpEnd})

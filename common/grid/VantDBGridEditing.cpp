@@ -75,8 +75,9 @@ void TVantDBGrid::ShowEditor() {
 
 // The focus goes back to the view before the editor hides: a focused widget that hides hands
 // the focus on as a Tab would, and the view takes that Tab as a move to the next column.
+// An editor on a page out of sight is hidden too: it would come back with the page.
 void TVantDBGrid::HideEditor() {
-    if (!EditorVisible()) return;
+    if (!m_editor || m_editor->isHidden()) return;
     m_editor->CloseUp(false);
     if (m_editor->isAncestorOf(QApplication::focusWidget())) m_view->setFocus();
     m_editor->hide();

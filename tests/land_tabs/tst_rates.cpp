@@ -381,6 +381,7 @@ private Q_SLOTS:
         choose(RatesChoice{2});
         setBrowseMode(frmRates, false);
         RestrictedMode = true;
+        frmRates->FollowAccount(); // as the login step leaves every tab
         frmRates->IdleUpdate();
         QVERIFY(!frmRates->IsEditMode()); // the sums, not the editor
         QVERIFY(!frmRates->tbEdit->isEnabled());

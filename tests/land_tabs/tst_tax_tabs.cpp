@@ -441,6 +441,8 @@ private Q_SLOTS:
 
     void theRestrictedUserSeesTheSumsAndWritesNothing() {
         RestrictedMode = true;
+        // As the login step leaves every tab.
+        WndMain->FollowAccount();
         for (TTaxTab* tab : {static_cast<TTaxTab*>(frmMOs), static_cast<TTaxTab*>(frmPosels)}) {
             tab->IdleUpdate();
             QVERIFY(!tab->IsEditMode());

@@ -1,0 +1,101 @@
+// The restricted user of the building program, logged in after the real start-up and opening of a
+// project with municipalities, rates and objects: every tab with an edit mode is in browse mode and
+// shows its tax figures, whatever mode the administrator left it in, and a key typed on a cell
+// writes nothing; the administrator who logs in next edits as before.
+#include "building/DataMode.h"
+#include "building/WindowMain.h"
+#include "common/db/Connection.h"
+#include "common/dialogs/Accounts.h"
+#include "common/dialogs/DatabaseSession.h"
+
+#include "tests/building/BuildingProgramRun.h"
+#include "tests/building/RatesFixture.h"
+#include "tests/fixtures/RestrictedBrowsing.h"
+#include "tests/fixtures/TableRows.h"
+
+#include <QTest>
+
+namespace {
+
+const Pair kAdmin{QStringLiteral("admin"), QStringLiteral("secret")};
+const Pair kClerk{QStringLiteral("clerk"), QStringLiteral("pw")};
+
+const QList<ModeTab<BuildingForm>> kTabs{
+    {BuildingForm::MOs, {"Sbor", "NewSbor", "ChangeRub", "ChangeRaz"}, "Name"},
+    {BuildingForm::Posels, {"Sbor", "NewSbor", "ChangeRub", "ChangeRaz"}, "Name"},
+    {BuildingForm::Rates, {"Sbor", "NewSbor", "Dolya", "ChangeRub"}, nullptr},
+    {BuildingForm::Buildings, {"ChangeCost", "Sbor", "NewSbor", "ChangeRub"}, "Note"},
+    {BuildingForm::Podgrups, {}, "PodgrName"},
+};
+
+// What the restricted user could change, as the file holds it.
+QStringList StoredRows() {
+    db::Connection project(dm->DatabasePath(), db::OpenMode::ReadOnly);
+    QStringList rows;
+    for (const char* table : {"MOs", "Posels", "Rates", "Buildings", "Podgrups"})
+        rows << TableRows(project, QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table)));
+    return rows;
+}
+
+} // namespace
+
+class TestBuildingRestricted : public QObject {
+    Q_OBJECT
+
+    ProgramRun m_run;
+
+    // The administrator logs in and leaves every tab in edit mode (editMode) or browse mode.
+    void AdministratorLeavesTabs(bool editMode) {
+        STEP(ReopenAs(WndMain, kAdmin));
+        for (const ModeTab<BuildingForm>& tab : kTabs)
+            STEP(LeaveTabInMode(WndMain, tab.form, editMode));
+    }
+
+private Q_SLOTS:
+    // The project of AddSampleRegionRates with one sub-group; its restricted user "clerk" is given
+    // the password "pw" by the administrator.
+    void initTestCase() {
+        STEP(StartBuildingProgram(m_run, QStringLiteral("Просмотр"), [](db::Connection& project) {
+            AddSampleRegionRates(project);
+            project.exec(QStringLiteral("INSERT INTO Podgrups (PodgrNo, PodgrName) VALUES (1, 'Склады')"));
+        }));
+        QVERIFY(StoreAccount(*dm->adtProjectData, false, kClerk.name, kClerk.password));
+    }
+
+    void cleanupTestCase() { EndBuildingProgram(m_run); }
+
+    // The administrator leaves every tab in one mode and logs out; the restricted user who logs
+    // in next finds each in browse mode with its figures, in one run, whichever mode was left.
+    void restrictedLoginBrowsesWithEveryFigure_data() {
+        QTest::addColumn<bool>("leftInEditMode");
+        QTest::newRow("tabs left in edit mode") << true;
+        QTest::newRow("tabs left in browse mode") << false;
+    }
+    void restrictedLoginBrowsesWithEveryFigure() {
+        QFETCH(bool, leftInEditMode);
+        STEP(AdministratorLeavesTabs(leftInEditMode));
+        const QStringList stored = StoredRows();
+
+        STEP(ReopenAs(WndMain, kClerk));
+        QVERIFY(RestrictedMode);
+        STEP(CheckRestrictedTabsBrowse(WndMain, kTabs));
+        QCOMPARE(StoredRows(), stored);
+    }
+
+    // The administrator left the tabs in edit mode; after the restricted user has looked at every
+    // tab, the administrator's tabs go into edit mode again and take typed keys.
+    void administratorAfterTheRestrictedUserEdits() {
+        STEP(AdministratorLeavesTabs(true));
+        STEP(ReopenAs(WndMain, kClerk));
+        for (const auto& tab : kTabs)
+            ShowForm(WndMain, tab.form);
+        STEP(ReopenAs(WndMain, kAdmin));
+        QVERIFY(!RestrictedMode);
+        const QStringList stored = StoredRows();
+        STEP(CheckTabsTakeTheAdministratorsEdits(WndMain, kTabs));
+        QCOMPARE(StoredRows(), stored);
+    }
+};
+
+QTEST_MAIN(TestBuildingRestricted)
+#include "tst_building_restricted.moc"

@@ -1,0 +1,128 @@
+// The restricted user of the land program, logged in after the real start-up and opening of a
+// project with plots, municipalities, settlements and rates: every tab with an edit mode is in
+// browse mode and shows its tax figures, whatever mode the administrator left it in, and a key
+// typed on a cell writes nothing; the administrator who logs in next edits as before.
+#include "land/DataMode.h"
+#include "land/WndMain.h"
+#include "common/db/Connection.h"
+#include "common/dialogs/Accounts.h"
+#include "common/dialogs/DatabaseSession.h"
+#include "common/exchange/formSaveXML.h"
+#include "common/ui/DBEdit.h"
+#include "land/formParcels.h"
+
+#include "tests/fixtures/DialogTyping.h"
+#include "tests/fixtures/RestrictedBrowsing.h"
+#include "tests/fixtures/TableRows.h"
+#include "tests/land_app/LandProgramRun.h"
+#include "tests/land_tabs/LandTabFixture.h"
+
+#include <QTest>
+
+namespace {
+
+const Pair kAdmin{QStringLiteral("a"), QString()};
+const Pair kClerk{QStringLiteral("clerk"), QStringLiteral("pw")};
+
+const QList<ModeTab<LandForm>> kTabs{
+    {LandForm::Parcels, {"ChangeCost", "PRate", "PNewRate", "PSbor", "PNewSbor", "ChangeRub"}, "Note"},
+    {LandForm::MOs, {"Sbor", "NewSbor", "ChangeRub", "ChangeRaz"}, "Name"},
+    {LandForm::Posels, {"Sbor", "NewSbor", "ChangeRub", "ChangeRaz"}, "Name"},
+    {LandForm::Rates, {"Sbor", "NewSbor", "Dolya", "ChangeRub"}, nullptr},
+};
+
+// The export dialog's data edits that are not as `offered` (enabled and writable, or greyed and
+// read-only), by field.
+QStringList EditsNotOffered(bool offered) {
+    QStringList edits;
+    for (const TDBEdit* edit : frmSaveXML->findChildren<TDBEdit*>())
+        if (edit->isEnabled() != offered || edit->isReadOnly() == offered) edits << edit->FieldName();
+    return edits;
+}
+
+// What the restricted user could change, as the file holds it.
+QStringList StoredRows() {
+    db::Connection project(dm->DatabasePath(), db::OpenMode::ReadOnly);
+    QStringList rows;
+    for (const char* table : {"MOs", "Posels", "Rates", "Parcels"})
+        rows << TableRows(project, QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table)));
+    return rows;
+}
+
+} // namespace
+
+class TestLandRestricted : public QObject {
+    Q_OBJECT
+
+    ProgramRun m_run;
+
+    // The administrator logs in and leaves every tab in edit mode (editMode) or browse mode (the
+    // rates tab on the town's own rates, whose mode can change).
+    void AdministratorLeavesTabs(bool editMode) {
+        STEP(ReopenAs(WndMain, kAdmin));
+        ShowForm(WndMain, LandForm::Rates);
+        ChooseTownRatesOfCategory3();
+        for (const ModeTab<LandForm>& tab : kTabs)
+            STEP(LeaveTabInMode(WndMain, tab.form, editMode));
+    }
+
+private Q_SLOTS:
+    // The plots of the tab fixtures; the restricted user "clerk" is given the password "pw" by the
+    // administrator.
+    void initTestCase() {
+        STEP(StartLandProgram(m_run, QStringLiteral("Просмотр"), [](db::Connection& project) {
+            project.exec(QString::fromUtf8(kLandTabFixtureSql));
+        }));
+        QVERIFY(StoreAccount(*dm->adtProjectData, false, kClerk.name, kClerk.password));
+    }
+
+    void cleanupTestCase() { EndLandProgram(m_run); }
+
+    // The administrator leaves every tab in one mode and logs out; the restricted user who logs in
+    // next finds each in browse mode with its figures, in one run, whichever mode was left.
+    void restrictedLoginBrowsesWithEveryFigure_data() {
+        QTest::addColumn<bool>("leftInEditMode");
+        QTest::newRow("tabs left in edit mode") << true;
+        QTest::newRow("tabs left in browse mode") << false;
+    }
+    void restrictedLoginBrowsesWithEveryFigure() {
+        QFETCH(bool, leftInEditMode);
+        STEP(AdministratorLeavesTabs(leftInEditMode));
+        const QStringList stored = StoredRows();
+
+        STEP(ReopenAs(WndMain, kClerk));
+        QVERIFY(RestrictedMode);
+        STEP(CheckRestrictedTabsBrowse(WndMain, kTabs));
+        QCOMPARE(StoredRows(), stored);
+    }
+
+    // The export dialog shows the restricted user the project's data greyed, as it is read-only,
+    // and the administrator who logs in next the data to change.
+    void exportDialogGreysWhatTheRestrictedUserMayNotChange() {
+        for (const Pair& pair : {kClerk, kAdmin}) {
+            STEP(ReopenAs(WndMain, pair));
+            ShowForm(WndMain, LandForm::Parcels);
+            QStringList notOffered{QStringLiteral("<not shown>")};
+            QVERIFY(InModalDialog(frmParcels->tbSaveXML, frmSaveXML,
+                                  [&] { notOffered = EditsNotOffered(pair.name == kAdmin.name); }));
+            QVERIFY2(notOffered.isEmpty(), qPrintable(pair.name + QStringLiteral(": ") + notOffered.join(u',')));
+        }
+    }
+
+    // The administrator left the tabs in edit mode; after the restricted user has looked at every
+    // tab, the administrator's tabs go into edit mode again and take typed keys.
+    void administratorAfterTheRestrictedUserEdits() {
+        STEP(AdministratorLeavesTabs(true));
+        STEP(ReopenAs(WndMain, kClerk));
+        for (const auto& tab : kTabs)
+            ShowForm(WndMain, tab.form);
+        STEP(ReopenAs(WndMain, kAdmin));
+        QVERIFY(!RestrictedMode);
+        const QStringList stored = StoredRows();
+        STEP(CheckTabsTakeTheAdministratorsEdits(WndMain, kTabs));
+        QCOMPARE(StoredRows(), stored);
+    }
+};
+
+QTEST_MAIN(TestLandRestricted)
+#include "tst_land_restricted.moc"
