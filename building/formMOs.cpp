@@ -64,15 +64,6 @@ db::TDataSet* mos() {
     return dm ? dm->adsMOs : nullptr;
 }
 
-QString settlementsNoun(qint64 n) {
-    return PluralForm(n, QStringLiteral(" населенный пункт"), QStringLiteral(" населенных пункта"),
-                      QStringLiteral(" населенных пунктов"));
-}
-
-QString objectsNoun(qint64 n) {
-    return PluralForm(n, QStringLiteral(" объект"), QStringLiteral(" объекта"), QStringLiteral(" объектов"));
-}
-
 // What deleting municipalities takes along.
 struct Dependents {
     qint64 settlements = 0;
@@ -102,10 +93,10 @@ QString deleteOneQuestion(const Dependents& d) {
     if (d.settlements == 0) return question;
     QString text =
         QStringLiteral("При удалении выделенной записи с таблицы \"Населенные пункты\"\r\nбудет удалено ") +
-        QString::number(d.settlements) + settlementsNoun(d.settlements);
+        QString::number(d.settlements) + SettlementsNoun().of(d.settlements);
     if (d.objects > 0)
         text += QStringLiteral(",\r\nс таблицы \"Объекты недвижимости\" будет удалено ") +
-                QString::number(d.objects) + objectsNoun(d.objects);
+                QString::number(d.objects) + ObjectsNoun().of(d.objects);
     return text + QStringLiteral(".\r\n\r\n") + question;
 }
 

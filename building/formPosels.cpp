@@ -65,10 +65,6 @@ db::TDataSet* posels() {
     return dm ? dm->adsPosels : nullptr;
 }
 
-QString objectsNoun(qint64 n) {
-    return PluralForm(n, QStringLiteral(" объект"), QStringLiteral(" объекта"), QStringLiteral(" объектов"));
-}
-
 QString deletedSettlementsText(qint64 n) {
     return QStringLiteral("Удалено ") + SettlementsNoun().counted(n) + u'.';
 }
@@ -287,7 +283,7 @@ void TfrmPosels::AddressChosen(const QString& code) {
         if (code != previous && objects > 0 &&
             AppMessageBox(QStringLiteral("С текущей записью связан") +
                               (PluralFormIndex(objects) == 0 ? QStringLiteral(" ") : QStringLiteral("ы ")) +
-                              QString::number(objects) + objectsNoun(objects) +
+                              QString::number(objects) + ObjectsNoun().of(objects) +
                               QStringLiteral(".\r\n\r\nВы действительно хотите сменить адрес этих объектов?"),
                           AppMsg::Question) == AppMsg::No)
             return;
@@ -357,7 +353,7 @@ void TfrmPosels::tbDeleteClick(QObject* sender) {
             const QString question =
                 objects > 0 ? QStringLiteral("При удалении выделенной записи с таблицы \"Объекты недвижимости\"\r\nбудет "
                                              "удалено ") +
-                                  QString::number(objects) + objectsNoun(objects) +
+                                  QString::number(objects) + ObjectsNoun().of(objects) +
                                   QStringLiteral(".\r\n\r\nВы действительно хотите удалить выделенную запись?")
                             : QStringLiteral("Вы действительно хотите удалить выделенную запись?");
             if (AppMessageBox(question, AppMsg::Question) == AppMsg::No) return;
