@@ -76,10 +76,8 @@ TfrmZPGraph::TfrmZPGraph(QWidget* parent) : QWidget(parent, Qt::Window) {
     // Areas and costs are whole numbers.
     m_marks = new BarMarks(chart, Bars,
                            [](int, int, double value) { return FormatFloat(QStringLiteral(",0"), value); });
-    connect(chart, &QChart::plotAreaChanged, this, [this, chart] {
-        FitBottomLabels();
-        FitPieToLabels(Series1, chart->plotArea());
-    });
+    m_pieMarks = new PieMarks(chart, Series1);
+    connect(chart, &QChart::plotAreaChanged, this, [this] { FitBottomLabels(); });
     Chart = new QChartView(chart, this);
     Chart->setObjectName(QStringLiteral("Chart"));
     Chart->setRenderHint(QPainter::Antialiasing);
@@ -178,11 +176,10 @@ void TfrmZPGraph::ShowMarks() {
         const QFont font = slice->labelFont();
         slice->setLabel(PieSliceLabel(value, m_sliceNames.value(i), font,
                                       QFontMetricsF(font).averageCharWidth() * kSliceNameChars));
-        slice->setLabelVisible(marks);
         slice->setLabelPosition(QPieSlice::LabelOutside);
         slice->setLabelColor(Qt::black);
     }
-    FitPieToLabels(Series1, Chart->chart()->plotArea());
+    m_pieMarks->setVisible(marks);
     m_marks->setVisible(marks);
 }
 

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class BarMarks;
+class PieMarks;
 class QCategoryAxis;
 class QBarSeries;
 class QBarSet;
@@ -58,6 +59,7 @@ private:
     QStringList m_labels;     // the bars' labels as the kind gives them
     QStringList m_sliceNames; // the pie's slices' names as the kind gives them
     BarMarks* m_marks = nullptr;
+    PieMarks* m_pieMarks = nullptr;
 };
 
 extern TfrmZPGraph* frmZPGraph;

@@ -19,8 +19,11 @@
 #include <QToolTip>
 #include <QValueAxis>
 
+#include <QtMath>
+
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -72,6 +75,81 @@ QRectF KeptInside(QRectF box, const QRectF& area) {
     if (box.bottom() > area.bottom()) box.moveBottom(area.bottom());
     if (box.top() < area.top()) box.moveTop(area.top());
     return box;
+}
+
+// --- pie marks -----------------------------------------------------------------------------------
+
+constexpr double kSliceArmGap = 5;   // between a slice and the start of its label's arm, as the chart draws it
+constexpr double kMarkApart = 2;     // pixels kept clear between two pie marks
+// The arm lengths a mark is tried at, in radii: the chart's own first, then longer ones that carry
+// the mark further out along its slice's middle.
+constexpr double kArms[] = {0.15, 0.35, 0.55, 0.8};
+
+// A point `length` away in the direction `angle`, in degrees clockwise from twelve o'clock, as the
+// chart measures a slice's angles.
+QPointF Along(double angle, double length) {
+    const double radians = qDegreesToRadians(angle);
+    return QPointF(std::sin(radians) * length, -std::cos(radians) * length);
+}
+
+// A slice's label as the chart lays it out: its rich text in the slice's label font, with the
+// margin the chart's text item keeps about it.
+QSizeF LabelSize(const QPieSlice* slice) {
+    QTextDocument label;
+    label.setDocumentMargin(1);
+    label.setDefaultFont(slice->labelFont());
+    label.setHtml(slice->label());
+    return label.size();
+}
+
+// Where the chart puts a slice's label outside a pie of `radius` about `center` with an arm of
+// `arm` radii: the arm leaves the slice's middle, bends (never straight down) and the label stands
+// on its end, reaching right on the pie's right half and left on its left half.
+struct SliceLabel {
+    QLineF arm;
+    QRectF box;
+};
+SliceLabel PlaceSliceLabel(const QPieSlice* slice, const QSizeF& size, const QPointF& center, double radius,
+                           double arm) {
+    const double middle = slice->startAngle() + slice->angleSpan() / 2;
+    double angle = std::fmod(middle, 360.0);
+    if (angle < 0) angle += 360;
+    if (angle > 170 && angle < 180) angle = 170;
+    if (angle > 180 && angle < 190) angle = 190;
+    const QPointF start = center + Along(middle, radius + kSliceArmGap);
+    const QPointF end = start + Along(angle, radius * arm);
+    QRectF box(QPointF(), size);
+    if (angle < 180)
+        box.moveBottomLeft(end);
+    else
+        box.moveBottomRight(end);
+    // The chart writes the text a pixel below the arm's end.
+    return {QLineF(start, end), box.translated(0, 1)};
+}
+
+bool Crosses(const QLineF& line, const QRectF& box) {
+    if (box.contains(line.p1()) || box.contains(line.p2())) return true;
+    const QLineF edges[] = {{box.topLeft(), box.topRight()},
+                            {box.topRight(), box.bottomRight()},
+                            {box.bottomRight(), box.bottomLeft()},
+                            {box.bottomLeft(), box.topLeft()}};
+    return std::any_of(std::begin(edges), std::end(edges),
+                       [&](const QLineF& edge) { return line.intersects(edge) == QLineF::BoundedIntersection; });
+}
+
+// Sizes the pie so that labels outside it keep their room inside the plot area (the chart hides a
+// label that would reach beyond it): the largest pie, up to the chart's usual 0.7 of the plot
+// area, that leaves room for the widest and the tallest label beside and above it.
+void FitPieToLabels(QPieSeries* pie, const QRectF& plotArea, const QSizeF& largest) {
+    constexpr double kLargest = 0.7;
+    constexpr double kSmallest = 0.2;
+    constexpr double kMargin = 4;
+    const double side = std::min(plotArea.width(), plotArea.height());
+    if (side <= 0) return;
+    const double reach = 1 + kArms[0];
+    const double radius = std::min(plotArea.width() / 2 - largest.width(), plotArea.height() / 2 - largest.height()) -
+                          kSliceArmGap - kMargin;
+    pie->setPieSize(std::clamp(2 * radius / reach / side, kSmallest, kLargest));
 }
 
 } // namespace
@@ -133,30 +211,6 @@ QString PieSliceLabel(const QString& value, const QString& name, const QFont& fo
     for (const QString& l : lines)
         html << metrics.elidedText(l, Qt::ElideRight, lineWidth).toHtmlEscaped();
     return html.join(QStringLiteral("<br>"));
-}
-
-void FitPieToLabels(QPieSeries* pie, const QRectF& plotArea) {
-    constexpr double kLargest = 0.7;  // the chart's own pie size
-    constexpr double kSmallest = 0.2;
-    constexpr double kLabelGap = 5;   // between a slice and its label's arm, as the chart draws it
-    constexpr double kMargin = 4;
-    const double side = std::min(plotArea.width(), plotArea.height());
-    if (side <= 0) return;
-    double widest = 0;
-    double tallest = 0;
-    for (QPieSlice* slice : pie->slices()) {
-        if (!slice->isLabelVisible() || slice->labelPosition() != QPieSlice::LabelOutside) continue;
-        QTextDocument label;
-        label.setDefaultFont(slice->labelFont());
-        label.setHtml(slice->label());
-        widest = std::max(widest, label.size().width());
-        tallest = std::max(tallest, label.size().height());
-    }
-    // A label stands at the end of an arm of labelArmLengthFactor times the radius, beside the
-    // pie's side or above its top.
-    const double reach = 1 + (pie->slices().isEmpty() ? 0.15 : pie->slices().first()->labelArmLengthFactor());
-    const double radius = std::min(plotArea.width() / 2 - widest, plotArea.height() / 2 - tallest) - kLabelGap - kMargin;
-    pie->setPieSize(std::clamp(2 * radius / reach / side, kSmallest, kLargest));
 }
 
 int CategoryLabelStep(const QFontMetricsF& metrics, const QStringList& labels, double slotWidth, bool turned) {
@@ -293,6 +347,72 @@ void BarMarks::Update() {
         m_shown.push_back({c.text, box, c.set, c.category});
         m_items.push_back(new MarkItem(c.text, font, box, turned, chart));
     }
+}
+
+// --- pie marks -----------------------------------------------------------------------------------
+
+PieMarks::PieMarks(QChart* chart, QPieSeries* pie) : QObject(chart), m_chart(chart), m_pie(pie) {
+    connect(chart, &QChart::plotAreaChanged, this, &PieMarks::Update);
+}
+
+void PieMarks::setVisible(bool visible) {
+    m_visible = visible;
+    Update();
+}
+
+void PieMarks::Update() {
+    m_shown.clear();
+    if (!m_pie) return;
+    const QList<QPieSlice*> slices = m_pie->slices();
+    QChart* chart = m_chart;
+    const QRectF plot = chart ? chart->plotArea() : QRectF();
+    if (!m_visible || plot.isEmpty() || m_pie->chart() != chart || !m_pie->isVisible()) {
+        // Laid out once the pie is drawn in a chart that has its geometry.
+        for (QPieSlice* slice : slices)
+            slice->setLabelVisible(m_visible);
+        return;
+    }
+    std::vector<QSizeF> sizes;
+    QSizeF largest;
+    for (const QPieSlice* slice : slices) {
+        sizes.push_back(LabelSize(slice));
+        largest = largest.expandedTo(sizes.back());
+    }
+    FitPieToLabels(m_pie, plot, largest);
+    const QPointF center(plot.left() + plot.width() * m_pie->horizontalPosition(),
+                         plot.top() + plot.height() * m_pie->verticalPosition());
+    const double radius = std::min(plot.width(), plot.height()) / 2 * m_pie->pieSize();
+
+    // The largest slices first: they keep their marks.
+    std::vector<int> order(std::size_t(slices.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return slices.at(a)->value() > slices.at(b)->value(); });
+    std::vector<QLineF> arms;
+    for (const int i : order) {
+        QPieSlice* slice = slices.at(i);
+        const auto clear = [&](const SliceLabel& label) {
+            const QRectF apart = label.box.adjusted(-kMarkApart, -kMarkApart, kMarkApart, kMarkApart);
+            return plot.contains(label.box) &&
+                   std::none_of(m_shown.begin(), m_shown.end(),
+                                [&](const Mark& shown) {
+                                    return shown.box.intersects(apart) || Crosses(label.arm, shown.box);
+                                }) &&
+                   std::none_of(arms.begin(), arms.end(), [&](const QLineF& arm) { return Crosses(arm, apart); });
+        };
+        bool placed = false;
+        for (const double arm : kArms) {
+            const SliceLabel label = PlaceSliceLabel(slice, sizes.at(std::size_t(i)), center, radius, arm);
+            if (slice->label().isEmpty() || !clear(label)) continue;
+            slice->setLabelArmLengthFactor(arm);
+            m_shown.push_back({i, label.box});
+            arms.push_back(label.arm);
+            placed = true;
+            break;
+        }
+        slice->setLabelVisible(placed);
+    }
+    std::sort(m_shown.begin(), m_shown.end(), [](const Mark& a, const Mark& b) { return a.slice < b.slice; });
 }
 
 void ShowChartHint(QChartView* view, bool hovered, const QString& text) {

@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QList>
 #include <QObject>
+#include <QPieSeries>
 #include <QPointer>
 #include <QRectF>
 #include <QString>
@@ -17,7 +18,6 @@ class QChart;
 class QChartView;
 class QFontMetricsF;
 class QGraphicsItem;
-class QPieSeries;
 class QValueAxis;
 
 // What the programs' charts share: one look for all of them. Their background, numbers written
@@ -40,12 +40,6 @@ void SetNiceRange(QValueAxis* axis, double low, double high);
 // name longer than three lines, is cut with "…"). The chart cuts a label that does not fit from its
 // end: the value, written first, is never what goes.
 QString PieSliceLabel(const QString& value, const QString& name, const QFont& font, double lineWidth);
-
-// Sizes a pie whose slices' labels stand outside it so that every label shown keeps its room
-// inside the plot area (the chart hides a label that would reach beyond it): the largest pie, up
-// to the chart's usual 0.7 of the plot area, that leaves room for the widest and the tallest label
-// beside and above it.
-void FitPieToLabels(QPieSeries* pie, const QRectF& plotArea);
 
 // Every how many points a label can stand, so that labels of the given texts keep their room in
 // slots of slotWidth pixels (written across the slot, or along it when turned).
@@ -94,6 +88,36 @@ private:
     bool m_visible = true;
     std::vector<Mark> m_shown;
     std::vector<QGraphicsItem*> m_items;
+};
+
+// The value marks of a pie, written by the chart beside their slices at the ends of the slices'
+// arms. A mark that would cover a mark placed before it, or cross one with its arm, or reach out
+// of the plot area, is moved out along a longer arm; where no arm clears it, it is left out, so
+// that no two marks run together into what reads as another number. The largest slices are placed
+// first and so keep their marks. The pie is sized so that the marks have room beside and above
+// it. The marks follow the chart's geometry; after the slices or their labels change, or the pie
+// joins the chart, Update lays them out again.
+class PieMarks : public QObject {
+    Q_OBJECT
+public:
+    PieMarks(QChart* chart, QPieSeries* pie);
+
+    void setVisible(bool visible);
+    bool isVisible() const { return m_visible; }
+    void Update();
+
+    // A mark shown: its slice's position in the series and its box in the chart's coordinates.
+    struct Mark {
+        int slice = 0;
+        QRectF box;
+    };
+    const std::vector<Mark>& Shown() const { return m_shown; }
+
+private:
+    QPointer<QChart> m_chart;
+    QPointer<QPieSeries> m_pie;
+    bool m_visible = true;
+    std::vector<Mark> m_shown;
 };
 
 // The hint of the point under the mouse: shown at the mouse while no mouse button and no modifier

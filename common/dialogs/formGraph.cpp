@@ -161,8 +161,10 @@ TfrmGraph::TfrmGraph(QWidget* parent) : QDialog(parent) {
     m_bars[0]->setBrush(gradient);
     // The pies join the chart only while they are shown: a hidden pie shows its slices again
     // once slices are added.
-    for (QPieSeries*& pie : m_pies)
-        pie = new QPieSeries;
+    for (std::size_t p = 0; p < m_pies.size(); ++p) {
+        m_pies[p] = new QPieSeries;
+        m_pieMarks[p] = new PieMarks(Chart, m_pies[p]);
+    }
     m_bottomAxis = new QCategoryAxis;
     m_bottomAxis->setTitleText(QString::fromUtf8(kTables[0].bottomTitle));
     // Each running number stands under its point; the lines between points would cross bars.
@@ -327,8 +329,7 @@ void TfrmGraph::LoadSeries() {
             if (rates)
                 for (int p = 0; p < 2; ++p) {
                     const auto [value, text] = pointAt(row, pieColumns[p]);
-                    QPieSlice* slice = m_pies[std::size_t(p)]->append(text, value);
-                    slice->setLabelVisible(cbMark->isChecked());
+                    m_pies[std::size_t(p)]->append(text, value);
                 }
             m_labels << label;
             PointNames << (nameColumn < 0 ? QString() : ds->fieldValueAt(row, nameColumn).toString());
@@ -337,6 +338,8 @@ void TfrmGraph::LoadSeries() {
     }
     m_page = std::clamp(m_page, 1, PageCount());
     ShowPage();
+    for (PieMarks* marks : m_pieMarks)
+        marks->Update();
 }
 
 // --- indicator -------------------------------------------------------------------------------
@@ -393,6 +396,8 @@ void TfrmGraph::SetActiveSeries(unsigned mask, const QString& leftTitle) {
     HideUnlistedLegendMarkers();
     RescaleValueAxis();
     m_marks->Update();
+    for (PieMarks* marks : m_pieMarks)
+        marks->Update();
 }
 
 void TfrmGraph::HideUnlistedLegendMarkers() {
@@ -408,8 +413,8 @@ void TfrmGraph::HideUnlistedLegendMarkers() {
 void TfrmGraph::cbMarkClick() {
     const bool marks = cbMark->isChecked();
     m_marks->setVisible(marks);
-    for (QPieSeries* pie : m_pies)
-        pie->setLabelsVisible(marks);
+    for (PieMarks* pieMarks : m_pieMarks)
+        pieMarks->setVisible(marks);
 }
 
 // --- hint ------------------------------------------------------------------------------------
@@ -514,6 +519,8 @@ void TfrmGraph::SetPointsPerPage(int points) {
     m_pointsPerPage = points;
     m_page = std::clamp(m_page, 1, PageCount());
     ShowPage();
+    for (PieMarks* marks : m_pieMarks)
+        marks->Update();
 }
 
 void TfrmGraph::edPageSizeChange() {
@@ -563,10 +570,8 @@ QString TfrmGraph::BottomAxisTitle() const {
 
 bool TfrmGraph::MarksVisible(int series) const {
     if (series < kBarSeriesCount) return m_marks->isVisible();
-    const QPieSeries* pie = m_pies[std::size_t(series - kFirstPie)];
-    const QList<QPieSlice*> slices = pie->slices();
-    return std::all_of(slices.begin(), slices.end(), [](const QPieSlice* s) { return s->isLabelVisible(); }) &&
-           !slices.isEmpty();
+    const std::size_t pie = std::size_t(series - kFirstPie);
+    return m_pieMarks[pie]->isVisible() && !m_pies[pie]->slices().isEmpty();
 }
 
 bool TfrmGraph::LegendVisible() const {

@@ -8,6 +8,7 @@
 #include <vector>
 
 class BarMarks;
+class PieMarks;
 class QBarSeries;
 class QBarSet;
 class QCategoryAxis;
@@ -95,8 +96,10 @@ public:
     QString BottomAxisTitle() const;
     bool MarksVisible(int series) const;
     bool LegendVisible() const;
-    // The value marks of the bars shown.
+    // The value marks of the bars shown, and those of the pie of the current (0) or the planned
+    // (1) shares.
     const BarMarks& Marks() const { return *m_marks; }
+    const PieMarks& ShareMarks(int pie) const { return *m_pieMarks.at(std::size_t(pie)); }
     // The running numbers written under the bars of the page shown, at their points' positions
     // on the page (0 for its first point).
     std::vector<std::pair<int, QString>> BottomLabels() const;
@@ -129,6 +132,7 @@ private:
     std::array<QBarSet*, kBarSeriesCount> m_bars{};
     BarMarks* m_marks = nullptr;
     std::array<QPieSeries*, 2> m_pies{};
+    std::array<PieMarks*, 2> m_pieMarks{};
     std::array<bool, kSeriesCount> m_active{};
     QBarSeries* m_barSeries = nullptr;
     QCategoryAxis* m_bottomAxis = nullptr;

@@ -219,9 +219,12 @@ bool TfrmLoadExcel::OpenPreview(const QString& path) {
     for (int r = 1; r <= lastRow; ++r)
         for (int c = 1; c <= columns; ++c)
             Grid->SetCells(c, r, QString());
+    // Each cell is shown as the workbook holds it: a code kept as text is a text however many
+    // digits it has, cut at its cell's edge; only a number too wide shows the no-room mark.
     for (const excel::SheetRow& row : rows)
         for (std::size_t c = 0; c < row.cells.size(); ++c)
-            Grid->SetCells(int(c) + 1, row.index + 1, row.cells[c].text);
+            Grid->SetCells(int(c) + 1, row.index + 1, row.cells[c].text,
+                           row.cells[c].kind == excel::CellKind::Number ? CellContent::Number : CellContent::Text);
 
     btFormLoad->setEnabled(true);
     udRowHeader->setEnabled(true);

@@ -11,7 +11,8 @@ bool TextFits(const QString& text, const QFontMetrics& metrics, int room) {
 }
 
 // The width is measured first: a text that fits, nearly every one, is never parsed.
-QString FittedCellText(const QString& text, const QFontMetrics& metrics, int room) {
-    if (TextFits(text, metrics, room) || !ParseFloatText(text)) return text;
-    return QString::fromUtf16(kNoRoomMark);
+QString FittedCellText(const QString& text, const QFontMetrics& metrics, int room, CellContent value) {
+    if (TextFits(text, metrics, room)) return text;
+    const bool number = value == CellContent::Number || (value == CellContent::ByLook && ParseFloatText(text));
+    return number ? QString::fromUtf16(kNoRoomMark) : text;
 }

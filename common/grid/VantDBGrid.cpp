@@ -242,7 +242,8 @@ int TVantDBGrid::CharWidth() const {
 
 QString TVantDBGrid::ShownCellText(const QModelIndex& index) const {
     const QString text = index.data(Qt::DisplayRole).toString();
-    return FittedCellText(text, m_view->fontMetrics(), CellTextRoom(index.column()));
+    const auto value = CellContent(index.data(TVantGridModel::ContentRole).toInt());
+    return FittedCellText(text, m_view->fontMetrics(), CellTextRoom(index.column()), value);
 }
 
 // The view paints a cell one pixel narrower than its column where it draws the grid's lines.
@@ -402,11 +403,22 @@ QString TVantDBGrid::Cells(int col, int row) const {
     return m_cells.value(cellKey(col, row));
 }
 
-void TVantDBGrid::SetCells(int col, int row, const QString& text) {
+CellContent TVantDBGrid::CellContentOf(int col, int row) const {
+    const quint64 key = cellKey(col, row);
+    if (!m_cells.contains(key)) return CellContent::ByLook;
+    return m_numberCells.contains(key) ? CellContent::Number : CellContent::Text;
+}
+
+void TVantDBGrid::SetCells(int col, int row, const QString& text, CellContent value) {
+    const quint64 key = cellKey(col, row);
     if (text.isEmpty())
-        m_cells.remove(cellKey(col, row));
+        m_cells.remove(key);
     else
-        m_cells.insert(cellKey(col, row), text);
+        m_cells.insert(key, text);
+    if (!text.isEmpty() && value == CellContent::Number)
+        m_numberCells.insert(key);
+    else
+        m_numberCells.remove(key);
     const int dataRow = row - GetFixedRows();
     if (dataRow >= 0 && dataRow < m_model->rowCount() && col < m_model->columnCount())
         Q_EMIT m_model->dataChanged(m_model->index(dataRow, col), m_model->index(dataRow, col));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/grid/FittedText.h"
 #include "common/grid/VantField.h"
 #include "common/grid/VantGridLayout.h"
 #include "common/grid/VantGridOptions.h"
@@ -7,6 +8,7 @@
 #include <QFrame>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -91,11 +93,15 @@ public:
     // --- data --------------------------------------------------------------------------------
     void SetDataSource(db::TDataSet* dataSet);
     db::TDataSet* GetDataSource() const;
-    // Texts of a grid without a dataset; rows counted as grid rows.
+    // Texts of a grid without a dataset; rows counted as grid rows. Each cell keeps the kind it
+    // was set with: a number too wide for its column shows the mark of FittedText.h, a text is cut
+    // at the cell's edge, whatever it looks like. Either gives its whole text as its hint.
     void SetRowCount(int rows); // all rows: header + data + footer
     int GetRowCount() const;
     QString Cells(int col, int row) const;
-    void SetCells(int col, int row, const QString& text);
+    void SetCells(int col, int row, const QString& text, CellContent value = CellContent::Text);
+    // The kind of a cell's own text; ByLook for a cell without one (a dataset's).
+    CellContent CellContentOf(int col, int row) const;
 
     // Painting from a picture of the grid, e.g. while an export walks the dataset.
     void SetFrozen(bool frozen);
@@ -239,6 +245,7 @@ private:
     std::vector<int> m_headerRowHeights;
     std::vector<int> m_colWidths; // pixels; -1 hidden
     QHash<quint64, QString> m_cells;
+    QSet<quint64> m_numberCells; // the cells of m_cells set as numbers
     int m_stringRows = 1; // data rows of a grid without a dataset
     int m_fixedCols = 0;
     int m_leftCol = 0;

@@ -449,8 +449,8 @@ void TVantDBGrid::MouseDoubleClick(QMouseEvent* event) {
 // hints: a text cut by its cell, or the tab's own
 
 QString TVantDBGrid::HintAt(const QPoint& viewportPos, QPoint* hintPos) {
-    // Cell hints are given over the records of an open dataset only.
-    if (m_drawingSuspended || m_frozen || !m_link->Active()) return QString();
+    // Cell hints are given over the records of an open dataset, or over a grid's own texts.
+    if (m_drawingSuspended || m_frozen || (GetDataSource() && !m_link->Active())) return QString();
     const QModelIndex index = m_view->indexAt(viewportPos);
     if (!index.isValid()) return QString();
     int dx = 0, dy = 0;

@@ -69,6 +69,8 @@ QVariant TVantGridModel::data(const QModelIndex& index, int role) const {
         return !m_blank && m_grid->IsMarkedRow(index.column(), index.row());
     case FixedRole:
         return index.column() < m_grid->GetFixedCols();
+    case ContentRole:
+        return int(m_grid->CellContentOf(index.column(), m_grid->GetFixedRows() + index.row()));
     default:
         return QVariant();
     }

@@ -14,6 +14,7 @@ public:
     enum Role {
         MarkRole = Qt::UserRole + 1, // bool: a duplicate plot number
         FixedRole,                   // bool: a cell of a fixed column
+        ContentRole,                 // int: the CellContent of the cell's text (FittedText.h)
     };
 
     explicit TVantGridModel(TVantDBGrid* grid);

@@ -11,6 +11,8 @@
 #include <QChart>
 #include <QChartView>
 #include <QGraphicsLayout>
+#include <QPieSeries>
+#include <QPieSlice>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
@@ -31,10 +33,12 @@ namespace {
 
 // A table of n rows under the component name of a tab's dataset. Row k (1-based) has the levy
 // 100k, planned levy 200k, change 100k, ratio 2, area 10k, specific costs k (min), 2k (min
-// planned), 3k, 4k (average), 5k, 6k (max) and the shares k and 2k; its name is "МО k".
+// planned), 3k, 4k (average), 5k, 6k (max) and the shares k and 2k (or the current share the
+// expression over ID gives); its name is "МО k".
 class GraphTable {
 public:
-    GraphTable(const QString& component, int rows, const QString& areaColumn = QStringLiteral("MOsArea")) {
+    GraphTable(const QString& component, int rows, const QString& areaColumn = QStringLiteral("MOsArea"),
+               const QString& share = QStringLiteral("1. * ID")) {
         m_conn.open(m_dir.filePath(QStringLiteral("graph.db")), db::OpenMode::Create);
         m_conn.exec(QStringLiteral("CREATE TABLE T(ID INTEGER PRIMARY KEY, Name TEXT)"));
         for (int k = 1; k <= rows; ++k)
@@ -45,8 +49,8 @@ public:
             QStringLiteral("SELECT ID, Name, 100. * ID AS Sbor, 200. * ID AS NewSbor, 100. * ID AS ChangeRub,"
                            " 2. AS ChangeRaz, 10. * ID AS %1, 1. * ID AS MinSCCost, 2. * ID AS MinNewSCCost,"
                            " 3. * ID AS AVSCCost, 4. * ID AS AVNewSCCost, 5. * ID AS MaxSCCost,"
-                           " 6. * ID AS MaxNewSCCost, 1. * ID AS Dolya, 2. * ID AS NewDolya FROM T ORDER BY ID")
-                .arg(areaColumn));
+                           " 6. * ID AS MaxNewSCCost, %2 AS Dolya, 2. * ID AS NewDolya FROM T ORDER BY ID")
+                .arg(areaColumn, share));
         dataSet.open();
     }
     void rename(int id, const QString& name) {
@@ -94,6 +98,7 @@ private slots:
     void marksFollowTheCheckBox();
     void statePersistsBetweenOpenings();
     void marksStandOnTheirBarsOnEveryPage();
+    void pieMarksStayApart();
     void valueAxisStepsOnNiceNumbers_data();
     void valueAxisStepsOnNiceNumbers();
     void categoryLabelsShowWholeCodes_data();
@@ -426,6 +431,56 @@ void tst_graph::marksStandOnTheirBarsOnEveryPage() {
 
     graph.cbMark->click();
     QVERIFY(graph.Marks().Shown().empty());
+}
+
+// Tiny shares side by side between large ones, as a town's use kinds give them: each mark shown
+// stands clear of every other and inside the plot, as the chart draws it; the large slices keep
+// their marks, and a mark with no room is left out rather than written over another.
+void tst_graph::pieMarksStayApart() {
+    TfrmGraph graph;
+    GraphTable rates(QStringLiteral("adsRates"), 12, QStringLiteral("VRIsArea"),
+                     QStringLiteral("CASE ID WHEN 1 THEN 45.5 WHEN 2 THEN 1.87 WHEN 3 THEN 0.05 WHEN 4 THEN 0.02"
+                                    " WHEN 5 THEN 0.03 WHEN 6 THEN 0.04 WHEN 7 THEN 30.25 WHEN 8 THEN 0.01"
+                                    " WHEN 9 THEN 0.06 WHEN 10 THEN 0.08 WHEN 11 THEN 0.07 ELSE 21.92 END"));
+    graph.DataSet = &rates.dataSet;
+    graph.resize(1000, 600);
+    graph.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&graph));
+    choose(graph, 1); // "Доля действующая"
+    QChart* chart = graph.Chart;
+    const auto* pie = qobject_cast<QPieSeries*>(chart->series().last());
+    QVERIFY(pie);
+    const PieMarks& marks = graph.ShareMarks(0);
+    QTRY_VERIFY(!marks.Shown().empty());
+
+    const QRectF plot = chart->plotArea();
+    QList<int> shown;
+    for (std::size_t a = 0; a < marks.Shown().size(); ++a) {
+        const PieMarks::Mark& mark = marks.Shown()[a];
+        shown << mark.slice;
+        QVERIFY2(pie->slices().at(mark.slice)->isLabelVisible(), qPrintable(QString::number(mark.slice)));
+        QVERIFY2(plot.contains(mark.box), qPrintable(QString::number(mark.slice)));
+        for (std::size_t b = 0; b < a; ++b)
+            QVERIFY2(!marks.Shown()[b].box.intersects(mark.box),
+                     qPrintable(QStringLiteral("%1 over %2").arg(mark.slice).arg(marks.Shown()[b].slice)));
+    }
+    for (const int large : {0, 6, 11})
+        QVERIFY2(shown.contains(large), qPrintable(QString::number(large)));
+    // Every slice without a mark shows no label.
+    for (int slice = 0; slice < pie->count(); ++slice)
+        QCOMPARE(pie->slices().at(slice)->isLabelVisible(), shown.contains(slice));
+
+    // The labels as the chart draws them: none covers another.
+    QTRY_VERIFY(!chart->scene()->items().isEmpty());
+    std::vector<QRectF> drawn;
+    for (QGraphicsItem* item : chart->scene()->items())
+        if (item->type() == QGraphicsTextItem::Type && item->isVisible() &&
+            !static_cast<QGraphicsTextItem*>(item)->toPlainText().isEmpty())
+            drawn.push_back(item->sceneBoundingRect());
+    QCOMPARE(int(drawn.size()), int(shown.size()));
+    for (std::size_t a = 0; a < drawn.size(); ++a)
+        for (std::size_t b = 0; b < a; ++b)
+            QVERIFY(!drawn[a].intersects(drawn[b]));
 }
 
 void tst_graph::valueAxisStepsOnNiceNumbers_data() {

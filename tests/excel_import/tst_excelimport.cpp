@@ -10,13 +10,16 @@
 #include "common/db/SqlError.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/ui/AppMessageBox.h"
+#include "common/ui/FileChooser.h"
 #include "common/ui/ListItemHints.h"
 #include "land/ExcelParcels.h"
 #include "land/formLoadOKS.h"
+#include "tests/fixtures/ShownFigures.h"
 
 #include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 #include <QtTest>
@@ -450,6 +453,46 @@ private Q_SLOTS:
         QCOMPARE(shown.titles, QStringList{QStringLiteral("Чтение файла: long.xlsx")});
         QCOMPARE(frmLoadExcel->Grid->GetRowCount(), TfrmLoadExcel::kPreviewRows + 1);
         QCOMPARE(frmLoadExcel->Grid->Cells(1, 100), QStringLiteral("76:16:1:100"));
+    }
+
+    // The preview shows each cell as the workbook holds it: codes kept as text, however many
+    // digits, are cut at the column's edge like any text; only a number too wide shows the no-room
+    // mark. A cell that does not show whole gives its whole text as its hint.
+    void previewShowsCellsByTheirKind_data() {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("code as text") << 1 << 2 << "7600000100000" << "7600000100000";
+        QTest::newRow("short code as text") << 1 << 3 << "76" << "";
+        QTest::newRow("wide number") << 2 << 2 << "###" << "123456789012345";
+        QTest::newRow("narrow number") << 2 << 3 << "5" << "";
+        QTest::newRow("digits and text") << 3 << 2 << "76:16:10101:123" << "76:16:10101:123";
+    }
+    void previewShowsCellsByTheirKind() {
+        QFETCH(int, col);
+        QFETCH(int, row);
+        QFETCH(QString, shown);
+        QFETCH(QString, hint);
+        const QString book = f.Book(QStringLiteral("codes.xlsx"));
+        QVERIFY(WriteWorkbook(book, {{T("КЛАДР"), T("Площадь"), T("Номер")},
+                                     {T("7600000100000"), 123456789012345.0, T("76:16:10101:123")},
+                                     {T("76"), 5.0}}));
+        const auto previous = SetFileChooserHandler([&book](const FileDialogRequest&) { return QStringList{book}; });
+        const auto restore = qScopeGuard([&] {
+            SetFileChooserHandler(previous);
+            frmLoadExcel->hide();
+        });
+        frmLoadExcel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frmLoadExcel));
+        QTest::mouseClick(frmLoadExcel->btGetPath, Qt::LeftButton);
+        TVantDBGrid* grid = frmLoadExcel->Grid;
+        QCOMPARE(grid->Cells(col, row).isEmpty(), false);
+        const QModelIndex index = grid->Model()->index(row - grid->GetFixedRows(), col);
+        const QPoint at = grid->View()->visualRect(index).center();
+        ShownFigure figure{grid->ShownCellText(index), grid->HintAt(at), QString()};
+        if (!figure.hint.isEmpty()) figure.toolTip = ToolTipAt(grid->View()->viewport(), at);
+        CheckShownFigure(figure, shown, hint);
     }
 
     // A file that is no workbook gives one line and writes nothing.

@@ -904,7 +904,7 @@ private Q_SLOTS:
         f->plots.setFilter(QStringLiteral("ID < 0"));
         grid().OnCellHint = nullptr;
         QVERIFY(grid().HintAt(QPoint(10, 5)).isEmpty());
-        // A grid without a dataset (a sheet preview) gives no cell hints.
+        // A grid without a dataset (a sheet preview) gives the hint of a text its cell cuts.
         TVantDBGrid sheet;
         sheet.SetColCount(2);
         sheet.SetRowCount(3);
@@ -913,7 +913,7 @@ private Q_SLOTS:
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
         const QPoint first = sheet.View()->visualRect(sheet.Model()->index(0, 1)).center();
-        QVERIFY(sheet.HintAt(first).isEmpty());
+        QCOMPARE(sheet.HintAt(first), QStringLiteral("очень длинный текст ячейки"));
     }
 
     // A Shift+click makes the clicked cell current without scrolling it into view; a plain

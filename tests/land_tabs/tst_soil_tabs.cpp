@@ -545,9 +545,10 @@ private Q_SLOTS:
         frmZPGraph->show();
         QVERIFY(QTest::qWaitForWindowExposed(frmZPGraph));
         const auto hide = qScopeGuard([] { frmZPGraph->hide(); });
+        // The tiny slices lie side by side: a mark with no room beside the others is left out.
         QStringList values;
         for (const QPieSlice* slice : frmZPGraph->Series1->slices())
-            values << labelLines(slice).first();
+            if (slice->isLabelVisible()) values << labelLines(slice).first();
         QVERIFY2(values.contains(QStringLiteral("6 793")), qPrintable(values.join(u' ')));
         QTRY_VERIFY2(std::all_of(values.begin(), values.end(),
                                  [](const QString& v) { return drawnFirstLines(frmZPGraph->Chart).contains(v); }),
