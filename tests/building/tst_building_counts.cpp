@@ -100,40 +100,20 @@ private Q_SLOTS:
 
     // The status bar counts the records of the tab in front: the objects tab narrowed to
     // district 004, which holds so many objects.
-    void statusBarCountsTheRecords_data() {
-        QTest::addColumn<int>("objects");
-        QTest::addColumn<QString>("counted");
-        QTest::newRow("1") << 1 << "1 запись";
-        QTest::newRow("3") << 3 << "3 записи";
-        QTest::newRow("5") << 5 << "5 записей";
-        QTest::newRow("11") << 11 << "11 записей";
-        QTest::newRow("21") << 21 << "21 запись";
-        QTest::newRow("22") << 22 << "22 записи";
-        QTest::newRow("124") << 124 << "124 записи";
-    }
+    void statusBarCountsTheRecords_data() { AddRecordCountRows(); }
     void statusBarCountsTheRecords() {
-        QFETCH(int, objects);
+        QFETCH(int, rows);
         QFETCH(QString, counted);
-        {
-            db::Connection project(dm->DatabasePath());
+        const auto fill = [&](db::Connection& project) {
             project.execute(QStringLiteral("DELETE FROM Buildings WHERE KLADR = '7600400000100'"));
             project.execute(
                 QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
                                " INSERT INTO Buildings (CadastralNo, CadastralNo2, KLADR, VRIsNo)"
                                " SELECT '76:04:0000001:' || i, '76:04:0000001:' || i, '7600400000100', 3"
                                " FROM n"),
-                {objects});
-        }
-        const QString territory = frmBuildings->frmKLADR->GetKLADR();
-        const auto restore = qScopeGuard([&] {
-            frmBuildings->frmKLADR->SetKLADR(territory);
-            frmBuildings->ReloadData(false);
-        });
-        frmBuildings->frmKLADR->SetKLADR(QStringLiteral("7600400000000"));
-        frmBuildings->ReloadData(false);
-        ShowForm(WndMain, BuildingForm::Buildings);
-        QCOMPARE(dm->adsBuildings->recordCount(), objects);
-        QCOMPARE(WndMain->StatusCount->text(), counted);
+                {rows});
+        };
+        CheckStatusBarCount(WndMain, BuildingForm::Buildings, frmBuildings, dm->adsBuildings, fill, rows, counted);
     }
 };
 

@@ -266,39 +266,19 @@ private Q_SLOTS:
 
     // The status bar counts the records of the tab in front: the plots tab narrowed to district
     // 004, whose one settlement holds so many plots.
-    void statusBarCountsTheRecords_data() {
-        QTest::addColumn<int>("plots");
-        QTest::addColumn<QString>("counted");
-        QTest::newRow("1") << 1 << "1 запись";
-        QTest::newRow("3") << 3 << "3 записи";
-        QTest::newRow("5") << 5 << "5 записей";
-        QTest::newRow("11") << 11 << "11 записей";
-        QTest::newRow("21") << 21 << "21 запись";
-        QTest::newRow("22") << 22 << "22 записи";
-        QTest::newRow("124") << 124 << "124 записи";
-    }
+    void statusBarCountsTheRecords_data() { AddRecordCountRows(); }
     void statusBarCountsTheRecords() {
-        QFETCH(int, plots);
+        QFETCH(int, rows);
         QFETCH(QString, counted);
-        {
-            db::Connection project(dm->DatabasePath());
+        const auto fill = [&](db::Connection& project) {
             project.execute(QStringLiteral("DELETE FROM Parcels WHERE PoselsID = 6"));
             project.execute(
                 QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
                                " INSERT INTO Parcels (CadastralNo, CadastralNo2, VRIsID, PoselsID, Area)"
                                " SELECT '76:04:0000001:' || i, '76:04:0000001:' || i, 15, 6, 100 FROM n"),
-                {plots});
-        }
-        const QString territory = frmParcels->frmKLADR->GetKLADR();
-        const auto restore = qScopeGuard([&] {
-            frmParcels->frmKLADR->SetKLADR(territory);
-            frmParcels->ReloadData(false);
-        });
-        frmParcels->frmKLADR->SetKLADR(QStringLiteral("7600400000000"));
-        frmParcels->ReloadData(false);
-        ShowForm(WndMain, LandForm::Parcels);
-        QCOMPARE(dm->adsParcels->recordCount(), plots);
-        QCOMPARE(WndMain->StatusCount->text(), counted);
+                {rows});
+        };
+        CheckStatusBarCount(WndMain, LandForm::Parcels, frmParcels, dm->adsParcels, fill, rows, counted);
     }
 };
 

@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QList>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -149,6 +150,41 @@ TVantDBGrid* GridInEditModeAboveARow(TProgramMainWindow<FormName>* window, FormN
     if (!keyField.isEmpty()) ds->locate(keyField, {key});
     if (ds->recNo() >= ds->recordCount()) ds->setRecNo(1);
     return grid;
+}
+
+// The counts the status bar's record count is tried on, each with the words it must read.
+inline void AddRecordCountRows() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("counted");
+    QTest::newRow("1") << 1 << "1 запись";
+    QTest::newRow("3") << 3 << "3 записи";
+    QTest::newRow("5") << 5 << "5 записей";
+    QTest::newRow("11") << 11 << "11 записей";
+    QTest::newRow("21") << 21 << "21 запись";
+    QTest::newRow("22") << 22 << "22 записи";
+    QTest::newRow("124") << 124 << "124 записи";
+}
+
+// Has `fill` put `rows` records into district 004 of the project, narrows `tab` (a tab with a
+// territory frame) to that district, shows it and checks the status bar's count reads `counted`;
+// the tab's territory is put back after.
+template <class FormName, class Tab>
+void CheckStatusBarCount(TProgramMainWindow<FormName>* window, FormName form, Tab* tab, db::TDataSet* listed,
+                         const std::function<void(db::Connection&)>& fill, int rows, const QString& counted) {
+    {
+        db::Connection project(TDatabaseModule::DatabasePath());
+        fill(project);
+    }
+    const QString territory = tab->frmKLADR->GetKLADR();
+    const auto restore = qScopeGuard([&] {
+        tab->frmKLADR->SetKLADR(territory);
+        tab->ReloadData(false);
+    });
+    tab->frmKLADR->SetKLADR(QStringLiteral("7600400000000"));
+    tab->ReloadData(false);
+    ShowForm(window, form);
+    QCOMPARE(listed->recordCount(), rows);
+    QCOMPARE(window->StatusCount->text(), counted);
 }
 
 // Gives the notes of the first `rows` records `listed` shows the text "old" in `table` (the other
