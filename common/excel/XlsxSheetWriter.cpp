@@ -2,11 +2,10 @@
 
 #include "common/core/FileWriteError.h"
 #include "common/excel/ExcelError.h"
+#include "common/excel/ExportTemporary.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
@@ -159,11 +158,13 @@ private:
 };
 
 // The workbook of `layout` without its cells, written by the library to `file`; each style's cell
-// format number in it.
+// format number in it. The library's own scratch file goes into `file`'s folder as well.
 std::vector<int> writeLibraryWorkbook(const QString& file, const SheetLayout& layout) {
     const QByteArray path = file.toUtf8();
+    const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
+    options.tmpdir = const_cast<char*>(folder.constData());
     LibraryBook book(workbook_new_opt(path.constData(), &options));
     if (!book.get()) throw ExcelError(QStringLiteral("Не удалось создать книгу Excel"));
     lxw_worksheet* sheet = workbook_add_worksheet(book.get(), layout.Name.toUtf8().constData());
@@ -189,7 +190,15 @@ std::vector<int> writeLibraryWorkbook(const QString& file, const SheetLayout& la
     for (const Range& m : merges)
         worksheet_merge_range(sheet, lxw_row_t(m.FirstRow), lxw_col_t(m.FirstCol), lxw_row_t(m.LastRow),
                               lxw_col_t(m.LastCol), "", nullptr);
-    book.close();
+    errno = 0;
+    try {
+        book.close();
+    } catch (const ExcelError&) {
+        // A full volume is what the user can act on: told as such, of the file being written.
+        const int systemError = errno;
+        if (IsDiskFullError(systemError)) throw FileWriteError(file, QString(), true);
+        throw;
+    }
     return xfOfStyle;
 }
 
@@ -270,10 +279,15 @@ void splitSheet(const std::string& sheet, const SheetLayout& layout, std::string
 } // namespace
 
 XlsxSheetWriter::XlsxSheetWriter(const QString& path, const SheetLayout& layout) : m_layout(layout) {
-    QTemporaryFile library(QDir::temp().filePath(QStringLiteral("xlsx-parts.XXXXXX")));
-    if (!library.open()) throw ExcelError(QStringLiteral("Не удалось создать временный файл: ") + library.errorString());
-    library.close();
-    std::vector<int> xfOfStyle = writeLibraryWorkbook(library.fileName(), m_layout);
+    // The library's workbook takes its room beside the workbook, as the export's other files do, so
+    // that a full system folder does not stop an export that fits where it is saved.
+    const ExportTemporary library(path);
+    std::vector<int> xfOfStyle;
+    try {
+        xfOfStyle = writeLibraryWorkbook(library.fileName(), m_layout);
+    } catch (const FileWriteError& e) {
+        throw e.named(path);
+    }
     std::vector<StoredPart> before;
     std::string sheet;
     StoredPart sheetPart;

@@ -1,6 +1,7 @@
 // The Excel export on volumes without room, through the byte-budget layer: the .xls sheet stream
-// takes its room beside the workbook, not in the system's temporary folder, and a full folder of
-// the workbook is told naming the workbook, whichever of the export's files ran out of room.
+// and the .xlsx library's workbook take their room beside the workbook, not in the system's
+// temporary folder, and a full folder of the workbook is told naming the workbook, whichever of
+// the export's files ran out of room.
 #include "ExportFixture.h"
 #include "tests/excel/WorkbookReader.h"
 #include "tests/fixtures/ByteBudgetFiles.h"
@@ -63,22 +64,41 @@ private Q_SLOTS:
             QFile::remove(Path(f));
     }
 
-    // With no room left in the system's temporary folder, an .xls export into a folder with room is
-    // written whole, and nothing of it stays beside it.
-    void xlsNeedsNoRoomInTheSystemTemporaryFolder() {
+    // With no room left in the system's temporary folder, or none to be had there (its name is
+    // taken by a file), an export into a folder with room is written whole, and nothing of it stays
+    // beside it.
+    void exportNeedsNoRoomInTheSystemTemporaryFolder_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("xls, full folder") << "Участки.xls" << true;
+        QTest::newRow("xls, folder not usable") << "Участки.xls" << false;
+        QTest::newRow("xlsx, full folder") << "Участки.xlsx" << true;
+        QTest::newRow("xlsx, folder not usable") << "Участки.xlsx" << false;
+    }
+    void exportNeedsNoRoomInTheSystemTemporaryFolder() {
+        QFETCH(QString, name);
+        QFETCH(bool, usable);
         ExportFixture f(kPlots);
         QTemporaryDir system;
         QVERIFY(system.isValid());
-        m_chosen = Path(QStringLiteral("Участки.xls"));
+        QString folder = system.path();
+        if (!usable) {
+            folder = system.filePath(QStringLiteral("not-a-folder"));
+            QFile file(folder);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        m_chosen = Path(name);
         ScriptedMessageBoxes boxes;
         {
-            const TemporaryFolder temporary(system.path());
+            const TemporaryFolder temporary(folder);
             const ByteBudgetFiles::Scope full(system.path(), 0);
             QVERIFY(ExportGridToExcel(QStringLiteral("Участки"), f.grid.get(), QString(), SetupParcelsSheet));
         }
         QCOMPARE(boxes.texts(), QStringList());
-        QCOMPARE(Files(), QStringList{QStringLiteral("Участки.xls")});
-        const SheetContent s = ReadXls(m_chosen);
+        QCOMPARE(Files(), QStringList{name});
+        QCOMPARE(QDir(system.path()).entryList(QDir::Files | QDir::Hidden),
+                 usable ? QStringList() : QStringList{QStringLiteral("not-a-folder")});
+        const SheetContent s = name.endsWith(QLatin1String(".xls")) ? ReadXls(m_chosen) : ReadXlsx(m_chosen);
         QVERIFY(s.ok);
         QCOMPARE(s.texts.value(QStringLiteral("B5")), QStringLiteral("09:01:0000002:0002"));
         QCOMPARE(s.numbers.value(QStringLiteral("C203")), -1100.0);
@@ -90,14 +110,18 @@ private Q_SLOTS:
     // and names the workbook the user chose; the old workbook stays whole and nothing is left
     // beside it.
     void fullFolderNamesTheWorkbook_data() {
+        QTest::addColumn<QString>("name");
         QTest::addColumn<qint64>("room");
-        QTest::newRow("no room for the stream's mark") << qint64(4096);
-        QTest::newRow("no room for the stream") << qint64(8192);
+        QTest::newRow("xls, no room for the stream's mark") << "Участки.xls" << qint64(4096);
+        QTest::newRow("xls, no room for the stream") << "Участки.xls" << qint64(8192);
+        QTest::newRow("xlsx, no room for the library's mark") << "Участки.xlsx" << qint64(4096);
+        QTest::newRow("xlsx, no room for the package") << "Участки.xlsx" << qint64(8192);
     }
     void fullFolderNamesTheWorkbook() {
+        QFETCH(QString, name);
         QFETCH(qint64, room);
         ExportFixture f(kPlots);
-        m_chosen = Path(QStringLiteral("Участки.xls"));
+        m_chosen = Path(name);
         {
             QFile old(m_chosen);
             QVERIFY(old.open(QIODevice::WriteOnly));
@@ -112,7 +136,7 @@ private Q_SLOTS:
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Недостаточно места на диске.\n\nНе удалось записать файл "
                                                            "\"%1\".")
                                                 .arg(QDir::toNativeSeparators(m_chosen))});
-        QCOMPARE(Files(), QStringList{QStringLiteral("Участки.xls")});
+        QCOMPARE(Files(), QStringList{name});
         QFile old(m_chosen);
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("old"));
