@@ -2,6 +2,7 @@
 
 #include "building/DataMode.h"
 #include "building/Function.h"
+#include "building/WindowMain.h"
 #include "building/formBuildings.h"
 #include "common/db/Connection.h"
 #include "common/dialogs/DatabaseSession.h"
@@ -128,5 +129,8 @@ TReplaceTarget BuildingsReplaceTarget(const TBuildingsPickers& pickers) {
                               .alsoExpression = QStringLiteral("CASE WHEN PodgrNo / 100 = ?1 THEN PodgrNo END")});
     target.mayWrite = [] { return !RestrictedMode; };
     target.postEdit = [](TVantDBGrid* grid) { return PostGridEdit(grid); };
+    target.cellRules = BuildingsColumnRules();
+    // The tax tabs sum the objects; the objects grid reads its rows again itself.
+    target.rowsWritten = [](const TVantDBGrid* grid) { MarkTablesChanged(grid); };
     return target;
 }

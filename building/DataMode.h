@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/db/ColumnRule.h"
 #include "common/db/DataSet.h"
 #include "common/db/DataSetDef.h"
 #include "common/dialogs/DatabaseModule.h"
@@ -12,6 +13,10 @@ class KladrTree;
 
 // The building program's databases: settings, extension and the file dialogs' filter.
 TDatabaseProfile BuildingDatabaseProfile();
+
+// What the columns of an object store for a value entered into them, by its grid or by a
+// replacement (DataModeRules.cpp).
+std::span<const db::ColumnRule> BuildingsColumnRules();
 
 // Current and planned tax potential summed over the rows of the tax rates tab (set by the tab);
 // the rates' shares Dolya and NewDolya are computed from them. Not positive: no total yet.

@@ -7,12 +7,15 @@
 #include "common/core/CadastralNo.h"
 #include "common/core/Kladr.h"
 #include "common/db/BulkSavepoint.h"
+#include "common/db/ColumnRule.h"
 #include "common/db/Transaction.h"
 #include "common/dialogs/DatabaseSession.h"
 #include "common/dialogs/ProjectDecimals.h"
 #include "common/kladr/KladrTree.h"
 #include "common/ui/ErrorMessage.h"
 #include "common/ui/ProjectFieldTexts.h"
+
+#include <array>
 
 namespace {
 
@@ -31,11 +34,24 @@ void setCalculated(db::TDataSet& ds, const char* name, const QVariant& value) {
 // The highest functional group.
 constexpr int kLastGroup = 13;
 
-// The object's numbers and costs that a grid row may leave empty; they are stored as 0.
-constexpr const char* kZeroWhenEmpty[] = {"Area", "YearBuilt", "YearUsed", "DegreeReadiness", "SCCost", "Cost",
-                                          "NewSCCost", "NewCost", "Rate", "NewRate", "Deduction"};
+db::ColumnRule zeroWhenEmpty(const char* name) {
+    return {.field = QString::fromLatin1(name), .whenEmpty = 0};
+}
+
+// The object's numbers and costs that may be left empty are stored as 0: the tax sums count no
+// empty cost, rate or deduction. An object without a word on its payer pays.
+const std::array<db::ColumnRule, 12> kBuildingsRules = {
+    zeroWhenEmpty("Area"),    zeroWhenEmpty("YearBuilt"), zeroWhenEmpty("YearUsed"),  zeroWhenEmpty("DegreeReadiness"),
+    zeroWhenEmpty("SCCost"),  zeroWhenEmpty("Cost"),      zeroWhenEmpty("NewSCCost"), zeroWhenEmpty("NewCost"),
+    zeroWhenEmpty("Rate"),    zeroWhenEmpty("NewRate"),   zeroWhenEmpty("Deduction"),
+    db::ColumnRule{.field = QStringLiteral("Payer"), .whenEmpty = true},
+};
 
 } // namespace
+
+std::span<const db::ColumnRule> BuildingsColumnRules() {
+    return kBuildingsRules;
+}
 
 QString Tdm::ObjectSettlementText(const QString& code) const {
     if (!m_regionTree) return QString();
@@ -101,9 +117,9 @@ void Tdm::adsBuildingsBeforePost(db::TDataSet& ds) {
 
     if (isBlank(field(ds, "KLADR"))) reject("Заполните поле \"Населенный пункт\"!", "AddrPosel");
 
-    for (const char* name : kZeroWhenEmpty)
-        if (db::TField* f = field(ds, name); f->isNull()) f->setValue(0);
-    if (db::TField* payer = field(ds, "Payer"); payer->isNull()) payer->setValue(true);
+    for (const db::ColumnRule& rule : kBuildingsRules)
+        if (const QString refusal = db::ApplyColumnRule(rule, *ds.fieldByName(rule.field)); !refusal.isEmpty())
+            RejectRow(ds, refusal, rule.field);
 
     Q_EMIT TablesChanged(&ds);
     // The dataset writes the row into Buildings itself.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/db/ColumnRule.h"
 #include "common/db/Connection.h"
 #include "common/db/DataSet.h"
 #include "common/db/DataSetDef.h"
@@ -26,6 +27,11 @@ extern bool NoCost;
 
 // The land program's databases: settings, extension and the file dialogs' filter.
 TDatabaseProfile LandDatabaseProfile();
+
+// What the columns of a plot and of a soil variety store for a value entered into them, by their
+// grid or by a replacement (DataModeRules.cpp).
+std::span<const db::ColumnRule> ParcelsColumnRules();
+std::span<const db::ColumnRule> ZorPochvyColumnRules();
 
 // --- the data module -----------------------------------------------------------------------
 

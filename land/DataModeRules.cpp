@@ -5,6 +5,7 @@
 #include "land/DataMode.h"
 
 #include "common/core/CadastralNo.h"
+#include "common/db/ColumnRule.h"
 #include "common/db/SqlError.h"
 #include "common/dialogs/DatabaseSession.h"
 #include "common/ui/ErrorMessage.h"
@@ -43,7 +44,42 @@ int highestSegment(const db::TField* category) {
     return c >= 1 && c <= 9 ? kHighestSegment[std::size_t(c)] : -1;
 }
 
+const std::array<db::ColumnRule, 2> kParcelsRules = {{
+    {.field = QStringLiteral("Area"),
+     .emptyRefused = QStringLiteral("Заполните поле \"Площадь ЗУ\"!"),
+     .least = 0.0001,
+     .belowRefused = QStringLiteral("Введите правильно площадь участка!")},
+    {.field = QStringLiteral("Payer"), .emptyRefused = QStringLiteral("Заполните поле \"Плательщик налога\"!")},
+}};
+
+const std::array<db::ColumnRule, 1> kZorPochvyRules = {{
+    {.field = QStringLiteral("Area"),
+     .emptyRefused = QStringLiteral("Укажите площадь почвенной разновидности!!!"),
+     .least = 0.000001,
+     .leastRefused = true,
+     .belowRefused = QStringLiteral("Укажите площадь почвенной разновидности!!!")},
+}};
+
+// Refuses the row when a changed field of a ruled column holds what its rule refuses (every ruled
+// field when onlyChanged is false).
+void applyColumnRules(Tdm& module, db::TDataSet& ds, std::span<const db::ColumnRule> rules, bool onlyChanged) {
+    for (const db::ColumnRule& rule : rules) {
+        const QByteArray name = rule.field.toLatin1();
+        if (onlyChanged && !changed(ds, name.constData())) continue;
+        if (const QString refusal = db::ApplyColumnRule(rule, *ds.fieldByName(rule.field)); !refusal.isEmpty())
+            module.RejectRow(ds, refusal, rule.field);
+    }
+}
+
 } // namespace
+
+std::span<const db::ColumnRule> ParcelsColumnRules() {
+    return kParcelsRules;
+}
+
+std::span<const db::ColumnRule> ZorPochvyColumnRules() {
+    return kZorPochvyRules;
+}
 
 bool Tdm::PassInsert(db::TDataSet& ds) {
     ValidationFailed = false;
@@ -106,16 +142,13 @@ void Tdm::adsParcelsBeforePost(db::TDataSet& ds) {
     }
     const db::TField* settlement = ds.fieldByName(QStringLiteral("KLADR"));
     if (changed(ds, "KLADR") && isBlank(settlement)) reject("Заполните поле \"Населенный пункт\"!", "KLADR");
-    const db::TField* area = ds.fieldByName(QStringLiteral("Area"));
-    if (changed(ds, "Area")) {
-        if (area->isNull()) reject("Заполните поле \"Площадь ЗУ\"!", "Area");
-        if (area->asFloat() < 0.0001) reject("Введите правильно площадь участка!", "Area");
-    }
-    if (changed(ds, "Payer") && ds.fieldByName(QStringLiteral("Payer"))->isNull())
-        reject("Заполните поле \"Плательщик налога\"!", "Payer");
+    applyColumnRules(*this, ds, kParcelsRules, true);
 
-    // The settlement moves the plot's tax to another municipality's totals as well.
-    if (anyChanged(ds, {"Area", "PSCCost", "PNewSCCost", "Payer", "SegmentNo", "CategoryID", "KLADR"}))
+    // Every column the tax sums read: the area, the costs, whether and how the plot pays (its
+    // name may exclude it), and where it counts (the settlement moves its tax to another
+    // municipality's totals as well).
+    if (anyChanged(ds, {"Area", "PSCCost", "PNewSCCost", "PCost", "PNewCost", "Payer", "ParcelsName", "SegmentNo",
+                        "CategoryID", "KLADR"}))
         Q_EMIT TablesChanged(nullptr);
 
     if (!anyChanged(ds, {"SegmentNo", "CategoryID", "KLADR"})) {
@@ -191,8 +224,7 @@ void Tdm::adsRegPochvyBeforePost(db::TDataSet& ds) {
 void Tdm::adsZorPochvyBeforePost(db::TDataSet& ds) {
     RefuseRestricted();
     if (PassInsert(ds)) return;
-    if (!(ds.fieldByName(QStringLiteral("Area"))->asFloat() > 0.000001))
-        RejectRow(ds, QStringLiteral("Укажите площадь почвенной разновидности!!!"), QStringLiteral("Area"));
+    applyColumnRules(*this, ds, kZorPochvyRules, false);
     if (!anyChanged(ds, {"ZorID", "RegPochvaID", "AgroZoneNo", "Area"})) {
         PostAborted.clear(&ds);
         return;

@@ -94,6 +94,9 @@ TReplaceTarget ParcelsReplaceTarget(const TFindPicker& pickSettlement, const TFi
     picked("CategoryID", "VRIsID", {}, pickUseKind);
     target.mayWrite = [] { return !RestrictedMode; };
     target.postEdit = [](TVantDBGrid* grid) { return PostGridEdit(grid); };
+    target.cellRules = ParcelsColumnRules();
+    // The tax tabs sum the plots.
+    target.rowsWritten = [](const TVantDBGrid*) { MarkTablesChanged(); };
     return target;
 }
 

@@ -79,6 +79,7 @@ TReplaceTarget replaceTarget() {
                       {QStringLiteral("SCCost"), QStringLiteral("SCCost"), TReplaceKind::Number}};
     target.mayWrite = [] { return !RestrictedMode; };
     target.postEdit = [](TVantDBGrid* grid) { return PostGridEdit(grid); };
+    target.cellRules = ZorPochvyColumnRules();
     return target;
 }
 

@@ -717,6 +717,20 @@ bool TfrmFind::postPendingEdit() {
 }
 
 bool TfrmFind::replacementFor(const MatchedRecord& record, const QString& find, Replacement& out) {
+    return typedValueFor(record, find, out) && cellStores(out.value);
+}
+
+bool TfrmFind::cellStores(QVariant& value) {
+    const TReplaceColumn* entry = chosenEntry();
+    const db::ColumnRule* rule = entry ? db::FindColumnRule(m_target.cellRules, entry->fieldName) : nullptr;
+    if (!rule) return true;
+    const QString refusal = db::ApplyColumnRule(*rule, value);
+    if (refusal.isEmpty()) return true;
+    refuse(refusal);
+    return false;
+}
+
+bool TfrmFind::typedValueFor(const MatchedRecord& record, const QString& find, Replacement& out) {
     db::TDataSet* ds = dataSet();
     const db::TField* field = chosenField();
     const TReplaceColumn* entry = chosenEntry();
@@ -803,12 +817,13 @@ bool TfrmFind::replacementUsable() {
     const db::TField* field = chosenField();
     if (!entry || !field) return false;
     if (isNumberKind(entry->kind) && !entry->editsShownText) {
-        const TypedNumber number =
-            readTypedNumber(*field, cbReplace->currentText(), entry->kind == TReplaceKind::Integer);
+        TypedNumber number = readTypedNumber(*field, cbReplace->currentText(), entry->kind == TReplaceKind::Integer);
         if (!number.refusal.isEmpty()) {
             refuse(number.refusal);
             return false;
         }
+        // The same value goes into every row: what its cell refuses is said before any search.
+        if (!cellStores(number.value)) return false;
     }
     if (entry->kind == TReplaceKind::Choice && !choiceByText(cbReplace->currentText())) {
         refuse(kNotPicked);
@@ -842,11 +857,16 @@ bool TfrmFind::writeReplacement(const Replacement& replacement) {
             refuse(outcome.refusal);
             return false;
         }
+        if (outcome.changed > 0) markRowsWritten();
         return true;
     } catch (const std::exception& error) {
         ShowError(error);
         return false;
     }
+}
+
+void TfrmFind::markRowsWritten() {
+    if (m_target.rowsWritten) m_target.rowsWritten(m_grid);
 }
 
 qint64 TfrmFind::writeAll(std::vector<Replacement> replacements, bool& stopped) {
@@ -879,6 +899,7 @@ qint64 TfrmFind::writeAll(std::vector<Replacement> replacements, bool& stopped) 
         return -1;
     }
     stopped = stopped || outcome.stopped;
+    if (outcome.changed > 0) markRowsWritten();
     return outcome.changed;
 }
 

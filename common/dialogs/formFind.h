@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/core/TextMatch.h"
+#include "common/db/ColumnRule.h"
 #include "common/db/ReplaceRows.h"
 #include "common/grid/VantDBGrid.h"
 
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 class QCheckBox;
@@ -94,6 +96,12 @@ struct TReplaceTarget {
     // The tab's routine that writes the grid's pending edit before a replacement; false keeps
     // the dialog from writing. Unset: the editor's text is written and the row posted.
     std::function<bool(TVantDBGrid* grid)> postEdit = {};
+    // What the table's columns store for a value entered into their cells, by grid field: a
+    // replacement stores what the cell would and is refused where the cell refuses, in its words.
+    std::span<const db::ColumnRule> cellRules = {};
+    // Told after a replacement changed rows of the grid, so that the tabs summing them read them
+    // again.
+    std::function<void(const TVantDBGrid* grid)> rowsWritten = {};
 
     const TReplaceColumn* Find(const QString& fieldName) const;
 };
@@ -208,12 +216,19 @@ private:
     // What replacing the chosen column of a record gives, find being the searched text; false
     // (with the reason shown) when the value cannot go into the column.
     bool replacementFor(const MatchedRecord& record, const QString& find, Replacement& out);
+    // The value the replacement gives before the column's cell rule.
+    bool typedValueFor(const MatchedRecord& record, const QString& find, Replacement& out);
+    // Turns value into what the chosen column's cell stores for it; false (with the cell's words
+    // shown) when the cell refuses it.
+    bool cellStores(QVariant& value);
     // Whether the replacement can be made before anything is searched: a picked or listed value
     // was chosen, a number typed whole can go into the column; false (with the reason shown) when
     // not.
     bool replacementUsable();
     // Writes the replacement of the current record; false when it was refused (shown).
     bool writeReplacement(const Replacement& replacement);
+    // Rows were changed: the target tells the tabs that sum them.
+    void markRowsWritten();
     // Writes the gathered replacements under the progress dialog; the rows changed, or -1 when
     // nothing was written (refused or failed, shown). stopped tells that the user stopped it.
     qint64 writeAll(std::vector<Replacement> replacements, bool& stopped);
