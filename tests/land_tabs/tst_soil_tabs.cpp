@@ -14,6 +14,7 @@
 #include "land/formZPGraph.h"
 
 #include "common/ui/FileChooser.h"
+#include "tests/fixtures/FindDialogTyping.h"
 #include "tests/fixtures/GridTyping.h"
 #include <QBarSet>
 #include <QChart>
@@ -305,6 +306,29 @@ private Q_SLOTS:
         QVERIFY(landUserSoils().locateKey(1));
         QCOMPARE(landUserSoils().fieldByName(QStringLiteral("Cost"))->asFloat(), 1000.5);
         QCOMPARE(landUserSoils().fieldByName(QStringLiteral("Code"))->asString(), QStringLiteral("A1"));
+    }
+
+    // Land user Колхоз's soil 1 (10,4 ha): an area its cell refuses, empty or 0, is refused by
+    // either replace button in the cell's words, and nothing is written.
+    void aSoilAreaReplacementIsRefusedAsItsCellRefusesIt_data() {
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<bool>("all");
+        QTest::newRow("empty, all") << "" << true;
+        QTest::newRow("blank, one") << " " << false;
+        QTest::newRow("0, all") << "0" << true;
+    }
+    void aSoilAreaReplacementIsRefusedAsItsCellRefusesIt() {
+        QFETCH(QString, replacement);
+        QFETCH(bool, all);
+        frmZorPochvy->FormShow();
+        SoilTabsFixture::chooseAddress(frmZorPochvy->frmKLADR, QStringLiteral("7600100000000"));
+        chooseLandUser(QStringLiteral("Колхоз"));
+        const auto areas = [this] { return f.scalar(QStringLiteral("SELECT group_concat(ifnull(Area, 'NULL')) FROM ZorPochvy")); };
+        const QVariant before = areas();
+        QCOMPARE(ReplaceAndClose(frmZorPochvy->tbFind, QStringLiteral("Площадь га"), QStringLiteral("10,4"),
+                                 replacement, all, areas),
+                 QStringList{QStringLiteral("Укажите площадь почвенной разновидности!!!")});
+        QCOMPARE(areas(), before);
     }
 
     void theLandUserPickListOffersTheRowsDistrict() {
