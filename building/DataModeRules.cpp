@@ -41,9 +41,9 @@ db::ColumnRule zeroWhenEmpty(const char* name) {
 // The object's numbers and costs that may be left empty are stored as 0: the tax sums count no
 // empty cost, rate or deduction. An object without a word on its payer pays.
 const std::array<db::ColumnRule, 12> kBuildingsRules = {
-    zeroWhenEmpty("Area"),    zeroWhenEmpty("YearBuilt"), zeroWhenEmpty("YearUsed"),  zeroWhenEmpty("DegreeReadiness"),
-    zeroWhenEmpty("SCCost"),  zeroWhenEmpty("Cost"),      zeroWhenEmpty("NewSCCost"), zeroWhenEmpty("NewCost"),
-    zeroWhenEmpty("Rate"),    zeroWhenEmpty("NewRate"),   zeroWhenEmpty("Deduction"),
+    zeroWhenEmpty("Area"),   zeroWhenEmpty("YearBuilt"), zeroWhenEmpty("YearUsed"), zeroWhenEmpty("DegreeReadiness"),
+    zeroWhenEmpty("SCCost"), zeroWhenEmpty("Cost"),      zeroWhenEmpty("NewSCCost"), zeroWhenEmpty("NewCost"),
+    zeroWhenEmpty("Rate"),   zeroWhenEmpty("NewRate"),   zeroWhenEmpty("Deduction"),
     db::ColumnRule{.field = QStringLiteral("Payer"), .whenEmpty = true},
 };
 

@@ -26,11 +26,11 @@ struct ColumnRule {
 // The rule of field among rules, or nullptr.
 const ColumnRule* FindColumnRule(std::span<const ColumnRule> rules, const QString& field);
 
-// Applies rule to a value about to be stored: value becomes what is stored, and the result is
-// "" ; or the result is the refusal and value is left alone. Null and a text of blanks are empty.
+// Applies rule to a value about to be stored: "" with value turned into what is stored, or the
+// refusal with value left alone. Null and a text of blanks are empty.
 QString ApplyColumnRule(const ColumnRule& rule, QVariant& value);
 
-// The same for the value of an edited field, which takes the stored value when it differs.
+// The same for an edited field's value: the field takes what an empty value stands for.
 QString ApplyColumnRule(const ColumnRule& rule, TField& field);
 
 } // namespace db
