@@ -264,6 +264,9 @@ private Q_SLOTS:
         shown << QStringLiteral("0 ") + kDiskFull + QStringLiteral("\n\nБаза данных не сжата, ее файл остался прежним.");
         QCOMPARE(run().boxes->texts(), shown);
         QCOMPARE(run().boxes->shown().last().flags, int(AppMsg::Error));
+        // The project is open again, with no login asked.
+        QTRY_VERIFY_WITH_TIMEOUT(!WndMain->Timer->isActive(), kLoginWaitMs);
+        QVERIFY(WndMain->WindowEnabled);
         QVERIFY(dm->IsConnected());
         QCOMPARE(QFileInfo(TDatabaseModule::DatabasePath()), QFileInfo(path));
         QVERIFY(!QFileInfo::exists(path + QStringLiteral(".~tmp")));

@@ -75,15 +75,21 @@ private Q_SLOTS:
                 " SELECT i, '76:09:0000001:' || (i / 2), '76:09:0000001:' || (i / 2), 1 FROM n;"));
             if (!mark)
                 project.exec(QStringLiteral("UPDATE Parcels SET CadastralNo = CadastralNo || '-' WHERE ID >= 1000"));
+            // The volume fills as the run goes on, as when other work shares it: each plot renamed
+            // takes room in a table of the test's own.
+            project.exec(QStringLiteral("CREATE TABLE Filling (x);"
+                                        "CREATE TRIGGER Filling AFTER UPDATE OF CadastralNo ON Parcels"
+                                        " BEGIN INSERT INTO Filling VALUES (zeroblob(2000)); END;"));
             QCOMPARE(project.scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")).toInt(), 0);
         }
         const auto removePlots = qScopeGuard([&] {
             ByteBudgetVfs::Unlimit();
-            db::Connection(path).exec(QStringLiteral("DELETE FROM Parcels WHERE ID >= 1000"));
+            db::Connection(path).exec(QStringLiteral("DROP TRIGGER Filling; DROP TABLE Filling;"
+                                                     "DELETE FROM Parcels WHERE ID >= 1000"));
             frmParcels->ReloadData(true);
         });
-        // Room for a few of the batches' commits.
-        ByteBudgetVfs::Limit(QFileInfo(path).absolutePath(), 16 * 4096);
+        // Room for a few of the batches' commits (each takes some 40 000 bytes).
+        ByteBudgetVfs::Limit(QFileInfo(path).absolutePath(), 200000);
         m_run.RestartBoxes();
         (mark ? frmParcels->mSetDouble : frmParcels->mClearDouble)->trigger();
 
