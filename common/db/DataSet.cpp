@@ -1028,9 +1028,17 @@ TDataSet::Outcome TDataSet::post() {
             return Outcome::Aborted;
         } catch (const std::exception&) {
             // The hook may have written the row (writeEdits) in a transaction that then failed and
-            // was undone: the row it re-read is not what the file holds. The edit stays; the row
-            // shown once it is cancelled must be the stored one.
-            rereadEditedRow();
+            // was undone: the row it re-read, or kept when it could not, is not what the file
+            // holds. The edit stays; the row shown once it is given up must be the stored one.
+            if (m_state == State::Edit && d->keyed && !m_baseTable.isEmpty()) {
+                const qint64 key = d->originalRow.at(d->keyFieldIndex).toLongLong();
+                d->pinned.remove(key);
+                try {
+                    reloadRow(key);
+                } catch (const SqlError&) {
+                    // The failed write is what the caller hears of; the row is read when next shown.
+                }
+            }
             throw;
         }
         // The hook may have written the row itself and cancelled.
@@ -1059,18 +1067,6 @@ TDataSet::Outcome TDataSet::post() {
         emitRowChanged(d->pos);
     if (AfterPost) AfterPost(*this);
     return Outcome::Done;
-}
-
-void TDataSet::rereadEditedRow() {
-    if (m_state != State::Edit || !d->keyed || m_baseTable.isEmpty()) return;
-    // The copy kept when the written row could not be read back goes too.
-    const qint64 key = d->originalRow.at(d->keyFieldIndex).toLongLong();
-    d->pinned.remove(key);
-    try {
-        reloadRow(key);
-    } catch (const SqlError&) {
-        // The failed write is what the caller reports; the row is read when it is next shown.
-    }
 }
 
 void TDataSet::failRowGone() {

@@ -244,8 +244,6 @@ private:
     void fetchPageAround(int index) const;
     void fetchKeys(const std::vector<qint64>& keys) const;
     bool reloadRow(qint64 key);
-    // After a before-post hook failed: the record being edited is read again from the file.
-    void rereadEditedRow();
     Row* contextRowPtr() const;
     std::vector<qint64> matchingKeys(const QString& fieldNames, const QVariantList& values, int options,
                                      bool firstOnly) const;
