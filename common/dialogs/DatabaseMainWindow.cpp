@@ -790,7 +790,8 @@ bool TDatabaseMainWindow::CompactOpenDatabase() {
         // The message form of the compaction: a code (always 0 here), a blank and the text. The
         // text says why (a full disk in the words of every full-disk message), then what it means
         // for the file, as a failure after a command's own work says what stayed done.
-        AppMessageBox(QStringLiteral("%1 %2\n\n%3").arg(0).arg(why, kNotCompacted), m_policy.compactionErrorFlags);
+        AppMessageBox(QStringLiteral("%1 %2\n\n%3").arg(0).arg(why, kNotCompacted),
+                      m_policy.compactionErrorFlags);
     };
     // A file that another use in the program still holds could not be swapped afterwards: it is
     // refused before the copy, which takes minutes on a large database.

@@ -18,7 +18,8 @@ void TThreadCompact::Execute() {
     sqlite3_progress_handler(
         Db().handle(), kStepsBetweenChecks,
         [](void* self) -> int { return static_cast<TThreadCompact*>(self)->Cancelled() ? 1 : 0; }, this);
-    const auto dropCallback = qScopeGuard([this] { sqlite3_progress_handler(Db().handle(), 0, nullptr, nullptr); });
+    const auto dropCallback =
+        qScopeGuard([this] { sqlite3_progress_handler(Db().handle(), 0, nullptr, nullptr); });
     try {
         Db().vacuumInto(Target);
     } catch (const db::SqlError& error) {

@@ -261,7 +261,8 @@ private Q_SLOTS:
         } else {
             WndMain->tbCompress->click();
         }
-        shown << QStringLiteral("0 ") + kDiskFull + QStringLiteral("\n\nБаза данных не сжата, ее файл остался прежним.");
+        shown << QStringLiteral("0 ") + kDiskFull +
+                     QStringLiteral("\n\nБаза данных не сжата, ее файл остался прежним.");
         QCOMPARE(run().boxes->texts(), shown);
         QCOMPARE(run().boxes->shown().last().flags, int(AppMsg::Error));
         // The project is open again, with no login asked.
@@ -270,7 +271,8 @@ private Q_SLOTS:
         QVERIFY(dm->IsConnected());
         QCOMPARE(QFileInfo(TDatabaseModule::DatabasePath()), QFileInfo(path));
         QVERIFY(!QFileInfo::exists(path + QStringLiteral(".~tmp")));
-        QCOMPARE(Rows("Posels", QStringLiteral("KLADR = '%1'").arg(QLatin1String(kSmall))), afterDeleteAll ? 0 : 1);
+        QCOMPARE(Rows("Posels", QStringLiteral("KLADR = '%1'").arg(QLatin1String(kSmall))),
+                 afterDeleteAll ? 0 : 1);
         CheckMunicipalityWhole(4, kBig, 3000);
     }
 
@@ -294,8 +296,8 @@ private Q_SLOTS:
         QCOMPARE(WndMain->PageControl->currentWidget(), WndMain->tsPodgrups);
         QCOMPARE(run().boxes->texts(), (QStringList{kDiskFull, kDiskFull}));
 
-        QTest::keyClick(grid->EditorVisible() ? static_cast<QWidget*>(grid->Editor()->LineEdit()) : grid->View(),
-                        Qt::Key_Escape);
+        QWidget* focused = grid->EditorVisible() ? grid->Editor()->LineEdit() : static_cast<QWidget*>(grid->View());
+        QTest::keyClick(focused, Qt::Key_Escape);
         QCOMPARE(ds->state(), db::TDataSet::State::Browse);
         QCOMPARE(ds->fieldByName(QStringLiteral("PodgrNo"))->asInteger(), 201);
         QCOMPARE(grid->Model()->index(ds->currentViewRow(), GridColumnOf(grid, "PodgrNo")).data().toString(),

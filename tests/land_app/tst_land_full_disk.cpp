@@ -74,7 +74,8 @@ private Q_SLOTS:
                 " INSERT INTO Parcels (ID, CadastralNo, CadastralNo2, PoselsID)"
                 " SELECT i, '76:09:0000001:' || (i / 2), '76:09:0000001:' || (i / 2), 1 FROM n;"));
             if (!mark)
-                project.exec(QStringLiteral("UPDATE Parcels SET CadastralNo = CadastralNo || '-' WHERE ID >= 1000"));
+                project.exec(
+                    QStringLiteral("UPDATE Parcels SET CadastralNo = CadastralNo || '-' WHERE ID >= 1000"));
             // The volume fills as the run goes on, as when other work shares it: each plot renamed
             // takes room in a table of the test's own.
             project.exec(QStringLiteral("CREATE TABLE Filling (x);"
@@ -102,10 +103,10 @@ private Q_SLOTS:
         const qint64 doneGroups = plots(mark ? "CadastralNo LIKE '%-'" : "CadastralNo NOT LIKE '%-'") / 2;
         QVERIFY2(doneGroups > 0 && doneGroups < 300, qPrintable(QString::number(doneGroups)));
         // No group split: the two plots of a number have the same mark.
-        QCOMPARE(project.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT rtrim(CadastralNo, '-') AS n FROM Parcels"
-                                               " WHERE ID >= 1000 GROUP BY n HAVING COUNT(DISTINCT CadastralNo) > 1)"))
-                     .toLongLong(),
-                 0);
+        const QString splitGroups = QStringLiteral(
+            "SELECT COUNT(*) FROM (SELECT rtrim(CadastralNo, '-') AS n FROM Parcels"
+            " WHERE ID >= 1000 GROUP BY n HAVING COUNT(DISTINCT CadastralNo) > 1)");
+        QCOMPARE(project.scalar(splitGroups).toLongLong(), 0);
         QCOMPARE(m_run.boxes->texts(),
                  QStringList{QStringLiteral("Недостаточно места на диске.\n\ndatabase or disk is full\n\n") +
                              done.arg(doneGroups)});
