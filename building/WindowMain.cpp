@@ -21,7 +21,7 @@ constexpr TSheetCaption kSheets[] = {
 constexpr TPlaceRoles kPlaceRoles[kBuildingFormCount] = {
     {kSettingsPageRoles, nullptr},
     {ConnectedOnly | ShownOnEnter | IdleWhileCurrent, nullptr}, // MaxRates
-    {IdleWhileCurrent, nullptr, "adtPodgrups"},                 // Podgrups: works without a database
+    {GuardsLeaving | IdleWhileCurrent, nullptr, "adtPodgrups"}, // Podgrups: works without a database
     {kTableTabRoles, "adsMOs", "adsMOs"},
     {kTableTabRoles, nullptr, "adsRates"}, // Rates
     {kTableTabRoles, "adsPosels", "adsPosels"},

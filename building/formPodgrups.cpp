@@ -97,6 +97,10 @@ void TfrmPodgrups::IdleUpdate() {
     if (!write && Grid->OptionsCopy.testFlag(goEditing)) SetGridEditMode(Grid, false);
 }
 
+bool TfrmPodgrups::CanLeave() {
+    return !connected() || PostGridEdit(Grid);
+}
+
 void TfrmPodgrups::tbAddClick() {
     if (!connected() || !Grid || !mayWrite()) return;
     tbEdit->setChecked(true);

@@ -29,6 +29,8 @@ public:
 
     void LoadTable() override;
     void IdleUpdate() override;
+    // The pending row is posted before the sheet (or the program) is left; a refused one keeps it.
+    bool CanLeave() override;
     TVantDBGrid* DataGrid() const override { return Grid; }
 
     void tbAddClick();

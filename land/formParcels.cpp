@@ -2,6 +2,7 @@
 
 #include "common/core/CadastralNo.h"
 #include "common/core/Kladr.h"
+#include "common/core/Plural.h"
 #include "common/core/TitleText.h"
 #include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
@@ -53,6 +54,18 @@
 TfrmParcels* frmParcels = nullptr;
 
 namespace {
+
+// What a duplicate marking (or its removal) stopped part-way leaves done: the groups of plots of
+// one number whose new numbers were committed.
+QString DuplicateGroupsDoneText(bool mark, qint64 groups) {
+    if (mark) {
+        const PluralNoun noun{QStringLiteral(" группа"), QStringLiteral(" группы"), QStringLiteral(" групп")};
+        return QStringLiteral("Помечено ") + noun.counted(groups) + QStringLiteral(" дубликатов.");
+    }
+    // "с" takes the genitive: "с 1 группы", "с 2 групп".
+    const PluralNoun noun{QStringLiteral(" группы"), QStringLiteral(" групп"), QStringLiteral(" групп")};
+    return QStringLiteral("Снята пометка с ") + noun.counted(groups) + QStringLiteral(" дубликатов.");
+}
 
 // The columns of the grid "DBParcels", in order, with the tab's own settings.
 constexpr TDataGridColumn kColumns[] = {
@@ -755,6 +768,8 @@ void TfrmParcels::MarkDuplicates(bool mark) {
         frmProgress->Label->clear();
         frmProgress->show();
     }
+    // The groups whose new numbers are committed: they stay so whatever happens after.
+    int committed = 0;
     try {
         // Bulk: the groups may be a good part of the plots.
         db::Transaction transaction(connection, db::Transaction::Bulk);
@@ -773,6 +788,7 @@ void TfrmParcels::MarkDuplicates(bool mark) {
                 frmProgress->pb->setValue(i + 1);
                 frmProgress->Label->setText(QStringLiteral("Обработано: ") + QString::number(i + 1));
                 transaction.commitAndContinue(); // what was renamed before a cancel stays
+                committed = i + 1;
                 PumpMessages();
                 if (frmProgress->Cancelled) break;
             }
@@ -780,7 +796,7 @@ void TfrmParcels::MarkDuplicates(bool mark) {
         transaction.commit();
     } catch (const db::SqlError& e) {
         if (frmProgress) frmProgress->hide();
-        ShowError(e);
+        ShowError(e, committed > 0 ? DuplicateGroupsDoneText(mark, committed) : QString());
         ReloadData(true);
         return;
     }

@@ -1026,6 +1026,20 @@ TDataSet::Outcome TDataSet::post() {
             BeforePost(*this);
         } catch (const AbortError&) {
             return Outcome::Aborted;
+        } catch (const std::exception&) {
+            // The hook may have written the row (writeEdits) in a transaction that then failed and
+            // was undone: the row it re-read, or kept when it could not, is not what the file
+            // holds. The edit stays; the row shown once it is given up must be the stored one.
+            if (m_state == State::Edit && d->keyed && !m_baseTable.isEmpty()) {
+                const qint64 key = d->originalRow.at(d->keyFieldIndex).toLongLong();
+                d->pinned.remove(key);
+                try {
+                    reloadRow(key);
+                } catch (const SqlError&) {
+                    // The failed write is what the caller hears of; the row is read when next shown.
+                }
+            }
+            throw;
         }
         // The hook may have written the row itself and cancelled.
         if (!isEditing()) return Outcome::Done;

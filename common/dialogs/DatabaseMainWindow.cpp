@@ -59,6 +59,8 @@ constexpr int kTimerIntervalMs = 500;
 constexpr unsigned kSizeEveryPasses = 100;
 // The compaction command reads the size again ten passes after it.
 constexpr unsigned kPassesBeforeSizeAfterCompaction = 90;
+// What every failed compaction leaves: the database as it was before.
+const QString kNotCompacted = QStringLiteral("База данных не сжата, ее файл остался прежним.");
 constexpr int kLoginAttempts = 3;
 const QString kSizeText = QStringLiteral("Размер базы данных: ");
 
@@ -784,9 +786,12 @@ bool TDatabaseMainWindow::CompactOpenDatabase() {
     // No other instance may take the file while it is swapped: the lock stays until it reopens.
     m_module->CloseConnection();
 
-    const auto showFailure = [this](const QString& text) {
-        // The message form of the compaction: a code (always 0 here), a blank and the text.
-        AppMessageBox(QStringLiteral("%1 %2").arg(0).arg(text), m_policy.compactionErrorFlags);
+    const auto showFailure = [this](const QString& why) {
+        // The message form of the compaction: a code (always 0 here), a blank and the text. The
+        // text says why (a full disk in the words of every full-disk message), then what it means
+        // for the file, as a failure after a command's own work says what stayed done.
+        AppMessageBox(QStringLiteral("%1 %2\n\n%3").arg(0).arg(why, kNotCompacted),
+                      m_policy.compactionErrorFlags);
     };
     // A file that another use in the program still holds could not be swapped afterwards: it is
     // refused before the copy, which takes minutes on a large database.
@@ -797,6 +802,7 @@ bool TDatabaseMainWindow::CompactOpenDatabase() {
     const QString temporary = path + db::kTemporaryFileSuffix;
     QString reason;
     if (!VacuumUnderProgress(path, temporary, QStringLiteral("Сжатие базы данных"), &reason)) {
+        // The user's own stop needs no message; every failure does.
         if (!reason.isEmpty()) showFailure(reason);
         return false;
     }

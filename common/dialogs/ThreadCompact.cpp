@@ -18,12 +18,21 @@ void TThreadCompact::Execute() {
     sqlite3_progress_handler(
         Db().handle(), kStepsBetweenChecks,
         [](void* self) -> int { return static_cast<TThreadCompact*>(self)->Cancelled() ? 1 : 0; }, this);
-    // Whether the copy ends or fails (a stop makes it fail), the callback goes and a stop is noted.
-    const auto finish = qScopeGuard([this] {
-        sqlite3_progress_handler(Db().handle(), 0, nullptr, nullptr);
-        if (Cancelled()) m_wasCancelled = true;
-    });
-    Db().vacuumInto(Target);
+    const auto dropCallback =
+        qScopeGuard([this] { sqlite3_progress_handler(Db().handle(), 0, nullptr, nullptr); });
+    try {
+        Db().vacuumInto(Target);
+    } catch (const db::SqlError& error) {
+        // Only the interruption the stop asked for is a stop. Any other failure (a full disk
+        // above all) is one the user must hear of, also when the button was pressed meanwhile.
+        if ((error.code() & 0xff) == SQLITE_INTERRUPT && Cancelled()) m_wasCancelled = true;
+        throw;
+    }
+    // A stop asked for once the copy was written still ends the run without it.
+    if (Cancelled()) {
+        m_wasCancelled = true;
+        return;
+    }
     VerifyCopy();
 }
 

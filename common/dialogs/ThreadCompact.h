@@ -14,7 +14,8 @@ public:
 
     QString Target;
 
-    // True when the run ended because it was stopped.
+    // True when the run ended because it was stopped: the stop's own interruption of the copy, or
+    // a stop asked for once the copy was written. A failure is never a stop.
     bool WasCancelled() const { return m_wasCancelled; }
 
 protected:

@@ -7,6 +7,7 @@
 #include "building/formBuildings.h"
 #include "building/formDeleteMOsQuestion.h"
 #include "building/formMOs.h"
+#include "building/formPodgrups.h"
 #include "building/formPosels.h"
 #include "common/db/Connection.h"
 #include "common/dialogs/formDeletePoselsQuestion.h"
@@ -58,6 +59,28 @@ void FillTheVolume() {
                                    " ((SELECT MAX(PodgrNo) + 1 FROM Podgrups), ?)"),
                     {QString(int(pages * 4096), u'x')});
     ByteBudgetVfs::Limit(QFileInfo(path).absolutePath(), (pages + 16) * 4096);
+}
+
+// Everything in the database, the journal cut, and no room left on the project's volume: the next
+// commit has nowhere to go.
+void UseUpTheRoom() {
+    const QString path = TDatabaseModule::DatabasePath();
+    db::Connection project(path);
+    QCOMPARE(project.scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")).toInt(), 0);
+    ByteBudgetVfs::Limit(QFileInfo(path).absolutePath(), 0);
+}
+
+// Chooses the settlements of `codes` in the settlements' delete question and accepts it, once it
+// is shown.
+void ChooseSettlementsToDelete(const QStringList& codes) {
+    QTimer::singleShot(0, frmDeletePoselsQuestion, [codes] {
+        TfrmDeletePoselsQuestion* q = frmDeletePoselsQuestion;
+        q->rbDelSelect->click();
+        for (int row = 0; row < q->List->count(); ++row)
+            if (codes.contains(q->List->item(row)->data(Qt::UserRole).toString()))
+                q->List->item(row)->setCheckState(Qt::Checked);
+        q->accept();
+    });
 }
 
 // The rows of `table` where `where` holds.
@@ -155,16 +178,7 @@ private Q_SLOTS:
         frmPosels->DeleteBatchRows = batchRows;
         const auto batches = qScopeGuard([] { frmPosels->DeleteBatchRows = 10000; });
         run().RestartBoxes();
-        QTimer::singleShot(0, frmDeletePoselsQuestion, [] {
-            TfrmDeletePoselsQuestion* q = frmDeletePoselsQuestion;
-            q->rbDelSelect->click();
-            for (int row = 0; row < q->List->count(); ++row) {
-                const QString code = q->List->item(row)->data(Qt::UserRole).toString();
-                if (code == QLatin1String(kSmall) || code == QLatin1String(kBig))
-                    q->List->item(row)->setCheckState(Qt::Checked);
-            }
-            q->accept();
-        });
+        ChooseSettlementsToDelete({QLatin1String(kSmall), QLatin1String(kBig)});
         frmPosels->tbDeleteAll->click();
         QCOMPARE(run().boxes->texts(), QStringList{text});
         QCOMPARE(run().boxes->shown().last().flags, int(AppMsg::Error));
@@ -222,6 +236,75 @@ private Q_SLOTS:
         QCOMPARE(Rows("Buildings", QStringLiteral("KLADR = '%1'").arg(QLatin1String(kSmall))), 0);
         CheckMunicipalityWhole(4, kBig, 3000);
         CheckNothingPointsAtNothing();
+    }
+
+    // A compaction on a full disk, by its command and after a delete-all that went through, says
+    // why it failed and that the database was not compacted; the project reopens as it was.
+    void compactionOnAFullDisk_data() {
+        QTest::addColumn<bool>("afterDeleteAll");
+        QTest::newRow("command") << false;
+        QTest::newRow("after a delete-all") << true;
+    }
+    void compactionOnAFullDisk() {
+        QFETCH(bool, afterDeleteAll);
+        ShowForm(WndMain, BuildingForm::Posels);
+        STEP(FillTheVolume());
+        const auto unlimit = qScopeGuard([] { ByteBudgetVfs::Unlimit(); });
+        frmPosels->ReloadData(false);
+        const QString path = TDatabaseModule::DatabasePath();
+        run().RestartBoxes();
+        QStringList shown;
+        if (afterDeleteAll) {
+            ChooseSettlementsToDelete({QLatin1String(kSmall)});
+            frmPosels->tbDeleteAll->click();
+            shown << QStringLiteral("Удалено 1 населенный пункт.");
+        } else {
+            WndMain->tbCompress->click();
+        }
+        shown << QStringLiteral("0 ") + kDiskFull +
+                     QStringLiteral("\n\nБаза данных не сжата, ее файл остался прежним.");
+        QCOMPARE(run().boxes->texts(), shown);
+        QCOMPARE(run().boxes->shown().last().flags, int(AppMsg::Error));
+        // The project is open again, with no login asked.
+        QTRY_VERIFY_WITH_TIMEOUT(!WndMain->Timer->isActive(), kLoginWaitMs);
+        QVERIFY(WndMain->WindowEnabled);
+        QVERIFY(dm->IsConnected());
+        QCOMPARE(QFileInfo(TDatabaseModule::DatabasePath()), QFileInfo(path));
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".~tmp")));
+        QCOMPARE(Rows("Posels", QStringLiteral("KLADR = '%1'").arg(QLatin1String(kSmall))),
+                 afterDeleteAll ? 0 : 1);
+        CheckMunicipalityWhole(4, kBig, 3000);
+    }
+
+    // A sub-group renumbered on a full disk is refused in the disk's words. The row stays in edit,
+    // so that the sheet is not left with it unwritten; given up, it shows the number the file
+    // keeps, as do its objects.
+    void subgroupRenumberingOnAFullDisk() {
+        ShowForm(WndMain, BuildingForm::Podgrups);
+        TVantDBGrid* grid =
+            GridInEditModeAboveARow(WndMain, BuildingForm::Podgrups, QStringLiteral("PodgrNo"), 201);
+        db::TDataSet* ds = grid->GetDataSource();
+        QCOMPARE(ds->fieldByName(QStringLiteral("PodgrNo"))->asInteger(), 201);
+        STEP(UseUpTheRoom());
+        const auto unlimit = qScopeGuard([] { ByteBudgetVfs::Unlimit(); });
+        run().RestartBoxes();
+        QCOMPARE(TypeOnGridCell(grid, "PodgrNo", QStringLiteral("298")).after, QStringLiteral("298"));
+        frmPodgrups->tbEdit->click(); // browsing again posts the row
+        QCOMPARE(run().boxes->texts(), QStringList{kDiskFull});
+        QCOMPARE(ds->state(), db::TDataSet::State::Edit);
+        WndMain->PageControl->setCurrentWidget(WndMain->tsMOs);
+        QCOMPARE(WndMain->PageControl->currentWidget(), WndMain->tsPodgrups);
+        QCOMPARE(run().boxes->texts(), (QStringList{kDiskFull, kDiskFull}));
+
+        QWidget* focused = grid->EditorVisible() ? grid->Editor()->LineEdit() : static_cast<QWidget*>(grid->View());
+        QTest::keyClick(focused, Qt::Key_Escape);
+        QCOMPARE(ds->state(), db::TDataSet::State::Browse);
+        QCOMPARE(ds->fieldByName(QStringLiteral("PodgrNo"))->asInteger(), 201);
+        QCOMPARE(grid->Model()->index(ds->currentViewRow(), GridColumnOf(grid, "PodgrNo")).data().toString(),
+                 QStringLiteral("0201"));
+        QCOMPARE(Rows("Podgrups", QStringLiteral("PodgrNo = 201")), 1);
+        QCOMPARE(Rows("Podgrups", QStringLiteral("PodgrNo = 298")), 0);
+        QCOMPARE(Rows("Buildings", QStringLiteral("PodgrNo = 201")), 1);
     }
 
     // Last: the program ends.

@@ -1,6 +1,7 @@
 // The land program on a full disk, after its real start-up and the real opening of a project with
-// plots: its exports say that the disk is full and which parts they wrote, a project whose
-// instance ended without its own exit opens, and the program exits.
+// plots: its exports say that the disk is full and which parts they wrote, its duplicate marks
+// what stayed marked, a project whose instance ended without its own exit opens, and the program
+// exits.
 #include "common/db/Connection.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/ui/AppMessageBox.h"
@@ -12,6 +13,8 @@
 #include "tests/land_tabs/LandTabFixture.h"
 #include "tests/ui/FullDiskSteps.h"
 
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 
 class TestLandFullDisk : public QObject {
@@ -48,6 +51,65 @@ private Q_SLOTS:
     void projectOfACrashedInstanceOpensOnAFullDisk() {
         CheckProjectOfACrashedInstanceOpensOnAFullDisk(m_run, WndMain, QStringLiteral(".mds"),
                                                        {QStringLiteral("a"), QString()});
+    }
+
+    // The duplicate marks (and their removal) on a full volume: the groups committed before the
+    // failure stay done, each group whole, and the message counts them after the disk's words.
+    void duplicateMarksOnAFullDisk_data() {
+        QTest::addColumn<bool>("mark");
+        QTest::addColumn<QString>("done"); // %1: the groups
+        QTest::newRow("mark") << true << QStringLiteral("Помечено %1 групп дубликатов.");
+        QTest::newRow("unmark") << false << QStringLiteral("Снята пометка с %1 групп дубликатов.");
+    }
+    void duplicateMarksOnAFullDisk() {
+        QFETCH(bool, mark);
+        QFETCH(QString, done);
+        ShowForm(WndMain, LandForm::Parcels);
+        const QString path = dm->DatabasePath();
+        // 300 groups of two plots sharing a number, as yet unmarked (marked for the removal).
+        {
+            db::Connection project(path);
+            project.exec(QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 1599)"
+                " INSERT INTO Parcels (ID, CadastralNo, CadastralNo2, PoselsID)"
+                " SELECT i, '76:09:0000001:' || (i / 2), '76:09:0000001:' || (i / 2), 1 FROM n;"));
+            if (!mark)
+                project.exec(
+                    QStringLiteral("UPDATE Parcels SET CadastralNo = CadastralNo || '-' WHERE ID >= 1000"));
+            // The volume fills as the run goes on, as when other work shares it: each plot renamed
+            // takes room in a table of the test's own.
+            project.exec(QStringLiteral("CREATE TABLE Filling (x);"
+                                        "CREATE TRIGGER Filling AFTER UPDATE OF CadastralNo ON Parcels"
+                                        " BEGIN INSERT INTO Filling VALUES (zeroblob(2000)); END;"));
+            QCOMPARE(project.scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")).toInt(), 0);
+        }
+        const auto removePlots = qScopeGuard([&] {
+            ByteBudgetVfs::Unlimit();
+            db::Connection(path).exec(QStringLiteral("DROP TRIGGER Filling; DROP TABLE Filling;"
+                                                     "DELETE FROM Parcels WHERE ID >= 1000"));
+            frmParcels->ReloadData(true);
+        });
+        // Room for a few of the batches' commits (each takes some 40 000 bytes).
+        ByteBudgetVfs::Limit(QFileInfo(path).absolutePath(), 200000);
+        m_run.RestartBoxes();
+        (mark ? frmParcels->mSetDouble : frmParcels->mClearDouble)->trigger();
+
+        db::Connection project(path, db::OpenMode::ReadOnly);
+        const auto plots = [&](const char* where) {
+            return project.scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels WHERE ID >= 1000 AND ") +
+                                  QLatin1String(where))
+                .toLongLong();
+        };
+        const qint64 doneGroups = plots(mark ? "CadastralNo LIKE '%-'" : "CadastralNo NOT LIKE '%-'") / 2;
+        QVERIFY2(doneGroups > 0 && doneGroups < 300, qPrintable(QString::number(doneGroups)));
+        // No group split: the two plots of a number have the same mark.
+        const QString splitGroups = QStringLiteral(
+            "SELECT COUNT(*) FROM (SELECT rtrim(CadastralNo, '-') AS n FROM Parcels"
+            " WHERE ID >= 1000 GROUP BY n HAVING COUNT(DISTINCT CadastralNo) > 1)");
+        QCOMPARE(project.scalar(splitGroups).toLongLong(), 0);
+        QCOMPARE(m_run.boxes->texts(),
+                 QStringList{QStringLiteral("Недостаточно места на диске.\n\ndatabase or disk is full\n\n") +
+                             done.arg(doneGroups)});
     }
 
     // Last: the program ends.
