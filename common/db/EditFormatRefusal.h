@@ -12,10 +12,11 @@ enum class EnteredText { EditOfValue, NewValue };
 
 // Why an entered number text does not fit the field's edit format (too many decimals or digits, a
 // sign the format refuses), naming the field as TField::nameInRefusals does; empty when it fits or the
-// field has no edit format. TField::setText refuses such a text, and the grid's key filter asks the
-// same while a text is typed, so that a key and a paste are refused alike. An edit of the value
-// may keep the decimals that the value as shown has beyond the format, as long as it changes none
-// of them (FitEditFormat); a new value may not.
+// field has no edit format. TField::setText refuses such a text as an edit of the value; a grid
+// asks with what its editor's text stands for, by the same answer for a text typed key by key and
+// for one pasted, so that a key and a paste are refused alike. An edit of the value may keep the
+// decimals that the value as shown has beyond the format, as long as it changes none of them
+// (FitEditFormat); a new value (a text that replaced the whole shown one) may not.
 QString EditFormatRefusal(const TField& field, const QString& text, EnteredText entered = EnteredText::EditOfValue);
 
 // Why an entered text is no value of the field, in the same words wherever it is entered (a

@@ -33,6 +33,16 @@ bool isFloatType(db::FieldType t) {
     return t == db::FieldType::Float || t == db::FieldType::Currency;
 }
 
+// Whether a text reads as a number of a whole-number or floating field. A whole number's sign,
+// typed first, stands for one until its digits come (`typing`).
+bool isNumberText(db::FieldType t, const QString& text, bool typing) {
+    if (!isIntegerType(t)) return ParseFloatText(text).has_value();
+    if (typing && (text == u"-" || text == u"+")) return true;
+    bool ok = false;
+    text.toLongLong(&ok);
+    return ok;
+}
+
 // A text that names no item of the column's list: the column's value is chosen from the list.
 QString notInList(const TVantDataColumn& column, const QString& text) {
     const db::TField* field = column.Field.GetField();
@@ -200,7 +210,12 @@ bool TVantDBGrid::UpdateData() {
                     ownKey->setValue(items.Keys[size_t(at)]);
             }
         } else {
-            field.SetText(text);
+            // A text that is no number is left for the field to word as it does.
+            const db::TField* f = field.GetField();
+            const db::FieldType type = f ? f->dataType() : db::FieldType::String;
+            if ((isIntegerType(type) || isFloatType(type)) && isNumberText(type, text.trimmed(), false))
+                refusal = editorNumberRefusal(*f, text, false);
+            if (refusal.isEmpty()) field.SetText(text);
         }
         if (refusal.isEmpty() && keyField) {
             if (key)
@@ -265,6 +280,14 @@ void TVantDBGrid::PickLookupKey(const QVariant& key) {
     m_editor->UpdateContents();
 }
 
+// One verdict on a number text of the current cell's editor, whichever way it came: typed key by
+// key (`entering`: the text a key is about to make) or pasted, whole or into the shown text. The
+// editor tells whether it is an edit of the value as shown, which may keep the decimals that value
+// has beyond the edit format, or a new value, which may not; the write asks as the key filter does.
+QString TVantDBGrid::editorNumberRefusal(const db::TField& field, const QString& text, bool entering) const {
+    return db::EditFormatRefusal(field, text, m_editor->EnteredAs(text, entering));
+}
+
 // The key filter: texts longer than the field, texts that are no number, numbers outside the edit
 // format; the field's own rule words a refused key as it words a refused paste.
 bool TVantDBGrid::EditorKeyPress(QChar key) {
@@ -282,16 +305,10 @@ bool TVantDBGrid::EditorKeyPress(QChar key) {
     const db::FieldType type = f->dataType();
     if (type == db::FieldType::String) return f->size() <= 0 || text.size() <= f->size();
     if (!isIntegerType(type) && !isFloatType(type)) return true;
-    bool isNumber = false;
-    if (!isIntegerType(type))
-        isNumber = ParseFloatText(text).has_value();
-    else if (text == u"-" || text == u"+") // a whole number's sign goes first
-        isNumber = true;
-    else
-        text.toLongLong(&isNumber);
     const db::FieldNamedAs named(f, ColumnName(m_col));
-    const QString refusal =
-        isNumber ? db::EditFormatRefusal(*f, text) : db::NotAValueRefusal(*f, text, QStringLiteral("числом"));
+    const QString refusal = isNumberText(type, text, true)
+                                ? editorNumberRefusal(*f, text, true)
+                                : db::NotAValueRefusal(*f, text, QStringLiteral("числом"));
     if (refusal.isEmpty()) return true;
     AppMessageBox(refusal, AppMsg::Error);
     return false;

@@ -65,6 +65,7 @@ TVantInplaceEdit::TVantInplaceEdit(TVantDBGrid* grid, QWidget* parent)
     connect(m_button, &QToolButton::clicked, this, &TVantInplaceEdit::buttonClicked);
     connect(m_edit, &QLineEdit::textEdited, this, [this] {
         m_placesCaret = true;
+        if (m_edit->text() == m_shownText) m_newValue = false; // undone, or entered as shown
         m_grid->EditorModified();
     });
     connect(m_list, &QListWidget::itemClicked, this, [this] { CloseUp(true); });
@@ -77,7 +78,7 @@ QString TVantInplaceEdit::Text() const {
 
 void TVantInplaceEdit::SetText(const QString& text) {
     m_edit->setText(text);
-    m_edit->setModified(false);
+    SetModified(false);
     if (!m_placesCaret) m_edit->selectAll();
 }
 
@@ -97,6 +98,7 @@ void TVantInplaceEdit::Paste(QClipboard::Mode mode, std::optional<QPoint> at) {
         m_edit->deselect();
         m_edit->setCursorPosition(m_edit->cursorPositionAt(*at));
     }
+    noteEntry();
     m_edit->insert(text); // an edit by the user: the record goes into edit state, clicks place the caret
 }
 
@@ -106,6 +108,23 @@ bool TVantInplaceEdit::Modified() const {
 
 void TVantInplaceEdit::SetModified(bool modified) {
     m_edit->setModified(modified);
+    if (modified) return;
+    m_shownText = m_edit->text();
+    m_newValue = false;
+}
+
+bool TVantInplaceEdit::replacesWholeText() const {
+    return m_edit->text().isEmpty() || m_edit->selectedText().size() == m_edit->text().size();
+}
+
+// Called before a key or a paste goes in.
+void TVantInplaceEdit::noteEntry() {
+    if (replacesWholeText()) m_newValue = true;
+}
+
+db::EnteredText TVantInplaceEdit::EnteredAs(const QString& text, bool entering) const {
+    if (text == m_shownText) return db::EnteredText::EditOfValue;
+    return m_newValue || (entering && replacesWholeText()) ? db::EnteredText::NewValue : db::EnteredText::EditOfValue;
 }
 
 bool TVantInplaceEdit::ListVisible() const {
@@ -381,6 +400,7 @@ bool TVantInplaceEdit::eventFilter(QObject* watched, QEvent* event) {
             QApplication::beep();
             return true;
         }
+        noteEntry();
     }
     return false;
 }

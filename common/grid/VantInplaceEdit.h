@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/db/EditFormatRefusal.h"
+
 #include <QClipboard>
 #include <QFrame>
 #include <QVariant>
@@ -31,7 +33,13 @@ public:
     QString Text() const;
     void SetText(const QString& text);
     bool Modified() const;
+    // Not modified: the editor holds the value as shown again (a new cell's, or the one written).
     void SetModified(bool modified);
+    // What `text` stands for in this editor: an edit of the value as shown, or a new value. A key
+    // or a paste that replaces the whole text (offered whole, selected, or emptied) makes a new
+    // value, and so does every later change until the editor shows a value again; `entering`: the
+    // text a key or a paste is about to make. A text back at the shown one is that value again.
+    db::EnteredText EnteredAs(const QString& text, bool entering) const;
     QLineEdit* LineEdit() const { return m_edit; }
     QToolButton* Button() const { return m_button; }
 
@@ -64,6 +72,8 @@ private:
     void buttonClicked();
     void prepareList();
     bool forwardToGrid(QKeyEvent* event);
+    bool replacesWholeText() const;
+    void noteEntry();
     void showLookupHint(const QPoint& listViewportPos);
     bool editMouseEvent(QMouseEvent* event);
     bool middleClickEvent(QMouseEvent* event);
@@ -80,4 +90,6 @@ private:
     // any text field. Until then the whole text stays selected; a new cell's text clears it.
     bool m_placesCaret = false;
     bool m_pressTaken = false; // the left button went down on a press the editor kept for itself
+    QString m_shownText;       // the value as shown, which the editor started from
+    bool m_newValue = false;   // a key or a paste replaced the whole shown text
 };

@@ -96,6 +96,17 @@ private Q_SLOTS:
         CheckEnteredValueOfTheRow([this](int form) { return EditingGrid(BuildingForm(form)); });
     }
 
+    // The same text gets the same verdict typed or pasted, whole or into the shown value.
+    void oneTextOneVerdictTypedOrPasted_data() {
+        AddOneTextOneVerdictRows(int(BuildingForm::Buildings), "SCCost",
+                                 QStringLiteral("SELECT SCCost FROM Buildings WHERE ID = ?"),
+                                 {QStringLiteral("ID")}, QStringLiteral("УПКС действующий (руб./м2)"));
+    }
+    void oneTextOneVerdictTypedOrPasted() {
+        CheckEnteredValueOfTheRow(
+            [this](int form) { return HoldValue(EditingGrid(BuildingForm(form)), "SCCost", kHeldDecimals); });
+    }
+
     // Pasted, a text with more decimals than the field shows is refused where it is written,
     // naming the field, and nothing is stored; typed, its last key is refused in the same words
     // and what fits is stored. A rate text is held to the rates' decimals in every band.

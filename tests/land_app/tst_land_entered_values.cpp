@@ -98,6 +98,17 @@ private Q_SLOTS:
         CheckEnteredValueOfTheRow([this](int form) { return EditingGrid(LandForm(form)); });
     }
 
+    // The same text gets the same verdict typed or pasted, whole or into the shown value.
+    void oneTextOneVerdictTypedOrPasted_data() {
+        AddOneTextOneVerdictRows(int(LandForm::Parcels), "PSCCost",
+                                 QStringLiteral("SELECT SCCost FROM Parcels WHERE ID = ?"),
+                                 {QStringLiteral("ID")}, QStringLiteral("УПКС ЗУ действующий (руб./м2)"));
+    }
+    void oneTextOneVerdictTypedOrPasted() {
+        CheckEnteredValueOfTheRow(
+            [this](int form) { return HoldValue(EditingGrid(LandForm(form)), "PSCCost", kHeldDecimals); });
+    }
+
     // A text with more decimals than the field shows, or no number: pasted, it is refused when
     // written, naming the field as the grid's header does, and nothing is stored; typed, its last
     // key is refused in the same words and what fits is stored.
