@@ -79,11 +79,24 @@ set(building_libs ${program_libs})
 # expressions over a tree header's path; <group>_allowed: files of the tree, each by its path, that
 # the group may reach though a forbidden pattern names them (what they include is checked as any
 # other's);
-# <group>_forbidden_libs: libraries none of whose headers the group may reach; <group>_reads_code:
-# TRUE to follow headers to their code, but for the headers of <group>_code_not_read.
+# <group>_forbidden_libs: libraries none of whose headers the group may reach;
+# <group>_forbidden_headers: regular expressions over a library header's name as the group may not
+# reach it, its folder and ".h" dropped and in lower case (<QtGui/qpixmap.h> and <QPixmap> are both
+# "qpixmap"); <group>_reads_code: TRUE to follow headers to their code, but for the headers of
+# <group>_code_not_read.
 set(forms "(^|/)(form|frame)[A-Za-z0-9]*\\.h$" "^land/WndMain\\.h$" "^building/WindowMain\\.h$"
     "^common/dialogs/DatabaseMainWindow\\.h$")
 set(drawing_libs QtWidgets QtCharts QtOpenGLWidgets QtPrintSupport)
+# The classes of Qt GUI that only the window thread may make or use: a pixmap (and the icons, the
+# bitmaps, the cache and the animation made of pixmaps) lives in the window system's memory; the
+# application object, its windows, screens, cursor, clipboard, drag, input method, style hints,
+# shortcuts, session and desktop services, and the GL and Vulkan contexts and surfaces, belong to the
+# window system's connection; the module's umbrella header brings them all. Its value classes stay
+# open to any thread: QImage, QColor, QFont, QFontMetrics, QPainter on a QImage, QTransform, QPolygon.
+set(window_thread_headers "^qtgui$" "^qguiapplication" "^qpixmap" "^qbitmap$" "^qicon" "^qmovie$"
+    "^qclipboard$" "^qcursor$" "^qwindow$" "^qscreen$" "^qdrag$" "^qinputmethod$" "^qstylehints$"
+    "^qshortcut$" "^qsessionmanager$" "^qdesktopservices$" "^qopengl" "^qvulkan" "^qoffscreensurface"
+    "^qbackingstore$" "^qpaintdevicewindow$" "^qrasterwindow$")
 
 # The data modules hold the row rules and the datasets, with the programs' routines that touch no
 # widget; they say what happened through their signals.
@@ -97,8 +110,8 @@ set(data_modules_forbidden_libs ${drawing_libs})
 # the land program's import of building names, the import dialog's preview reader, the Excel
 # export (not its grid side, SaveExcel.*) with the tabs' page setups it calls, the XML export, the
 # building program's spreading of rates, the find dialog's replace-all and the compaction. No form,
-# dialog, main window, grid, message box widget or file chooser, and no header of a Qt module that
-# draws: what the GUI side owns reaches them as a snapshot taken before the start. The closure reads
+# dialog, main window, grid, message box widget or file chooser, no header of a Qt module that
+# draws and none of Qt GUI's window-thread classes: what the GUI side owns reaches them as a snapshot taken before the start. The closure reads
 # the code behind the headers too, so that a routine of a form's unit cannot come in through a
 # header that declares only harmless ones.
 set(workers_files
@@ -116,6 +129,7 @@ set(workers_files
 set(workers_forbidden ${forms} "^(land|building)/Function\\.h$" "^common/grid/"
     "^common/ui/(AppMessageBox|FileChooser)\\.h$")
 set(workers_forbidden_libs ${drawing_libs})
+set(workers_forbidden_headers ${window_thread_headers})
 # Headers a worker may reach although a forbidden pattern names them, each safe from a worker's
 # thread by what it is:
 #   the message box: called from a worker it hands itself to the GUI thread, which shows it while
@@ -288,6 +302,15 @@ function(code_behind header out)
   set(${out} "${code}" PARENT_SCOPE)
 endfunction()
 
+# A library header's name as <group>_forbidden_headers reads it: its folder and ".h" dropped, in
+# lower case.
+function(header_key name out)
+  string(REGEX REPLACE "^.*/" "" key "${name}")
+  string(REGEX REPLACE "\\.h$" "" key "${key}")
+  string(TOLOWER "${key}" key)
+  set(${out} "${key}" PARENT_SCOPE)
+endfunction()
+
 function(matches_any text patterns out)
   foreach(pattern IN LISTS patterns)
     if(text MATCHES "${pattern}")
@@ -367,8 +390,16 @@ else()
             list(APPEND queue "${name}")
           endif()
         elseif(include MATCHES "^lib:([^:]+):(.*)$")
-          if(CMAKE_MATCH_1 IN_LIST ${CHECK}_forbidden_libs)
-            string(APPEND report "\n  ${chain} -> <${CMAKE_MATCH_2}> (${CMAKE_MATCH_1})")
+          set(library "${CMAKE_MATCH_1}")
+          set(header "${CMAKE_MATCH_2}")
+          if(library IN_LIST ${CHECK}_forbidden_libs)
+            string(APPEND report "\n  ${chain} -> <${header}> (${library})")
+          else()
+            header_key("${header}" key)
+            matches_any("${key}" "${${CHECK}_forbidden_headers}" bad)
+            if(bad)
+              string(APPEND report "\n  ${chain} -> <${header}> (${library}, window thread only)")
+            endif()
           endif()
         elseif(include MATCHES "^bad:(.*)$")
           string(APPEND report "\n  ${chain}: ${CMAKE_MATCH_1}")

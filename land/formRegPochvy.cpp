@@ -136,13 +136,6 @@ void TfrmRegPochvy::IdleUpdate() {
     for (QToolButton* button : {tbAdd, tbEdit, tbDelete})
         button->setEnabled(mayWrite);
     tbLoadExcel->setEnabled(mayWrite);
-    if (Grid) {
-        Grid->SetRestricted(RestrictedMode);
-        if (RestrictedMode && tbEdit->isChecked()) {
-            tbEdit->setChecked(false);
-            SetGridEditMode(Grid, false);
-        }
-    }
 }
 
 // --- add, edit, delete -------------------------------------------------------------------------

@@ -60,6 +60,10 @@ public:
     void tbLoadExcelClick();
     void tbImportExcelClick();
 
+protected:
+    QToolButton* EditModeButton() const override { return tbEdit; }
+    void EditModeButtonChanged() override { tbEditClick(); }
+
 private:
     void CreateToolBar();
     void SetFilter(const QString& condition, const QVariantList& params);

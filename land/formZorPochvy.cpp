@@ -178,10 +178,6 @@ void TfrmZorPochvy::IdleUpdate() {
         button->setEnabled(mayWrite);
     tbLoadExcel->setEnabled(mayWrite);
     tbFilter->setChecked(!FilterText.isEmpty());
-    if (Grid) {
-        Grid->SetRestricted(RestrictedMode);
-        if (RestrictedMode && tbEdit->isChecked()) LeaveEditMode();
-    }
 }
 
 bool TfrmZorPochvy::eventFilter(QObject* watched, QEvent* event) {

@@ -76,6 +76,8 @@ public:
     void GridFillPickList(TVantDBGrid* grid);
 
 protected:
+    QToolButton* EditModeButton() const override { return tbEdit; }
+    void EditModeButtonChanged() override { tbEditClick(); }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

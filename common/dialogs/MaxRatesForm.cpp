@@ -134,12 +134,9 @@ void TMaxRatesForm::tbEditClick() {
 
 void TMaxRatesForm::IdleUpdate() {
     const db::TDataSet* ds = MaxRatesDataSet();
+    // A restricted user never writes the maximum rates; the login has put the panel in browse mode
+    // (FollowAccount).
     tbEdit->setEnabled(ds && ds->active() && Grid && ds->recordCount() > 0 && !RestrictedMode);
-    // A restricted user never writes the maximum rates, also after a login in edit mode.
-    if (Grid && RestrictedMode && (tbEdit->isChecked() || Grid->OptionsCopy.testFlag(goEditing))) {
-        SwitchGridEditing(Grid, false, true);
-        tbEdit->setChecked(false);
-    }
 }
 
 void TMaxRatesForm::SetPickerMode(bool picking) {

@@ -55,6 +55,8 @@ public:
     int NamesWidth() const;
 
 protected:
+    QToolButton* EditModeButton() const override { return tbEdit; }
+    void EditModeButtonChanged() override { tbEditClick(); }
     // The program's maximum-rates dataset while a database is connected, otherwise nullptr.
     virtual db::TDataSet* MaxRatesDataSet() const = 0;
     // Gives the closed dataset the command text of the rows to list.

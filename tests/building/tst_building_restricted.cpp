@@ -1,7 +1,8 @@
 // The restricted user of the building program, logged in after the real start-up and opening of a
-// project with municipalities, rates and objects: every tab with an edit mode is in browse mode and
-// shows its tax figures, whatever mode the administrator left it in, and a key typed on a cell
-// writes nothing; the administrator who logs in next edits as before.
+// project with municipalities, rates and objects: every tab with an edit mode (the maximum rates of
+// the settings page among them) is in browse mode and shows its tax figures, whatever mode the
+// administrator left it in, and a key typed on a cell writes nothing; the administrator who logs in
+// next edits as before.
 #include "building/DataMode.h"
 #include "building/WindowMain.h"
 #include "common/db/Connection.h"
@@ -21,6 +22,7 @@ const Pair kAdmin{QStringLiteral("admin"), QStringLiteral("secret")};
 const Pair kClerk{QStringLiteral("clerk"), QStringLiteral("pw")};
 
 const QList<ModeTab<BuildingForm>> kTabs{
+    {BuildingForm::MaxRates, {"Name", "Rate", "NewRate"}, "Rate"},
     {BuildingForm::MOs, {"Sbor", "NewSbor", "ChangeRub", "ChangeRaz"}, "Name"},
     {BuildingForm::Posels, {"Sbor", "NewSbor", "ChangeRub", "ChangeRaz"}, "Name"},
     {BuildingForm::Rates, {"Sbor", "NewSbor", "Dolya", "ChangeRub"}, nullptr},
@@ -32,7 +34,7 @@ const QList<ModeTab<BuildingForm>> kTabs{
 QStringList StoredRows() {
     db::Connection project(dm->DatabasePath(), db::OpenMode::ReadOnly);
     QStringList rows;
-    for (const char* table : {"MOs", "Posels", "Rates", "Buildings", "Podgrups"})
+    for (const char* table : {"MOs", "Posels", "Rates", "Buildings", "Podgrups", "VRIs"})
         rows << TableRows(project, QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table)));
     return rows;
 }

@@ -1,7 +1,8 @@
 // The restricted user of the land program, logged in after the real start-up and opening of a
-// project with plots, municipalities, settlements and rates: every tab with an edit mode is in
-// browse mode and shows its tax figures, whatever mode the administrator left it in, and a key
-// typed on a cell writes nothing; the administrator who logs in next edits as before.
+// project with plots, municipalities, settlements, rates and soils: every tab with an edit mode (the
+// soils tabs and the maximum rates of the settings page among them) is in browse mode and shows its
+// figures, whatever mode the administrator left it in, and a key typed on a cell writes nothing; the
+// administrator who logs in next edits as before.
 #include "land/DataMode.h"
 #include "land/WndMain.h"
 #include "common/db/Connection.h"
@@ -16,6 +17,7 @@
 #include "tests/fixtures/TableRows.h"
 #include "tests/land_app/LandProgramRun.h"
 #include "tests/land_tabs/LandTabFixture.h"
+#include "tests/land_tabs/SoilTabsFixture.h"
 
 #include <QTest>
 
@@ -28,6 +30,9 @@ const QList<ModeTab<LandForm>> kTabs{
     {LandForm::Parcels, {"ChangeCost", "PRate", "PNewRate", "PSbor", "PNewSbor", "ChangeRub"}, "Note"},
     {LandForm::MOs, {"Sbor", "NewSbor", "ChangeRub", "ChangeRaz"}, "Name"},
     {LandForm::Posels, {"Sbor", "NewSbor", "ChangeRub", "ChangeRaz"}, "Name"},
+    {LandForm::MaxRates, {"Name", "Rate", "NewRate"}, "Rate"},
+    {LandForm::RegPochvy, {"Code", "Description", "PochvaName", "PercentGl", "ZI", "ZO"}, "Description"},
+    {LandForm::ZorPochvy, {"Code", "Area", "ZorsName", "SCCost", "Cost"}, "Area"},
     {LandForm::Rates, {"Sbor", "NewSbor", "Dolya", "ChangeRub"}, nullptr},
 };
 
@@ -44,7 +49,7 @@ QStringList EditsNotOffered(bool offered) {
 QStringList StoredRows() {
     db::Connection project(dm->DatabasePath(), db::OpenMode::ReadOnly);
     QStringList rows;
-    for (const char* table : {"MOs", "Posels", "Rates", "Parcels"})
+    for (const char* table : {"MOs", "Posels", "Rates", "Parcels", "VRIs", "RegPochvy", "ZorPochvy"})
         rows << TableRows(project, QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table)));
     return rows;
 }
@@ -67,11 +72,11 @@ class TestLandRestricted : public QObject {
     }
 
 private Q_SLOTS:
-    // The plots of the tab fixtures; the restricted user "clerk" is given the password "pw" by the
+    // The plots and soils of the tab fixtures; the restricted user "clerk" is given the password "pw" by the
     // administrator.
     void initTestCase() {
         STEP(StartLandProgram(m_run, QStringLiteral("Просмотр"), [](db::Connection& project) {
-            project.exec(QString::fromUtf8(kLandTabFixtureSql));
+            project.exec(QString::fromUtf8(kLandTabFixtureSql) + QString::fromUtf8(kSoilTabsFixtureSql));
         }));
         QVERIFY(StoreAccount(*dm->adtProjectData, false, kClerk.name, kClerk.password));
     }

@@ -121,11 +121,17 @@ inline void EndProgramRun(ProgramRun& run) {
     run.boxes.reset();
 }
 
-// Brings the sheet holding `form` to the front and lets the window update its commands.
-template <class FormName> void ShowForm(TProgramMainWindow<FormName>* window, FormName form) {
+// Brings the sheet holding `form` to the front as a click on its tab does, before the window's
+// next idle pass.
+template <class FormName> void BringToFront(TProgramMainWindow<FormName>* window, FormName form) {
     QTabWidget* pages = window->PageControl;
     for (int i = 0; i < pages->count(); ++i)
         if (pages->widget(i)->isAncestorOf(window->Form(form))) pages->setCurrentIndex(i);
+}
+
+// Brings the sheet holding `form` to the front and lets the window update its commands.
+template <class FormName> void ShowForm(TProgramMainWindow<FormName>* window, FormName form) {
+    BringToFront(window, form);
     window->IdleUpdate();
 }
 
