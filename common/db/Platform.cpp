@@ -74,6 +74,13 @@ QByteArray ReadOpened(int fd, qsizetype most) {
     return content;
 }
 
+// When an open file last changed, to the second; invalid when it cannot be told.
+QDateTime LastModifiedOpened(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return {};
+    return QDateTime::fromSecsSinceEpoch(qint64(info.st_mtime), Qt::UTC);
+}
+
 // Whether path still names the file open as fd.
 bool NamesOpenedFile(const QByteArray& path, int fd) {
     struct stat opened {}, named {};
@@ -225,23 +232,27 @@ bool ProcessRuns(qint64 pid, const QString& program) {
 #endif
 }
 
-bool RemoveLockFileIf(const QString& path, const std::function<bool(const QByteArray& content)>& abandoned) {
+bool RemoveLockFileIf(const QString& path,
+                      const std::function<bool(const QByteArray& content, const QDateTime& lastModified)>& abandoned) {
 #if defined(_WIN32)
     // A holder creates and opens its file in one step and keeps it open without letting it be
     // deleted: the removal of a held file fails by itself.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
     const QByteArray content = file.read(kMostOfALockFile);
+    const QDateTime lastModified = file.fileTime(QFileDevice::FileModificationTime);
     file.close();
-    return abandoned(content) && QFile::remove(path);
+    return abandoned(content, lastModified) && QFile::remove(path);
 #else
     // A holder creates its file first and locks it a moment later, and writes its lines only then:
-    // a file taken in that moment is still empty, which `abandoned` never clears.
+    // a file taken in that moment is still empty, and only `abandoned` can tell it from one whose
+    // holder died before writing, by how long it has stayed so.
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return false;
     const bool removed = LockWholeFile(fd) && NamesOpenedFile(name, fd) &&
-                         abandoned(ReadOpened(fd, kMostOfALockFile)) && ::unlink(name.constData()) == 0;
+                         abandoned(ReadOpened(fd, kMostOfALockFile), LastModifiedOpened(fd)) &&
+                         ::unlink(name.constData()) == 0;
     ::close(fd);
     return removed;
 #endif

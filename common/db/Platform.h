@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 
@@ -44,11 +45,12 @@ bool SyncFolder(const QString& folder);
 // running.
 bool ProcessRuns(qint64 pid, const QString& program);
 
-// Removes the lock file at path when `abandoned` says so of its content, judged while this process
-// holds the file's own lock, as its holders take it, and only while the path still names the file
-// read: a file a holder has locked is left, and so is a file put in its place meanwhile by another
-// process. False when nothing was removed.
-bool RemoveLockFileIf(const QString& path, const std::function<bool(const QByteArray& content)>& abandoned);
+// Removes the lock file at path when `abandoned` says so of its content and of when it last changed,
+// judged while this process holds the file's own lock, as its holders take it, and only while the
+// path still names the file read: a file a holder has locked is left, and so is a file put in its
+// place meanwhile by another process. False when nothing was removed.
+bool RemoveLockFileIf(const QString& path,
+                      const std::function<bool(const QByteArray& content, const QDateTime& lastModified)>& abandoned);
 
 // The processors this process may run on, at least 1: those it is bound to (as `taskset` or a
 // container's processor set leaves it), fewer when its control group allows it less of the

@@ -315,6 +315,22 @@ private Q_SLOTS:
         QCOMPARE(QDir(m_dataFolder).entryList(QDir::Files), QStringList{QStringLiteral("Участки.mds")});
     }
 
+    // A lock file that a start which died left empty or half written names no holder: while it is
+    // new the opening is refused, naming the file to remove; once it is older than a start takes,
+    // the project opens.
+    void lockFileOfAStartThatDiedIsClearedOnceOld_data() {
+        AddLockFilesOfADeadStart(QStringLiteral("program cut"), "99999999\nStav"); // of a process id no system gives
+    }
+    void lockFileOfAStartThatDiedIsClearedOnceOld() {
+        STEP(StartWithNewDatabase(QStringLiteral("Брошенная блокировка")));
+        const QString path = dm->DatabasePath();
+        dm->CloseDatabase();
+        OpenPastALockFileOfADeadStart(WndMain, *dm, path, [&] {
+            m_chooserAnswers << path;
+            WndMain->tbOpenClick();
+        }, *m_boxes, {QStringLiteral("admin"), QStringLiteral("secret")});
+    }
+
     void cancelledLoginEndsTheProgram() {
         STEP(StartWithNewDatabase(QStringLiteral("Отмена")));
         m_chooserAnswers << dm->DatabasePath();

@@ -45,8 +45,10 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
 // Runs the lock holder on a database: the second instance of the tests.
 class SecondInstance {
 public:
-    explicit SecondInstance(const QString& databasePath) {
-        m_process.start(QStringLiteral(LOCK_HOLDER), {databasePath});
+    // `how` "starting": one that has made and locked its lock file and not yet written it.
+    explicit SecondInstance(const QString& databasePath, const QString& how = {}) {
+        m_process.start(QStringLiteral(LOCK_HOLDER), how.isEmpty() ? QStringList{databasePath}
+                                                                   : QStringList{databasePath, how});
     }
     ~SecondInstance() {
         m_process.closeWriteChannel();
@@ -273,15 +275,21 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(InstanceLock::LockFilePath(m_database)));
     }
 
-    // A lock file is cleared only when the holder it names is known to be gone: a process of this
-    // computer that no longer runs, or runs another program, or one from before the system last
-    // started. A lock still being written, one whose holder runs (though the file is not locked
-    // as a holder keeps it) and one of another computer stay, and the instance is refused as busy.
-    // On a full disk, where a clearing that writes first cannot run, so the judgement is the
-    // clearing's own.
+    // A lock file that nobody holds locked is cleared when the holder it names is known to be gone
+    // (a process of this computer that no longer runs, or runs another program, or one from before
+    // the system last started), or when it names none (empty or half written) and has not changed
+    // for longer than a start takes. A file whose holder runs (though the file is not locked as a
+    // holder keeps it), one of another computer, a new one naming none, and one a starting holder
+    // has locked stay, and the instance is refused as busy; when the file names no holder the
+    // refusal says which file to remove. The same on a disk with room, where QLockFile's own stale
+    // test could clear first, and on a full one, where it cannot. Clearing an empty file on a full
+    // disk gives back no room for the new lock: the refusal says the disk is full.
     void lockIsClearedOnlyWhenItsHolderIsGone_data() {
-        QTest::addColumn<QString>("content"); // %1 a process that ended, %2 this test's
-        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<int>("ageSeconds");   // how long ago the file last changed
+        QTest::addColumn<bool>("startLocked"); // a starting holder has locked it
+        QTest::addColumn<bool>("fullDisk");
+        QTest::addColumn<QString>("outcome"); // "taken", "kept" or "cleared" (no room left for the lock)
         QProcess ended;
         ended.start(QStringLiteral(LOCK_HOLDER), {});
         QVERIFY(ended.waitForStarted());
@@ -294,39 +302,105 @@ private Q_SLOTS:
         const auto lines = [&](const QString& process, const QString& rest) {
             return process + u'\n' + rest + u'\n';
         };
-        QTest::newRow("a holder that crashed") << lines(endedPid + "\nlock_holder", host + u'\n' + ids) << true;
-        QTest::newRow("its id now runs another program")
-            << lines(QString::number(QCoreApplication::applicationPid()) + "\nlock_holder", host + u'\n' + ids)
-            << true;
+        struct Named {
+            const char* name;
+            QString content;
+            bool gone;
+        };
+        std::vector<Named> named{
+            {"a holder that crashed", lines(endedPid + "\nlock_holder", host + u'\n' + ids), true},
+            {"its id now runs another program",
+             lines(QString::number(QCoreApplication::applicationPid()) + "\nlock_holder", host + u'\n' + ids), true},
+            {"a holder that runs", lines(self, host + u'\n' + ids), false},
+            {"a holder of another computer", lines(endedPid + "\nlock_holder", "another-computer\n\n"), false},
+        };
         if (!QSysInfo::bootUniqueId().isEmpty()) // the system tells its start apart
-            QTest::newRow("a holder from before the system started")
-                << lines(self, host + u'\n' + QString::fromUtf8(QSysInfo::machineUniqueId()) + "\nanother start")
-                << true;
-        QTest::newRow("a holder that runs") << lines(self, host + u'\n' + ids) << false;
-        QTest::newRow("a holder still taking it: nothing written yet") << QString() << false;
-        QTest::newRow("a holder still taking it: its program half written") << endedPid + "\nlock_hol" << false;
-        QTest::newRow("a holder of another computer") << lines(endedPid + "\nlock_holder", "another-computer\n\n")
-                                                       << false;
+            named.push_back({"a holder from before the system started",
+                             lines(self, host + u'\n' + QString::fromUtf8(QSysInfo::machineUniqueId()) +
+                                             "\nanother start"),
+                             true});
+        // What a start that died left, each time with a process that no longer runs.
+        const std::vector<std::pair<const char*, QString>> unnamed{
+            {"nothing written", QString()},
+            {"its first line cut", endedPid},
+            {"its first line only", endedPid + u'\n'},
+            {"its program cut", endedPid + "\nlock_hol"},
+            {"its computer cut", endedPid + "\nlock_holder\n" + host.left(host.size() / 2)},
+        };
+        constexpr int kOld = 60, kDays = 2 * 24 * 3600;
+        for (const bool full : {false, true}) {
+            const QString disk = full ? QStringLiteral(", full disk") : QString();
+            const auto row = [&](const QString& name) -> QTestData& { return QTest::newRow(qPrintable(name + disk)); };
+            // An instance may keep its database for days: the age of a named holder's file never counts.
+            for (const Named& holder : named)
+                row(QString::fromLatin1(holder.name)) << holder.content << kDays << false << full
+                                                      << (holder.gone ? "taken" : "kept");
+            for (const auto& [name, content] : unnamed) {
+                const QString kind = QString::fromLatin1(name);
+                row(kind + ", new") << content << 0 << false << full << "kept";
+                // An empty file gives back no room on a full disk.
+                row(kind + ", old") << content << kOld << false << full
+                                    << (full && content.isEmpty() ? "cleared" : "taken");
+            }
+            row(QStringLiteral("nothing written, old, locked by its starting holder"))
+                << QString() << kOld << true << full << "kept";
+            row(QStringLiteral("its program cut, old, locked by its starting holder"))
+                << endedPid + "\nlock_hol" << kOld << true << full << "kept";
+        }
     }
     void lockIsClearedOnlyWhenItsHolderIsGone() {
         QFETCH(QString, content);
-        QFETCH(bool, taken);
+        QFETCH(int, ageSeconds);
+        QFETCH(bool, startLocked);
+        QFETCH(bool, fullDisk);
+        QFETCH(QString, outcome);
         const QString lockPath = InstanceLock::LockFilePath(m_database);
         WriteFile(lockPath, content.toUtf8());
+        if (ageSeconds > 0) {
+            QFile lockFile(lockPath);
+            QVERIFY(lockFile.open(QIODevice::ReadWrite));
+            QVERIFY(lockFile.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                                         QFileDevice::FileModificationTime));
+        }
+        std::optional<SecondInstance> starting;
+        if (startLocked) {
+            starting.emplace(m_database, QStringLiteral("starting"));
+            QCOMPARE(starting->answer(), QStringLiteral("locked"));
+        }
         InstanceLock lock;
-        const ByteBudgetFiles::Scope full(m_dir.path(), 0);
+        std::optional<ByteBudgetFiles::Scope> full;
+        if (fullDisk) full.emplace(m_dir.path(), 0);
         try {
             lock.acquire(m_database);
-            QVERIFY2(taken, "the lock of a holder not known to be gone was cleared");
+            full.reset();
+            QVERIFY2(outcome == QLatin1String("taken"), "the lock file was taken");
             qint64 pid = 0;
             QVERIFY(QLockFile(lockPath).getLockInfo(&pid, nullptr, nullptr));
             QCOMPARE(pid, QCoreApplication::applicationPid());
         } catch (const SqlError& e) {
-            QVERIFY2(!taken, qPrintable(e.message()));
+            full.reset();
+            if (outcome == QLatin1String("cleared")) {
+                QCOMPARE(e.code(), SQLITE_FULL);
+                QVERIFY(!QFileInfo::exists(lockPath));
+                return;
+            }
+            QVERIFY2(outcome == QLatin1String("kept"), qPrintable(e.message()));
             QCOMPARE(e.code(), SQLITE_BUSY);
             QFile file(lockPath);
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), content.toUtf8());
+            const QString database = QDir::toNativeSeparators(m_database);
+            if (content.count(u'\n') >= 3) {
+                QVERIFY2(e.message().startsWith(QStringLiteral("Файл %1 открыт в другой копии программы (").arg(database)),
+                         qPrintable(e.message()));
+            } else {
+                QCOMPARE(e.message(),
+                         QStringLiteral("Файл %1 открывается другой копией программы, или ее запуск был прерван: файл "
+                                        "блокировки %2 не называет копию программы. Если файл не открыт ни в одной "
+                                        "копии программы ни на одном компьютере, повторите попытку через 10 с или "
+                                        "удалите файл блокировки.")
+                             .arg(database, QDir::toNativeSeparators(lockPath)));
+            }
         }
     }
 

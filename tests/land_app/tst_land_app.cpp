@@ -1180,6 +1180,22 @@ private Q_SLOTS:
         QCOMPARE(QDir(dataFolder_).entryList(QDir::Files, QDir::Name), files);
     }
 
+    // A lock file that a start which died left empty or half written names no holder: while it is
+    // new the opening is refused, naming the file to remove; once it is older than a start takes,
+    // the project opens.
+    void lockFileOfAStartThatDiedIsClearedOnceOld_data() {
+        AddLockFilesOfADeadStart(QStringLiteral("first line only"), "99999999\n"); // of a process id no system gives
+    }
+    void lockFileOfAStartThatDiedIsClearedOnceOld() {
+        STEP(StartWithNewDatabase(QStringLiteral("Брошенная блокировка")));
+        const QString path = dm->DatabasePath();
+        dm->CloseDatabase();
+        OpenPastALockFileOfADeadStart(WndMain, *dm, path, [&] {
+            chooserAnswers_ << path;
+            WndMain->tbOpenClick();
+        }, *boxes_, {QStringLiteral("a"), QString()});
+    }
+
     void compactionAndSaveAsKeepThePermissions() {
         STEP(StartProgram());
         CreateDatabase(QStringLiteral("Права"), QStringLiteral("a"), QStringLiteral("secret"));

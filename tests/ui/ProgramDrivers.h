@@ -5,18 +5,24 @@
 // the program's back.
 
 #include "common/db/Connection.h"
+#include "common/db/InstanceLock.h"
 #include "common/dialogs/DatabaseMainWindow.h"
+#include "common/dialogs/DatabaseModule.h"
 #include "common/dialogs/formLogin.h"
 #include "common/dialogs/formNewDB.h"
 #include "common/dialogs/formPass.h"
 #include "common/excel/SheetReader.h"
 #include "common/grid/BusyScope.h"
 #include "common/grid/VantDBGrid.h"
+#include "common/ui/AppMessageBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -29,6 +35,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 
 // How long a test waits for the login step after an opening.
 inline constexpr int kLoginWaitMs = 8000;
@@ -128,6 +135,55 @@ inline void CreateDatabaseThroughDialog(TDatabaseMainWindow* window, const QStri
 inline void WaitForLogin(TDatabaseMainWindow* window, QList<Pair> pairs) {
     auto driver = AnswerLogins(pairs);
     QTRY_VERIFY_WITH_TIMEOUT(driver->calls >= 1 && !window->Timer->isActive(), kLoginWaitMs);
+}
+
+// The cases of OpenPastALockFileOfADeadStart: the lock file of a start that died, empty or half
+// written (`kind`), each new and old.
+inline void AddLockFilesOfADeadStart(const QString& kind, const QByteArray& halfWritten) {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("old");
+    for (const auto& [name, content] : {std::pair{QStringLiteral("empty"), QByteArray()}, std::pair{kind, halfWritten}})
+        for (const bool old : {false, true})
+            QTest::newRow(qPrintable(name + (old ? QStringLiteral(", old") : QStringLiteral(", new")))) << content << old;
+}
+
+// Opens the project at path, closed, through `open` (the open command, the file chosen) after a
+// start that died left its lock file holding the case's content (empty or half written), changed a
+// minute ago when the case is old (longer than a start takes), else just now. An old file is
+// cleared and the project opens, logged in with `login`; a new one is kept, and the refusal names
+// the lock file to remove.
+inline void OpenPastALockFileOfADeadStart(TDatabaseMainWindow* window, const TDatabaseModule& module,
+                                          const QString& path, const std::function<void()>& open,
+                                          const ScriptedMessageBoxes& boxes, const Pair& login) {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, old);
+    const QString lockPath = db::InstanceLock::LockFilePath(path);
+    {
+        QFile lockFile(lockPath);
+        QVERIFY(lockFile.open(QIODevice::WriteOnly));
+        QVERIFY(lockFile.write(content) == content.size() && lockFile.flush());
+        if (old)
+            QVERIFY(lockFile.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    }
+    open();
+    if (old) {
+        QVERIFY(module.IsConnected());
+        WaitForLogin(window, {login});
+        QCOMPARE(boxes.texts(), QStringList());
+        return;
+    }
+    QVERIFY(!module.IsConnected());
+    QCOMPARE(boxes.texts(),
+             QStringList{QStringLiteral("Ошибка при соединении с базой кадастровой оценки.\n\nБаза данных занята другой "
+                                        "программой или другим пользователем. Повторите действие позже.\n\nФайл %1 "
+                                        "открывается другой копией программы, или ее запуск был прерван: файл "
+                                        "блокировки %2 не называет копию программы. Если файл не открыт ни в одной "
+                                        "копии программы ни на одном компьютере, повторите попытку через 10 с или "
+                                        "удалите файл блокировки.")
+                             .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(lockPath))});
+    QFile lockFile(lockPath);
+    QVERIFY(lockFile.open(QIODevice::ReadOnly));
+    QCOMPARE(lockFile.readAll(), content);
 }
 
 // Changes one account's pair through the password dialog that `open` shows: the name, the
