@@ -26,8 +26,9 @@ extern QString UserPassword;
 // The last name that logged in successfully (settings value DefUser).
 extern QString DefUserName;
 
-// True while the logged-in account is the restricted user (and before the first login step):
-// no command that writes is offered.
+// True while the logged-in account is the restricted user, and while nobody is logged in (before
+// the first login step, and from an opening that asks for a login until one is accepted): no
+// command that writes is offered.
 extern bool RestrictedMode;
 // True while the connected database is open read-only (the user may not write its file): every
 // login is then in the restricted mode.

@@ -10,13 +10,16 @@
 #include "common/exchange/formSaveXML.h"
 #include "common/ui/DBEdit.h"
 #include "land/formParcels.h"
+#include "land/formProperty.h"
 
 #include "tests/fixtures/DialogTyping.h"
+#include "tests/fixtures/RefusedLogin.h"
 #include "tests/fixtures/RestrictedBrowsing.h"
 #include "tests/fixtures/TableRows.h"
 #include "tests/land_app/LandProgramRun.h"
 #include "tests/land_tabs/LandTabFixture.h"
 
+#include <QCheckBox>
 #include <QTest>
 
 namespace {
@@ -92,6 +95,34 @@ private Q_SLOTS:
 
         STEP(ReopenAs(WndMain, kClerk));
         QVERIFY(RestrictedMode);
+        STEP(CheckRestrictedTabsBrowse(WndMain, kTabs));
+        QCOMPARE(StoredRows(), stored);
+    }
+
+    // Between a refused pair and the dialog that comes back nobody is logged in, whether the login
+    // follows a reopening or a compaction: a click on the municipalities' tab and its add button,
+    // on the open command and on the settings page changes nothing, and the restricted user who
+    // logs in next finds every tab in browse mode.
+    void nothingIsTakenBetweenLoginAttempts_data() {
+        QTest::addColumn<bool>("afterCompaction");
+        QTest::newRow("reopened from the recent list") << false;
+        QTest::newRow("reopened after a compaction") << true;
+    }
+    void nothingIsTakenBetweenLoginAttempts() {
+        QFETCH(bool, afterCompaction);
+        STEP(AdministratorLeavesTabs(true));
+        const QStringList stored = StoredRows();
+        const bool noEdZem = frmProperty->cbNoEdZem->isChecked();
+
+        const auto open = [&] { afterCompaction ? WndMain->tbCompressClick() : WndMain->RecentItemClick(0); };
+        const auto meanwhile = [&] {
+            STEP(TryCommandsWhileNobodyIsLoggedIn(m_run, WndMain, LandForm::MOs, *dm->adtProjectData));
+            QTest::mouseClick(frmProperty->cbNoEdZem, Qt::LeftButton);
+            QCOMPARE(frmProperty->cbNoEdZem->isChecked(), noEdZem);
+        };
+        STEP(BetweenLoginAttempts(WndMain, open, {kClerk.name, QStringLiteral("wrong")}, meanwhile, kClerk));
+        QVERIFY(RestrictedMode);
+        QVERIFY(m_run.boxes->shown().isEmpty());
         STEP(CheckRestrictedTabsBrowse(WndMain, kTabs));
         QCOMPARE(StoredRows(), stored);
     }

@@ -83,7 +83,8 @@ public:
         frmParcels->LoadTable();
         frmMaxRates->LoadTable();
         WndMain->PageControl->setCurrentWidget(WndMain->tsParcels);
-        // As after the login step.
+        // As after the administrator's login step (the opening leaves nobody logged in).
+        RestrictedMode = false;
         WndMain->WindowEnabled = true;
         WndMain->centralWidget()->setEnabled(true);
     }
