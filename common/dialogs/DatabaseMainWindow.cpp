@@ -112,12 +112,9 @@ TDatabaseMainWindow::TDatabaseMainWindow(TDatabaseModule* module, QWidget* paren
 
     if (m_module) {
         connect(m_module, &TDatabaseModule::OpeningStarted, this, [this](bool resetLogin) {
-            // The file opened is to be logged into, unless the reopening after a compaction goes
-            // on with the account logged in before.
-            if (SkipNextLogin)
-                SetWindowEnabled(false);
-            else
-                AwaitLogin();
+            // At once, not at the next idle pass: an opening lets events through while its tabs
+            // load. The login step that follows settles who may do what.
+            SetWindowEnabled(false);
             if (resetLogin) {
                 TimerTicks = 0;
                 LoginFailures = 0;
@@ -464,7 +461,6 @@ void TDatabaseMainWindow::ApplyWindowEnabled() {
 }
 
 void TDatabaseMainWindow::AwaitLogin() {
-    // At once, not at the next idle pass: an opening lets events through while its tabs load.
     SetWindowEnabled(false);
     RestrictedMode = true;
 }
@@ -492,6 +488,10 @@ void TDatabaseMainWindow::IdleUpdate() {
     // Compaction rewrites the file: not for a database that is open read-only.
     tbCompress->setEnabled(connected && !ReadOnlyDatabase);
 
+    // Until the login step has settled the account (nobody is logged in, or an opening waits for
+    // its login) the tab in front keeps its state: the restricted mode of that time is no
+    // account's, and the administrator who logs in next finds the tabs in the mode left.
+    if (!WindowEnabled && RestrictedMode) return;
     QWidget* active = PageControl->currentWidget();
     for (std::size_t i = 0; i < m_places.size(); ++i) {
         if (m_places[i].sheet != active || !PlaceHas(i, IdleWhileCurrent)) continue;

@@ -131,7 +131,7 @@ public:
     // --- state ---
     QStringList RecentFiles;    // index 0 the latest; may hold more than 20 during a run
     // The window's contents and tool bar take commands; copied into their enabled state by every
-    // idle pass. False from an opening that asks for a login until a login is accepted.
+    // idle pass. False from an opening until its login step has settled the account.
     bool WindowEnabled = false;
     int TimerTicks = 0;
     int LoginFailures = 0;

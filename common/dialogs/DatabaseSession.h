@@ -27,8 +27,8 @@ extern QString UserPassword;
 extern QString DefUserName;
 
 // True while the logged-in account is the restricted user, and while nobody is logged in (before
-// the first login step, and from an opening that asks for a login until one is accepted): no
-// command that writes is offered.
+// the first login step, and while the login dialog is shown or comes back after a refused pair):
+// no command that writes is offered.
 extern bool RestrictedMode;
 // True while the connected database is open read-only (the user may not write its file): every
 // login is then in the restricted mode.

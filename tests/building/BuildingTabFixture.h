@@ -84,8 +84,6 @@ public:
         frmBuildings->ApplyProjectData(QStringLiteral("7600000000000"), -1);
         frmBuildings->LoadTable();
         WndMain->PageControl->setCurrentWidget(WndMain->tsBuildings);
-        // As after the administrator's login step (the opening leaves nobody logged in).
-        RestrictedMode = false;
         WndMain->WindowEnabled = true;
         WndMain->centralWidget()->setEnabled(true);
     }

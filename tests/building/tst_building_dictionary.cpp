@@ -92,8 +92,6 @@ class TestBuildingDictionary : public QObject {
         dm->SetDisplayFormats();
         frmDictionary->LoadTable();
         WndMain->PageControl->setCurrentWidget(WndMain->tsDictionary);
-        // As after the administrator's login step (the opening leaves nobody logged in).
-        RestrictedMode = false;
         WndMain->WindowEnabled = true;
         WndMain->centralWidget()->setEnabled(true);
         QDir(OutFolder()).removeRecursively();

@@ -119,8 +119,6 @@ class TestBuildingPosels : public QObject {
             tab->LoadTable();
         }
         WndMain->PageControl->setCurrentWidget(WndMain->tsPosels);
-        // As after the administrator's login step (the opening leaves nobody logged in).
-        RestrictedMode = false;
         WndMain->WindowEnabled = true;
         WndMain->centralWidget()->setEnabled(true);
     }

@@ -127,6 +127,22 @@ private Q_SLOTS:
         QCOMPARE(StoredRows(), stored);
     }
 
+    // The administrator who logs in after a refused pair finds the tabs as left: the plots tab,
+    // in front through the compaction and its login, is still in edit mode and takes typed keys.
+    void administratorAfterARefusedPairEditsAsBefore() {
+        STEP(AdministratorLeavesTabs(true));
+        ShowForm(WndMain, LandForm::Parcels);
+        const QStringList stored = StoredRows();
+        STEP(BetweenLoginAttempts(WndMain, [] { WndMain->tbCompressClick(); },
+                                  {kAdmin.name, QStringLiteral("wrong")}, [] {}, kAdmin));
+        QVERIFY(!RestrictedMode);
+        QCOMPARE(WndMain->PageControl->currentWidget(), WndMain->tsParcels);
+        QVERIFY(EditButtonOf(WndMain, LandForm::Parcels)->isChecked());
+        QVERIFY(frmParcels->Grid->OptionsCopy.testFlag(goEditing));
+        STEP(CheckTabsTakeTheAdministratorsEdits(WndMain, kTabs));
+        QCOMPARE(StoredRows(), stored);
+    }
+
     // The export dialog shows the restricted user the project's data greyed, as it is read-only,
     // and the administrator who logs in next the data to change.
     void exportDialogGreysWhatTheRestrictedUserMayNotChange() {

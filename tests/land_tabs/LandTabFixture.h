@@ -83,8 +83,7 @@ public:
         frmParcels->LoadTable();
         frmMaxRates->LoadTable();
         WndMain->PageControl->setCurrentWidget(WndMain->tsParcels);
-        // As after the administrator's login step (the opening leaves nobody logged in).
-        RestrictedMode = false;
+        // As after the login step.
         WndMain->WindowEnabled = true;
         WndMain->centralWidget()->setEnabled(true);
     }
