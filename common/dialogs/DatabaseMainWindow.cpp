@@ -114,14 +114,18 @@ TDatabaseMainWindow::TDatabaseMainWindow(TDatabaseModule* module, QWidget* paren
 
     if (m_module) {
         connect(m_module, &TDatabaseModule::OpeningStarted, this, [this](bool resetLogin) {
-            WindowEnabled = false;
+            // At once, not at the next idle pass: an opening lets events through while its tabs
+            // load. The login step that follows settles who may do what.
+            SetWindowEnabled(false);
             if (resetLogin) {
                 TimerTicks = 0;
                 LoginFailures = 0;
                 m_loginRetry = false;
             }
         });
-        connect(m_module, &TDatabaseModule::OpeningFailed, this, [this] { WindowEnabled = true; });
+        // Nothing is connected after a failed opening: there is nothing to log into, and nothing a
+        // command could write.
+        connect(m_module, &TDatabaseModule::OpeningFailed, this, [this] { SetWindowEnabled(true); });
         connect(m_module, &TDatabaseModule::DatabaseOpened, this,
                 [this](const QString&) { UpdateCaption(); });
         ConnectRowRules();
@@ -129,7 +133,7 @@ TDatabaseMainWindow::TDatabaseMainWindow(TDatabaseModule* module, QWidget* paren
     RecentFiles = ReadRecentList();
     BuildOpenMenu();
     // Disabled until the first login step has run.
-    centralWidget()->setEnabled(false);
+    SetWindowEnabled(false);
 }
 
 TDatabaseMainWindow::~TDatabaseMainWindow() = default;
@@ -446,11 +450,31 @@ void TDatabaseMainWindow::UpdateDatabaseSize() {
     StatusSize->setText(kSizeText + QString::number(bytes / 1024000) + QStringLiteral(" МБ"));
 }
 
-void TDatabaseMainWindow::IdleUpdate() {
-    // The window's contents follow WindowEnabled; the frame stays enabled so that the dialogs it
-    // owns can be answered while an opening runs.
+void TDatabaseMainWindow::SetWindowEnabled(bool enabled) {
+    WindowEnabled = enabled;
+    ApplyWindowEnabled();
+}
+
+void TDatabaseMainWindow::ApplyWindowEnabled() {
+    // The window's contents and commands follow WindowEnabled; the frame stays enabled so that
+    // the dialogs it owns can be answered while an opening runs.
     centralWidget()->setEnabled(WindowEnabled);
     ToolBar->setEnabled(WindowEnabled);
+}
+
+void TDatabaseMainWindow::AwaitLogin() {
+    SetWindowEnabled(false);
+    RestrictedMode = true;
+}
+
+void TDatabaseMainWindow::SettleAccount() {
+    SetWindowEnabled(true);
+    IdleUpdate();
+    FollowAccount();
+}
+
+void TDatabaseMainWindow::IdleUpdate() {
+    ApplyWindowEnabled();
 
     StatusCount->setText(StatusDataSet && StatusDataSet->active() && !StatusDataSet->isEditing()
                              ? RecordsNoun().counted(StatusDataSet->recordCount())
@@ -466,6 +490,10 @@ void TDatabaseMainWindow::IdleUpdate() {
     // Compaction rewrites the file: not for a database that is open read-only.
     tbCompress->setEnabled(connected && !ReadOnlyDatabase);
 
+    // Until the login step has settled the account (nobody is logged in, or an opening waits for
+    // its login) the tab in front keeps its state: the restricted mode of that time is no
+    // account's, and the administrator who logs in next finds the tabs in the mode left.
+    if (!WindowEnabled && RestrictedMode) return;
     QWidget* active = PageControl->currentWidget();
     for (std::size_t i = 0; i < m_places.size(); ++i) {
         if (m_places[i].sheet != active || !PlaceHas(i, IdleWhileCurrent)) continue;
@@ -497,16 +525,21 @@ void TDatabaseMainWindow::LoginStep() {
         QApplication::restoreOverrideCursor();
     Timer->stop();
     TimerTicks = 0;
-    WindowEnabled = true;
     // The reopening after a compaction goes on with the account and mode logged in before.
-    const bool skip = std::exchange(SkipNextLogin, false);
-    if (!skip) RestrictedMode = false;
-    IdleUpdate();
-    if (skip || !IsConnected()) {
-        FollowAccount();
+    if (std::exchange(SkipNextLogin, false)) {
+        SettleAccount();
+        return;
+    }
+    if (!IsConnected()) {
+        RestrictedMode = false;
+        SettleAccount();
         return;
     }
 
+    // Until a pair is accepted nobody is logged in: behind the dialog and between its showings
+    // the window takes no command, and whatever checks the mode writes nothing.
+    AwaitLogin();
+    IdleUpdate();
     // The dialog offers the last name that logged in; after a refused pair it comes back with the
     // name as typed.
     frmLogin->Prepare(m_loginRetry ? frmLogin->edUser->text() : DefUserName);
@@ -517,7 +550,7 @@ void TDatabaseMainWindow::LoginStep() {
     }
     // The name is remembered (DefUser) only when the pair is accepted.
     if (Login(frmLogin->edUser->text(), frmLogin->edPassword->text()) != LoginKind::Refused) {
-        FollowAccount();
+        SettleAccount();
         return;
     }
     ++LoginFailures;

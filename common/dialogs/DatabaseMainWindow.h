@@ -130,7 +130,9 @@ public:
 
     // --- state ---
     QStringList RecentFiles;    // index 0 the latest; may hold more than 20 during a run
-    bool WindowEnabled = false; // copied into the window's enabled state by every idle pass
+    // The window's contents and tool bar take commands; copied into their enabled state by every
+    // idle pass. False from an opening until its login step has settled the account.
+    bool WindowEnabled = false;
     int TimerTicks = 0;
     int LoginFailures = 0;
     // Set while the reopening after a compaction runs, so that its login step asks no login;
@@ -226,6 +228,16 @@ private:
     QToolButton* AddToolButton(const QString& name, const QString& hint, int icon);
     bool IsConnected() const;
     bool PlaceHas(std::size_t place, TFormRole role) const;
+
+    // Sets WindowEnabled and applies it to the window's contents and tool bar at once.
+    void SetWindowEnabled(bool enabled);
+    void ApplyWindowEnabled();
+    // Nobody is logged in: the window takes no command and RestrictedMode is set, so that every
+    // write that checks the mode refuses, until a login is accepted.
+    void AwaitLogin();
+    // The login step has settled the account: the window takes commands again and every tab
+    // follows the account's mode.
+    void SettleAccount();
 
     // What the data module's row rules report, acted on by the form that edits the dataset.
     void ConnectRowRules();

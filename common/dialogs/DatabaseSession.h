@@ -26,7 +26,8 @@ extern QString UserPassword;
 // The last name that logged in successfully (settings value DefUser).
 extern QString DefUserName;
 
-// True while the logged-in account is the restricted user (and before the first login step):
+// True while the logged-in account is the restricted user, and while nobody is logged in (before
+// the first login step, and while the login dialog is shown or comes back after a refused pair):
 // no command that writes is offered.
 extern bool RestrictedMode;
 // True while the connected database is open read-only (the user may not write its file): every

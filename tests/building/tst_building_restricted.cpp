@@ -11,6 +11,7 @@
 
 #include "tests/building/BuildingProgramRun.h"
 #include "tests/building/RatesFixture.h"
+#include "tests/fixtures/RefusedLogin.h"
 #include "tests/fixtures/RestrictedBrowsing.h"
 #include "tests/fixtures/TableRows.h"
 
@@ -80,6 +81,25 @@ private Q_SLOTS:
 
         STEP(ReopenAs(WndMain, kClerk));
         QVERIFY(RestrictedMode);
+        STEP(CheckRestrictedTabsBrowse(WndMain, kTabs));
+        QCOMPARE(StoredRows(), stored);
+    }
+
+    // Between a refused pair and the dialog that comes back nobody is logged in: a click on the
+    // municipalities' tab and its add button, on the open command and on the settings page changes
+    // nothing, and the restricted user who logs in next finds every tab in browse mode. (The
+    // reopening after a compaction asks for no login here.)
+    void nothingIsTakenBetweenLoginAttempts() {
+        STEP(AdministratorLeavesTabs(true));
+        const QStringList stored = StoredRows();
+
+        const auto meanwhile = [&] {
+            TryCommandsWhileNobodyIsLoggedIn(m_run, WndMain, BuildingForm::MOs, *dm->adtProjectData);
+        };
+        STEP(BetweenLoginAttempts(WndMain, [] { WndMain->RecentItemClick(0); },
+                                  {kClerk.name, QStringLiteral("wrong")}, meanwhile, kClerk));
+        QVERIFY(RestrictedMode);
+        QVERIFY(m_run.boxes->shown().isEmpty());
         STEP(CheckRestrictedTabsBrowse(WndMain, kTabs));
         QCOMPARE(StoredRows(), stored);
     }

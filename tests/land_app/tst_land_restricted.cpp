@@ -11,14 +11,17 @@
 #include "common/exchange/formSaveXML.h"
 #include "common/ui/DBEdit.h"
 #include "land/formParcels.h"
+#include "land/formProperty.h"
 
 #include "tests/fixtures/DialogTyping.h"
+#include "tests/fixtures/RefusedLogin.h"
 #include "tests/fixtures/RestrictedBrowsing.h"
 #include "tests/fixtures/TableRows.h"
 #include "tests/land_app/LandProgramRun.h"
 #include "tests/land_tabs/LandTabFixture.h"
 #include "tests/land_tabs/SoilTabsFixture.h"
 
+#include <QCheckBox>
 #include <QTest>
 
 namespace {
@@ -98,6 +101,50 @@ private Q_SLOTS:
         STEP(ReopenAs(WndMain, kClerk));
         QVERIFY(RestrictedMode);
         STEP(CheckRestrictedTabsBrowse(WndMain, kTabs));
+        QCOMPARE(StoredRows(), stored);
+    }
+
+    // Between a refused pair and the dialog that comes back nobody is logged in, whether the login
+    // follows a reopening or a compaction: a click on the municipalities' tab and its add button,
+    // on the open command and on the settings page changes nothing, and the restricted user who
+    // logs in next finds every tab in browse mode.
+    void nothingIsTakenBetweenLoginAttempts_data() {
+        QTest::addColumn<bool>("afterCompaction");
+        QTest::newRow("reopened from the recent list") << false;
+        QTest::newRow("reopened after a compaction") << true;
+    }
+    void nothingIsTakenBetweenLoginAttempts() {
+        QFETCH(bool, afterCompaction);
+        STEP(AdministratorLeavesTabs(true));
+        const QStringList stored = StoredRows();
+        const bool noEdZem = frmProperty->cbNoEdZem->isChecked();
+
+        const auto open = [&] { afterCompaction ? WndMain->tbCompressClick() : WndMain->RecentItemClick(0); };
+        const auto meanwhile = [&] {
+            STEP(TryCommandsWhileNobodyIsLoggedIn(m_run, WndMain, LandForm::MOs, *dm->adtProjectData));
+            QTest::mouseClick(frmProperty->cbNoEdZem, Qt::LeftButton);
+            QCOMPARE(frmProperty->cbNoEdZem->isChecked(), noEdZem);
+        };
+        STEP(BetweenLoginAttempts(WndMain, open, {kClerk.name, QStringLiteral("wrong")}, meanwhile, kClerk));
+        QVERIFY(RestrictedMode);
+        QVERIFY(m_run.boxes->shown().isEmpty());
+        STEP(CheckRestrictedTabsBrowse(WndMain, kTabs));
+        QCOMPARE(StoredRows(), stored);
+    }
+
+    // The administrator who logs in after a refused pair finds the tabs as left: the plots tab,
+    // in front through the compaction and its login, is still in edit mode and takes typed keys.
+    void administratorAfterARefusedPairEditsAsBefore() {
+        STEP(AdministratorLeavesTabs(true));
+        ShowForm(WndMain, LandForm::Parcels);
+        const QStringList stored = StoredRows();
+        STEP(BetweenLoginAttempts(WndMain, [] { WndMain->tbCompressClick(); },
+                                  {kAdmin.name, QStringLiteral("wrong")}, [] {}, kAdmin));
+        QVERIFY(!RestrictedMode);
+        QCOMPARE(WndMain->PageControl->currentWidget(), WndMain->tsParcels);
+        QVERIFY(EditButtonOf(WndMain, LandForm::Parcels)->isChecked());
+        QVERIFY(frmParcels->Grid->OptionsCopy.testFlag(goEditing));
+        STEP(CheckTabsTakeTheAdministratorsEdits(WndMain, kTabs));
         QCOMPARE(StoredRows(), stored);
     }
 
