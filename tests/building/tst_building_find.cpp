@@ -408,7 +408,7 @@ private Q_SLOTS:
         choose(QStringLiteral("Примечание"));
         set(QString(), QStringLiteral("x"), 2); // every object from the start of the field
         frmFind->btReplaceAll->click();
-        QCOMPARE(f.boxes->texts(), QStringList{"Поиск прерван! Произведено 2 замены."});
+        QCOMPARE(f.boxes->texts(), QStringList{"Поиск прерван! Произведены 2 замены."});
         QCOMPARE(f.scalar("SELECT group_concat(ID || ':' || ifnull(Note, '-'), ' ') FROM "
                           "(SELECT * FROM Buildings ORDER BY ID)")
                      .toString(),
