@@ -18,8 +18,8 @@ namespace {
 const QString kNotFound = QStringLiteral("Поиск закончен! Соответствие не обнаружено.");
 
 QString replaced(int count) {
-    return QStringLiteral("Поиск закончен! Произведено ") +
-           PluralNoun{QStringLiteral(" замена."), QStringLiteral(" замены."), QStringLiteral(" замен.")}.counted(count);
+    return QStringLiteral("Поиск закончен! ") +
+           ReplacementsNoun().countedAfter(Participle(QStringLiteral("Произведен")), count) + u'.';
 }
 
 QStringList itemsOf(const QComboBox* box) {

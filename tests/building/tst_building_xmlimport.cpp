@@ -50,7 +50,8 @@ QString Fixture(const QString& name) {
 
 // A file's closing line: k of its n objects loaded.
 QString FileLoaded(qint64 k, qint64 n) {
-    return QStringLiteral("*** Всего загружено из файла ") + ObjectsNoun().counted(k) + QStringLiteral(" из %1 ***").arg(n);
+    return QStringLiteral("*** Всего ") + ObjectsNoun().agreeing(Participle(QStringLiteral("загружен")), k) +
+           QStringLiteral(" из файла ") + ObjectsNoun().counted(k) + QStringLiteral(" из %1 ***").arg(n);
 }
 
 const QString kPlaceholder = QStringLiteral("7600000000011");
@@ -660,7 +661,7 @@ private Q_SLOTS:
                                "*** Загрузка файла №2: b.xml",
                                FileLoaded(loaded, objects),
                                "",
-                               QStringLiteral("*** Всего загружено ") + ObjectsNoun().counted(loaded + 1) + QStringLiteral(" из %1 ***").arg(objects + 1),
+                               QStringLiteral("*** Всего ") + ObjectsNoun().countedAfter(Participle(QStringLiteral("загружен")), loaded + 1) + QStringLiteral(" из %1 ***").arg(objects + 1),
                            }));
         QCOMPARE(Count(QStringLiteral("Buildings")), loaded + 1);
         QCOMPARE(InsertedRecordCount, loaded + 1);

@@ -300,7 +300,7 @@ private Q_SLOTS:
         ScriptedMessageBoxes boxes;
         find->btReplaceAll->click();
         QCOMPARE(boxes.texts(),
-                 QStringList{QStringLiteral("Поиск закончен! Произведено %1.").arg(replaced.size() == 3 ? QStringLiteral("3 замены") : QStringLiteral("2 замены"))});
+                 QStringList{QStringLiteral("Поиск закончен! Произведены %1 замены.").arg(replaced.size())});
         for (auto it = names.cbegin(); it != names.cend(); ++it) {
             QString expected = it.value();
             if (replaced.contains(it.key()))

@@ -805,7 +805,7 @@ private Q_SLOTS:
                 "Загружены 2 участка из 2",
                 "*** Загрузка файла: b.xml",
                 Loaded(loaded, plots),
-                QStringLiteral("**** Всего загружено ") + PlotsNoun().counted(loaded + 2) + QStringLiteral(" из %1 ****").arg(plots + 2),
+                QStringLiteral("**** Всего ") + PlotsNoun().countedAfter(Participle(QStringLiteral("загружен")), loaded + 2) + QStringLiteral(" из %1 ****").arg(plots + 2),
             }));
         QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), loaded + 2);
         QVERIFY(frmLoadXML->Loaded);
