@@ -428,7 +428,7 @@ void BuildingsSheetRun::Run() {
         m_worker.ShowProgress(++m_loaded);
         m_worker.CommitInBatches();
     }
-    m_worker.ProtocolLine(QStringLiteral("Загружено ") + ObjectsNoun().counted(m_loaded));
+    m_worker.ProtocolLine(ObjectsNoun().countedAfter(Participle(QStringLiteral("Загружен")), m_loaded));
 }
 
 } // namespace

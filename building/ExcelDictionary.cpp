@@ -65,7 +65,7 @@ public:
             return;
         }
         Write();
-        m_worker.ProtocolLine(QStringLiteral("Загружено ") + ObjectsNoun().counted(qint64(m_rows.size())));
+        m_worker.ProtocolLine(ObjectsNoun().countedAfter(Participle(QStringLiteral("Загружен")), qint64(m_rows.size())));
     }
 
 private:

@@ -116,8 +116,7 @@ db::TDataSet* buildings() {
 } // namespace
 
 QString DeletedObjectsText(qint64 count) {
-    return QStringLiteral("Удалено ") + QString::number(count) +
-           PluralForm(count, QStringLiteral(" объект."), QStringLiteral(" объекта."), QStringLiteral(" объектов."));
+    return ObjectsNoun().countedAfter(Participle(QStringLiteral("Удален")), count) + u'.';
 }
 
 TfrmBuildings::TfrmBuildings(QWidget* parent) : TTabForm(parent) {

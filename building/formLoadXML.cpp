@@ -85,7 +85,9 @@ void TfrmLoadXML::btFormLoadClick() {
             }
             loadedTotal += FileLoadedCount;
             objectTotal += FileObjectCount;
-            AddProtocolLines({QStringLiteral("*** Всего загружено из файла ") + ObjectsNoun().counted(FileLoadedCount.load()) +
+            AddProtocolLines({QStringLiteral("*** Всего ") +
+                                  ObjectsNoun().agreeing(Participle(QStringLiteral("загружен")), FileLoadedCount.load()) +
+                                  QStringLiteral(" из файла ") + ObjectsNoun().counted(FileLoadedCount.load()) +
                                   QStringLiteral(" из %1 ***").arg(FileObjectCount.load()),
                               QString()});
             if (frmProgress && frmProgress->Cancelled) break;
@@ -96,7 +98,8 @@ void TfrmLoadXML::btFormLoadClick() {
     }
     ExistingBuildings.reset();
     if (fileNumber > 1)
-        AddProtocolLines({QStringLiteral("*** Всего загружено ") + ObjectsNoun().counted(loadedTotal) +
+        AddProtocolLines({QStringLiteral("*** Всего ") +
+                              ObjectsNoun().countedAfter(Participle(QStringLiteral("загружен")), loadedTotal) +
                           QStringLiteral(" из %1 ***").arg(objectTotal)});
     StopTimer();
     Loaded = true;

@@ -92,11 +92,11 @@ QString deleteOneQuestion(const Dependents& d) {
     const QString question = QStringLiteral("Вы действительно хотите удалить выделенную запись?");
     if (d.settlements == 0) return question;
     QString text =
-        QStringLiteral("При удалении выделенной записи с таблицы \"Населенные пункты\"\r\nбудет удалено ") +
-        QString::number(d.settlements) + SettlementsNoun().of(d.settlements);
+        QStringLiteral("При удалении выделенной записи с таблицы \"Населенные пункты\"\r\n") +
+        SettlementsNoun().countedAfter(FutureParticiple(QStringLiteral("удален")), d.settlements);
     if (d.objects > 0)
-        text += QStringLiteral(",\r\nс таблицы \"Объекты недвижимости\" будет удалено ") +
-                QString::number(d.objects) + ObjectsNoun().of(d.objects);
+        text += QStringLiteral(",\r\nс таблицы \"Объекты недвижимости\" ") +
+                ObjectsNoun().countedAfter(FutureParticiple(QStringLiteral("удален")), d.objects);
     return text + QStringLiteral(".\r\n\r\n") + question;
 }
 
@@ -113,10 +113,7 @@ QString deleteManyQuestion(qint64 municipalities, const Dependents& d) {
 }
 
 QString deletedMOsText(qint64 n) {
-    return QStringLiteral("Удалено ") + QString::number(n) +
-           PluralForm(n, QStringLiteral(" муниципальное образование."),
-                      QStringLiteral(" муниципальных образования."),
-                      QStringLiteral(" муниципальных образований."));
+    return MunicipalitiesNoun().countedAfter(Participle(QStringLiteral("Удален")), n) + u'.';
 }
 
 } // namespace

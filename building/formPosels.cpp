@@ -66,7 +66,7 @@ db::TDataSet* posels() {
 }
 
 QString deletedSettlementsText(qint64 n) {
-    return QStringLiteral("Удалено ") + SettlementsNoun().counted(n) + u'.';
+    return SettlementsNoun().countedAfter(Participle(QStringLiteral("Удален")), n) + u'.';
 }
 
 // A settlement a delete-all walks: its code and its address for the progress label.
@@ -281,9 +281,8 @@ void TfrmPosels::AddressChosen(const QString& code) {
     try {
         const int objects = previous.isEmpty() ? 0 : ObjectCount(previous);
         if (code != previous && objects > 0 &&
-            AppMessageBox(QStringLiteral("С текущей записью связан") +
-                              (PluralFormIndex(objects) == 0 ? QStringLiteral(" ") : QStringLiteral("ы ")) +
-                              QString::number(objects) + ObjectsNoun().of(objects) +
+            AppMessageBox(QStringLiteral("С текущей записью ") +
+                              ObjectsNoun().countedAfter(Participle(QStringLiteral("связан")), objects) +
                               QStringLiteral(".\r\n\r\nВы действительно хотите сменить адрес этих объектов?"),
                           AppMsg::Question) == AppMsg::No)
             return;
@@ -351,9 +350,8 @@ void TfrmPosels::tbDeleteClick(QObject* sender) {
         const int objects = ObjectCount(code);
         if (sender) {
             const QString question =
-                objects > 0 ? QStringLiteral("При удалении выделенной записи с таблицы \"Объекты недвижимости\"\r\nбудет "
-                                             "удалено ") +
-                                  QString::number(objects) + ObjectsNoun().of(objects) +
+                objects > 0 ? QStringLiteral("При удалении выделенной записи с таблицы \"Объекты недвижимости\"\r\n") +
+                                  ObjectsNoun().countedAfter(FutureParticiple(QStringLiteral("удален")), objects) +
                                   QStringLiteral(".\r\n\r\nВы действительно хотите удалить выделенную запись?")
                             : QStringLiteral("Вы действительно хотите удалить выделенную запись?");
             if (AppMessageBox(question, AppMsg::Question) == AppMsg::No) return;
@@ -439,7 +437,7 @@ void TfrmPosels::tbDeleteAllClick() {
         }
         ReloadData(true);
     } else if (noLink) {
-        AppMessageBox(QStringLiteral("Населенные пункты, не связвнные с объектами недвижимости, не обнаружены."),
+        AppMessageBox(QStringLiteral("Населенные пункты, не связанные с объектами недвижимости, не обнаружены."),
                       AppMsg::Information);
     }
 }

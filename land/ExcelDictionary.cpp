@@ -63,7 +63,7 @@ public:
         m_worker.SetCountNoun(ObjectsNoun());
         while (m_worker.NextRow())
             LoadRow();
-        m_worker.ProtocolLine(QStringLiteral("Загружено ") + ObjectsNoun().counted(m_loaded));
+        m_worker.ProtocolLine(ObjectsNoun().countedAfter(Participle(QStringLiteral("Загружен")), m_loaded));
     }
 
 private:

@@ -690,7 +690,7 @@ void ParcelsSheetRun::Run() {
         m_worker.ShowProgress(++m_loaded);
         m_worker.CommitInBatches();
     }
-    m_worker.ProtocolLine(QStringLiteral("Загружено ") + PlotsNoun().counted(m_loaded));
+    m_worker.ProtocolLine(PlotsNoun().countedAfter(Participle(QStringLiteral("Загружен")), m_loaded));
 }
 
 } // namespace

@@ -102,5 +102,5 @@ void TLoadOKS::Execute() {
         }
         throw;
     }
-    ReportProtocolLine(QStringLiteral("Изменено ") + PlotsNoun().counted(changed));
+    ReportProtocolLine(PlotsNoun().countedAfter(Participle(QStringLiteral("Изменен")), changed));
 }

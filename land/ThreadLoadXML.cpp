@@ -120,7 +120,8 @@ void TLoadXML::LoadDocument() {
     }
     BatchTotal += file.total;
     ReportFileProgress(file);
-    Line(QStringLiteral("Загружено ") + PlotsNoun().counted(file.loader->Loaded()) + QStringLiteral(" из %1").arg(file.total));
+    Line(PlotsNoun().countedAfter(Participle(QStringLiteral("Загружен")), file.loader->Loaded()) +
+         QStringLiteral(" из %1").arg(file.total));
 }
 
 std::unique_ptr<ListForRatingStream> TLoadXML::OpenListOrRefuse() {

@@ -41,7 +41,8 @@ void TfrmLoadXML::btFormLoadClick() {
     }
     ExistingParcels.reset();
     if (completed && files > 1)
-        AddProtocolLines({QStringLiteral("**** Всего загружено ") + PlotsNoun().counted(BatchLoaded.load()) +
+        AddProtocolLines({QStringLiteral("**** Всего ") +
+                              PlotsNoun().countedAfter(Participle(QStringLiteral("загружен")), BatchLoaded.load()) +
                           QStringLiteral(" из %1 ****").arg(BatchTotal.load())});
     // A stopped run may still have written the files before the one that stopped it.
     Loaded = completed || BatchWritten;

@@ -159,8 +159,8 @@ void TfrmMOs::tbDeleteClick(QObject* sender) {
                 connection().scalar(QStringLiteral("SELECT COUNT(*) FROM Posels WHERE MOsID = ?"), {id}).toInt();
             const QString question =
                 settlements > 0
-                    ? QStringLiteral("При удалении выделенной записи с таблицы \"Населенные пункты\"\r\nбудет удалено ") +
-                          SettlementsNoun().counted(settlements) +
+                    ? QStringLiteral("При удалении выделенной записи с таблицы \"Населенные пункты\"\r\n") +
+                          SettlementsNoun().countedAfter(FutureParticiple(QStringLiteral("удален")), settlements) +
                           QStringLiteral(".\r\n\r\nВы действительно хотите удалить выделенную запись?")
                     : QStringLiteral("Вы действительно хотите удалить выделенную запись?");
             if (AppMessageBox(question, AppMsg::Question) == AppMsg::No) return false;

@@ -220,7 +220,8 @@ void TfrmPosels::ChangeAddress(const QString& code) {
         const int plots =
             connection().scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels WHERE PoselsID = ?"), {id}).toInt();
         if (code != ds->fieldByName(QStringLiteral("KLADR"))->asString() && plots > 0 &&
-            AppMessageBox(QStringLiteral("С текущей записью связаны ") + PlotsNoun().counted(plots) +
+            AppMessageBox(QStringLiteral("С текущей записью ") +
+                              PlotsNoun().countedAfter(Participle(QStringLiteral("связан")), plots) +
                               QStringLiteral(".\r\n\r\nВы действительно хотите сменить адрес этих участков?"),
                           AppMsg::Question) == AppMsg::No)
             return;
@@ -249,9 +250,8 @@ void TfrmPosels::tbDeleteClick(QObject* sender) {
             const int plots =
                 connection().scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels WHERE PoselsID = ?"), {id}).toInt();
             const QString question =
-                plots > 0 ? QStringLiteral("При удалении выделенной записи с таблицы \"Земельные участки\"\r\nбудет "
-                                           "удалено ") +
-                                PlotsNoun().counted(plots) +
+                plots > 0 ? QStringLiteral("При удалении выделенной записи с таблицы \"Земельные участки\"\r\n") +
+                                PlotsNoun().countedAfter(FutureParticiple(QStringLiteral("удален")), plots) +
                                 QStringLiteral(".\r\n\r\nВы действительно хотите удалить выделенную запись?")
                           : QStringLiteral("Вы действительно хотите удалить выделенную запись?");
             if (AppMessageBox(question, AppMsg::Question) == AppMsg::No) return false;
@@ -298,7 +298,8 @@ void TfrmPosels::tbDeleteAllClick() {
     if (Grid && Grid->isVisible()) Grid->setFocus();
     MarkTablesChanged();
     if (keepLinked && !failed)
-        AppMessageBox(QStringLiteral("Удалено ") + SettlementsNoun().counted(deleted) + u'.', AppMsg::Information);
+        AppMessageBox(SettlementsNoun().countedAfter(Participle(QStringLiteral("Удален")), deleted) + u'.',
+                      AppMsg::Information);
 }
 
 void TfrmPosels::tbLoadExcelClick() {

@@ -185,8 +185,8 @@ void TfrmRegPochvy::tbDeleteClick(QObject* sender) {
             return;
         // The land users' soils of this soil go with it: the question says how many.
         const QString question =
-            uses > 0 ? QStringLiteral("При удалении почвенной разновидности будут удалены ") +
-                           SoilVariantsNoun().counted(uses) +
+            uses > 0 ? QStringLiteral("При удалении почвенной разновидности ") +
+                           SoilVariantsNoun().countedAfter(FutureParticiple(QStringLiteral("удален")), uses) +
                            QStringLiteral(" землепользований.\r\n\r\nПродолжить удаление выделенной записи?")
                      : QStringLiteral("Вы действительно хотите удалить выделенную запись?");
         if (AppMessageBox(question, AppMsg::Question) == AppMsg::No) return;

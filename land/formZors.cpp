@@ -207,7 +207,8 @@ void TfrmZors::tbDelBreakLinksClick() {
         }))
         return;
     ReloadData();
-    AppMessageBox(QStringLiteral("Удалено ") + RecordsNoun().counted(deleted) + u'.', AppMsg::Information);
+    AppMessageBox(RecordsNoun().countedAfter(Participle(QStringLiteral("Удален")), deleted) + u'.',
+                  AppMsg::Information);
 }
 
 // --- address of a land user ----------------------------------------------------------------------

@@ -304,6 +304,16 @@ QString FormatFloat(const QString& picture, double value, const NumberSymbols& s
     return render(chosen, rounded, negative && !ownNegative, symbols);
 }
 
+QString WholeNumberText(double value, const NumberSymbols& symbols) {
+    if (!std::isfinite(value)) return FormatFloat(QString(), value, symbols);
+    // The longest fixed form of a double (the smallest subnormal) has some 330 characters.
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value == 0.0 ? 0.0 : value, std::chars_format::fixed);
+    QString text = QString::fromLatin1(buf, res.ptr - buf);
+    text.replace(u'.', symbols.decimalSeparator);
+    return text;
+}
+
 std::optional<double> ParseFloatText(QStringView text) {
     const QStringView t = text.trimmed();
     std::string ascii;

@@ -32,6 +32,11 @@ inline constexpr NumberSymbols kCNumbers{u'.', u','};
 // An empty picture writes the value with up to 15 significant digits.
 QString FormatFloat(const QString& picture, double value, const NumberSymbols& symbols = kRussianNumbers);
 
+// A value with every digit it holds, as plain digits: the shortest decimal that reads back as the
+// same value, never in exponent form ("1234567890123456", "0,1", "-0,00000025" for -2.5e-7),
+// without grouping. A workbook cell's figure in full, where its shown text rounds it to 15 digits.
+QString WholeNumberText(double value, const NumberSymbols& symbols = kRussianNumbers);
+
 // The Excel number format code that shows values as the picture does: sections, literals (quoted)
 // and thousand grouping keep their meaning, and a section whose decimals are all optional shows
 // at least one ("0.#" would leave a bare point behind whole numbers in Excel). The code is

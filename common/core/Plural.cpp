@@ -20,3 +20,26 @@ QString PluralForm(qint64 count, const QString& one, const QString& few, const Q
         return many;
     }
 }
+
+AgreedVerb Participle(const QString& masculine) {
+    return {masculine, masculine + u'а', masculine + u'о', masculine + u'ы'};
+}
+
+AgreedVerb FutureParticiple(const QString& masculine) {
+    const AgreedVerb now = Participle(masculine);
+    const QString single = QStringLiteral("будет ");
+    return {single + now.masculine, single + now.feminine, single + now.neuter, QStringLiteral("будут ") + now.plural};
+}
+
+QString PluralNoun::agreeing(const AgreedVerb& verb, qint64 count) const {
+    switch (PluralFormIndex(count)) {
+    case 0:
+        return gender == Gender::Masculine ? verb.masculine
+               : gender == Gender::Feminine ? verb.feminine
+                                            : verb.neuter;
+    case 1:
+        return verb.plural;
+    default:
+        return verb.neuter;
+    }
+}

@@ -13,14 +13,39 @@ int PluralFormIndex(qint64 count);
 // " объектов") is " объекта".
 QString PluralForm(qint64 count, const QString& one, const QString& few, const QString& many);
 
-// A counted noun's three forms, each with the blank that parts it from the count.
+// The gender of a noun's singular, which a verb agreeing with one of it takes.
+enum class Gender { Masculine, Feminine, Neuter };
+
+// The forms of a verb whose subject is a counted noun: the singular of each gender and the plural.
+struct AgreedVerb {
+    QString masculine, feminine, neuter, plural;
+};
+
+// A short passive participle given by its masculine form, which takes the endings of its
+// gender and number: Participle("удален") is удален, удалена, удалено, удалены.
+AgreedVerb Participle(const QString& masculine);
+// The same in the future tense: будет удален, будет удалена, будет удалено, будут удалены.
+AgreedVerb FutureParticiple(const QString& masculine);
+
+// A counted noun's three forms, each with the blank that parts it from the count, and the gender
+// a verb agreeing with it takes.
 struct PluralNoun {
     QString one, few, many;
+    Gender gender = Gender::Masculine;
 
     // The form that follows count: {" объект", " объекта", " объектов"}.of(56484) is " объекта".
     QString of(qint64 count) const { return PluralForm(count, one, few, many); }
     // The count with its form: "21 объект".
     QString counted(qint64 count) const { return QString::number(count) + of(count); }
+    // The verb's form for so many of the noun, before or after the count: the verb follows the
+    // noun's form, as Russian has it. With the first form the verb is singular of the noun's
+    // gender (удален 1 участок, удалена 21 запись), with the second plural (удалены 2 участка),
+    // with the third neuter singular (удалено 5 участков, удалено 11 записей).
+    QString agreeing(const AgreedVerb& verb, qint64 count) const;
+    // The verb, a blank and the counted noun: "удален 21 участок".
+    QString countedAfter(const AgreedVerb& verb, qint64 count) const {
+        return agreeing(verb, count) + u' ' + counted(count);
+    }
 };
 
 // The nouns the programs count most.
@@ -36,10 +61,17 @@ inline PluralNoun SettlementsNoun() {
 }
 inline PluralNoun SoilVariantsNoun() {
     return {QStringLiteral(" почвенная разность"), QStringLiteral(" почвенные разности"),
-            QStringLiteral(" почвенных разностей")};
+            QStringLiteral(" почвенных разностей"), Gender::Feminine};
+}
+inline PluralNoun MunicipalitiesNoun() {
+    return {QStringLiteral(" муниципальное образование"), QStringLiteral(" муниципальных образования"),
+            QStringLiteral(" муниципальных образований"), Gender::Neuter};
+}
+inline PluralNoun ReplacementsNoun() {
+    return {QStringLiteral(" замена"), QStringLiteral(" замены"), QStringLiteral(" замен"), Gender::Feminine};
 }
 inline PluralNoun RecordsNoun() {
-    return {QStringLiteral(" запись"), QStringLiteral(" записи"), QStringLiteral(" записей")};
+    return {QStringLiteral(" запись"), QStringLiteral(" записи"), QStringLiteral(" записей"), Gender::Feminine};
 }
 
 // A width counted after "более" or "длиннее" takes the genitive: singular after 1, 21, 101

@@ -1,6 +1,7 @@
 #include "common/db/Field.h"
 
 #include "common/core/DateFormat.h"
+#include "common/core/EchoedValue.h"
 #include "common/core/FloatFormat.h"
 #include "common/core/Rounding.h"
 #include "common/core/TitleText.h"
@@ -265,13 +266,11 @@ void TField::setText(const QString& text) {
         if (!ok) refuseText(text, QStringLiteral("целым числом"));
         refuseOutsideEditFormat(*this, t);
         const auto [low, high] = integerRange(m_type);
+        // The typed text is quoted as every other refusal quotes it: leading zeros can make it long.
         if (v < low || v > high)
-            throw SqlError(0,
-                           QStringLiteral("Значение %1 вне допустимого диапазона от %2 до %3 (поле «%4»)")
-                               .arg(t)
-                               .arg(low)
-                               .arg(high)
-                               .arg(nameInRefusals()));
+            throw SqlError(0, QStringLiteral("Значение «%1» вне допустимого диапазона от %2 до %3 (поле «%4»)")
+                                  .arg(EchoedValue(t), QString::number(low), QString::number(high),
+                                       nameInRefusals()));
         setValue(v);
         return;
     }

@@ -995,8 +995,7 @@ void TfrmFind::btReplaceAllClick() {
         }
     }
     if (changed < 0) return;
-    AppMessageBox((stopped ? QStringLiteral("Поиск прерван! Произведено ") : QStringLiteral("Поиск закончен! Произведено ")) +
-                      PluralNoun{QStringLiteral(" замена."), QStringLiteral(" замены."), QStringLiteral(" замен.")}
-                          .counted(changed),
+    AppMessageBox((stopped ? QStringLiteral("Поиск прерван! ") : QStringLiteral("Поиск закончен! ")) +
+                      ReplacementsNoun().countedAfter(Participle(QStringLiteral("Произведен")), changed) + u'.',
                   AppMsg::Information);
 }

@@ -39,7 +39,7 @@ public:
         m_worker.SetCountNoun(SettlementsNoun());
         while (m_worker.NextRow())
             LoadRow();
-        m_worker.ProtocolLine(QStringLiteral("Загружено ") + SettlementsNoun().counted(m_loaded));
+        m_worker.ProtocolLine(SettlementsNoun().countedAfter(Participle(QStringLiteral("Загружен")), m_loaded));
         if (m_inserted) *m_inserted += m_added;
     }
 

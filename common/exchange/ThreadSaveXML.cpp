@@ -93,8 +93,8 @@ void TSaveXML::OnFailure(const std::exception_ptr& error) {
 
 void TSaveXML::ReportEnd() {
     if (WasCancelled)
-        AppMessageBox(QStringLiteral("Выгрузка прервана! Выгружено %1").arg(Exported) +
-                          CountNoun.of(Exported) + u'.',
+        AppMessageBox(QStringLiteral("Выгрузка прервана! ") +
+                          CountNoun.countedAfter(Participle(QStringLiteral("Выгружен")), Exported) + u'.',
                       AppMsg::Information);
     if (!Skipped.isEmpty()) {
         QString text = SkippedHeading + QStringLiteral(" (%1):").arg(Skipped.size());

@@ -1,5 +1,6 @@
 #include "common/exchange/formLoadExcel.h"
 
+#include "common/core/FloatFormat.h"
 #include "common/db/Connection.h"
 #include "common/exchange/ImportFiles.h"
 #include "common/exchange/PreviewReader.h"
@@ -220,11 +221,15 @@ bool TfrmLoadExcel::OpenPreview(const QString& path) {
         for (int c = 1; c <= columns; ++c)
             Grid->SetCells(c, r, QString());
     // Each cell is shown as the workbook holds it: a code kept as text is a text however many
-    // digits it has, cut at its cell's edge; only a number too wide shows the no-room mark.
+    // digits it has, cut at its cell's edge; only a number too wide shows the no-room mark. A
+    // number's shown text keeps 15 digits, as a spreadsheet's does; its hint gives every digit.
     for (const excel::SheetRow& row : rows)
-        for (std::size_t c = 0; c < row.cells.size(); ++c)
-            Grid->SetCells(int(c) + 1, row.index + 1, row.cells[c].text,
-                           row.cells[c].kind == excel::CellKind::Number ? CellContent::Number : CellContent::Text);
+        for (std::size_t c = 0; c < row.cells.size(); ++c) {
+            const excel::SheetCell& cell = row.cells[c];
+            const bool number = cell.kind == excel::CellKind::Number;
+            Grid->SetCells(int(c) + 1, row.index + 1, cell.text, number ? CellContent::Number : CellContent::Text,
+                           number ? WholeNumberText(cell.number) : QString());
+        }
 
     btFormLoad->setEnabled(true);
     udRowHeader->setEnabled(true);

@@ -371,7 +371,7 @@ void TfrmMapService::FinishReplaceAll() {
     }
     pb->setVisible(false);
     UpdateButtons();
-    AppMessageBox(QStringLiteral("Обновлено ") + RecordsNoun().counted(m_updated) + u'.',
+    AppMessageBox(RecordsNoun().countedAfter(Participle(QStringLiteral("Обновлен")), m_updated) + u'.',
                   AppMsg::Information);
 }
 

@@ -409,8 +409,16 @@ CellContent TVantDBGrid::CellContentOf(int col, int row) const {
     return m_numberCells.contains(key) ? CellContent::Number : CellContent::Text;
 }
 
-void TVantDBGrid::SetCells(int col, int row, const QString& text, CellContent value) {
+QString TVantDBGrid::CellWhole(int col, int row) const {
+    return m_cellWholes.value(cellKey(col, row));
+}
+
+void TVantDBGrid::SetCells(int col, int row, const QString& text, CellContent value, const QString& whole) {
     const quint64 key = cellKey(col, row);
+    if (!text.isEmpty() && !whole.isEmpty() && whole != text)
+        m_cellWholes.insert(key, whole);
+    else
+        m_cellWholes.remove(key);
     if (text.isEmpty())
         m_cells.remove(key);
     else

@@ -95,11 +95,17 @@ public:
     db::TDataSet* GetDataSource() const;
     // Texts of a grid without a dataset; rows counted as grid rows. Each cell keeps the kind it
     // was set with: a number too wide for its column shows the mark of FittedText.h, a text is cut
-    // at the cell's edge, whatever it looks like. Either gives its whole text as its hint.
+    // at the cell's edge, whatever it looks like. Either gives its whole text as its hint. A cell
+    // whose text shows less than the value it stands for (a workbook's number rounded to the digits
+    // a spreadsheet shows) is given that value as `whole`: its hint then gives the value in full,
+    // whether or not the text fits.
     void SetRowCount(int rows); // all rows: header + data + footer
     int GetRowCount() const;
     QString Cells(int col, int row) const;
-    void SetCells(int col, int row, const QString& text, CellContent value = CellContent::Text);
+    void SetCells(int col, int row, const QString& text, CellContent value = CellContent::Text,
+                  const QString& whole = QString());
+    // The value in full of a cell whose text shows less of it; empty for any other cell.
+    QString CellWhole(int col, int row) const;
     // The kind of a cell's own text; ByLook for a cell without one (a dataset's).
     CellContent CellContentOf(int col, int row) const;
 
@@ -247,6 +253,7 @@ private:
     std::vector<int> m_colWidths; // pixels; -1 hidden
     QHash<quint64, QString> m_cells;
     QSet<quint64> m_numberCells; // the cells of m_cells set as numbers
+    QHash<quint64, QString> m_cellWholes; // the values in full of the cells whose text shows less
     int m_stringRows = 1; // data rows of a grid without a dataset
     int m_fixedCols = 0;
     int m_leftCol = 0;

@@ -456,9 +456,15 @@ QString TVantDBGrid::HintAt(const QPoint& viewportPos, QPoint* hintPos) {
     int dx = 0, dy = 0;
     QString hint;
     if (OnCellHint) OnCellHint(this, index.column(), dy, dx, hint, GetFixedRows() + index.row());
-    if (hint.isEmpty() && Column(index.column()).Field.GetKind() != VantKind::RowNumber)
-        hint = m_model->CellText(index.column(), index.row());
-    if (!OnCellHint && TextFits(hint, m_view->fontMetrics(), CellTextRoom(index.column()))) return QString();
+    // A cell that shows less than its value gives the value whole, also where its text fits.
+    const QString whole = CellWhole(index.column(), GetFixedRows() + index.row());
+    if (hint.isEmpty() && !whole.isEmpty()) {
+        hint = whole;
+    } else {
+        if (hint.isEmpty() && Column(index.column()).Field.GetKind() != VantKind::RowNumber)
+            hint = m_model->CellText(index.column(), index.row());
+        if (!OnCellHint && TextFits(hint, m_view->fontMetrics(), CellTextRoom(index.column()))) return QString();
+    }
     if (hintPos) *hintPos = m_view->visualRect(index).topLeft() + QPoint(dx - 1, dy - 1);
     return hint;
 }

@@ -602,7 +602,7 @@ private Q_SLOTS:
         QCOMPARE(dm->adsMOs->recordCount(), 3);
         QTimer::singleShot(0, frmDeleteMOsQuestion, [] { frmDeleteMOsQuestion->accept(); });
         frmMOs->tbDeleteAllClick();
-        QCOMPARE(m_boxes->texts(), QStringList{QStringLiteral("Удалено 2 муниципальных образования.")});
+        QCOMPARE(m_boxes->texts(), QStringList{QStringLiteral("Удалены 2 муниципальных образования.")});
         STEP(NoLoginFollows());
         QVERIFY(dm->IsConnected());
         QVERIFY(QFileInfo::exists(DataPath(QStringLiteral("Mos.~oks"))));

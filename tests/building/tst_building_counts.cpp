@@ -60,22 +60,24 @@ private Q_SLOTS:
     // line and the progress label count them with the noun's form of the count.
     void excelImportCountsTheObjects_data() {
         QTest::addColumn<int>("objects");
+        QTest::addColumn<QString>("closing");
         QTest::addColumn<QString>("counted");
-        QTest::newRow("1") << 1 << "1 объект";
-        QTest::newRow("2") << 2 << "2 объекта";
-        QTest::newRow("5") << 5 << "5 объектов";
-        QTest::newRow("11") << 11 << "11 объектов";
-        QTest::newRow("21") << 21 << "21 объект";
-        QTest::newRow("111") << 111 << "111 объектов";
+        QTest::newRow("1") << 1 << "Загружен 1 объект" << "1 объект";
+        QTest::newRow("2") << 2 << "Загружены 2 объекта" << "2 объекта";
+        QTest::newRow("5") << 5 << "Загружено 5 объектов" << "5 объектов";
+        QTest::newRow("11") << 11 << "Загружено 11 объектов" << "11 объектов";
+        QTest::newRow("21") << 21 << "Загружен 21 объект" << "21 объект";
+        QTest::newRow("111") << 111 << "Загружено 111 объектов" << "111 объектов";
     }
     void excelImportCountsTheObjects() {
         QFETCH(int, objects);
+        QFETCH(QString, closing);
         QFETCH(QString, counted);
         const QString name = QStringLiteral("objects%1.xlsx").arg(objects);
         STEP(CheckImportCount(
             frmBuildings->tbLoadExcel, m_run.chosen, m_run.tmp.filePath(name), objects,
             [](int i) { return QStringLiteral("76:05:0000001:%1").arg(i + 1, 4, 10, QLatin1Char('0')); },
-            QStringLiteral("Площадь"), counted));
+            QStringLiteral("Площадь"), closing, counted));
         QCOMPARE(m_run.boxes->texts(), QStringList());
     }
 
@@ -83,10 +85,10 @@ private Q_SLOTS:
     void replaceCountsItsReplacements_data() {
         QTest::addColumn<int>("objects");
         QTest::addColumn<QString>("report");
-        QTest::newRow("1") << 1 << "Поиск закончен! Произведено 1 замена.";
-        QTest::newRow("2") << 2 << "Поиск закончен! Произведено 2 замены.";
+        QTest::newRow("1") << 1 << "Поиск закончен! Произведена 1 замена.";
+        QTest::newRow("2") << 2 << "Поиск закончен! Произведены 2 замены.";
         QTest::newRow("11") << 11 << "Поиск закончен! Произведено 11 замен.";
-        QTest::newRow("21") << 21 << "Поиск закончен! Произведено 21 замена.";
+        QTest::newRow("21") << 21 << "Поиск закончен! Произведена 21 замена.";
     }
     void replaceCountsItsReplacements() {
         QFETCH(int, objects);

@@ -139,6 +139,12 @@ private Q_SLOTS:
         QTest::newRow("objects' rate, typed")
             << objects << "Rate" << objectRate << id << typed << "0,305"
             << "«0,305»: в поле «Ставка налога действующая (%)»" + decimals << QVariant(0.3);
+        QTest::newRow("objects' year beyond the range, pasted")
+            << objects << "YearBuilt" << QStringLiteral("SELECT YearBuilt FROM Buildings WHERE ID = ?") << id << pasted
+            << "99999999999"
+            << "Значение «99999999999» вне допустимого диапазона от -2147483648 до 2147483647 (поле «Год "
+               "завершения строительства»)"
+            << QVariant();
         QTest::newRow("rate text, pasted") << rates << "Rate" << rateText << groupKeys << pasted << "0,125"
                                            << "Ставка налога «0,125»" + textRefused << QVariant();
         QTest::newRow("rate text of bands, typed")
@@ -209,7 +215,7 @@ private Q_SLOTS:
         QVERIFY(ReplaceThroughDialog(dialog, QStringLiteral("Площадь (м2)"), QStringLiteral("1234,57"),
                                      QStringLiteral("12,300"), dialog->btReplaceAll));
         QCOMPARE(found, 1);
-        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Поиск закончен! Произведено 1 замена.")});
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Поиск закончен! Произведена 1 замена.")});
         QCOMPARE(StoredValue(path, QStringLiteral("SELECT COUNT(*) FROM Buildings WHERE Area = 12.3"), {}),
                  QVariant(found));
         QCOMPARE(StoredValue(path, left, {}), QVariant(0));

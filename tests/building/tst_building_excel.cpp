@@ -243,7 +243,7 @@ private slots:
                                {T("07:01:0000001:1"), dateCell, E, N(10)}}));
         const QStringList protocol = Load(1, {Book(QStringLiteral("matrix.xlsx"))},
                                           Mapping({"CadastralNo2", "DateSaveXML", "Cost", "Area"}));
-        QCOMPARE(protocol.last(), QStringLiteral("Загружено 1 объект"));
+        QCOMPARE(protocol.last(), QStringLiteral("Загружен 1 объект"));
         const QStringList rows = Rows(QStringLiteral("SELECT Area, Cost, Payer, VRIsNo FROM Buildings ORDER BY ID"));
         QCOMPARE(rows.size(), int(stored.size()) + (updated == -1 ? 1 : 0));
         for (int i = 0; i < int(stored.size()); ++i)
@@ -292,7 +292,7 @@ private slots:
                                                                     {T("07:01:0000001:2"), T(" "), N(200)}}));
         QCOMPARE(Load(1, {Book(QStringLiteral("kladr.xlsx"))}, Mapping({"CadastralNo2", "KLADR", "Cost"})),
                  QStringList({"*** Загрузка файла: kladr.xlsx", "Строка 3, cтолбец \"КЛАДР\": содержит неверный КЛАДР",
-                              "Загружено 2 объекта"}));
+                              "Загружены 2 объекта"}));
         QCOMPARE(Rows(QStringLiteral("SELECT CadastralNo, KLADR, Cost FROM Buildings ORDER BY CadastralNo")),
                  QStringList({QStringLiteral("07:01:0000001:0001|") + kNalchik + QStringLiteral("|100"),
                               QStringLiteral("07:01:0000001:0002|0700000000011|200")}));
@@ -358,7 +358,7 @@ private slots:
         QTest::addColumn<int>("objects");
         QTest::newRow("municipality refused") << QStringLiteral(
             "CREATE TRIGGER t BEFORE INSERT ON MOs WHEN NEW.Name = 'Сбой' BEGIN SELECT RAISE(ABORT, 'no'); END")
-                                              << QStringList({"Строка 2: *", "Загружено 1 объект"}) << 1;
+                                              << QStringList({"Строка 2: *", "Загружен 1 объект"}) << 1;
         QTest::newRow("object refused") << QStringLiteral(
             "CREATE TRIGGER t BEFORE INSERT ON Buildings BEGIN SELECT RAISE(ABORT, 'no'); END")
                                         << QStringList({"Строка 2 пропущена: дублирование кадастрового номера или "

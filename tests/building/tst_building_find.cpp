@@ -18,8 +18,8 @@ namespace {
 const QString kNotFound = QStringLiteral("Поиск закончен! Соответствие не обнаружено.");
 
 QString replaced(int count) {
-    return QStringLiteral("Поиск закончен! Произведено ") +
-           PluralNoun{QStringLiteral(" замена."), QStringLiteral(" замены."), QStringLiteral(" замен.")}.counted(count);
+    return QStringLiteral("Поиск закончен! ") +
+           ReplacementsNoun().countedAfter(Participle(QStringLiteral("Произведен")), count) + u'.';
 }
 
 QStringList itemsOf(const QComboBox* box) {
@@ -408,7 +408,7 @@ private Q_SLOTS:
         choose(QStringLiteral("Примечание"));
         set(QString(), QStringLiteral("x"), 2); // every object from the start of the field
         frmFind->btReplaceAll->click();
-        QCOMPARE(f.boxes->texts(), QStringList{"Поиск прерван! Произведено 2 замены."});
+        QCOMPARE(f.boxes->texts(), QStringList{"Поиск прерван! Произведены 2 замены."});
         QCOMPARE(f.scalar("SELECT group_concat(ID || ':' || ifnull(Note, '-'), ' ') FROM "
                           "(SELECT * FROM Buildings ORDER BY ID)")
                      .toString(),

@@ -165,7 +165,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::newRow("one batch") << qint64(10000) << qint64(1) << kDiskFull;
         QTest::newRow("a batch each") << qint64(1) << qint64(0)
-                                      << kDiskFull + QStringLiteral("\n\nУдалено 1 населенный пункт.");
+                                      << kDiskFull + QStringLiteral("\n\nУдален 1 населенный пункт.");
     }
     void settlementsDeleteAllOnAFullDisk() {
         QFETCH(qint64, batchRows);

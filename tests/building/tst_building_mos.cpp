@@ -265,7 +265,7 @@ private Q_SLOTS:
     void deletingOneStatesSettlementsAndObjects() {
         QVERIFY(m_dm->adsMOs->locate(QStringLiteral("ID"), {m_a}));
         const QString question = QStringLiteral(
-            "При удалении выделенной записи с таблицы \"Населенные пункты\"\r\nбудет удалено 2 "
+            "При удалении выделенной записи с таблицы \"Населенные пункты\"\r\nбудут удалены 2 "
             "населенных пункта,\r\nс таблицы \"Объекты недвижимости\" будет удалено 6 объектов."
             "\r\n\r\nВы действительно хотите удалить выделенную запись?");
         m_boxes->Answer(AppMsg::No);
@@ -334,7 +334,7 @@ private Q_SLOTS:
         m_db.execute(QStringLiteral("INSERT INTO MOs (Name) VALUES ('Г-поселение'), ('Д-поселение')"));
         m_mos->ReloadData(false);
         DeleteAll([] { QVERIFY(frmDeleteMOsQuestion->rbDelNoLink->isChecked()); });
-        QCOMPARE(m_boxes->texts(), QStringList{QStringLiteral("Удалено 2 муниципальных образования.")});
+        QCOMPARE(m_boxes->texts(), QStringList{QStringLiteral("Удалены 2 муниципальных образования.")});
         QCOMPARE(Listed(), QList<int>({m_a, m_b, m_c}));
 
         DeleteAll([] { frmDeleteMOsQuestion->rbDelNoLink->click(); });

@@ -158,7 +158,7 @@ private Q_SLOTS:
 
         f.boxes->Answer(AppMsg::Yes);
         tab()->tbDeleteAllClick();
-        QCOMPARE(f.boxes->texts().last(), QStringLiteral("Удалено 1 объект."));
+        QCOMPARE(f.boxes->texts().last(), QStringLiteral("Удален 1 объект."));
         QCOMPARE(f.scalar("SELECT group_concat(ID) FROM (SELECT ID FROM Buildings ORDER BY ID)").toString(),
                  QStringLiteral("2,3,4,5,6,7"));
         QVERIFY(f.ids().isEmpty());
@@ -338,11 +338,11 @@ private Q_SLOTS:
     void deleteAllMessageCountsTheObjects_data() {
         QTest::addColumn<qint64>("count");
         QTest::addColumn<QString>("text");
-        QTest::newRow("1") << qint64(1) << "Удалено 1 объект.";
-        QTest::newRow("3") << qint64(3) << "Удалено 3 объекта.";
+        QTest::newRow("1") << qint64(1) << "Удален 1 объект.";
+        QTest::newRow("3") << qint64(3) << "Удалены 3 объекта.";
         QTest::newRow("5") << qint64(5) << "Удалено 5 объектов.";
         QTest::newRow("11") << qint64(11) << "Удалено 11 объектов.";
-        QTest::newRow("21") << qint64(21) << "Удалено 21 объект.";
+        QTest::newRow("21") << qint64(21) << "Удален 21 объект.";
     }
     void deleteAllMessageCountsTheObjects() {
         QCOMPARE(DeletedObjectsText(Fetched<qint64>("count")), Fetched<QString>("text"));
@@ -354,8 +354,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("stop");
         QTest::addColumn<QString>("left");
         QTest::addColumn<QString>("message");
-        QTest::newRow("stopped") << true << "3,4,5,6,7" << "Удалено 2 объекта.";
-        QTest::newRow("database error at object 5") << false << "5,6,7" << "Удалено 4 объекта.";
+        QTest::newRow("stopped") << true << "3,4,5,6,7" << "Удалены 2 объекта.";
+        QTest::newRow("database error at object 5") << false << "5,6,7" << "Удалены 4 объекта.";
     }
     void deleteAllStopsKeepingItsBatchesAndRestoresTheWindow() {
         QFETCH(bool, stop);

@@ -272,7 +272,7 @@ private Q_SLOTS:
         QTest::newRow("five objects, yes") << kS1 << int(AppMsg::Yes) << four << 3;
         QTest::newRow("one object") << kS2 << int(AppMsg::Yes)
                                     << QStringLiteral("При удалении выделенной записи с таблицы \"Объекты "
-                                                      "недвижимости\"\r\nбудет удалено 1 объект.\r\n\r\nВы "
+                                                      "недвижимости\"\r\nбудет удален 1 объект.\r\n\r\nВы "
                                                       "действительно хотите удалить выделенную запись?")
                                     << 7;
         QTest::newRow("no object") << kS4 << int(AppMsg::Yes)
@@ -299,10 +299,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("left");
         QTest::addColumn<QString>("message");
         QTest::newRow("without objects") << "rbDelNoLink" << QStringList{} << QStringList{kS2, kS1, kS3}
-                                         << "Удалено 1 населенный пункт.";
+                                         << "Удален 1 населенный пункт.";
         QTest::newRow("checked ones") << "rbDelSelect" << QStringList{kS2, kS4} << QStringList{kS1, kS3}
-                                      << "Удалено 2 населенных пункта.";
-        QTest::newRow("all") << "rbDelAll" << QStringList{} << QStringList{} << "Удалено 4 населенных пункта.";
+                                      << "Удалены 2 населенных пункта.";
+        QTest::newRow("all") << "rbDelAll" << QStringList{} << QStringList{} << "Удалены 4 населенных пункта.";
         QTest::newRow("a list without a check cannot be confirmed")
             << "rbDelSelect" << QStringList{} << QStringList{kS2, kS1, kS3, kS4} << QString();
     }
@@ -331,7 +331,7 @@ private Q_SLOTS:
         answerDeleteAll(QStringLiteral("rbDelNoLink"));
         frmPosels->tbDeleteAllClick();
         QCOMPARE(boxes->texts(),
-                 QStringList{"Населенные пункты, не связвнные с объектами недвижимости, не обнаружены."});
+                 QStringList{"Населенные пункты, не связанные с объектами недвижимости, не обнаружены."});
         QCOMPARE(rows("Posels"), 4);
     }
 
@@ -351,7 +351,7 @@ private Q_SLOTS:
         QCOMPARE(texts.size(), 1);
         QCOMPARE(boxes->shown().last().flags, int(AppMsg::Error));
         QVERIFY(texts[0].contains(QStringLiteral("refused")));
-        QVERIFY(texts[0].endsWith(QStringLiteral("\n\nУдалено 2 населенных пункта.")));
+        QVERIFY(texts[0].endsWith(QStringLiteral("\n\nУдалены 2 населенных пункта.")));
         QCOMPARE(codes(), (QStringList{kS3, kS4}));
         QCOMPARE(rows("Buildings", QStringLiteral("KLADR = '%1'").arg(kS3)), 1); // its objects stay with it
         QVERIFY(WndMain->isEnabled());
@@ -381,7 +381,7 @@ private Q_SLOTS:
             << kFree1;
         QTest::newRow("five objects")
             << kS1 << region << kFree2
-            << QStringList{"С текущей записью связаны 5 объектов.\r\n\r\nВы действительно хотите сменить адрес этих "
+            << QStringList{"С текущей записью связано 5 объектов.\r\n\r\nВы действительно хотите сменить адрес этих "
                            "объектов?"}
             << kFree2;
     }

@@ -50,7 +50,8 @@ QString Fixture(const QString& name) {
 
 // A file's closing line: k of its n objects loaded.
 QString FileLoaded(qint64 k, qint64 n) {
-    return QStringLiteral("*** Всего загружено из файла ") + ObjectsNoun().counted(k) + QStringLiteral(" из %1 ***").arg(n);
+    return QStringLiteral("*** Всего ") + ObjectsNoun().agreeing(Participle(QStringLiteral("загружен")), k) +
+           QStringLiteral(" из файла ") + ObjectsNoun().counted(k) + QStringLiteral(" из %1 ***").arg(n);
 }
 
 const QString kPlaceholder = QStringLiteral("7600000000011");
@@ -255,7 +256,7 @@ private Q_SLOTS:
                                "*** Загрузка файла №1: list.xml",
                                "Объект 76:01:0101001:0001: не указана площадь",
                                "Объект 76:01:0101001:0001: неопределена единица измерения стоимости участка",
-                               "*** Всего загружено из файла 1 объект из 1 ***",
+                               "*** Всего загружен из файла 1 объект из 1 ***",
                                "",
                            }));
         QCOMPARE(frmProgress->Label->text(), QStringLiteral("Всего загружено: 1 объект"));
@@ -340,7 +341,7 @@ private Q_SLOTS:
         const QStringList protocol = RunList(ListText(Building("76:01:0101001:1", "<Area>1</Area>" + location)));
         QStringList expected{QStringLiteral("*** Загрузка файла №1: list.xml")};
         if (!line.isEmpty()) expected << line;
-        expected << QStringLiteral("*** Всего загружено из файла 1 объект из 1 ***") << QString();
+        expected << QStringLiteral("*** Всего загружен из файла 1 объект из 1 ***") << QString();
         QCOMPARE(protocol, expected);
         QCOMPARE(Object(QStringLiteral("76:01:0101001:0001")).value("KLADR").toString(), stored);
         QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Posels WHERE KLADR = ?"), {stored}).toInt(), 1);
@@ -594,7 +595,7 @@ private Q_SLOTS:
                                "!!! Объект " + QString(60, u'7') + QChar(0x2026) +
                                    " пропущен: неверный кадастровый номер",
                                "Объект 76:01:0101001:0001 ошибка -> отсутствует адрес",
-                               "*** Всего загружено из файла 1 объект из 2 ***",
+                               "*** Всего загружен из файла 1 объект из 2 ***",
                                "",
                            }));
     }
@@ -615,7 +616,7 @@ private Q_SLOTS:
         frmLoadXML->Now = [] { return QDateTime::currentSecsSinceEpoch(); };
         QCOMPARE(protocol, QStringList({
                                "*** Загрузка файла №1: a.xml",
-                               "*** Всего загружено из файла 1 объект из 1 ***",
+                               "*** Всего загружен из файла 1 объект из 1 ***",
                                "",
                                "*** Загрузка файла №2: b.xml",
                                "!!! Формат загружаемого файла неизвестен!!!",
@@ -623,9 +624,9 @@ private Q_SLOTS:
                                "",
                                "*** Загрузка файла №3: c.xml",
                                "!!! Объект bad пропущен: неверный кадастровый номер",
-                               "*** Всего загружено из файла 1 объект из 2 ***",
+                               "*** Всего загружен из файла 1 объект из 2 ***",
                                "",
-                               "*** Всего загружено 2 объекта из 3 ***",
+                               "*** Всего загружены 2 объекта из 3 ***",
                            }));
         QVERIFY(frmLoadXML->Loaded);
         QCOMPARE(frmLoadXML->lbAllFiles->text(), QStringLiteral("Всего файлов: 3"));
@@ -655,12 +656,12 @@ private Q_SLOTS:
         QVERIFY2(loaded > 0 && loaded < objects, qPrintable(QString::number(loaded)));
         QCOMPARE(protocol, QStringList({
                                "*** Загрузка файла №1: a.xml",
-                               "*** Всего загружено из файла 1 объект из 1 ***",
+                               "*** Всего загружен из файла 1 объект из 1 ***",
                                "",
                                "*** Загрузка файла №2: b.xml",
                                FileLoaded(loaded, objects),
                                "",
-                               QStringLiteral("*** Всего загружено ") + ObjectsNoun().counted(loaded + 1) + QStringLiteral(" из %1 ***").arg(objects + 1),
+                               QStringLiteral("*** Всего ") + ObjectsNoun().countedAfter(Participle(QStringLiteral("загружен")), loaded + 1) + QStringLiteral(" из %1 ***").arg(objects + 1),
                            }));
         QCOMPARE(Count(QStringLiteral("Buildings")), loaded + 1);
         QCOMPARE(InsertedRecordCount, loaded + 1);
@@ -854,7 +855,7 @@ private Q_SLOTS:
         QFETCH(QString, column);
         QFETCH(QString, expected);
         const QStringList protocol = RunList(ListText(objects));
-        QCOMPARE(protocol.value(protocol.size() - 2), QStringLiteral("*** Всего загружено из файла 1 объект из 1 ***"));
+        QCOMPARE(protocol.value(protocol.size() - 2), QStringLiteral("*** Всего загружен из файла 1 объект из 1 ***"));
         QCOMPARE(Object(QStringLiteral("76:01:0101001:0001")).value(column).toString(), expected);
     }
 

@@ -60,6 +60,24 @@ private Q_SLOTS:
         QCOMPARE(FormatFloat("#,##0.0", 1500.0, kCNumbers), QStringLiteral("1,500.0"));
     }
 
+    // Every digit a value holds, in plain digits: the shortest decimal that reads back as it.
+    void wholeNumberText_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("16 digits") << 1234567890123456.0 << "1234567890123456";
+        QTest::newRow("beyond 10^20") << 1.5e20 << "150000000000000000000";
+        QTest::newRow("17 significant digits") << 0.1 + 0.2 << "0,30000000000000004";
+        QTest::newRow("a tenth") << 0.1 << "0,1";
+        QTest::newRow("small negative") << -2.5e-7 << "-0,00000025";
+        QTest::newRow("zero") << 0.0 << "0";
+        QTest::newRow("negative zero") << -0.0 << "0";
+    }
+    void wholeNumberText() {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(WholeNumberText(value), text);
+    }
+
     void parseFloatText_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("ok");

@@ -32,6 +32,51 @@ private Q_SLOTS:
         QCOMPARE(PluralForm(count, " объект", " объекта", " объектов"), noun);
     }
 
+    // The verb before or after a counted noun follows the noun's form: the singular of its gender
+    // after 1, 21, 111 is no such count (11 to 14 take the third form), the plural after 2 to 4,
+    // the neuter singular otherwise; "будет" goes with the singular, "будут" with the plural.
+    void verbAgreesWithTheCount_data() {
+        QTest::addColumn<int>("noun"); // 0 участок, 1 запись, 2 муниципальное образование
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<QString>("future");
+        struct Case {
+            qint64 count;
+            const char* plot;   // masculine
+            const char* record; // feminine
+            const char* mo;     // neuter
+        };
+        const Case cases[] = {
+            {0, "удалено 0 участков", "удалено 0 записей", "удалено 0 муниципальных образований"},
+            {1, "удален 1 участок", "удалена 1 запись", "удалено 1 муниципальное образование"},
+            {2, "удалены 2 участка", "удалены 2 записи", "удалены 2 муниципальных образования"},
+            {5, "удалено 5 участков", "удалено 5 записей", "удалено 5 муниципальных образований"},
+            {11, "удалено 11 участков", "удалено 11 записей", "удалено 11 муниципальных образований"},
+            {21, "удален 21 участок", "удалена 21 запись", "удалено 21 муниципальное образование"},
+            {22, "удалены 22 участка", "удалены 22 записи", "удалены 22 муниципальных образования"},
+            {25, "удалено 25 участков", "удалено 25 записей", "удалено 25 муниципальных образований"},
+            {111, "удалено 111 участков", "удалено 111 записей", "удалено 111 муниципальных образований"},
+        };
+        for (const Case& c : cases) {
+            const char* texts[] = {c.plot, c.record, c.mo};
+            for (int noun = 0; noun < 3; ++noun) {
+                const QString now = QString::fromUtf8(texts[noun]);
+                const QString future = (now.startsWith(u"удалены") ? QStringLiteral("будут ")
+                                                                   : QStringLiteral("будет ")) + now;
+                QTest::addRow("%s", texts[noun]) << noun << c.count << now << future;
+            }
+        }
+    }
+    void verbAgreesWithTheCount() {
+        QFETCH(int, noun);
+        QFETCH(qint64, count);
+        QFETCH(QString, now);
+        QFETCH(QString, future);
+        const PluralNoun nouns[] = {PlotsNoun(), RecordsNoun(), MunicipalitiesNoun()};
+        QCOMPARE(nouns[noun].countedAfter(Participle(QStringLiteral("удален")), count), now);
+        QCOMPARE(nouns[noun].countedAfter(FutureParticiple(QStringLiteral("удален")), count), future);
+    }
+
     void oneLineTitle_data() {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("flat");

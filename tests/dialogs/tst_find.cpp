@@ -300,7 +300,7 @@ private Q_SLOTS:
         ScriptedMessageBoxes boxes;
         find->btReplaceAll->click();
         QCOMPARE(boxes.texts(),
-                 QStringList{QStringLiteral("Поиск закончен! Произведено %1.").arg(replaced.size() == 3 ? QStringLiteral("3 замены") : QStringLiteral("2 замены"))});
+                 QStringList{QStringLiteral("Поиск закончен! Произведены %1 замены.").arg(replaced.size())});
         for (auto it = names.cbegin(); it != names.cend(); ++it) {
             QString expected = it.value();
             if (replaced.contains(it.key()))
@@ -351,7 +351,7 @@ private Q_SLOTS:
         find->edPickListFind->setText(QStringLiteral("Северный район"));
         find->btPickListReplace->click();
         find->btReplaceAll->click();
-        QCOMPARE(boxes.texts().last(), QStringLiteral("Поиск закончен! Произведено 4 замены."));
+        QCOMPARE(boxes.texts().last(), QStringLiteral("Поиск закончен! Произведены 4 замены."));
         QCOMPARE(f->conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Plots WHERE MOsID = 2")), QVariant(6LL));
         QCOMPARE(f->plots.recordCount(), 0); // the territory's query no longer holds them
     }

@@ -197,7 +197,7 @@ private Q_SLOTS:
             "Строка 9, cтолбец \"Примечание\": содержит текст размером более 255 знаков",
             "Строка 9: отсутствует КЛАДР населенного пункта",
             "Строка 9: отсутствует площадь участка",
-            "Загружено 4 участка",
+            "Загружены 4 участка",
         });
         QCOMPARE(f.Load(1, book, PlotsFixtureMapping()), expected);
 
@@ -246,7 +246,7 @@ private Q_SLOTS:
                                        {T("76:1:101001:01"), T("01.02.2013"), E, T("b")},
                                        {T("76:01:0101001:1"), QDate(2013, 2, 2), 7.0, T("c")}}));
         QCOMPARE(f.Load(1, second, mapping),
-                 Lines({"*** Загрузка файла: second.xlsx", "Загружено 2 участка"}));
+                 Lines({"*** Загрузка файла: second.xlsx", "Загружены 2 участка"}));
         QCOMPARE(f.Rows(QStringLiteral("SELECT CadastralNo, CadastralNo2, DateSaveXML, Area, Note FROM Parcels "
                                        "ORDER BY ID")),
                  QStringList({QStringLiteral("76:01:0101001:0001|76:01:0101001:1|") + Days(2013, 2, 1) +
@@ -276,7 +276,7 @@ private Q_SLOTS:
                                                  "Строка 3: отсутствует КЛАДР населенного пункта",
                                                  "Строка 4, cтолбец \"КЛАДР\": содержит неверный КЛАДР",
                                                  "Строка 4: отсутствует КЛАДР населенного пункта",
-                                                 "Загружено 3 участка",
+                                                 "Загружены 3 участка",
                                              }));
         QCOMPARE(f.Rows(QStringLiteral("SELECT CadastralNo, Posels.KLADR, Area FROM Parcels LEFT JOIN Posels ON "
                                        "Posels.ID = PoselsID ORDER BY CadastralNo")),
@@ -295,7 +295,7 @@ private Q_SLOTS:
                                      {T("76:16:1:1"), QDateTime(QDate(2023, 3, 18), QTime(14, 30)),
                                       QDateTime(QDate(2023, 3, 20), QTime(9, 15)), 5.0},
                                      {T("76:16:1:1"), QDateTime(QDate(2023, 3, 18), QTime(8, 0)), E, 7.0}}));
-        QCOMPARE(f.Load(1, book, mapping), Lines({"*** Загрузка файла: times.xlsx", "Загружено 2 участка"}));
+        QCOMPARE(f.Load(1, book, mapping), Lines({"*** Загрузка файла: times.xlsx", "Загружены 2 участка"}));
         QCOMPARE(f.Rows(QStringLiteral("SELECT DateSaveXML, DocDateXML, Area FROM Parcels")),
                  QStringList{Days(2023, 3, 18) + u'|' + Days(2023, 3, 20) + QStringLiteral("|7")});
     }
@@ -314,7 +314,7 @@ private Q_SLOTS:
                                                "*** Загрузка файла: dates.xlsx",
                                                "Строка 4 пропущена, cтолбец \"Дата\": содержит неверные данные",
                                                "Строка 5 пропущена, cтолбец \"Дата\": содержит неверные данные",
-                                               "Загружено 2 участка",
+                                               "Загружены 2 участка",
                                            }));
         QCOMPARE(f.Rows(QStringLiteral("SELECT CadastralNo, DateSaveXML, Area FROM Parcels")),
                  QStringList{QStringLiteral("76:16:0000001:0001|") + Days(2023, 3, 15) + QStringLiteral("|7")});
@@ -334,7 +334,7 @@ private Q_SLOTS:
                      "Строка 2, cтолбец \"Сегмент\": содержит неверный номер сегмента",
                      "Строка 3, cтолбец \"Категория\": содержит неверный номер категории земель",
                      "Строка 3 пропущена: неверно указана категория земель",
-                     "Загружено 1 участок",
+                     "Загружен 1 участок",
                  }));
     }
 
@@ -354,7 +354,7 @@ private Q_SLOTS:
                      lines[1].contains(QStringLiteral("участок запрещен")) &&
                      !lines[1].contains(QStringLiteral("дублирование")),
                  qPrintable(lines[1]));
-        QCOMPARE(lines.last(), QStringLiteral("Загружено 2 участка"));
+        QCOMPARE(lines.last(), QStringLiteral("Загружены 2 участка"));
         QCOMPARE(f.Scalar(QStringLiteral("SELECT COUNT(*) FROM Posels WHERE KLADR = '7601600100000'")).toInt(), 0);
         QCOMPARE(f.Scalar(QStringLiteral("SELECT COUNT(*) FROM MOs WHERE Name = '<Не указано>'")).toInt(), 0);
     }
@@ -422,7 +422,7 @@ private Q_SLOTS:
         QVERIFY2(lines[1].startsWith(QStringLiteral("!!! Ошибка при открытии файла \"") + bomb + QStringLiteral("\": ") +
                                      refusal),
                  qPrintable(lines[1]));
-        QCOMPARE(lines.mid(2), Lines({"*** Загрузка файла: good.xlsx", "Загружено 1 участок"}));
+        QCOMPARE(lines.mid(2), Lines({"*** Загрузка файла: good.xlsx", "Загружен 1 участок"}));
         QCOMPARE(f.Scalar(QStringLiteral("SELECT COUNT(*) FROM Parcels")).toInt(), 1);
     }
 
@@ -457,7 +457,9 @@ private Q_SLOTS:
 
     // The preview shows each cell as the workbook holds it: codes kept as text, however many
     // digits, are cut at the column's edge like any text; only a number too wide shows the no-room
-    // mark. A cell that does not show whole gives its whole text as its hint.
+    // mark. A cell that does not show whole gives its whole text as its hint; a number, whose
+    // text keeps 15 digits as a spreadsheet's does, gives every digit it holds, never an exponent,
+    // also where its text fits.
     void previewShowsCellsByTheirKind_data() {
         QTest::addColumn<int>("col");
         QTest::addColumn<int>("row");
@@ -468,6 +470,11 @@ private Q_SLOTS:
         QTest::newRow("wide number") << 2 << 2 << "###" << "123456789012345";
         QTest::newRow("narrow number") << 2 << 3 << "5" << "";
         QTest::newRow("digits and text") << 3 << 2 << "76:16:10101:123" << "76:16:10101:123";
+        QTest::newRow("16-digit number") << 4 << 2 << "###" << "1234567890123456";
+        QTest::newRow("decimals beyond 15 digits") << 5 << 2 << "###" << "1234567,123456789";
+        QTest::newRow("16 decimals") << 4 << 3 << "###" << "0,1234567890123456";
+        QTest::newRow("small fraction") << 5 << 3 << "-2,5E-07" << "-0,00000025";
+        QTest::newRow("wide number of 15 digits and a tenth") << 6 << 2 << "###" << "12345678901234,5";
     }
     void previewShowsCellsByTheirKind() {
         QFETCH(int, col);
@@ -475,9 +482,10 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         QFETCH(QString, hint);
         const QString book = f.Book(QStringLiteral("codes.xlsx"));
-        QVERIFY(WriteWorkbook(book, {{T("КЛАДР"), T("Площадь"), T("Номер")},
-                                     {T("7600000100000"), 123456789012345.0, T("76:16:10101:123")},
-                                     {T("76"), 5.0}}));
+        QVERIFY(WriteWorkbook(book, {{T("КЛАДР"), T("Площадь"), T("Номер"), T("Целое"), T("Дробь"), T("Сумма")},
+                                     {T("7600000100000"), 123456789012345.0, T("76:16:10101:123"), 1234567890123456.0,
+                                      1234567.123456789, 12345678901234.5},
+                                     {T("76"), 5.0, E, 0.1234567890123456, -2.5e-7}}));
         const auto previous = SetFileChooserHandler([&book](const FileDialogRequest&) { return QStringList{book}; });
         const auto restore = qScopeGuard([&] {
             SetFileChooserHandler(previous);
@@ -573,7 +581,7 @@ private Q_SLOTS:
             "Строка 4 пропущена, cтолбец \"КЛАДР\": содержит неверный КЛАДР (0760130020000)",
             "Строка 5 -> Не содержит наименование муниципального образования",
             "Строка 6 пропущена, cтолбец \"КЛАДР\": содержит неверный КЛАДР (123456789)",
-            "Загружено 3 населенных пункта",
+            "Загружены 3 населенных пункта",
         });
         const QString sql = QStringLiteral(
             "SELECT Posels.KLADR, MOs.Name FROM Posels JOIN MOs ON MOs.ID = MOsID ORDER BY Posels.KLADR");
@@ -637,7 +645,7 @@ private Q_SLOTS:
             "*** Загрузка файла: dictionary.xlsx",
             "Строка 4 пропущена, cтолбец \"КЛАДР\": содержит неверный КЛАДР (9)",
             "Строка 5 пропущена, cтолбец \"КЛАДР\": содержит неверный КЛАДР ()",
-            "Загружено 3 объекта",
+            "Загружены 3 объекта",
         });
         const QString sql = QStringLiteral(
             "SELECT KLADR, Address, Name, Min1, Av1, Max1 FROM Dictionary WHERE CategoryID = %1 ORDER BY KLADR")
@@ -662,7 +670,7 @@ private Q_SLOTS:
         QVERIFY(WriteWorkbook(second, {{T("КЛАДР"), T("Мин"), T("Ср"), T("Макс")},
                                        {T("7601300000000"), 0.0, E, 5.0}}));
         QCOMPARE(f.Load(3, second, Map({{1, "KLADR"}, {2, "Min1"}, {3, "Av1"}, {4, "Max1"}})),
-                 Lines({"*** Загрузка файла: second.xlsx", "Загружено 1 объект"}));
+                 Lines({"*** Загрузка файла: second.xlsx", "Загружен 1 объект"}));
         QCOMPARE(f.Rows(QStringLiteral("SELECT KLADR, Min1, Av1, Max1, Av2 FROM Dictionary")),
                  QStringList{QStringLiteral("7601300000000|-|-|5|4")});
     }
@@ -802,7 +810,7 @@ private Q_SLOTS:
                                              "76:16:10101:2: + названия + назначения",
                                              "76:16:10101:3: + названия + назначения",
                                              "76:16:10101:2: + названия + назначения",
-                                             "Изменено 4 участка",
+                                             "Изменены 4 участка",
                                          }));
         QCOMPARE(f.Rows(QStringLiteral("SELECT length(InnerNames), InnerNames, InnerDests FROM Parcels ORDER BY ID")),
                  QStringList({QStringLiteral("10|Дом; Гараж|Жилое; Нежилое"),

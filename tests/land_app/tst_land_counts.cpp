@@ -1,8 +1,9 @@
 // The counts in the land program's result lines, after its real start-up on a project with plots:
 // every count takes its noun's form as Russian does (1 участок, 2 участка, 5 участков, 11
-// участков, 21 участок), in the imports' protocols, the replace's report, the settlements'
-// question, the delete questions and the status bar's record count, and the Excel import's
-// progress label ends on the count reached.
+// участков, 21 участок), and the verb beside it agrees with that form (загружен 1 участок,
+// загружены 2 участка, загружено 5 участков), in the imports' protocols, the replace's report,
+// the settlements' question, the delete questions and the status bar's record count, and the
+// Excel import's progress label ends on the count reached.
 #include "common/db/Connection.h"
 #include "common/db/DataSet.h"
 #include "common/db/Field.h"
@@ -68,7 +69,7 @@ bool WriteList(const QString& path, int block, int plots) {
 QStringList CountLines(const QStringList& protocol) {
     QStringList lines;
     for (const QString& line : protocol)
-        if (line.startsWith(u"Загружено") || line.startsWith(u"****")) lines << line;
+        if (line.startsWith(u"Загружен") || line.startsWith(u"****")) lines << line;
     return lines;
 }
 
@@ -100,23 +101,25 @@ private Q_SLOTS:
     // on the last plot also when the rows load faster than it is updated.
     void excelImportCountsThePlots_data() {
         QTest::addColumn<int>("plots");
+        QTest::addColumn<QString>("closing");
         QTest::addColumn<QString>("counted");
-        QTest::newRow("1") << 1 << "1 участок";
-        QTest::newRow("2") << 2 << "2 участка";
-        QTest::newRow("5") << 5 << "5 участков";
-        QTest::newRow("11") << 11 << "11 участков";
-        QTest::newRow("21") << 21 << "21 участок";
-        QTest::newRow("111") << 111 << "111 участков";
-        QTest::newRow("1011") << 1011 << "1011 участков";
+        QTest::newRow("1") << 1 << "Загружен 1 участок" << "1 участок";
+        QTest::newRow("2") << 2 << "Загружены 2 участка" << "2 участка";
+        QTest::newRow("5") << 5 << "Загружено 5 участков" << "5 участков";
+        QTest::newRow("11") << 11 << "Загружено 11 участков" << "11 участков";
+        QTest::newRow("21") << 21 << "Загружен 21 участок" << "21 участок";
+        QTest::newRow("111") << 111 << "Загружено 111 участков" << "111 участков";
+        QTest::newRow("1011") << 1011 << "Загружено 1011 участков" << "1011 участков";
     }
     void excelImportCountsThePlots() {
         QFETCH(int, plots);
+        QFETCH(QString, closing);
         QFETCH(QString, counted);
         const QString name = QStringLiteral("plots%1.xlsx").arg(plots);
         STEP(CheckImportCount(
             frmParcels->tbLoadExcel, m_run.chosen, m_run.tmp.filePath(name), plots,
             [this](int i) { return QStringLiteral("76:05:%1:%2").arg(m_case).arg(i + 1); },
-            QStringLiteral("Площадь ЗУ"), counted));
+            QStringLiteral("Площадь ЗУ"), closing, counted));
         QCOMPARE(m_run.boxes->texts(), QStringList());
     }
 
@@ -125,15 +128,15 @@ private Q_SLOTS:
     void listImportCountsThePlots_data() {
         QTest::addColumn<QList<int>>("files"); // the plots of each list
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("1") << QList<int>{1} << QStringList{"Загружено 1 участок из 1"};
+        QTest::newRow("1") << QList<int>{1} << QStringList{"Загружен 1 участок из 1"};
         QTest::newRow("2 and 3") << QList<int>{2, 3}
-                                 << QStringList{"Загружено 2 участка из 2", "Загружено 3 участка из 3",
+                                 << QStringList{"Загружены 2 участка из 2", "Загружены 3 участка из 3",
                                                 "**** Всего загружено 5 участков из 5 ****"};
         QTest::newRow("11 and 10") << QList<int>{11, 10}
                                    << QStringList{"Загружено 11 участков из 11", "Загружено 10 участков из 10",
-                                                  "**** Всего загружено 21 участок из 21 ****"};
+                                                  "**** Всего загружен 21 участок из 21 ****"};
         QTest::newRow("21 and 90") << QList<int>{21, 90}
-                                   << QStringList{"Загружено 21 участок из 21", "Загружено 90 участков из 90",
+                                   << QStringList{"Загружен 21 участок из 21", "Загружено 90 участков из 90",
                                                   "**** Всего загружено 111 участков из 111 ****"};
     }
     void listImportCountsThePlots() {
@@ -165,10 +168,10 @@ private Q_SLOTS:
     void replaceCountsItsReplacements_data() {
         QTest::addColumn<int>("plots");
         QTest::addColumn<QString>("report");
-        QTest::newRow("1") << 1 << "Поиск закончен! Произведено 1 замена.";
-        QTest::newRow("2") << 2 << "Поиск закончен! Произведено 2 замены.";
+        QTest::newRow("1") << 1 << "Поиск закончен! Произведена 1 замена.";
+        QTest::newRow("2") << 2 << "Поиск закончен! Произведены 2 замены.";
         QTest::newRow("5") << 5 << "Поиск закончен! Произведено 5 замен.";
-        QTest::newRow("21") << 21 << "Поиск закончен! Произведено 21 замена.";
+        QTest::newRow("21") << 21 << "Поиск закончен! Произведена 21 замена.";
     }
     void replaceCountsItsReplacements() {
         QFETCH(int, plots);
@@ -184,10 +187,10 @@ private Q_SLOTS:
     void settlementsQuestionCountsThePlots_data() {
         QTest::addColumn<qint64>("settlement");
         QTest::addColumn<QString>("counted");
-        QTest::newRow("1") << qint64(4) << "1 участок";
-        QTest::newRow("2") << qint64(2) << "2 участка";
-        QTest::newRow("5") << qint64(1) << "5 участков";
-        QTest::newRow("21") << qint64(5) << "21 участок";
+        QTest::newRow("1") << qint64(4) << "связан 1 участок";
+        QTest::newRow("2") << qint64(2) << "связаны 2 участка";
+        QTest::newRow("5") << qint64(1) << "связано 5 участков";
+        QTest::newRow("21") << qint64(5) << "связан 21 участок";
     }
     void settlementsQuestionCountsThePlots() {
         QFETCH(qint64, settlement);
@@ -197,7 +200,7 @@ private Q_SLOTS:
         m_run.boxes->Answer(AppMsg::No);
         frmPosels->ChangeAddress(QStringLiteral("7600200000900"));
         QCOMPARE(m_run.boxes->texts(),
-                 QStringList{"С текущей записью связаны " + counted +
+                 QStringList{"С текущей записью " + counted +
                              ".\r\n\r\nВы действительно хотите сменить адрес этих участков?"});
     }
 
@@ -207,17 +210,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("municipality"); // else one settlement of it
         QTest::addColumn<int>("count");         // its settlements, or the settlement's plots
         QTest::addColumn<QString>("counted");
-        QTest::newRow("municipality, 1") << true << 1 << "1 населенный пункт";
-        QTest::newRow("municipality, 3") << true << 3 << "3 населенных пункта";
-        QTest::newRow("municipality, 5") << true << 5 << "5 населенных пунктов";
-        QTest::newRow("municipality, 11") << true << 11 << "11 населенных пунктов";
-        QTest::newRow("municipality, 21") << true << 21 << "21 населенный пункт";
-        QTest::newRow("municipality, 22") << true << 22 << "22 населенных пункта";
-        QTest::newRow("settlement, 1") << false << 1 << "1 участок";
-        QTest::newRow("settlement, 3") << false << 3 << "3 участка";
-        QTest::newRow("settlement, 11") << false << 11 << "11 участков";
-        QTest::newRow("settlement, 21") << false << 21 << "21 участок";
-        QTest::newRow("settlement, 124") << false << 124 << "124 участка";
+        QTest::newRow("municipality, 1") << true << 1 << "будет удален 1 населенный пункт";
+        QTest::newRow("municipality, 3") << true << 3 << "будут удалены 3 населенных пункта";
+        QTest::newRow("municipality, 5") << true << 5 << "будет удалено 5 населенных пунктов";
+        QTest::newRow("municipality, 11") << true << 11 << "будет удалено 11 населенных пунктов";
+        QTest::newRow("municipality, 21") << true << 21 << "будет удален 21 населенный пункт";
+        QTest::newRow("municipality, 22") << true << 22 << "будут удалены 22 населенных пункта";
+        QTest::newRow("settlement, 1") << false << 1 << "будет удален 1 участок";
+        QTest::newRow("settlement, 3") << false << 3 << "будут удалены 3 участка";
+        QTest::newRow("settlement, 11") << false << 11 << "будет удалено 11 участков";
+        QTest::newRow("settlement, 21") << false << 21 << "будет удален 21 участок";
+        QTest::newRow("settlement, 25") << false << 25 << "будет удалено 25 участков";
+        QTest::newRow("settlement, 124") << false << 124 << "будут удалены 124 участка";
     }
     void deleteQuestionsCountWhatGoes() {
         QFETCH(bool, municipality);
@@ -257,8 +261,7 @@ private Q_SLOTS:
         const QString table =
             municipality ? QStringLiteral("Населенные пункты") : QStringLiteral("Земельные участки");
         QCOMPARE(m_run.boxes->texts(),
-                 QStringList{"При удалении выделенной записи с таблицы \"" + table + "\"\r\nбудет удалено " +
-                             counted + ".\r\n\r\nВы действительно хотите удалить выделенную запись?"});
+                 QStringList{"При удалении выделенной записи с таблицы \"" + table + "\"\r\n" + counted + ".\r\n\r\nВы действительно хотите удалить выделенную запись?"});
         db::Connection project(dm->DatabasePath());
         QCOMPARE(project.scalar(QStringLiteral("SELECT COUNT(*) FROM Posels WHERE MOsID = ?"), {mo}).toInt(),
                  municipality ? count : 1);

@@ -150,6 +150,18 @@ private Q_SLOTS:
                                             << "55,555" << "«55,555»: " + areaWords << QVariant(55.55);
         QTest::newRow("plots' area that fits, pasted")
             << int(LandForm::Parcels) << "Area" << area << id << pasted << "55,5" << "" << QVariant(55.5);
+        // A whole number beyond the field's range is quoted as every refusal quotes a text, cut
+        // with "…" where it is long.
+        const QString segment = QStringLiteral("SELECT VRIsID FROM Parcels WHERE ID = ?"); // the segment's use kind
+        const QString range = QStringLiteral(" вне допустимого диапазона от -2147483648 до 2147483647 "
+                                             "(поле «Сегментация объектов недвижимости. Номер сегмента»)");
+        QTest::newRow("segment beyond the range, typed")
+            << int(LandForm::Parcels) << "SegmentNo" << segment << id << typed << "99999999999"
+            << "Значение «99999999999»" + range << QVariant();
+        QTest::newRow("segment beyond the range after many zeros, pasted")
+            << int(LandForm::Parcels) << "SegmentNo" << segment << id << pasted
+            << "-" + QString(70, u'0') + "99999999999"
+            << "Значение «-" + QString(59, u'0') + QChar(0x2026) + "»" + range << QVariant();
     }
     void enteredNumbersKeepTheFieldsDecimals() {
         CheckEnteredValueOfTheRow([this](int form) { return EditingGrid(LandForm(form)); });
@@ -198,7 +210,7 @@ private Q_SLOTS:
         const int count = StoredValue(path, QStringLiteral("SELECT COUNT(*) FROM Parcels WHERE Area = 12.3"), {}).toInt();
         QVERIFY(count > 0);
         QCOMPARE(count, 4);
-        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Поиск закончен! Произведено 4 замены.")});
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Поиск закончен! Произведены 4 замены.")});
     }
 };
 

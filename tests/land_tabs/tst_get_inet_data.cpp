@@ -210,7 +210,7 @@ void TestGetInetData::replaceAllGoesOnOrStopsAfterAFailure_data() {
     QTest::newRow("go on") << int(AppMsg::Yes) << QList<double>{111, 222, 5000, 10000, 555, 666, 777} << 5
                            << "Обновлено 5 записей.";
     QTest::newRow("stop") << int(AppMsg::No) << QList<double>{111, 222, 5000, 10000, 10000, 1000, 3000} << 2
-                          << "Обновлено 2 записи.";
+                          << "Обновлены 2 записи.";
 }
 
 void TestGetInetData::replaceAllGoesOnOrStopsAfterAFailure() {
@@ -262,7 +262,7 @@ void TestGetInetData::replaceAllStopsAtTheButton() {
     QVERIFY(!dlg->btNext->isEnabled() && !dlg->btReplace->isEnabled());
     dlg->btReplaceAll->click();
     QVERIFY(!dlg->IsReplaceAllRunning());
-    QCOMPARE(f.boxes->texts(), QStringList{"Обновлено 1 запись."});
+    QCOMPARE(f.boxes->texts(), QStringList{"Обновлена 1 запись."});
     QCOMPARE(column(1, "Area").toDouble(), 111.0);
     QCOMPARE(column(2, "Area").toDouble(), 10000.0);
     QVERIFY(!server->paths.contains(plotPath(kPlot3)));

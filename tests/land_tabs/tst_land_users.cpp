@@ -110,11 +110,11 @@ private Q_SLOTS:
         QTest::addColumn<QList<qint64>>("left");
         // Land user 4 has a soil but no plot: it goes with its soil. 1, 2 and 3 are linked (2 only
         // through Type1); 5 has no code and is not among the listed ones.
-        QTest::newRow("second district") << QStringLiteral("7600200000000") << "Удалено 1 запись."
+        QTest::newRow("second district") << QStringLiteral("7600200000000") << "Удалена 1 запись."
                                          << QList<qint64>{1, 2, 3, 5, 6};
-        QTest::newRow("first district") << QStringLiteral("7600100000000") << "Удалено 1 запись."
+        QTest::newRow("first district") << QStringLiteral("7600100000000") << "Удалена 1 запись."
                                         << QList<qint64>{1, 2, 3, 4, 5};
-        QTest::newRow("no address") << QString() << "Удалено 2 записи." << QList<qint64>{1, 2, 3, 5};
+        QTest::newRow("no address") << QString() << "Удалены 2 записи." << QList<qint64>{1, 2, 3, 5};
     }
     void deletingTheUnlinkedStaysInTheTerritory() {
         QFETCH(QString, kladr);

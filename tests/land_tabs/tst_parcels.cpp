@@ -534,7 +534,7 @@ private Q_SLOTS:
 
         frmFind->edPickListFind->setText(found);
         frmFind->btReplaceAll->click();
-        QCOMPARE(f.boxes->texts(), QStringList{QStringLiteral("Поиск закончен! Произведено %1.").arg(replaced == 1 ? QStringLiteral("1 замена") : QStringLiteral("4 замены"))});
+        QCOMPARE(f.boxes->texts(), QStringList{replaced == 1 ? QStringLiteral("Поиск закончен! Произведена 1 замена.") : QStringLiteral("Поиск закончен! Произведены 4 замены.")});
         QCOMPARE(f.scalar("SELECT COUNT(*) FROM Parcels WHERE VRIsID = 17").toInt(), replaced);
         frmFind->close();
     }

@@ -225,6 +225,7 @@ private Q_SLOTS:
                  1);
     }
 
+    // The question's verb agrees with the count of the land users' soils, as their noun does.
     void aSoilGoesWithTheLandUsersSoilsThatReferToIt_data() {
         QTest::addColumn<qint64>("id");
         QTest::addColumn<QString>("question");
@@ -234,6 +235,11 @@ private Q_SLOTS:
             << QStringLiteral("При удалении почвенной разновидности будут удалены 4 почвенные разности "
                               "землепользований.\r\n\r\nПродолжить удаление выделенной записи?")
             << 4;
+        QTest::newRow("one land user's soil")
+            << qint64(4)
+            << QStringLiteral("При удалении почвенной разновидности будет удалена 1 почвенная разность "
+                              "землепользований.\r\n\r\nПродолжить удаление выделенной записи?")
+            << 7;
         QTest::newRow("none") << qint64(5) << QString() << 8;
     }
     void aSoilGoesWithTheLandUsersSoilsThatReferToIt() {

@@ -265,7 +265,7 @@ private Q_SLOTS:
         f.boxes->Answer(AppMsg::Yes);
         frmMOs->tbDeleteClick(frmMOs->tbDelete);
         QCOMPARE(f.boxes->texts(),
-                 QStringList{"При удалении выделенной записи с таблицы \"Населенные пункты\"\r\nбудет удалено 3 "
+                 QStringList{"При удалении выделенной записи с таблицы \"Населенные пункты\"\r\nбудут удалены 3 "
                              "населенных пункта.\r\n\r\nВы действительно хотите удалить выделенную запись?"});
         QCOMPARE(count("MOs", "ID = 1"), 0);
         QCOMPARE(count("Posels"), 1);
@@ -341,7 +341,7 @@ private Q_SLOTS:
             frmDeletePoselsQuestion->accept();
         });
         frmPosels->tbDeleteAllClick();
-        QCOMPARE(f.boxes->texts(), QStringList{"Удалено 1 населенный пункт."});
+        QCOMPARE(f.boxes->texts(), QStringList{"Удален 1 населенный пункт."});
         QCOMPARE(f.boxes->shown().last().flags, AppMsg::Information);
         QCOMPARE(count("Posels"), 3);
         QCOMPARE(count("Posels", "ID = 4"), 0);
@@ -362,7 +362,7 @@ private Q_SLOTS:
         f.boxes->Answer(AppMsg::Yes);
         frmPosels->tbDeleteClick(frmPosels->tbDelete);
         QCOMPARE(f.boxes->texts(),
-                 QStringList{"При удалении выделенной записи с таблицы \"Земельные участки\"\r\nбудет удалено 4 "
+                 QStringList{"При удалении выделенной записи с таблицы \"Земельные участки\"\r\nбудут удалены 4 "
                              "участка.\r\n\r\nВы действительно хотите удалить выделенную запись?"});
         QCOMPARE(count("Posels"), 3);
         QCOMPARE(count("Parcels", "PoselsID = 2"), 0);
@@ -573,7 +573,7 @@ private Q_SLOTS:
         });
         frmPosels->tbLoadExcelClick();
         QCOMPARE(protocol, QStringList({QStringLiteral("*** Загрузка файла: posels.xlsx"),
-                                        QStringLiteral("Загружено 2 населенных пункта")}));
+                                        QStringLiteral("Загружены 2 населенных пункта")}));
         QCOMPARE(f.scalar("SELECT MOs.Name FROM Posels JOIN MOs ON MOs.ID = MOsID WHERE KLADR = '7600100000500'")
                      .toString(),
                  QStringLiteral("Город"));
