@@ -47,6 +47,17 @@ QStringList labelLines(const QPieSlice* slice) {
     return QTextDocumentFragment::fromHtml(slice->label()).toPlainText().replace(QChar(0x2028), u'\n').split(u'\n');
 }
 
+// The soil chart of every land user under the first district, in a window of `size`.
+bool showAddressPie(const QSize& size) {
+    frmZorPochvy->FormShow();
+    SoilTabsFixture::chooseAddress(frmZorPochvy->frmKLADR, QStringLiteral("7600100000000"));
+    frmZorPochvy->cbZors->setCurrentIndex(-1);
+    frmZorPochvy->cbZorsSelect();
+    frmZPGraph->resize(size);
+    frmZPGraph->show();
+    return QTest::qWaitForWindowExposed(frmZPGraph);
+}
+
 } // namespace
 
 class TestSoilTabs : public QObject {
@@ -529,13 +540,7 @@ private Q_SLOTS:
             c.exec("UPDATE RegPochvy SET PriznakPrigodnID = 6 WHERE ID = 1;"
                    "UPDATE ZorPochvy SET Area = 6789.4 WHERE ID = 1;");
         }
-        frmZorPochvy->FormShow();
-        SoilTabsFixture::chooseAddress(frmZorPochvy->frmKLADR, QStringLiteral("7600100000000"));
-        frmZorPochvy->cbZors->setCurrentIndex(-1);
-        frmZorPochvy->cbZorsSelect();
-        frmZPGraph->resize(520, 380);
-        frmZPGraph->show();
-        QVERIFY(QTest::qWaitForWindowExposed(frmZPGraph));
+        QVERIFY(showAddressPie(QSize(520, 380)));
         const auto hide = qScopeGuard([] { frmZPGraph->hide(); });
         QTRY_VERIFY(!frmZPGraph->SliceMarks().Shown().empty());
         QStringList values;
@@ -565,17 +570,11 @@ private Q_SLOTS:
             db::Connection c(f.path);
             c.exec("DELETE FROM ZorPochvy WHERE ID IN (9, 10, 11); DELETE FROM RegPochvy WHERE ID IN (5, 6, 7);");
         });
-        frmZorPochvy->FormShow();
-        SoilTabsFixture::chooseAddress(frmZorPochvy->frmKLADR, QStringLiteral("7600100000000"));
-        frmZorPochvy->cbZors->setCurrentIndex(-1);
-        frmZorPochvy->cbZorsSelect();
-        frmZPGraph->resize(800, 560);
-        frmZPGraph->show();
-        QVERIFY(QTest::qWaitForWindowExposed(frmZPGraph));
+        QVERIFY(showAddressPie(QSize(800, 560)));
         const auto hide = qScopeGuard([] { frmZPGraph->hide(); });
         const QList<QPieSlice*> slices = frmZPGraph->Series1->slices();
-        QVERIFY2(slices.size() >= 6, qPrintable(QString::number(slices.size())));
-        // The large slice and at least five of the six small ones keep their marks.
+        QCOMPARE(slices.size(), 6);
+        // The large slice keeps its mark, and at most one of the small ones goes without.
         QTRY_VERIFY(frmZPGraph->SliceMarks().Shown().size() + 1 >= std::size_t(slices.size()));
         const std::vector<PieMarks::Mark>& shown = frmZPGraph->SliceMarks().Shown();
         QVERIFY(std::any_of(shown.begin(), shown.end(), [&](const PieMarks::Mark& mark) {
