@@ -4,6 +4,7 @@
 #include "common/db/SqlError.h"
 #include "common/ui/ErrorMessage.h"
 #include "common/ui/ToolBarButtons.h"
+#include "common/ui/ToolButtonIcon.h"
 #include "land/DataMode.h"
 #include "land/WndMain.h"
 #include "land/formVRI.h"
@@ -24,7 +25,7 @@ TfrmMaxRates::TfrmMaxRates(QWidget* parent)
     tbEnter = new QToolButton(ToolBar);
     tbEnter->setObjectName(QStringLiteral("tbEnter"));
     tbEnter->setText(QStringLiteral("Выбрать"));
-    tbEnter->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    tbEnter->setIcon(ToolButtonIcon(style(), QStyle::SP_DialogOkButton));
     tbEnter->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ToolBar->addWidget(tbEnter);
     tsEnter->setVisible(false);

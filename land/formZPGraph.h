@@ -47,6 +47,8 @@ public:
 
     // The value marks of the bars shown.
     const BarMarks& Marks() const { return *m_marks; }
+    // The marks of the pie's slices shown.
+    const PieMarks& SliceMarks() const { return *m_pieMarks; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -8,10 +8,14 @@
 #include <QCursor>
 #include <QFontMetricsF>
 #include <QGraphicsItem>
+#include <QGraphicsPathItem>
+#include <QGraphicsTextItem>
 #include <QGuiApplication>
 #include <QLegend>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPen>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QSet>
@@ -79,11 +83,23 @@ QRectF KeptInside(QRectF box, const QRectF& area) {
 
 // --- pie marks -----------------------------------------------------------------------------------
 
-constexpr double kSliceArmGap = 5;   // between a slice and the start of its label's arm, as the chart draws it
-constexpr double kMarkApart = 2;     // pixels kept clear between two pie marks
-// The arm lengths a mark is tried at, in radii: the chart's own first, then longer ones that carry
-// the mark further out along its slice's middle.
+constexpr double kSliceArmGap = 3; // between a slice and the start of its mark's arm
+constexpr double kMarkApart = 2;   // pixels kept clear between two pie marks, and between a mark and the pie
+constexpr double kArmTick = 6;     // the level end of an arm, leading into its mark's side
+constexpr double kArmTouch = 1.5;  // arms of slices this close at the rim may touch there
+// Neighbouring slices' arms start side by side at the rim: past this many pixels from their starts
+// they keep kArmsApart pixels apart, so that each can be followed to its own slice.
+constexpr double kArmStart = 10;
+constexpr double kArmsApart = 4;
+// How far out a mark's arm reaches, in radii: the nearest first.
 constexpr double kArms[] = {0.15, 0.35, 0.55, 0.8};
+// A mark turned along the rim from its slice's middle, by steps of so many degrees, up to so many
+// steps either way; each degree that its arm leans off the straight way out counts as so many
+// pixels of a longer arm.
+constexpr double kTurnStep = 4;
+constexpr int kTurns = 10;
+constexpr double kLeanCost = 0.5;
+constexpr double kColumnStep = 3; // between the heights tried in a column beside the pie
 
 // A point `length` away in the direction `angle`, in degrees clockwise from twelve o'clock, as the
 // chart measures a slice's angles.
@@ -92,39 +108,58 @@ QPointF Along(double angle, double length) {
     return QPointF(std::sin(radians) * length, -std::cos(radians) * length);
 }
 
-// A slice's label as the chart lays it out: its rich text in the slice's label font, with the
-// margin the chart's text item keeps about it.
+// A slice's label as a mark writes it: its rich text in the slice's label font, with a margin of a
+// pixel about it.
+constexpr double kLabelMargin = 1;
 QSizeF LabelSize(const QPieSlice* slice) {
     QTextDocument label;
-    label.setDocumentMargin(1);
+    label.setDocumentMargin(kLabelMargin);
     label.setDefaultFont(slice->labelFont());
     label.setHtml(slice->label());
     return label.size();
 }
 
-// Where the chart puts a slice's label outside a pie of `radius` about `center` with an arm of
-// `arm` radii: the arm leaves the slice's middle, bends (never straight down) and the label stands
-// on its end, reaching right on the pie's right half and left on its left half.
-struct SliceLabel {
-    QLineF arm;
-    QRectF box;
-};
-SliceLabel PlaceSliceLabel(const QPieSlice* slice, const QSizeF& size, const QPointF& center, double radius,
-                           double arm) {
-    const double middle = slice->startAngle() + slice->angleSpan() / 2;
-    double angle = std::fmod(middle, 360.0);
-    if (angle < 0) angle += 360;
-    if (angle > 170 && angle < 180) angle = 170;
-    if (angle > 180 && angle < 190) angle = 190;
-    const QPointF start = center + Along(middle, radius + kSliceArmGap);
-    const QPointF end = start + Along(angle, radius * arm);
-    QRectF box(QPointF(), size);
-    if (angle < 180)
-        box.moveBottomLeft(end);
-    else
-        box.moveBottomRight(end);
-    // The chart writes the text a pixel below the arm's end.
-    return {QLineF(start, end), box.translated(0, 1)};
+double Distance(const QPointF& a, const QPointF& b) {
+    return std::hypot(a.x() - b.x(), a.y() - b.y());
+}
+
+double DistanceToSegment(const QPointF& point, const QLineF& segment) {
+    const QPointF along = segment.p2() - segment.p1();
+    const double squared = QPointF::dotProduct(along, along);
+    const double t =
+        squared > 0 ? std::clamp(QPointF::dotProduct(point - segment.p1(), along) / squared, 0.0, 1.0) : 0.0;
+    return Distance(point, segment.p1() + t * along);
+}
+
+double SegmentsDistance(const QLineF& a, const QLineF& b) {
+    if (a.intersects(b) == QLineF::BoundedIntersection) return 0;
+    return std::min({DistanceToSegment(a.p1(), b), DistanceToSegment(a.p2(), b), DistanceToSegment(b.p1(), a),
+                     DistanceToSegment(b.p2(), a)});
+}
+
+// The pieces of a segment that lie at least `radius` away from `origin` (none, one or two).
+std::vector<QLineF> PartsBeyond(const QLineF& segment, const QPointF& origin, double radius) {
+    const QPointF d = segment.p2() - segment.p1();
+    const QPointF f = segment.p1() - origin;
+    const double a = QPointF::dotProduct(d, d);
+    const double b = 2 * QPointF::dotProduct(f, d);
+    const double c = QPointF::dotProduct(f, f) - radius * radius;
+    const double discriminant = b * b - 4 * a * c;
+    if (a <= 0 || discriminant <= 0) return c >= 0 ? std::vector<QLineF>{segment} : std::vector<QLineF>{};
+    const double root = std::sqrt(discriminant);
+    const double t1 = (-b - root) / (2 * a);
+    const double t2 = (-b + root) / (2 * a);
+    std::vector<QLineF> parts;
+    if (t1 > 0) parts.emplace_back(segment.p1(), segment.pointAt(std::min(t1, 1.0)));
+    if (t2 < 1) parts.emplace_back(segment.pointAt(std::max(t2, 0.0)), segment.p2());
+    return parts;
+}
+
+std::vector<QLineF> Segments(const QPolygonF& arm) {
+    std::vector<QLineF> segments;
+    for (qsizetype k = 1; k < arm.size(); ++k)
+        segments.emplace_back(arm.at(k - 1), arm.at(k));
+    return segments;
 }
 
 bool Crosses(const QLineF& line, const QRectF& box) {
@@ -137,9 +172,108 @@ bool Crosses(const QLineF& line, const QRectF& box) {
                        [&](const QLineF& edge) { return line.intersects(edge) == QLineF::BoundedIntersection; });
 }
 
-// Sizes the pie so that labels outside it keep their room inside the plot area (the chart hides a
-// label that would reach beyond it): the largest pie, up to the chart's usual 0.7 of the plot
-// area, that leaves room for the widest and the tallest label beside and above it.
+bool ArmCrosses(const QPolygonF& arm, const QRectF& box) {
+    const std::vector<QLineF> segments = Segments(arm);
+    return std::any_of(segments.begin(), segments.end(), [&](const QLineF& s) { return Crosses(s, box); });
+}
+
+// Whether two arms cross, or run closer than kArmsApart past their starts. Arms whose slices meet
+// at the rim may touch there.
+bool ArmsMeet(const QPolygonF& a, const QPolygonF& b) {
+    const std::vector<QLineF> first = Segments(a);
+    const std::vector<QLineF> second = Segments(b);
+    for (const QLineF& s : first)
+        for (const QLineF& t : second) {
+            QPointF meeting;
+            if (s.intersects(t, &meeting) == QLineF::BoundedIntersection &&
+                (Distance(meeting, a.first()) > kArmTouch || Distance(meeting, b.first()) > kArmTouch))
+                return true;
+        }
+    // Past its start an arm keeps apart from the other arm, its start included: an arm passing by
+    // another slice's arm where that leaves the rim would seem to leave from there too.
+    std::vector<QLineF> farFirst;
+    for (const QLineF& s : first)
+        for (const QLineF& part : PartsBeyond(s, a.first(), kArmStart)) {
+            if (DistanceToSegment(b.first(), part) < kArmsApart) return true;
+            farFirst.push_back(part);
+        }
+    for (const QLineF& t : second)
+        for (const QLineF& part : PartsBeyond(t, b.first(), kArmStart)) {
+            if (DistanceToSegment(a.first(), part) < kArmsApart) return true;
+            for (const QLineF& s : farFirst)
+                if (SegmentsDistance(s, part) < kArmsApart) return true;
+        }
+    return false;
+}
+
+// Whether a box comes nearer than `distance` to a point.
+bool Reaches(const QRectF& box, const QPointF& point, double distance) {
+    const QPointF nearest(std::clamp(point.x(), box.left(), box.right()),
+                          std::clamp(point.y(), box.top(), box.bottom()));
+    return Distance(nearest, point) < distance;
+}
+
+// Where a slice's mark may stand: the arm leaves the slice's rim for `elbow`, turns level towards
+// the mark's side and the mark stands at its end, to the right of it or to the left.
+struct MarkPlace {
+    QRectF box;
+    QPolygonF arm;
+    double cost = 0;
+};
+MarkPlace PlaceAt(const QPointF& start, const QPointF& outwards, const QPointF& elbow, bool right,
+                  const QSizeF& size) {
+    const QPointF end = elbow + QPointF(right ? kArmTick : -kArmTick, 0);
+    QRectF box(QPointF(), size);
+    box.moveCenter(QPointF(0, end.y()));
+    if (right)
+        box.moveLeft(end.x());
+    else
+        box.moveRight(end.x());
+    const QPointF way = elbow - start;
+    const double length = std::hypot(way.x(), way.y());
+    const double lean = length > 0 ? qRadiansToDegrees(std::acos(std::clamp(
+                                         QPointF::dotProduct(way, outwards) / length, -1.0, 1.0)))
+                                   : 0;
+    return {box, QPolygonF{start, elbow, end}, length + kLeanCost * lean};
+}
+
+// Every place a slice's mark may stand, the nearest with the straightest arm first: out along the
+// slice's middle, then turned along the rim to either side and further out, then up or down a
+// column beside the pie. The marks of slices at the top or the bottom may stand on either side.
+std::vector<MarkPlace> MarkPlaces(const QPieSlice* slice, const QSizeF& size, const QPointF& center, double radius,
+                                  const QRectF& plot) {
+    const double middle = slice->startAngle() + slice->angleSpan() / 2;
+    const QPointF outwards = Along(middle, 1);
+    const QPointF start = center + Along(middle, radius + kSliceArmGap);
+    // Near twelve and six o'clock a mark reaches out on either side.
+    const auto sides = [](const QPointF& direction) {
+        std::vector<bool> right;
+        if (direction.x() > -0.26) right.push_back(true);
+        if (direction.x() < 0.26) right.push_back(false);
+        return right;
+    };
+    std::vector<MarkPlace> places;
+    for (const double arm : kArms)
+        for (int turn = -kTurns; turn <= kTurns; ++turn) {
+            const QPointF direction = Along(middle + turn * kTurnStep, 1);
+            const QPointF elbow = center + direction * (radius + kSliceArmGap + radius * arm);
+            for (const bool right : sides(direction))
+                places.push_back(PlaceAt(start, outwards, elbow, right, size));
+        }
+    for (const bool right : sides(outwards))
+        for (const double arm : {kArms[0], kArms[1]}) {
+            const double x = center.x() + (right ? 1 : -1) * (radius + kSliceArmGap + radius * arm);
+            for (double y = plot.top(); y <= plot.bottom(); y += kColumnStep)
+                places.push_back(PlaceAt(start, outwards, QPointF(x, y), right, size));
+        }
+    std::stable_sort(places.begin(), places.end(),
+                     [](const MarkPlace& a, const MarkPlace& b) { return a.cost < b.cost; });
+    return places;
+}
+
+// Sizes the pie so that marks beside it keep their room inside the plot area: the largest pie, up
+// to the chart's usual 0.7 of the plot area, that leaves room for the widest and the tallest mark
+// beside and above it.
 void FitPieToLabels(QPieSeries* pie, const QRectF& plotArea, const QSizeF& largest) {
     constexpr double kLargest = 0.7;
     constexpr double kSmallest = 0.2;
@@ -147,10 +281,38 @@ void FitPieToLabels(QPieSeries* pie, const QRectF& plotArea, const QSizeF& large
     const double side = std::min(plotArea.width(), plotArea.height());
     if (side <= 0) return;
     const double reach = 1 + kArms[0];
-    const double radius = std::min(plotArea.width() / 2 - largest.width(), plotArea.height() / 2 - largest.height()) -
+    const double radius = std::min(plotArea.width() / 2 - largest.width() - kArmTick,
+                                   plotArea.height() / 2 - largest.height()) -
                           kSliceArmGap - kMargin;
     pie->setPieSize(std::clamp(2 * radius / reach / side, kSmallest, kLargest));
 }
+
+// A pie mark's arm, in its slice's label colour.
+class ArmItem : public QGraphicsPathItem {
+public:
+    ArmItem(const QPolygonF& arm, const QColor& colour, QGraphicsItem* parent) : QGraphicsPathItem(parent) {
+        QPainterPath path;
+        path.addPolygon(arm);
+        setPath(path);
+        setPen(QPen(colour, 1));
+        setZValue(kMarkZ);
+        setAcceptedMouseButtons(Qt::NoButton);
+    }
+};
+
+// A pie mark: its slice's label as rich text in the slice's label font and colour.
+class PieMarkItem : public QGraphicsTextItem {
+public:
+    PieMarkItem(const QPieSlice* slice, const QPointF& topLeft, QGraphicsItem* parent) : QGraphicsTextItem(parent) {
+        document()->setDocumentMargin(kLabelMargin);
+        setFont(slice->labelFont());
+        setHtml(slice->label());
+        setDefaultTextColor(slice->labelBrush().color());
+        setPos(topLeft);
+        setZValue(kMarkZ);
+        setAcceptedMouseButtons(Qt::NoButton);
+    }
+};
 
 } // namespace
 
@@ -355,23 +517,35 @@ PieMarks::PieMarks(QChart* chart, QPieSeries* pie) : QObject(chart), m_chart(cha
     connect(chart, &QChart::plotAreaChanged, this, &PieMarks::Update);
 }
 
+PieMarks::~PieMarks() {
+    Clear();
+}
+
 void PieMarks::setVisible(bool visible) {
     m_visible = visible;
     Update();
 }
 
-void PieMarks::Update() {
+void PieMarks::Clear() {
+    if (m_chart)
+        for (QGraphicsItem* item : m_items)
+            delete item;
+    m_items.clear();
     m_shown.clear();
+}
+
+void PieMarks::Update() {
+    Clear();
     if (!m_pie) return;
     const QList<QPieSlice*> slices = m_pie->slices();
+    // The marks write the labels; the chart's own, with arms that only reach straight out, stay
+    // hidden.
+    for (QPieSlice* slice : slices)
+        slice->setLabelVisible(false);
     QChart* chart = m_chart;
     const QRectF plot = chart ? chart->plotArea() : QRectF();
-    if (!m_visible || plot.isEmpty() || m_pie->chart() != chart || !m_pie->isVisible()) {
-        // Laid out once the pie is drawn in a chart that has its geometry.
-        for (QPieSlice* slice : slices)
-            slice->setLabelVisible(m_visible);
-        return;
-    }
+    // Laid out once the pie is drawn in a chart that has its geometry.
+    if (!m_visible || plot.isEmpty() || m_pie->chart() != chart || !m_pie->isVisible()) return;
     std::vector<QSizeF> sizes;
     QSizeF largest;
     for (const QPieSlice* slice : slices) {
@@ -388,31 +562,34 @@ void PieMarks::Update() {
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return slices.at(a)->value() > slices.at(b)->value(); });
-    std::vector<QLineF> arms;
     for (const int i : order) {
-        QPieSlice* slice = slices.at(i);
-        const auto clear = [&](const SliceLabel& label) {
-            const QRectF apart = label.box.adjusted(-kMarkApart, -kMarkApart, kMarkApart, kMarkApart);
-            return plot.contains(label.box) &&
-                   std::none_of(m_shown.begin(), m_shown.end(),
-                                [&](const Mark& shown) {
-                                    return shown.box.intersects(apart) || Crosses(label.arm, shown.box);
-                                }) &&
-                   std::none_of(arms.begin(), arms.end(), [&](const QLineF& arm) { return Crosses(arm, apart); });
+        const QPieSlice* slice = slices.at(i);
+        if (slice->label().isEmpty()) continue;
+        const auto isFree = [&](const MarkPlace& place) {
+            const QRectF apart = place.box.adjusted(-kMarkApart, -kMarkApart, kMarkApart, kMarkApart);
+            if (!plot.contains(place.box) || Reaches(place.box, center, radius + kMarkApart)) return false;
+            const std::vector<QLineF> segments = Segments(place.arm);
+            if (std::any_of(segments.begin(), segments.end(),
+                            [&](const QLineF& s) { return DistanceToSegment(center, s) < radius; }))
+                return false;
+            // The boxes first: they rule out most places, and cheaply.
+            return std::none_of(m_shown.begin(), m_shown.end(),
+                                [&](const Mark& shown) { return shown.box.intersects(apart); }) &&
+                   std::none_of(m_shown.begin(), m_shown.end(), [&](const Mark& shown) {
+                       return ArmCrosses(place.arm, shown.box) || ArmCrosses(shown.arm, apart) ||
+                              ArmsMeet(place.arm, shown.arm);
+                   });
         };
-        bool placed = false;
-        for (const double arm : kArms) {
-            const SliceLabel label = PlaceSliceLabel(slice, sizes.at(std::size_t(i)), center, radius, arm);
-            if (slice->label().isEmpty() || !clear(label)) continue;
-            slice->setLabelArmLengthFactor(arm);
-            m_shown.push_back({i, label.box});
-            arms.push_back(label.arm);
-            placed = true;
-            break;
-        }
-        slice->setLabelVisible(placed);
+        const std::vector<MarkPlace> places = MarkPlaces(slice, sizes.at(std::size_t(i)), center, radius, plot);
+        const auto place = std::find_if(places.begin(), places.end(), isFree);
+        if (place != places.end()) m_shown.push_back({i, place->box, place->arm});
     }
     std::sort(m_shown.begin(), m_shown.end(), [](const Mark& a, const Mark& b) { return a.slice < b.slice; });
+    for (const Mark& mark : m_shown) {
+        const QPieSlice* slice = slices.at(mark.slice);
+        m_items.push_back(new ArmItem(mark.arm, slice->labelBrush().color(), chart));
+        m_items.push_back(new PieMarkItem(slice, mark.box.topLeft(), chart));
+    }
 }
 
 void ShowChartHint(QChartView* view, bool hovered, const QString& text) {

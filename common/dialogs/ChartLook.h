@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPieSeries>
 #include <QPointer>
+#include <QPolygonF>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -90,34 +91,44 @@ private:
     std::vector<QGraphicsItem*> m_items;
 };
 
-// The value marks of a pie, written by the chart beside their slices at the ends of the slices'
-// arms. A mark that would cover a mark placed before it, or cross one with its arm, or reach out
-// of the plot area, is moved out along a longer arm; where no arm clears it, it is left out, so
-// that no two marks run together into what reads as another number. The largest slices are placed
-// first and so keep their marks. The pie is sized so that the marks have room beside and above
-// it. The marks follow the chart's geometry; after the slices or their labels change, or the pie
-// joins the chart, Update lays them out again.
+// The value marks of a pie: each slice's label drawn beside the pie, joined to its slice by an arm
+// of its own that leaves the slice's rim and ends level, at the mark's side. A mark is placed where
+// it stands nearest its slice with the straightest arm: out along its slice's middle, turned along
+// the rim to either side, further out, or stacked up or down a column beside the pie. It stays
+// whole inside the plot area, off the pie, apart from every other mark, and its arm crosses no
+// other arm or mark and keeps apart from every other arm past the rim, where the arms of
+// neighbouring slices start side by side; so every mark is told to its slice. A mark is left out
+// only when no such place is left for it; the largest slices are placed first and so keep theirs.
+// The pie is sized so that the marks have room beside and above it. The marks follow the chart's
+// geometry; after the slices or their labels change, or the pie joins the chart, Update lays them
+// out again.
 class PieMarks : public QObject {
     Q_OBJECT
 public:
     PieMarks(QChart* chart, QPieSeries* pie);
+    ~PieMarks() override;
 
     void setVisible(bool visible);
     bool isVisible() const { return m_visible; }
     void Update();
 
-    // A mark shown: its slice's position in the series and its box in the chart's coordinates.
+    // A mark shown: its slice's position in the series, its box and its arm (from the slice's rim
+    // to the mark's side) in the chart's coordinates.
     struct Mark {
         int slice = 0;
         QRectF box;
+        QPolygonF arm;
     };
     const std::vector<Mark>& Shown() const { return m_shown; }
 
 private:
+    void Clear();
+
     QPointer<QChart> m_chart;
     QPointer<QPieSeries> m_pie;
     bool m_visible = true;
     std::vector<Mark> m_shown;
+    std::vector<QGraphicsItem*> m_items;
 };
 
 // The hint of the point under the mouse: shown at the mouse while no mouse button and no modifier

@@ -28,6 +28,7 @@
 #include "common/ui/ErrorMessage.h"
 #include "common/ui/FileChooser.h"
 #include "common/ui/IdleTimer.h"
+#include "common/ui/ToolButtonIcon.h"
 #include "common/ui/WrappingTabBar.h"
 #include "common/ui/formProgress.h"
 
@@ -145,7 +146,7 @@ bool TDatabaseMainWindow::IsConnected() const {
 QToolButton* TDatabaseMainWindow::AddToolButton(const QString& name, const QString& hint, int icon) {
     auto* button = new QToolButton(ToolBar);
     button->setObjectName(name);
-    button->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
+    button->setIcon(ToolButtonIcon(style(), icon));
     button->setToolTip(hint);
     button->setStatusTip(hint);
     button->setIconSize(QSize(24, 24));

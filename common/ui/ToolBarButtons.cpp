@@ -1,5 +1,7 @@
 #include "common/ui/ToolBarButtons.h"
 
+#include "common/ui/ToolButtonIcon.h"
+
 #include <QAction>
 #include <QEvent>
 #include <QMenu>
@@ -173,8 +175,7 @@ QAction* AddToolBarFrame(QToolBar* bar, QWidget* frame, QAction* before) {
 
 QToolButton* AddToolBarButton(QToolBar* bar, const QString& name, const QString& hint, int icon,
                               bool checkable) {
-    auto* action = new ToolBarButtonAction(
-        bar, name, hint, bar->style()->standardIcon(QStyle::StandardPixmap(icon)), checkable);
+    auto* action = new ToolBarButtonAction(bar, name, hint, ToolButtonIcon(bar->style(), icon), checkable);
     bar->addAction(action);
     return action->Button();
 }

@@ -5,6 +5,8 @@
 #include "common/dialogs/ChartLook.h"
 #include "common/dialogs/formGraph.h"
 
+#include "tests/fixtures/PieMarkFaults.h"
+
 #include <QBarSeries>
 #include <QBarSet>
 #include <QCategoryAxis>
@@ -98,6 +100,7 @@ private slots:
     void marksFollowTheCheckBox();
     void statePersistsBetweenOpenings();
     void marksStandOnTheirBarsOnEveryPage();
+    void pieMarksStayApart_data();
     void pieMarksStayApart();
     void valueAxisStepsOnNiceNumbers_data();
     void valueAxisStepsOnNiceNumbers();
@@ -433,15 +436,35 @@ void tst_graph::marksStandOnTheirBarsOnEveryPage() {
     QVERIFY(graph.Marks().Shown().empty());
 }
 
-// Tiny shares side by side between large ones, as a town's use kinds give them: each mark shown
-// stands clear of every other and inside the plot, as the chart draws it; the large slices keep
-// their marks, and a mark with no room is left out rather than written over another.
+// Shares of the shapes towns give, in a window of the usual size: every mark stands whole inside
+// the plot, clear of the pie and of the other marks, joined to its own slice by an arm of its own
+// that crosses no other and keeps apart from the others past the rim, as the chart draws them. A
+// small share keeps its mark while there is a free place for it: every share of a few, and all but
+// a couple of the tiniest where many lie side by side.
+void tst_graph::pieMarksStayApart_data() {
+    QTest::addColumn<QString>("shares"); // the current share of each row, by its ID
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QList<int>>("kept"); // the slices whose marks must be shown; none: every slice's
+    QTest::addColumn<int>("least");       // how many marks are shown at least
+    QTest::newRow("tiny shares side by side")
+        << QStringLiteral("CASE ID WHEN 1 THEN 45.5 WHEN 2 THEN 1.87 WHEN 3 THEN 0.05 WHEN 4 THEN 0.02"
+                          " WHEN 5 THEN 0.03 WHEN 6 THEN 0.04 WHEN 7 THEN 30.25 WHEN 8 THEN 0.01"
+                          " WHEN 9 THEN 0.06 WHEN 10 THEN 0.08 WHEN 11 THEN 0.07 ELSE 21.92 END")
+        << 12 << QList<int>{0, 1, 6, 11} << 10;
+    QTest::newRow("a small share beside large ones")
+        << QStringLiteral("CASE ID WHEN 1 THEN 25.51 WHEN 2 THEN 33.49 WHEN 3 THEN 36.68 WHEN 4 THEN 1.13"
+                          " ELSE 3.19 END")
+        << 5 << QList<int>{} << 5;
+}
+
 void tst_graph::pieMarksStayApart() {
+    QFETCH(QString, shares);
+    QFETCH(int, rows);
+    QFETCH(QList<int>, kept);
+    QFETCH(int, least);
     TfrmGraph graph;
-    GraphTable rates(QStringLiteral("adsRates"), 12, QStringLiteral("VRIsArea"),
-                     QStringLiteral("CASE ID WHEN 1 THEN 45.5 WHEN 2 THEN 1.87 WHEN 3 THEN 0.05 WHEN 4 THEN 0.02"
-                                    " WHEN 5 THEN 0.03 WHEN 6 THEN 0.04 WHEN 7 THEN 30.25 WHEN 8 THEN 0.01"
-                                    " WHEN 9 THEN 0.06 WHEN 10 THEN 0.08 WHEN 11 THEN 0.07 ELSE 21.92 END"));
+    GraphTable rates(QStringLiteral("adsRates"), rows, QStringLiteral("VRIsArea"), shares);
+    rates.dataSet.fieldByName(QStringLiteral("Dolya"))->setDisplayFormat(QStringLiteral("0.00;-0.00;#"));
     graph.DataSet = &rates.dataSet;
     graph.resize(1000, 600);
     graph.show();
@@ -453,34 +476,17 @@ void tst_graph::pieMarksStayApart() {
     const PieMarks& marks = graph.ShareMarks(0);
     QTRY_VERIFY(!marks.Shown().empty());
 
-    const QRectF plot = chart->plotArea();
     QList<int> shown;
-    for (std::size_t a = 0; a < marks.Shown().size(); ++a) {
-        const PieMarks::Mark& mark = marks.Shown()[a];
+    for (const PieMarks::Mark& mark : marks.Shown())
         shown << mark.slice;
-        QVERIFY2(pie->slices().at(mark.slice)->isLabelVisible(), qPrintable(QString::number(mark.slice)));
-        QVERIFY2(plot.contains(mark.box), qPrintable(QString::number(mark.slice)));
-        for (std::size_t b = 0; b < a; ++b)
-            QVERIFY2(!marks.Shown()[b].box.intersects(mark.box),
-                     qPrintable(QStringLiteral("%1 over %2").arg(mark.slice).arg(marks.Shown()[b].slice)));
-    }
-    for (const int large : {0, 6, 11})
-        QVERIFY2(shown.contains(large), qPrintable(QString::number(large)));
-    // Every slice without a mark shows no label.
-    for (int slice = 0; slice < pie->count(); ++slice)
-        QCOMPARE(pie->slices().at(slice)->isLabelVisible(), shown.contains(slice));
-
-    // The labels as the chart draws them: none covers another.
-    QTRY_VERIFY(!chart->scene()->items().isEmpty());
-    std::vector<QRectF> drawn;
-    for (QGraphicsItem* item : chart->scene()->items())
-        if (item->type() == QGraphicsTextItem::Type && item->isVisible() &&
-            !static_cast<QGraphicsTextItem*>(item)->toPlainText().isEmpty())
-            drawn.push_back(item->sceneBoundingRect());
-    QCOMPARE(int(drawn.size()), int(shown.size()));
-    for (std::size_t a = 0; a < drawn.size(); ++a)
-        for (std::size_t b = 0; b < a; ++b)
-            QVERIFY(!drawn[a].intersects(drawn[b]));
+    if (kept.isEmpty())
+        for (int slice = 0; slice < pie->count(); ++slice)
+            kept << slice;
+    for (const int slice : kept)
+        QVERIFY2(shown.contains(slice), qPrintable(pie->slices().at(slice)->label()));
+    QVERIFY2(shown.size() >= least, qPrintable(QString::number(shown.size())));
+    const QStringList faults = PieMarkFaults(chart, pie, marks);
+    QVERIFY2(faults.isEmpty(), qPrintable(u'\n' + faults.join(u'\n')));
 }
 
 void tst_graph::valueAxisStepsOnNiceNumbers_data() {

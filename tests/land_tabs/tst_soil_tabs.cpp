@@ -16,6 +16,7 @@
 #include "common/ui/FileChooser.h"
 #include "tests/fixtures/FindDialogTyping.h"
 #include "tests/fixtures/GridTyping.h"
+#include "tests/fixtures/PieMarkFaults.h"
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -47,13 +48,15 @@ QStringList labelLines(const QPieSlice* slice) {
     return QTextDocumentFragment::fromHtml(slice->label()).toPlainText().replace(QChar(0x2028), u'\n').split(u'\n');
 }
 
-// The first line of each label the chart has drawn, as drawn.
-QStringList drawnFirstLines(QChartView* view) {
-    QStringList lines;
-    for (QGraphicsItem* item : view->scene()->items())
-        if (item->type() == QGraphicsTextItem::Type && item->isVisible())
-            lines << static_cast<QGraphicsTextItem*>(item)->toPlainText().replace(QChar(0x2028), u'\n').section(u'\n', 0, 0);
-    return lines;
+// The soil chart of every land user under the first district, in a window of `size`.
+bool showAddressPie(const QSize& size) {
+    frmZorPochvy->FormShow();
+    SoilTabsFixture::chooseAddress(frmZorPochvy->frmKLADR, QStringLiteral("7600100000000"));
+    frmZorPochvy->cbZors->setCurrentIndex(-1);
+    frmZorPochvy->cbZorsSelect();
+    frmZPGraph->resize(size);
+    frmZPGraph->show();
+    return QTest::qWaitForWindowExposed(frmZPGraph);
 }
 
 } // namespace
@@ -567,22 +570,48 @@ private Q_SLOTS:
             c.exec("UPDATE RegPochvy SET PriznakPrigodnID = 6 WHERE ID = 1;"
                    "UPDATE ZorPochvy SET Area = 6789.4 WHERE ID = 1;");
         }
-        frmZorPochvy->FormShow();
-        SoilTabsFixture::chooseAddress(frmZorPochvy->frmKLADR, QStringLiteral("7600100000000"));
-        frmZorPochvy->cbZors->setCurrentIndex(-1);
-        frmZorPochvy->cbZorsSelect();
-        frmZPGraph->resize(520, 380);
-        frmZPGraph->show();
-        QVERIFY(QTest::qWaitForWindowExposed(frmZPGraph));
+        QVERIFY(showAddressPie(QSize(520, 380)));
         const auto hide = qScopeGuard([] { frmZPGraph->hide(); });
-        // The tiny slices lie side by side: a mark with no room beside the others is left out.
+        QTRY_VERIFY(!frmZPGraph->SliceMarks().Shown().empty());
         QStringList values;
-        for (const QPieSlice* slice : frmZPGraph->Series1->slices())
-            if (slice->isLabelVisible()) values << labelLines(slice).first();
+        for (const PieMarks::Mark& mark : frmZPGraph->SliceMarks().Shown())
+            values << labelLines(frmZPGraph->Series1->slices().at(mark.slice)).first();
         QVERIFY2(values.contains(QStringLiteral("6 793")), qPrintable(values.join(u' ')));
-        QTRY_VERIFY2(std::all_of(values.begin(), values.end(),
-                                 [](const QString& v) { return drawnFirstLines(frmZPGraph->Chart).contains(v); }),
-                     qPrintable(drawnFirstLines(frmZPGraph->Chart).join(u' ')));
+        const QStringList faults = PieMarkFaults(frmZPGraph->Chart->chart(), frmZPGraph->Series1, frmZPGraph->SliceMarks());
+        QVERIFY2(faults.isEmpty(), qPrintable(u'\n' + faults.join(u'\n')));
+    }
+
+    // Small areas of five suitability signs beside one large one: their slices lie side by side
+    // at the top of the pie. Their marks are shown whole and apart from the others, each joined to
+    // its own slice by an arm that runs apart from its neighbours' arms.
+    void tinySoilSlicesKeepTheirMarksApart() {
+        {
+            db::Connection c(f.path);
+            c.exec("UPDATE RegPochvy SET PriznakPrigodnID = 6 WHERE ID = 1;"
+                   "UPDATE ZorPochvy SET Area = 6789.4 WHERE ID = 1;"
+                   "INSERT INTO RegPochvy (ID, Code, Description, PochvaID, LitologyID, PriznakPrigodnID, PercentGl)"
+                   " VALUES (5, 'E5', 'пятая', 2, 1, 4, 10), (6, 'F6', 'шестая', 2, 1, 5, 10),"
+                   " (7, 'G7', 'седьмая', 2, 1, 1, 10);"
+                   "INSERT INTO ZorPochvy (ID, ZorID, RegPochvaID, AgroZoneNo, Area, CalcPrigodn, SCCost, ZOR)"
+                   " VALUES (9, 1, 5, 1, 1.2, 1, 1000, 1), (10, 1, 6, 1, 0.8, 1, 1000, 1),"
+                   " (11, 1, 7, 1, 2.4, 1, 1000, 1);");
+        }
+        const auto restore = qScopeGuard([this] {
+            db::Connection c(f.path);
+            c.exec("DELETE FROM ZorPochvy WHERE ID IN (9, 10, 11); DELETE FROM RegPochvy WHERE ID IN (5, 6, 7);");
+        });
+        QVERIFY(showAddressPie(QSize(800, 560)));
+        const auto hide = qScopeGuard([] { frmZPGraph->hide(); });
+        const QList<QPieSlice*> slices = frmZPGraph->Series1->slices();
+        QCOMPARE(slices.size(), 6);
+        // The large slice keeps its mark, and at most one of the small ones goes without.
+        QTRY_VERIFY(frmZPGraph->SliceMarks().Shown().size() + 1 >= std::size_t(slices.size()));
+        const std::vector<PieMarks::Mark>& shown = frmZPGraph->SliceMarks().Shown();
+        QVERIFY(std::any_of(shown.begin(), shown.end(), [&](const PieMarks::Mark& mark) {
+            return labelLines(slices.at(mark.slice)).first() == QStringLiteral("6 793");
+        }));
+        const QStringList faults = PieMarkFaults(frmZPGraph->Chart->chart(), frmZPGraph->Series1, frmZPGraph->SliceMarks());
+        QVERIFY2(faults.isEmpty(), qPrintable(u'\n' + faults.join(u'\n')));
     }
 
     void percentChangesOnlyThePiesMarks() {
