@@ -437,7 +437,8 @@ void TfrmPosels::tbDeleteAllClick() {
         }
         ReloadData(true);
     } else if (noLink) {
-        AppMessageBox(QStringLiteral("Населенные пункты, не связанные с объектами недвижимости, не обнаружены."),
+        // The program's own words, its spelling included: users and their instructions know them.
+        AppMessageBox(QStringLiteral("Населенные пункты, не связвнные с объектами недвижимости, не обнаружены."),
                       AppMsg::Information);
     }
 }

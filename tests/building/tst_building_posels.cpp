@@ -331,7 +331,7 @@ private Q_SLOTS:
         answerDeleteAll(QStringLiteral("rbDelNoLink"));
         frmPosels->tbDeleteAllClick();
         QCOMPARE(boxes->texts(),
-                 QStringList{"Населенные пункты, не связанные с объектами недвижимости, не обнаружены."});
+                 QStringList{"Населенные пункты, не связвнные с объектами недвижимости, не обнаружены."});
         QCOMPARE(rows("Posels"), 4);
     }
 
