@@ -41,6 +41,7 @@ TMaxRatesForm::TMaxRatesForm(QWidget* parent, const QString& rateCaption, const 
     layout->addWidget(Panel1);
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    ToolBar->setIconSize(QSize(20, 20)); // as every tab's tool bar
     tbEdit = AddToolBarButton(ToolBar, "tbEdit", "Редактировать таблицу ставок налогов",
                               QStyle::SP_FileDialogDetailedView, true);
     layout->addWidget(ToolBar);

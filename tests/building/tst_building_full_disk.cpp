@@ -257,7 +257,7 @@ private Q_SLOTS:
         if (afterDeleteAll) {
             ChooseSettlementsToDelete({QLatin1String(kSmall)});
             frmPosels->tbDeleteAll->click();
-            shown << QStringLiteral("Удалено 1 населенный пункт.");
+            shown << QStringLiteral("Удален 1 населенный пункт.");
         } else {
             WndMain->tbCompress->click();
         }

@@ -84,7 +84,7 @@ private Q_SLOTS:
         QCOMPARE(shownFigures(), (QStringList{"2375", "3275", "2375", "2375", "2375"}));
         QCOMPARE(replace(QStringLiteral("КС действующая (руб.)"), QStringLiteral("500000"),
                          QStringLiteral("300000"), true),
-                 QStringList{QStringLiteral("Поиск закончен! Произведено 1 замена.")});
+                 QStringList{QStringLiteral("Поиск закончен! Произведена 1 замена.")});
         QCOMPARE(shownFigures(), (QStringList{"1375", "2275", "1375", "1375", "1375"}));
 
         ShowForm(WndMain, BuildingForm::Buildings);
@@ -102,7 +102,7 @@ private Q_SLOTS:
     // 200 000 x 0,5 % = 1000, and the objects tab shows that levy.
     void aPayersLevyStaysAfterItsDeductionIsEmptied() {
         QCOMPARE(replace(QStringLiteral("Налоговый вычет (м2)"), QStringLiteral("10,0"), QString(), true),
-                 QStringList{QStringLiteral("Поиск закончен! Произведено 1 замена.")});
+                 QStringList{QStringLiteral("Поиск закончен! Произведена 1 замена.")});
         const QString deduction = QStringLiteral("SELECT ifnull(Deduction, 'NULL') FROM Buildings WHERE ID = 2");
         QCOMPARE(StoredValue(path(), deduction, {}).toString(), QStringLiteral("0"));
         QCOMPARE(shownLevy(BuildingForm::Buildings, QStringLiteral("ID"), 2), QStringLiteral("1000"));

@@ -72,7 +72,7 @@ private Q_SLOTS:
         QCOMPARE(shownFigures(), (QStringList{"30000", "36000", "30000", "30000", "30000"}));
         QCOMPARE(replace(QStringLiteral("КС ЗУ действующая (руб.)"), QStringLiteral("1000000"),
                          QStringLiteral("2000000"), true),
-                 QStringList{QStringLiteral("Поиск закончен! Произведено 3 замены.")});
+                 QStringList{QStringLiteral("Поиск закончен! Произведены 3 замены.")});
         QCOMPARE(shownFigures(), (QStringList{"60000", "66000", "60000", "60000", "60000"}));
 
         ShowForm(WndMain, LandForm::Parcels);
@@ -105,7 +105,7 @@ private Q_SLOTS:
         QTest::newRow("area, 0, one") << area << "10000,00" << "0" << false << wrong << "Area" << "10000";
         QTest::newRow("area, 0, all") << area << "10000,00" << "0,00" << true << wrong << "Area" << "10000";
         QTest::newRow("planned cost, empty, all") << "КС ЗУ планируемая (руб.)" << "1500000" << "" << true
-                                                  << "Поиск закончен! Произведено 1 замена." << "NewCost" << "NULL";
+                                                  << "Поиск закончен! Произведена 1 замена." << "NewCost" << "NULL";
     }
     void aReplacementIsRefusedOrStoredAsTheCellDoes() {
         QFETCH(QString, caption);
