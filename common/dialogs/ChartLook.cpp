@@ -224,7 +224,6 @@ struct ColumnMark {
     double value = 0;
     double wanted = 0;
     double top = 0;
-    bool handedOver = false; // gone over to the other side for want of a free arm on its own
 };
 
 // How far to the side of the pie a slice's middle lies, from none at the top and the bottom to one
@@ -238,6 +237,13 @@ double ColumnHeight(const std::vector<ColumnMark>& column) {
     for (const ColumnMark& mark : column)
         height += mark.size.height() + kColumnGap;
     return column.empty() ? 0 : height - kColumnGap;
+}
+
+// Leaves the marks of a column's `count` smallest shares out.
+void LeaveOutSmallest(std::vector<ColumnMark>& column, int count) {
+    for (; count > 0 && !column.empty(); --count)
+        column.erase(std::min_element(column.begin(), column.end(),
+                                      [](const ColumnMark& a, const ColumnMark& b) { return a.value < b.value; }));
 }
 
 // Keeps each side's column within `height`: while a side is too full, its mark whose slice lies
@@ -259,9 +265,7 @@ void BalanceColumns(std::vector<ColumnMark>& right, std::vector<ColumnMark>& lef
     overflow(left, right);
     for (std::vector<ColumnMark>* column : {&right, &left})
         while (ColumnHeight(*column) > height)
-            column->erase(std::min_element(column->begin(), column->end(), [](const ColumnMark& a, const ColumnMark& b) {
-                return a.value < b.value;
-            }));
+            LeaveOutSmallest(*column, 1);
 }
 
 // Stacks a column's marks in the order of their slices' middles from top to bottom, each as near
@@ -375,7 +379,7 @@ std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::
         const double middle = slice->startAngle() + slice->angleSpan() / 2;
         const QSizeF size = sizes.at(std::size_t(i));
         const double wanted = center.y() + Along(middle, reach).y() - size.height() / 2;
-        (Along(middle, 1).x() >= 0 ? right : left).push_back({i, size, middle, slice->value(), wanted, 0, false});
+        (Along(middle, 1).x() >= 0 ? right : left).push_back({i, size, middle, slice->value(), wanted, 0});
     }
     BalanceColumns(right, left, plot.height());
 
@@ -419,26 +423,33 @@ std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::
     // Marks a column holds may still find no free arm: the marks of slices side by side at the top
     // or the bottom of the pie, stacked so far down or up their column that their arms would cross
     // the pie. Then such a side hands its mark nearest the other side over, while the other has
-    // room, each mark once; the layout that shows the most marks is kept.
-    std::vector<PieMarks::Mark> best;
+    // room; past that, it leaves out as many of its smallest shares as it left
+    // marks out, and the others are laid out again with the room those leave.
+    const auto handOver = [&](std::vector<ColumnMark>& from, std::vector<ColumnMark>& to) {
+        const auto over = std::min_element(from.begin(), from.end(), [](const ColumnMark& a, const ColumnMark& b) {
+            return Sideways(a.middle) < Sideways(b.middle);
+        });
+        if (over == from.end() || ColumnHeight(to) + kColumnGap + over->size.height() > plot.height()) return false;
+        to.push_back(*over);
+        from.erase(over);
+        return true;
+    };
+    bool tookOver[2] = {false, false}; // whether the left side took marks over, whether the right did
     for (;;) {
         const auto [rightOut, leftOut] = layOut();
-        if (shown.size() > best.size()) best = shown;
-        const auto handOver = [&](std::vector<ColumnMark>& from, std::vector<ColumnMark>& to) {
-            const auto over = std::min_element(from.begin(), from.end(), [](const ColumnMark& a, const ColumnMark& b) {
-                return std::make_pair(a.handedOver, Sideways(a.middle)) < std::make_pair(b.handedOver, Sideways(b.middle));
-            });
-            if (over == from.end() || over->handedOver ||
-                ColumnHeight(to) + kColumnGap + over->size.height() > plot.height())
-                return false;
-            over->handedOver = true;
-            to.push_back(*over);
-            from.erase(over);
-            return true;
-        };
-        if (!((rightOut > 0 && handOver(right, left)) || (leftOut > 0 && handOver(left, right)))) break;
+        if (rightOut + leftOut == 0) return shown;
+        // Marks go over one way only: a side that has taken marks over hands none back.
+        if (rightOut > 0 && !tookOver[1] && handOver(right, left)) {
+            tookOver[0] = true;
+            continue;
+        }
+        if (leftOut > 0 && !tookOver[0] && handOver(left, right)) {
+            tookOver[1] = true;
+            continue;
+        }
+        LeaveOutSmallest(right, rightOut);
+        LeaveOutSmallest(left, leftOut);
     }
-    return best;
 }
 
 // A pie mark's arm, in its slice's label colour.
