@@ -27,7 +27,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 namespace {
 
@@ -91,15 +90,17 @@ constexpr double kArmTouch = 1.5;  // arms of slices this close at the rim may t
 // they keep kArmsApart pixels apart, so that each can be followed to its own slice.
 constexpr double kArmStart = 10;
 constexpr double kArmsApart = 4;
-// How far out a mark's arm reaches, in radii: the nearest first.
+// How far out a mark's arm reaches, in radii: the nearest first. The column of marks on each side of
+// the pie stands as far out as the nearest.
 constexpr double kArms[] = {0.15, 0.35, 0.55, 0.8};
-// A mark turned along the rim from its slice's middle, by steps of so many degrees, up to so many
-// steps either way; each degree that its arm leans off the straight way out counts as so many
-// pixels of a longer arm.
-constexpr double kTurnStep = 4;
-constexpr int kTurns = 10;
-constexpr double kLeanCost = 0.5;
-constexpr double kColumnStep = 3; // between the heights tried in a column beside the pie
+constexpr double kColumnGap = kMarkApart + 1; // between two marks one above the other in a column
+// Arms of slices side by side fan out from the rim: the first piece of such an arm, one of so many
+// pixels long, turns off the straight way to its elbow by steps of so many degrees, up to so many
+// steps either way, but never further than so many degrees off its slice's middle.
+constexpr double kFanLengths[] = {kArmStart + 4, kArmStart + 10, kArmStart + 18};
+constexpr double kFanStep = 6;
+constexpr int kFans = 14;
+constexpr double kFanLimit = 80;
 
 // A point `length` away in the direction `angle`, in degrees clockwise from twelve o'clock, as the
 // chart measures a slice's angles.
@@ -213,78 +214,242 @@ bool Reaches(const QRectF& box, const QPointF& point, double distance) {
     return Distance(nearest, point) < distance;
 }
 
-// Where a slice's mark may stand: the arm leaves the slice's rim for `elbow`, turns level towards
-// the mark's side and the mark stands at its end, to the right of it or to the left.
-struct MarkPlace {
-    QRectF box;
-    QPolygonF arm;
-    double cost = 0;
+// A mark in the column beside the pie: its slice, its size, the slice's middle (in degrees
+// clockwise from twelve o'clock) and share, the top it would have at the end of an arm straight out
+// of its slice, and the top it is given.
+struct ColumnMark {
+    int slice = 0;
+    QSizeF size;
+    double middle = 0;
+    double value = 0;
+    double wanted = 0;
+    double top = 0;
 };
-MarkPlace PlaceAt(const QPointF& start, const QPointF& outwards, const QPointF& elbow, bool right,
-                  const QSizeF& size) {
-    const QPointF end = elbow + QPointF(right ? kArmTick : -kArmTick, 0);
-    QRectF box(QPointF(), size);
-    box.moveCenter(QPointF(0, end.y()));
-    if (right)
-        box.moveLeft(end.x());
-    else
-        box.moveRight(end.x());
-    const QPointF way = elbow - start;
-    const double length = std::hypot(way.x(), way.y());
-    const double lean = length > 0 ? qRadiansToDegrees(std::acos(std::clamp(
-                                         QPointF::dotProduct(way, outwards) / length, -1.0, 1.0)))
-                                   : 0;
-    return {box, QPolygonF{start, elbow, end}, length + kLeanCost * lean};
+
+// How far to the side of the pie a slice's middle lies, from none at the top and the bottom to one
+// at three and nine o'clock: the marks of the slices that lie least to the side go over first.
+double Sideways(double middle) {
+    return std::abs(Along(middle, 1).x());
 }
 
-// Every place a slice's mark may stand, the nearest with the straightest arm first: out along the
-// slice's middle, then turned along the rim to either side and further out, then up or down a
-// column beside the pie. The marks of slices at the top or the bottom may stand on either side.
-std::vector<MarkPlace> MarkPlaces(const QPieSlice* slice, const QSizeF& size, const QPointF& center, double radius,
-                                  const QRectF& plot) {
-    const double middle = slice->startAngle() + slice->angleSpan() / 2;
-    const QPointF outwards = Along(middle, 1);
-    const QPointF start = center + Along(middle, radius + kSliceArmGap);
-    // Near twelve and six o'clock a mark reaches out on either side.
-    const auto sides = [](const QPointF& direction) {
-        std::vector<bool> right;
-        if (direction.x() > -0.26) right.push_back(true);
-        if (direction.x() < 0.26) right.push_back(false);
-        return right;
+double ColumnHeight(const std::vector<ColumnMark>& column) {
+    double height = 0;
+    for (const ColumnMark& mark : column)
+        height += mark.size.height() + kColumnGap;
+    return column.empty() ? 0 : height - kColumnGap;
+}
+
+// Leaves the marks of a column's `count` smallest shares out.
+void LeaveOutSmallest(std::vector<ColumnMark>& column, int count) {
+    for (; count > 0 && !column.empty(); --count)
+        column.erase(std::min_element(column.begin(), column.end(),
+                                      [](const ColumnMark& a, const ColumnMark& b) { return a.value < b.value; }));
+}
+
+// Keeps each side's column within `height`: while a side is too full, its mark whose slice lies
+// nearest the top or the bottom of the pie goes over to the other side, if that has room; then the
+// smallest shares of a side still too full are left out, the fewest that make it fit.
+void BalanceColumns(std::vector<ColumnMark>& right, std::vector<ColumnMark>& left, double height) {
+    const auto nearestOver = [](const ColumnMark& a, const ColumnMark& b) {
+        return Sideways(a.middle) < Sideways(b.middle);
     };
-    std::vector<MarkPlace> places;
-    for (const double arm : kArms)
-        for (int turn = -kTurns; turn <= kTurns; ++turn) {
-            const QPointF direction = Along(middle + turn * kTurnStep, 1);
-            const QPointF elbow = center + direction * (radius + kSliceArmGap + radius * arm);
-            for (const bool right : sides(direction))
-                places.push_back(PlaceAt(start, outwards, elbow, right, size));
+    const auto overflow = [&](std::vector<ColumnMark>& from, std::vector<ColumnMark>& to) {
+        while (ColumnHeight(from) > height) {
+            const auto over = std::min_element(from.begin(), from.end(), nearestOver);
+            if (ColumnHeight(to) + kColumnGap + over->size.height() > height) return;
+            to.push_back(*over);
+            from.erase(over);
         }
-    for (const bool right : sides(outwards))
-        for (const double arm : {kArms[0], kArms[1]}) {
-            const double x = center.x() + (right ? 1 : -1) * (radius + kSliceArmGap + radius * arm);
-            for (double y = plot.top(); y <= plot.bottom(); y += kColumnStep)
-                places.push_back(PlaceAt(start, outwards, QPointF(x, y), right, size));
-        }
-    std::stable_sort(places.begin(), places.end(),
-                     [](const MarkPlace& a, const MarkPlace& b) { return a.cost < b.cost; });
-    return places;
+    };
+    overflow(right, left);
+    overflow(left, right);
+    for (std::vector<ColumnMark>* column : {&right, &left})
+        while (ColumnHeight(*column) > height)
+            LeaveOutSmallest(*column, 1);
 }
 
-// Sizes the pie so that marks beside it keep their room inside the plot area: the largest pie, up
+// Stacks a column's marks in the order of their slices' middles from top to bottom, each as near
+// the top it wants as the others leave it: marks that would overlap are pushed apart, those above
+// up and those below down, as a run spread about the tops its marks want, within top and bottom;
+// so no two overlap and their arms keep the slices' order.
+void StackColumn(std::vector<ColumnMark>& column, double top, double bottom) {
+    std::stable_sort(column.begin(), column.end(), [](const ColumnMark& a, const ColumnMark& b) {
+        return Along(a.middle, 1).y() < Along(b.middle, 1).y();
+    });
+    // Runs of marks one right below the other: their first mark and their height.
+    struct Run {
+        std::size_t first;
+        double height;
+        double top;
+    };
+    std::vector<Run> runs;
+    for (std::size_t i = 0; i < column.size(); ++i) {
+        runs.push_back({i, column[i].size.height(), 0});
+        for (;;) {
+            Run& run = runs.back();
+            // The run's top where its marks are nearest, on the whole, to where they want.
+            double offset = 0;
+            double sum = 0;
+            for (std::size_t k = run.first; k <= i; ++k) {
+                sum += column[k].wanted - offset;
+                offset += column[k].size.height() + kColumnGap;
+            }
+            run.top = std::clamp(sum / double(i - run.first + 1), top, std::max(top, bottom - run.height));
+            if (runs.size() < 2) break;
+            Run& above = runs[runs.size() - 2];
+            if (above.top + above.height + kColumnGap <= run.top) break;
+            above.height += kColumnGap + run.height;
+            runs.pop_back();
+        }
+    }
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        double at = runs[r].top;
+        const std::size_t last = r + 1 < runs.size() ? runs[r + 1].first : column.size();
+        for (std::size_t k = runs[r].first; k < last; ++k) {
+            column[k].top = at;
+            at += column[k].size.height() + kColumnGap;
+        }
+    }
+}
+
+// The arms a mark may have from its slice's rim to `elbow`, where it turns level to the mark's side
+// at `end`, the straightest first: straight to the elbow, out along the slice's middle first, or
+// first turned off the middle to either side, as arms of slices side by side fan out.
+std::vector<QPolygonF> ArmsTo(double middle, const QPointF& center, double radius, const QPointF& elbow,
+                              const QPointF& end) {
+    const QPointF start = center + Along(middle, radius + kSliceArmGap);
+    std::vector<QPolygonF> arms{{start, elbow, end}};
+    for (const double reach : kArms) {
+        const QPointF bend = center + Along(middle, radius + kSliceArmGap + radius * reach);
+        // Only a bend short of the elbow: the arm never turns back.
+        if ((bend.x() - elbow.x()) * (end.x() - elbow.x()) < 0) arms.push_back({start, bend, elbow, end});
+    }
+    const QPointF way = elbow - start;
+    const double straight = qRadiansToDegrees(std::atan2(way.x(), -way.y()));
+    for (int fan = 1; fan <= kFans; ++fan)
+        for (const double length : kFanLengths)
+            for (const int side : {-1, 1}) {
+                const double angle = straight + side * fan * kFanStep;
+                const double off = std::remainder(angle - middle, 360.0);
+                if (std::abs(off) <= kFanLimit) arms.push_back({start, start + Along(angle, length), elbow, end});
+            }
+    // The shortest first: an arm that goes out of its way only as far as its neighbours make it.
+    const auto length = [](const QPolygonF& arm) {
+        double sum = 0;
+        for (qsizetype k = 1; k < arm.size(); ++k)
+            sum += Distance(arm.at(k - 1), arm.at(k));
+        return sum;
+    };
+    std::stable_sort(arms.begin(), arms.end(),
+                     [&](const QPolygonF& a, const QPolygonF& b) { return length(a) < length(b); });
+    return arms;
+}
+
+// The size of a pie whose marks beside it keep their room inside the plot area: the largest pie, up
 // to the chart's usual 0.7 of the plot area, that leaves room for the widest and the tallest mark
 // beside and above it.
-void FitPieToLabels(QPieSeries* pie, const QRectF& plotArea, const QSizeF& largest) {
+constexpr double kSmallestPie = 0.2;
+double PieSizeForLabels(const QRectF& plotArea, const QSizeF& largest) {
     constexpr double kLargest = 0.7;
-    constexpr double kSmallest = 0.2;
     constexpr double kMargin = 4;
     const double side = std::min(plotArea.width(), plotArea.height());
-    if (side <= 0) return;
+    if (side <= 0) return kSmallestPie;
     const double reach = 1 + kArms[0];
     const double radius = std::min(plotArea.width() / 2 - largest.width() - kArmTick,
                                    plotArea.height() / 2 - largest.height()) -
                           kSliceArmGap - kMargin;
-    pie->setPieSize(std::clamp(2 * radius / reach / side, kSmallest, kLargest));
+    return std::clamp(2 * radius / reach / side, kSmallestPie, kLargest);
+}
+
+// The marks of the slices of a pie of `radius` at `across` and `down` of the plot area: a column of
+// marks on each side of the pie, each mark joined to its slice by the first free arm it may have.
+std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::vector<QSizeF>& sizes,
+                                    const QRectF& plot, double across, double down, double radius) {
+    const QPointF center(plot.left() + plot.width() * across, plot.top() + plot.height() * down);
+    std::vector<PieMarks::Mark> shown;
+
+    // A column of marks on each side of the pie, the marks of the slices whose middles lie on that
+    // side, each level with the end of its arm where it can be.
+    std::vector<ColumnMark> right;
+    std::vector<ColumnMark> left;
+    const double reach = radius + kSliceArmGap + radius * kArms[0];
+    for (int i = 0; i < slices.size(); ++i) {
+        const QPieSlice* slice = slices.at(i);
+        if (slice->label().isEmpty()) continue;
+        const double middle = slice->startAngle() + slice->angleSpan() / 2;
+        const QSizeF size = sizes.at(std::size_t(i));
+        const double wanted = center.y() + Along(middle, reach).y() - size.height() / 2;
+        (Along(middle, 1).x() >= 0 ? right : left).push_back({i, size, middle, slice->value(), wanted, 0});
+    }
+    BalanceColumns(right, left, plot.height());
+
+    const auto isFree = [&](const QRectF& box, const QPolygonF& arm) {
+        const QRectF apart = box.adjusted(-kMarkApart, -kMarkApart, kMarkApart, kMarkApart);
+        if (!plot.contains(box) || Reaches(box, center, radius + kMarkApart)) return false;
+        const std::vector<QLineF> segments = Segments(arm);
+        if (std::any_of(segments.begin(), segments.end(),
+                        [&](const QLineF& s) { return DistanceToSegment(center, s) < radius; }))
+            return false;
+        // The boxes first: they rule out most places, and cheaply.
+        return std::none_of(shown.begin(), shown.end(), [&](const PieMarks::Mark& shown) { return shown.box.intersects(apart); }) &&
+               std::none_of(shown.begin(), shown.end(), [&](const PieMarks::Mark& shown) {
+                   return ArmCrosses(arm, shown.box) || ArmCrosses(shown.arm, apart) || ArmsMeet(arm, shown.arm);
+               });
+    };
+    // Lays both columns out, each mark with the first free arm it may have; how many marks of each
+    // side are left without one.
+    const auto layOut = [&] {
+        shown.clear();
+        std::pair<int, int> leftOut;
+        for (const bool onRight : {true, false}) {
+            std::vector<ColumnMark>& column = onRight ? right : left;
+            StackColumn(column, plot.top(), plot.bottom());
+            const double side = onRight ? 1 : -1;
+            for (const ColumnMark& mark : column) {
+                const QPointF elbow(center.x() + side * reach, mark.top + mark.size.height() / 2);
+                const QPointF end = elbow + QPointF(side * kArmTick, 0);
+                const QRectF box(QPointF(onRight ? end.x() : end.x() - mark.size.width(), mark.top), mark.size);
+                const std::vector<QPolygonF> arms = ArmsTo(mark.middle, center, radius, elbow, end);
+                const auto arm =
+                    std::find_if(arms.begin(), arms.end(), [&](const QPolygonF& a) { return isFree(box, a); });
+                if (arm != arms.end())
+                    shown.push_back({mark.slice, box, *arm});
+                else
+                    ++(onRight ? leftOut.first : leftOut.second);
+            }
+        }
+        return leftOut;
+    };
+    // Marks a column holds may still find no free arm: the marks of slices side by side at the top
+    // or the bottom of the pie, stacked so far down or up their column that their arms would cross
+    // the pie. Then such a side hands its mark nearest the other side over, while the other has
+    // room; past that, it leaves out as many of its smallest shares as it left
+    // marks out, and the others are laid out again with the room those leave.
+    const auto handOver = [&](std::vector<ColumnMark>& from, std::vector<ColumnMark>& to) {
+        const auto over = std::min_element(from.begin(), from.end(), [](const ColumnMark& a, const ColumnMark& b) {
+            return Sideways(a.middle) < Sideways(b.middle);
+        });
+        if (over == from.end() || ColumnHeight(to) + kColumnGap + over->size.height() > plot.height()) return false;
+        to.push_back(*over);
+        from.erase(over);
+        return true;
+    };
+    bool tookOver[2] = {false, false}; // whether the left side took marks over, whether the right did
+    for (;;) {
+        const auto [rightOut, leftOut] = layOut();
+        if (rightOut + leftOut == 0) return shown;
+        // Marks go over one way only: a side that has taken marks over hands none back.
+        if (rightOut > 0 && !tookOver[1] && handOver(right, left)) {
+            tookOver[0] = true;
+            continue;
+        }
+        if (leftOut > 0 && !tookOver[0] && handOver(left, right)) {
+            tookOver[1] = true;
+            continue;
+        }
+        LeaveOutSmallest(right, rightOut);
+        LeaveOutSmallest(left, leftOut);
+    }
 }
 
 // A pie mark's arm, in its slice's label colour.
@@ -552,38 +717,24 @@ void PieMarks::Update() {
         sizes.push_back(LabelSize(slice));
         largest = largest.expandedTo(sizes.back());
     }
-    FitPieToLabels(m_pie, plot, largest);
-    const QPointF center(plot.left() + plot.width() * m_pie->horizontalPosition(),
-                         plot.top() + plot.height() * m_pie->verticalPosition());
-    const double radius = std::min(plot.width(), plot.height()) / 2 * m_pie->pieSize();
-
-    // The largest slices first: they keep their marks.
-    std::vector<int> order(std::size_t(slices.size()));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return slices.at(a)->value() > slices.at(b)->value(); });
-    for (const int i : order) {
-        const QPieSlice* slice = slices.at(i);
-        if (slice->label().isEmpty()) continue;
-        const auto isFree = [&](const MarkPlace& place) {
-            const QRectF apart = place.box.adjusted(-kMarkApart, -kMarkApart, kMarkApart, kMarkApart);
-            if (!plot.contains(place.box) || Reaches(place.box, center, radius + kMarkApart)) return false;
-            const std::vector<QLineF> segments = Segments(place.arm);
-            if (std::any_of(segments.begin(), segments.end(),
-                            [&](const QLineF& s) { return DistanceToSegment(center, s) < radius; }))
-                return false;
-            // The boxes first: they rule out most places, and cheaply.
-            return std::none_of(m_shown.begin(), m_shown.end(),
-                                [&](const Mark& shown) { return shown.box.intersects(apart); }) &&
-                   std::none_of(m_shown.begin(), m_shown.end(), [&](const Mark& shown) {
-                       return ArmCrosses(place.arm, shown.box) || ArmCrosses(shown.arm, apart) ||
-                              ArmsMeet(place.arm, shown.arm);
-                   });
-        };
-        const std::vector<MarkPlace> places = MarkPlaces(slice, sizes.at(std::size_t(i)), center, radius, plot);
-        const auto place = std::find_if(places.begin(), places.end(), isFree);
-        if (place != places.end()) m_shown.push_back({i, place->box, place->arm});
+    // A pie whose marks find no free place beside it is made smaller, within limits, to give them
+    // room: the largest pie that shows the most marks is kept.
+    constexpr double kShrinks[] = {1, 0.9, 0.8, 0.7, 0.6};
+    const double fitted = PieSizeForLabels(plot, largest);
+    const auto labelled = std::count_if(slices.begin(), slices.end(),
+                                        [](const QPieSlice* slice) { return !slice->label().isEmpty(); });
+    double chosen = fitted;
+    for (const double shrink : kShrinks) {
+        const double size = std::max(fitted * shrink, kSmallestPie);
+        std::vector<Mark> marks = LaidOut(slices, sizes, plot, m_pie->horizontalPosition(),
+                                          m_pie->verticalPosition(), std::min(plot.width(), plot.height()) / 2 * size);
+        if (shrink == 1 || marks.size() > m_shown.size()) {
+            m_shown = std::move(marks);
+            chosen = size;
+        }
+        if (std::ptrdiff_t(m_shown.size()) == labelled || size <= kSmallestPie) break;
     }
+    m_pie->setPieSize(chosen);
     std::sort(m_shown.begin(), m_shown.end(), [](const Mark& a, const Mark& b) { return a.slice < b.slice; });
     for (const Mark& mark : m_shown) {
         const QPieSlice* slice = slices.at(mark.slice);

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QChartView>
@@ -438,30 +439,31 @@ void tst_graph::marksStandOnTheirBarsOnEveryPage() {
 
 // Shares of the shapes towns give, in a window of the usual size: every mark stands whole inside
 // the plot, clear of the pie and of the other marks, joined to its own slice by an arm of its own
-// that crosses no other and keeps apart from the others past the rim, as the chart draws them. A
-// small share keeps its mark while there is a free place for it: every share of a few, and all but
-// a couple of the tiniest where many lie side by side.
+// that crosses no other and keeps apart from the others past the rim, as the chart draws them.
+// Every share keeps its mark while the columns beside the pie have room for it, tiny ones side by
+// side too; when they have not, only the smallest shares go without.
 void tst_graph::pieMarksStayApart_data() {
     QTest::addColumn<QString>("shares"); // the current share of each row, by its ID
     QTest::addColumn<int>("rows");
-    QTest::addColumn<QList<int>>("kept"); // the slices whose marks must be shown; none: every slice's
-    QTest::addColumn<int>("least");       // how many marks are shown at least
+    QTest::addColumn<bool>("every"); // whether every slice's mark is shown
     QTest::newRow("tiny shares side by side")
         << QStringLiteral("CASE ID WHEN 1 THEN 45.5 WHEN 2 THEN 1.87 WHEN 3 THEN 0.05 WHEN 4 THEN 0.02"
                           " WHEN 5 THEN 0.03 WHEN 6 THEN 0.04 WHEN 7 THEN 30.25 WHEN 8 THEN 0.01"
                           " WHEN 9 THEN 0.06 WHEN 10 THEN 0.08 WHEN 11 THEN 0.07 ELSE 21.92 END")
-        << 12 << QList<int>{0, 1, 6, 11} << 10;
+        << 12 << true;
     QTest::newRow("a small share beside large ones")
         << QStringLiteral("CASE ID WHEN 1 THEN 25.51 WHEN 2 THEN 33.49 WHEN 3 THEN 36.68 WHEN 4 THEN 1.13"
                           " ELSE 3.19 END")
-        << 5 << QList<int>{} << 5;
+        << 5 << true;
+    // More marks than the two columns hold, small shares between large ones.
+    QTest::newRow("more shares than room")
+        << QStringLiteral("CASE ID % 2 WHEN 0 THEN 0.01 * ID ELSE 5 + 0.01 * ID END") << 60 << false;
 }
 
 void tst_graph::pieMarksStayApart() {
     QFETCH(QString, shares);
     QFETCH(int, rows);
-    QFETCH(QList<int>, kept);
-    QFETCH(int, least);
+    QFETCH(bool, every);
     TfrmGraph graph;
     GraphTable rates(QStringLiteral("adsRates"), rows, QStringLiteral("VRIsArea"), shares);
     rates.dataSet.fieldByName(QStringLiteral("Dolya"))->setDisplayFormat(QStringLiteral("0.00;-0.00;#"));
@@ -476,17 +478,29 @@ void tst_graph::pieMarksStayApart() {
     const PieMarks& marks = graph.ShareMarks(0);
     QTRY_VERIFY(!marks.Shown().empty());
 
-    QList<int> shown;
-    for (const PieMarks::Mark& mark : marks.Shown())
-        shown << mark.slice;
-    if (kept.isEmpty())
-        for (int slice = 0; slice < pie->count(); ++slice)
-            kept << slice;
-    for (const int slice : kept)
-        QVERIFY2(shown.contains(slice), qPrintable(pie->slices().at(slice)->label()));
-    QVERIFY2(shown.size() >= least, qPrintable(QString::number(shown.size())));
     const QStringList faults = PieMarkFaults(chart, pie, marks);
     QVERIFY2(faults.isEmpty(), qPrintable(u'\n' + faults.join(u'\n')));
+    QSet<int> shown;
+    for (const PieMarks::Mark& mark : marks.Shown())
+        shown << mark.slice;
+    // The marks of each side of the pie: those left out, the smallest shares of that side.
+    QStringList leftOut;
+    for (const bool right : {true, false}) {
+        double smallestShown = 1e9;
+        double largestLeftOut = 0;
+        for (int slice = 0; slice < pie->count(); ++slice) {
+            const QPieSlice* s = pie->slices().at(slice);
+            if ((s->startAngle() + s->angleSpan() / 2 < 180) != right) continue;
+            if (shown.contains(slice)) {
+                smallestShown = std::min(smallestShown, s->value());
+            } else {
+                largestLeftOut = std::max(largestLeftOut, s->value());
+                leftOut << s->label();
+            }
+        }
+        QVERIFY2(largestLeftOut <= smallestShown, qPrintable(leftOut.join(u' ')));
+    }
+    QCOMPARE(leftOut.isEmpty(), every);
 }
 
 void tst_graph::valueAxisStepsOnNiceNumbers_data() {
