@@ -216,15 +216,54 @@ bool Reaches(const QRectF& box, const QPointF& point, double distance) {
 
 // A mark in the column beside the pie: its slice, its size, the slice's middle (in degrees
 // clockwise from twelve o'clock) and share, the top it would have at the end of an arm straight out
-// of its slice, and the top it is given.
+// of its slice, the highest and lowest tops from which an arm straight to its slice's rim clears
+// the pie, and the top it is given.
 struct ColumnMark {
     int slice = 0;
     QSizeF size;
     double middle = 0;
     double value = 0;
     double wanted = 0;
+    double highest = 0;
+    double lowest = 0;
     double top = 0;
 };
+
+// The tops a column mark may have, between `top` and `bottom`, where an arm straight from its
+// slice's rim to its elbow at `elbowX` clears the pie: of the slices at the top of the pie only
+// marks above it can be reached so, of those at the bottom only marks below it. Of several such
+// stretches, the one nearest the top the mark wants.
+void SetReachableTops(ColumnMark& mark, const QPointF& center, double radius, double elbowX, double top,
+                      double bottom) {
+    const QPointF start = center + Along(mark.middle, radius + kSliceArmGap);
+    const double half = mark.size.height() / 2;
+    const auto reaches = [&](double markTop) {
+        return DistanceToSegment(center, QLineF(start, QPointF(elbowX, markTop + half))) >= radius;
+    };
+    mark.highest = top;
+    mark.lowest = std::max(top, bottom - mark.size.height());
+    double nearest = std::clamp(mark.wanted, mark.highest, mark.lowest);
+    if (!reaches(nearest)) {
+        // The reachable top nearest the wanted one, a pixel at a time: a column is a few hundred.
+        double found = -1;
+        for (double step = 1; found < 0 && (nearest - step >= mark.highest || nearest + step <= mark.lowest); ++step)
+            for (const double at : {nearest - step, nearest + step})
+                if (at >= mark.highest && at <= mark.lowest && reaches(at)) {
+                    found = at;
+                    break;
+                }
+        if (found < 0) return; // no straight arm: the stack keeps the plot's bounds
+        nearest = found;
+    }
+    double high = nearest;
+    while (high - 1 >= mark.highest && reaches(high - 1))
+        --high;
+    double low = nearest;
+    while (low + 1 <= mark.lowest && reaches(low + 1))
+        ++low;
+    mark.highest = high;
+    mark.lowest = low;
+}
 
 // How far to the side of the pie a slice's middle lies, from none at the top and the bottom to one
 // at three and nine o'clock: the marks of the slices that lie least to the side go over first.
@@ -268,13 +307,22 @@ void BalanceColumns(std::vector<ColumnMark>& right, std::vector<ColumnMark>& lef
             LeaveOutSmallest(*column, 1);
 }
 
-// Stacks a column's marks in the order of their slices' middles from top to bottom, each as near
-// the top it wants as the others leave it: marks that would overlap are pushed apart, those above
-// up and those below down, as a run spread about the tops its marks want, within top and bottom;
-// so no two overlap and their arms keep the slices' order.
-void StackColumn(std::vector<ColumnMark>& column, double top, double bottom) {
-    std::stable_sort(column.begin(), column.end(), [](const ColumnMark& a, const ColumnMark& b) {
-        return Along(a.middle, 1).y() < Along(b.middle, 1).y();
+// Where a slice's mark stands in a side's column, from top to bottom: the order of the slices round
+// the pie, clockwise down the right side and anticlockwise down the left, from the top. A mark
+// handed over from the other side keeps its place in that order: one from just left of twelve
+// o'clock stands above the right side's own, one from just right of six o'clock below them.
+double ColumnOrder(double middle, bool onRight) {
+    const double angle = std::fmod(std::fmod(middle, 360.0) + 360.0, 360.0);
+    return onRight ? (angle >= 270 ? angle - 360 : angle) : -(angle < 90 ? angle + 360 : angle);
+}
+
+// Stacks a column's marks in the order of their slices round the pie from top to bottom, each as
+// near the top it wants as the others leave it: marks that would overlap are pushed apart, those
+// above up and those below down, as a run spread about the tops its marks want, within top and
+// bottom; so no two overlap and their arms keep the slices' order.
+void StackColumn(std::vector<ColumnMark>& column, bool onRight, double top, double bottom) {
+    std::stable_sort(column.begin(), column.end(), [onRight](const ColumnMark& a, const ColumnMark& b) {
+        return ColumnOrder(a.middle, onRight) < ColumnOrder(b.middle, onRight);
     });
     // Runs of marks one right below the other: their first mark and their height.
     struct Run {
@@ -294,7 +342,20 @@ void StackColumn(std::vector<ColumnMark>& column, double top, double bottom) {
                 sum += column[k].wanted - offset;
                 offset += column[k].size.height() + kColumnGap;
             }
-            run.top = std::clamp(sum / double(i - run.first + 1), top, std::max(top, bottom - run.height));
+            // Within the plot, and where every mark of the run can be reached, if the run allows.
+            double high = top;
+            double low = std::max(top, bottom - run.height);
+            offset = 0;
+            for (std::size_t k = run.first; k <= i; ++k) {
+                high = std::max(high, column[k].highest - offset);
+                low = std::min(low, column[k].lowest - offset);
+                offset += column[k].size.height() + kColumnGap;
+            }
+            if (high > low) {
+                high = top;
+                low = std::max(top, bottom - run.height);
+            }
+            run.top = std::clamp(sum / double(i - run.first + 1), high, low);
             if (runs.size() < 2) break;
             Run& above = runs[runs.size() - 2];
             if (above.top + above.height + kColumnGap <= run.top) break;
@@ -403,8 +464,10 @@ std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::
         std::pair<int, int> leftOut;
         for (const bool onRight : {true, false}) {
             std::vector<ColumnMark>& column = onRight ? right : left;
-            StackColumn(column, plot.top(), plot.bottom());
             const double side = onRight ? 1 : -1;
+            for (ColumnMark& mark : column)
+                SetReachableTops(mark, center, radius, center.x() + side * reach, plot.top(), plot.bottom());
+            StackColumn(column, onRight, plot.top(), plot.bottom());
             for (const ColumnMark& mark : column) {
                 const QPointF elbow(center.x() + side * reach, mark.top + mark.size.height() / 2);
                 const QPointF end = elbow + QPointF(side * kArmTick, 0);

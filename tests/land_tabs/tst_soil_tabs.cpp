@@ -604,9 +604,7 @@ private Q_SLOTS:
         const auto hide = qScopeGuard([] { frmZPGraph->hide(); });
         const QList<QPieSlice*> slices = frmZPGraph->Series1->slices();
         QCOMPARE(slices.size(), 6);
-        // There is room beside the pie: every slice should keep its mark. Five slices this thin
-        // side by side at the top still leave two of their tall marks without a free arm.
-        QEXPECT_FAIL("", "two of the five thin slices at the top go without their marks", Continue);
+        // There is room beside the pie: every slice keeps its mark.
         QTRY_COMPARE(frmZPGraph->SliceMarks().Shown().size(), std::size_t(slices.size()));
         const QStringList faults = PieMarkFaults(frmZPGraph->Chart->chart(), frmZPGraph->Series1, frmZPGraph->SliceMarks());
         QVERIFY2(faults.isEmpty(), qPrintable(u'\n' + faults.join(u'\n')));
