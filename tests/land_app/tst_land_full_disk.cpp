@@ -13,6 +13,7 @@
 #include "tests/land_tabs/LandTabFixture.h"
 #include "tests/ui/FullDiskSteps.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTest>
@@ -51,6 +52,30 @@ private Q_SLOTS:
     void projectOfACrashedInstanceOpensOnAFullDisk() {
         CheckProjectOfACrashedInstanceOpensOnAFullDisk(m_run, WndMain, QStringLiteral(".mds"),
                                                        {QStringLiteral("a"), QString()});
+    }
+
+    // A compaction on a volume that makes no hard links copies the former file as the backup; a
+    // copy that finds the volume full says so in the disk's words, naming the backup, and that the
+    // database was not compacted. Nothing of the copy or of the compacted file stays, and the
+    // project opens again as it was.
+    void compactionWithoutRoomForTheBackup() {
+        const QString path = dm->DatabasePath();
+        const QString backup = dm->BackupPathOf(path);
+        const QStringList before = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files);
+        m_run.RestartBoxes();
+        {
+            const ByteBudgetFiles::Scope full(QFileInfo(path).absolutePath(), 0, ByteBudgetFiles::Links::Refused);
+            WndMain->tbCompress->click();
+        }
+        QCOMPARE(m_run.boxes->texts(),
+                 QStringList{QStringLiteral("0 Недостаточно места на диске.\n\nНе удалось создать файл %1\n\nБаза "
+                                            "данных не сжата, ее файл остался прежним.")
+                                 .arg(QDir::toNativeSeparators(backup))});
+        QCOMPARE(m_run.boxes->shown().last().flags, int(AppMsg::Information));
+        STEP(WaitForLogin(WndMain, {{QStringLiteral("a"), QString()}}));
+        QVERIFY(dm->IsConnected());
+        QCOMPARE(dm->DatabasePath(), path);
+        QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), before);
     }
 
     // The duplicate marks (and their removal) on a full volume: the groups committed before the
