@@ -165,7 +165,8 @@ void ReplaceKeepingBackup(const QString& path, const QString& replacement, const
     // (its thread or its statements' owners still use it).
     if (QString refusal = OpenInProgramRefusal(path); !refusal.isEmpty()) throw SqlError(0, refusal);
     if (QFileInfo::exists(backup)) {
-        if (!QFile::remove(backup)) throw SqlError(0, QStringLiteral("Не удалось удалить файл ") + Native(backup));
+        if (!QFile::remove(backup))
+            throw SqlError(0, QStringLiteral("Не удалось удалить файл ") + Native(backup));
         stepDone();
     }
     if (!CreateHardLink(path, backup)) CopyFileTo(path, backup);
@@ -174,7 +175,9 @@ void ReplaceKeepingBackup(const QString& path, const QString& replacement, const
     if (!SyncFile(replacement) || !ReplaceFile(replacement, path)) {
         // A second name of the database would keep it from being opened.
         if (IsSameFile(backup, path)) QFile::remove(backup);
-        throw SqlError(0, QStringLiteral("Не удалось переименовать файл %1 в %2").arg(Native(replacement), Native(path)));
+        throw SqlError(
+            0,
+            QStringLiteral("Не удалось переименовать файл %1 в %2").arg(Native(replacement), Native(path)));
     }
     stepDone();
     SyncFolder(QFileInfo(path).absolutePath());

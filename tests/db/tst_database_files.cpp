@@ -81,7 +81,8 @@ class TestDatabaseFiles : public QObject {
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
     // What ReplaceKeepingBackup throws, which it must.
-    static SqlError ReplacementFailure(const QString& database, const QString& replacement, const QString& backup) {
+    static SqlError ReplacementFailure(const QString& database, const QString& replacement,
+                                       const QString& backup) {
         try {
             ReplaceKeepingBackup(database, replacement, backup);
         } catch (const SqlError& e) {
@@ -530,7 +531,8 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(m_database, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
         const QFile::Permissions permissions = QFileInfo(m_database).permissions();
         const ByteBudgetFiles::Scope volume(m_dir.path(), qint64(1) << 30,
-                                            links ? ByteBudgetFiles::Links::Made : ByteBudgetFiles::Links::Refused);
+                                            links ? ByteBudgetFiles::Links::Made
+                                                  : ByteBudgetFiles::Links::Refused);
         const QString replacement = m_database + kTemporaryFileSuffix;
         const QString backup = path(QStringLiteral("case%1.~mds").arg(m_case));
         QVERIFY(QFile::copy(m_database, replacement));
@@ -585,7 +587,8 @@ private Q_SLOTS:
         // folder fails by itself.
         const bool full = fault == QLatin1String("full");
         const ByteBudgetFiles::Scope volume(m_dir.path(), full ? 4096 : qint64(1) << 30,
-                                            full ? ByteBudgetFiles::Links::Refused : ByteBudgetFiles::Links::Made);
+                                            full ? ByteBudgetFiles::Links::Refused
+                                                 : ByteBudgetFiles::Links::Made);
         const qint64 room = ByteBudgetFiles::Room();
         const SqlError failure = ReplacementFailure(m_database, replacement, backup);
         QCOMPARE(failure.code(), code);

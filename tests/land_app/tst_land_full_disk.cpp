@@ -30,16 +30,23 @@ void AddSoilTabRows() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("table");
-    QTest::newRow("soils of the region") << int(LandForm::RegPochvy) << "Description" << "иная" << "RegPochvy";
-    QTest::newRow("land users") << int(LandForm::Zors) << "Name" << "Иной" << "Zors";
-    QTest::newRow("land users' soils") << int(LandForm::ZorPochvy) << "Area" << "9" << "ZorPochvy";
+    QTest::newRow("soils of the region") << int(LandForm::RegPochvy) << "Description"
+                                         << "иная"
+                                         << "RegPochvy";
+    QTest::newRow("land users") << int(LandForm::Zors) << "Name"
+                                << "Иной"
+                                << "Zors";
+    QTest::newRow("land users' soils") << int(LandForm::ZorPochvy) << "Area"
+                                       << "9"
+                                       << "ZorPochvy";
 }
 
 // The grid of the soil or land users' tab of `form`, shown in edit mode on a record with one below.
 TVantDBGrid* SoilGridInEditMode(LandForm form) {
     ShowForm(WndMain, form);
     // The land users' tab names its edit button after them.
-    if (auto* edit = WndMain->Form(form)->findChild<QToolButton*>(QStringLiteral("tbEditZor")); edit && !edit->isChecked())
+    if (auto* edit = WndMain->Form(form)->findChild<QToolButton*>(QStringLiteral("tbEditZor"));
+        edit && !edit->isChecked())
         edit->click();
     return GridInEditModeAboveARow(WndMain, form);
 }
@@ -93,13 +100,15 @@ private Q_SLOTS:
         const QStringList before = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files);
         m_run.RestartBoxes();
         {
-            const ByteBudgetFiles::Scope full(QFileInfo(path).absolutePath(), 0, ByteBudgetFiles::Links::Refused);
+            const ByteBudgetFiles::Scope full(QFileInfo(path).absolutePath(), 0,
+                                              ByteBudgetFiles::Links::Refused);
             WndMain->tbCompress->click();
         }
-        QCOMPARE(m_run.boxes->texts(),
-                 QStringList{QStringLiteral("0 Недостаточно места на диске.\n\nНе удалось создать файл %1\n\nБаза "
-                                            "данных не сжата, ее файл остался прежним.")
-                                 .arg(QDir::toNativeSeparators(backup))});
+        QCOMPARE(
+            m_run.boxes->texts(),
+            QStringList{QStringLiteral("0 Недостаточно места на диске.\n\nНе удалось создать файл %1\n\nБаза "
+                                       "данных не сжата, ее файл остался прежним.")
+                            .arg(QDir::toNativeSeparators(backup))});
         QCOMPARE(m_run.boxes->shown().last().flags, int(AppMsg::Information));
         STEP(WaitForLogin(WndMain, {{QStringLiteral("a"), QString()}}));
         QVERIFY(dm->IsConnected());
@@ -182,7 +191,9 @@ private Q_SLOTS:
     // window; what was typed is not written, and the closing says so.
     void exitOnAFullDisk_data() {
         AddSoilTabRows();
-        QTest::newRow("plots") << int(LandForm::Parcels) << "Area" << "5" << "Parcels";
+        QTest::newRow("plots") << int(LandForm::Parcels) << "Area"
+                               << "5"
+                               << "Parcels";
     }
     void exitOnAFullDisk() {
         QFETCH(int, form);
@@ -195,14 +206,16 @@ private Q_SLOTS:
             WndMain->show();
             WndMain->Timer->start();
         }
-        TVantDBGrid* grid = LandForm(form) == LandForm::Parcels ? GridInEditModeAboveARow(WndMain, LandForm::Parcels)
-                                                                : SoilGridInEditMode(LandForm(form));
+        TVantDBGrid* grid = LandForm(form) == LandForm::Parcels
+                                ? GridInEditModeAboveARow(WndMain, LandForm::Parcels)
+                                : SoilGridInEditMode(LandForm(form));
         const QVariant id = grid->GetDataSource()->fieldByName(QStringLiteral("ID"))->value();
         const QVariant stored = grid->GetDataSource()->fieldByName(field)->value();
         const QString path = dm->DatabasePath();
         CheckExitOnAFullDisk(m_run, WndMain, grid, qPrintable(field), text, [&] {
             db::Connection project(path, db::OpenMode::ReadOnly);
-            QCOMPARE(project.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?").arg(field, table), {id}), stored);
+            QCOMPARE(project.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?").arg(field, table), {id}),
+                     stored);
         });
     }
 };

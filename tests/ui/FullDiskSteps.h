@@ -128,7 +128,8 @@ inline void CheckProjectOfACrashedInstanceOpensOnAFullDisk(ProgramRun& run, TDat
 }
 
 // The words of a full disk under the database.
-inline const QString kDatabaseDiskFull = QStringLiteral("Недостаточно места на диске.\n\ndatabase or disk is full");
+inline const QString kDatabaseDiskFull =
+    QStringLiteral("Недостаточно места на диске.\n\ndatabase or disk is full");
 
 // Everything in the project's database, the journal cut, and no room left on its volume: the next
 // commit has nowhere to go.
@@ -162,7 +163,8 @@ inline void CheckRowKeptInEditOnAFullDisk(ProgramRun& run, TDatabaseMainWindow* 
     QCOMPARE(window->PageControl->currentWidget(), sheet);
     QCOMPARE(ds->state(), db::TDataSet::State::Edit);
 
-    QWidget* focused = grid->EditorVisible() ? grid->Editor()->LineEdit() : static_cast<QWidget*>(grid->View());
+    QWidget* focused =
+        grid->EditorVisible() ? grid->Editor()->LineEdit() : static_cast<QWidget*>(grid->View());
     QTest::keyClick(focused, Qt::Key_Escape);
     QCOMPARE(ds->state(), db::TDataSet::State::Browse);
     QCOMPARE(ds->fieldByName(QLatin1String(field))->value(), stored);
@@ -185,8 +187,9 @@ inline void CheckExitOnAFullDisk(ProgramRun& run, TDatabaseMainWindow* window, T
     }
     QVERIFY(!window->isVisible());
     QCOMPARE(run.boxes->texts(),
-             QStringList{kDatabaseDiskFull + QStringLiteral("\n\nПрограмма закрывается без изменений текущей записи: "
-                                                            "их некуда записать. Все записанные ранее данные "
-                                                            "остались в файле проекта.")});
+             QStringList{kDatabaseDiskFull +
+                         QStringLiteral("\n\nПрограмма закрывается без изменений текущей записи: "
+                                        "их некуда записать. Все записанные ранее данные "
+                                        "остались в файле проекта.")});
     check();
 }
