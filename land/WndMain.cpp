@@ -34,9 +34,9 @@ constexpr TPlaceRoles kPlaceRoles[kLandFormCount] = {
     {kTableTabRoles | PlaceholderOnlyInFront, "adsMOs", "adsMOs"},
     {kTableTabRoles, nullptr, "adsRates"}, // Rates
     {kTableTabRoles | PlaceholderOnlyInFront, "adsPosels", "adsPosels"},
-    {HiddenOnLeave | IdleWhileCurrent, nullptr, "adsRegPochvy"},                // RegPochvy
-    {HiddenOnLeave | IdleWhileCurrent, nullptr, "adsZors"},                     // Zors
-    {ShownOnEnter | HiddenOnLeave | IdleWhileCurrent, nullptr, "adsZorPochvy"}, // ZorPochvy
+    {GuardsLeaving | HiddenOnLeave | IdleWhileCurrent, nullptr, "adsRegPochvy"},                // RegPochvy
+    {GuardsLeaving | HiddenOnLeave | IdleWhileCurrent, nullptr, "adsZors"},                     // Zors
+    {ShownOnEnter | GuardsLeaving | HiddenOnLeave | IdleWhileCurrent, nullptr, "adsZorPochvy"}, // ZorPochvy
     {kTableTabRoles | PlaceholderOnlyInFront, "adsParcels", "adsParcels"},
     {ConnectedOnly | IdleWhileCurrent | GetsProjectData, nullptr, "adsDictionary"}, // Dictionary
 };

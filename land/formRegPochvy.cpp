@@ -124,6 +124,10 @@ void TfrmRegPochvy::LoadTable() {
     Grid = CreateTabGrid(this, QStringLiteral("DBRegPochvy"), soils(), kColumns, {2, 0, 110});
 }
 
+bool TfrmRegPochvy::CanLeave() {
+    return !connected() || PostGridEdit(Grid);
+}
+
 void TfrmRegPochvy::FormHide() {
     if (!connected()) return;
     tbEdit->setChecked(false);

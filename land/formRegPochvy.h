@@ -40,6 +40,7 @@ public:
 
     // --- the tab protocol ------------------------------------------------------------------
     void LoadTable() override;
+    bool CanLeave() override;
     void FormHide() override;
     void IdleUpdate() override;
     TVantDBGrid* DataGrid() const override { return Grid; }

@@ -167,6 +167,10 @@ void TfrmZorPochvy::LeaveEditMode() {
     SetGridEditMode(Grid, false);
 }
 
+bool TfrmZorPochvy::CanLeave() {
+    return !connected() || PostGridEdit(Grid);
+}
+
 void TfrmZorPochvy::FormHide() {
     if (connected()) LeaveEditMode();
 }

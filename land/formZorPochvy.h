@@ -47,6 +47,7 @@ public:
     // --- the tab protocol ------------------------------------------------------------------
     void LoadTable() override;
     void FormShow() override;
+    bool CanLeave() override;
     void FormHide() override;
     void IdleUpdate() override;
     TfrmKLADR* AddressFrame() override { return frmKLADR; }

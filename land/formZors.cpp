@@ -100,6 +100,10 @@ void TfrmZors::LeaveEditMode() {
     SetGridEditMode(Grid, false);
 }
 
+bool TfrmZors::CanLeave() {
+    return !connected() || PostGridEdit(Grid);
+}
+
 void TfrmZors::FormHide() {
     if (connected()) LeaveEditMode();
 }

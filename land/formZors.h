@@ -30,6 +30,7 @@ public:
 
     // --- the tab protocol ------------------------------------------------------------------
     void LoadTable() override;
+    bool CanLeave() override;
     void FormHide() override;
     void IdleUpdate() override;
     TfrmKLADR* AddressFrame() override { return frmKLADR; }

@@ -16,6 +16,8 @@ public:
     // "Не удалось записать файл" and the file; unless the volume is full, the reason after it.
     QString message() const;
     const QString& path() const { return m_path; }
+    // The system's reason, also on a full volume.
+    const QString& reason() const { return m_reason; }
     bool diskFull() const { return m_diskFull; }
     // The same failure told of `path`: the file the user chose, written under a temporary name.
     FileWriteError named(const QString& path) const { return FileWriteError(path, m_reason, m_diskFull); }

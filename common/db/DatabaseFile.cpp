@@ -1,5 +1,6 @@
 #include "common/db/DatabaseFile.h"
 
+#include "common/core/FileWriteError.h"
 #include "common/db/Connection.h"
 #include "common/db/Platform.h"
 #include "common/db/SqlError.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <mutex>
 #include <sqlite3.h>
 
@@ -31,6 +33,48 @@ constexpr QFileDevice::Permissions kModeBits =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
     QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther |
     QFileDevice::ExeOther;
+
+// How much of a file a copy moves at a time.
+constexpr qint64 kCopyChunk = 1 << 20;
+
+// The failure to make the file `made`, which the call just failed on `file` left with errno
+// `systemError`: a full volume in the words of a full disk, any other failure with the system's
+// reason after the file's name.
+SqlError NotMade(const QString& made, const QFileDevice& file, int systemError) {
+    const FileWriteError failure = FileWriteFailure(made, file, systemError);
+    const QString text = QStringLiteral("Не удалось создать файл ") + Native(made);
+    if (failure.diskFull()) return SqlError(SQLITE_FULL, text);
+    return SqlError(0, failure.reason().isEmpty() ? text : text + QStringLiteral(": ") + failure.reason());
+}
+
+// Copies the file at path to target, a name that is free, with path's permissions; what a failed
+// copy made of target goes again.
+void CopyFileTo(const QString& path, const QString& target) {
+    QFile source(path);
+    QFile copy(target);
+    // Unbuffered, so that a write that fails fails where the system said why.
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered, kOwnerOnly))
+        throw NotMade(target, copy, errno);
+    const auto fail = [&](const QFileDevice& on, int systemError) {
+        const SqlError failure = NotMade(target, on, systemError);
+        copy.close();
+        QFile::remove(target);
+        throw failure;
+    };
+    if (!source.open(QIODevice::ReadOnly)) fail(source, errno);
+    QByteArray chunk(kCopyChunk, Qt::Uninitialized);
+    for (;;) {
+        errno = 0;
+        const qint64 read = source.read(chunk.data(), kCopyChunk);
+        if (read < 0) fail(source, errno ? errno : EIO);
+        if (read == 0) break;
+        errno = 0;
+        if (copy.write(chunk.constData(), read) != read) fail(copy, errno ? errno : EIO);
+    }
+    copy.close();
+    // Short of them the copy stays the owner's alone, which keeps nothing from anyone.
+    CopyPermissions(path, target);
+}
 
 } // namespace
 
@@ -111,40 +155,32 @@ QString OpenInProgramRefusal(const QString& path) {
         .arg(Native(path));
 }
 
-bool ReplaceKeepingBackup(const QString& path, const QString& replacement, const QString& backup,
-                          QString* failure, const std::function<void()>& afterStep) {
+void ReplaceKeepingBackup(const QString& path, const QString& replacement, const QString& backup,
+                          const std::function<void()>& afterStep) {
     const auto stepDone = [&] {
         if (afterStep) afterStep();
     };
     // What a connection still open on the file wrote after the swap would be lost, or would damage
     // the new file through the old one's journal; such a connection cannot be closed from here
     // (its thread or its statements' owners still use it).
-    if (QString refusal = OpenInProgramRefusal(path); !refusal.isEmpty()) {
-        *failure = std::move(refusal);
-        return false;
-    }
+    if (QString refusal = OpenInProgramRefusal(path); !refusal.isEmpty()) throw SqlError(0, refusal);
     if (QFileInfo::exists(backup)) {
-        if (!QFile::remove(backup)) {
-            *failure = QStringLiteral("Не удалось удалить файл ") + Native(backup);
-            return false;
-        }
+        if (!QFile::remove(backup))
+            throw SqlError(0, QStringLiteral("Не удалось удалить файл ") + Native(backup));
         stepDone();
     }
-    if (!CreateHardLink(path, backup) && !QFile::copy(path, backup)) {
-        *failure = QStringLiteral("Не удалось создать файл ") + Native(backup);
-        return false;
-    }
+    if (!CreateHardLink(path, backup)) CopyFileTo(path, backup);
     stepDone();
     // The copy's content reaches the disk before its name does.
     if (!SyncFile(replacement) || !ReplaceFile(replacement, path)) {
-        *failure = QStringLiteral("Не удалось переименовать файл %1 в %2").arg(Native(replacement), Native(path));
         // A second name of the database would keep it from being opened.
         if (IsSameFile(backup, path)) QFile::remove(backup);
-        return false;
+        throw SqlError(
+            0,
+            QStringLiteral("Не удалось переименовать файл %1 в %2").arg(Native(replacement), Native(path)));
     }
     stepDone();
     SyncFolder(QFileInfo(path).absolutePath());
-    return true;
 }
 
 void RemoveReplacementLeftovers(const QString& path, const QString& backup) {

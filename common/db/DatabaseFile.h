@@ -66,10 +66,12 @@ QString OpenInProgramRefusal(const QString& path);
 // where the volume has no links); one rename then replaces it; the folder is synced. Under
 // path there is a project file at every moment, also when the process dies between two steps.
 // Refused while a connection of this process still has the file open (OpenInProgramRefusal).
-// On failure gives false with the reason; the database stays under path, and replacement is
-// left for the caller to remove. afterStep (for tests) runs after each step that changes a name.
-bool ReplaceKeepingBackup(const QString& path, const QString& replacement, const QString& backup,
-                          QString* failure, const std::function<void()>& afterStep = {});
+// A failure throws SqlError with the reason (a backup copy that finds the volume full as a full
+// disk, SQLITE_FULL); the database stays under path, no part of a copied backup is left, and
+// replacement is left for the caller to remove. afterStep (for tests) runs after each step that
+// changes a name.
+void ReplaceKeepingBackup(const QString& path, const QString& replacement, const QString& backup,
+                          const std::function<void()>& afterStep = {});
 
 // What an interrupted replacement of the database at path leaves behind: its temporary copy
 // with the engine's files, and a backup that is still a second name of the database itself. Only

@@ -842,11 +842,14 @@ bool TDatabaseMainWindow::CompactOpenDatabase() {
     }
 
     // The former file is kept as the backup; the database's name never goes without a file.
-    QString failure;
-    if (db::ReplaceKeepingBackup(path, temporary, m_module->BackupPathOf(path), &failure)) return true;
-    db::RemoveDatabaseFiles(temporary);
-    showFailure(failure);
-    return false;
+    try {
+        db::ReplaceKeepingBackup(path, temporary, m_module->BackupPathOf(path));
+        return true;
+    } catch (const db::SqlError& failure) {
+        db::RemoveDatabaseFiles(temporary);
+        showFailure(ErrorText(failure));
+        return false;
+    }
 }
 
 void TDatabaseMainWindow::tbCompressClick() {

@@ -80,6 +80,18 @@ class TestDatabaseFiles : public QObject {
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
+    // What ReplaceKeepingBackup throws, which it must.
+    static SqlError ReplacementFailure(const QString& database, const QString& replacement,
+                                       const QString& backup) {
+        try {
+            ReplaceKeepingBackup(database, replacement, backup);
+        } catch (const SqlError& e) {
+            return e;
+        }
+        QTest::qFail("the replacement went through", __FILE__, __LINE__);
+        return SqlError(-1, QString());
+    }
+
 private Q_SLOTS:
     void init() {
         m_database = path(QStringLiteral("case%1.mds").arg(++m_case));
@@ -498,18 +510,29 @@ private Q_SLOTS:
             *pending = std::move(moved);
         }
         QVERIFY(IsOpenDatabaseFile(m_database));
-        QString failure;
-        QVERIFY(!ReplaceKeepingBackup(m_database, replacement, backup, &failure));
+        const QString failure = ReplacementFailure(m_database, replacement, backup).message();
         QVERIFY2(failure.contains(QStringLiteral("еще открыт в программе")), qPrintable(failure));
         QVERIFY(!QFileInfo::exists(backup));
         pending.reset();
         QVERIFY(!IsOpenDatabaseFile(m_database));
-        QVERIFY2(ReplaceKeepingBackup(m_database, replacement, backup, &failure), qPrintable(failure));
+        ReplaceKeepingBackup(m_database, replacement, backup);
     }
 
     // The database is replaced by its compacted copy: at every step a file stands under its name;
-    // the former file becomes the backup (an older backup goes), each file with one name.
+    // the former file becomes the backup (an older backup goes), each file with one name, with the
+    // database's permissions also where the volume makes no links and the backup is a copy.
+    void replacementKeepsAFileUnderTheNameAtEveryStep_data() {
+        QTest::addColumn<bool>("links");
+        QTest::newRow("links") << true;
+        QTest::newRow("no links") << false;
+    }
     void replacementKeepsAFileUnderTheNameAtEveryStep() {
+        QFETCH(bool, links);
+        QVERIFY(QFile::setPermissions(m_database, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        const QFile::Permissions permissions = QFileInfo(m_database).permissions();
+        const ByteBudgetFiles::Scope volume(m_dir.path(), qint64(1) << 30,
+                                            links ? ByteBudgetFiles::Links::Made
+                                                  : ByteBudgetFiles::Links::Refused);
         const QString replacement = m_database + kTemporaryFileSuffix;
         const QString backup = path(QStringLiteral("case%1.~mds").arg(m_case));
         QVERIFY(QFile::copy(m_database, replacement));
@@ -521,38 +544,60 @@ private Q_SLOTS:
         const QByteArray former = Digest(m_database);
         const QByteArray compacted = Digest(replacement);
         QStringList steps;
-        QString failure;
-        QVERIFY(ReplaceKeepingBackup(m_database, replacement, backup, &failure, [&] {
+        ReplaceKeepingBackup(m_database, replacement, backup, [&] {
             const QByteArray now = Digest(m_database);
             steps << (now == former ? QStringLiteral("former") : now == compacted ? QStringLiteral("compacted")
                                                                                   : QStringLiteral("none"));
-        }));
+        });
         QCOMPARE(steps, QStringList({"former", "former", "compacted"}));
         QCOMPARE(Digest(m_database), compacted);
         QCOMPARE(Digest(backup), former);
+        QCOMPARE(QFileInfo(backup).permissions(), permissions);
         QVERIFY(!QFileInfo::exists(replacement));
         QCOMPARE(IdentityOfFile(m_database)->links, quint64(1));
         QCOMPARE(IdentityOfFile(backup)->links, quint64(1));
     }
 
-    // A replacement that fails leaves the database as it was under its name, with no second name.
+    // A replacement that fails says why and leaves the database as it was under its name, with no
+    // second name. A backup copied on a volume without links that fills up is told as a full disk
+    // and leaves nothing of itself; another failure of the copy gives the system's reason.
     void failedReplacementKeepsTheDatabase_data() {
         QTest::addColumn<QString>("fault");
-        QTest::newRow("backup cannot be removed") << "backup";
-        QTest::newRow("no replacement") << "replacement";
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message"); // %1: the backup, %2: the replacement, %3: the database
+        QTest::newRow("backup cannot be removed") << "backup" << 0 << "Не удалось удалить файл %1";
+        QTest::newRow("no replacement") << "replacement" << 0 << "Не удалось переименовать файл %2 в %3";
+        QTest::newRow("no room for the copy") << "full" << SQLITE_FULL << "Не удалось создать файл %1";
+        QTest::newRow("no folder for the copy")
+            << "folder" << 0 << "Не удалось создать файл %1: No such file or directory";
     }
     void failedReplacementKeepsTheDatabase() {
         QFETCH(QString, fault);
+        QFETCH(int, code);
+        QFETCH(QString, message);
         const QString replacement = m_database + kTemporaryFileSuffix;
-        const QString backup = path(QStringLiteral("case%1.~mds").arg(m_case));
-        if (fault == QLatin1String("backup")) {
-            QVERIFY(QDir().mkpath(backup + QStringLiteral("/inside")));
-            QVERIFY(QFile::copy(m_database, replacement));
-        }
+        const QString backup = fault == QLatin1String("folder")
+                                   ? path(QStringLiteral("missing/case%1.~mds").arg(m_case))
+                                   : path(QStringLiteral("case%1.~mds").arg(m_case));
+        if (fault != QLatin1String("replacement")) QVERIFY(QFile::copy(m_database, replacement));
+        if (fault == QLatin1String("backup")) QVERIFY(QDir().mkpath(backup + QStringLiteral("/inside")));
         const QByteArray former = Digest(m_database);
-        QString failure;
-        QVERIFY(!ReplaceKeepingBackup(m_database, replacement, backup, &failure));
-        QVERIFY(!failure.isEmpty());
+        QVERIFY(QFileInfo(m_database).size() > 4096);
+        // Room for a block of the copy on a volume that makes no links; the link into a missing
+        // folder fails by itself.
+        const bool full = fault == QLatin1String("full");
+        const ByteBudgetFiles::Scope volume(m_dir.path(), full ? 4096 : qint64(1) << 30,
+                                            full ? ByteBudgetFiles::Links::Refused
+                                                 : ByteBudgetFiles::Links::Made);
+        const qint64 room = ByteBudgetFiles::Room();
+        const SqlError failure = ReplacementFailure(m_database, replacement, backup);
+        QCOMPARE(failure.code(), code);
+        message.replace(QStringLiteral("%1"), QDir::toNativeSeparators(backup))
+            .replace(QStringLiteral("%2"), QDir::toNativeSeparators(replacement))
+            .replace(QStringLiteral("%3"), QDir::toNativeSeparators(m_database));
+        QCOMPARE(failure.message(), message);
+        if (fault != QLatin1String("backup")) QVERIFY(!QFileInfo::exists(backup));
+        QCOMPARE(ByteBudgetFiles::Room(), room); // nothing of a copy stays
         QCOMPARE(Digest(m_database), former);
         QCOMPARE(IdentityOfFile(m_database)->links, quint64(1));
         CheckSingleName(m_database);

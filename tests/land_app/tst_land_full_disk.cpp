@@ -1,7 +1,8 @@
 // The land program on a full disk, after its real start-up and the real opening of a project with
-// plots: its exports say that the disk is full and which parts they wrote, its duplicate marks
-// what stayed marked, a project whose instance ended without its own exit opens, and the program
-// exits.
+// plots and soils: its exports say that the disk is full and which parts they wrote, a compaction
+// that finds no room for its backup says so, its duplicate marks what stayed marked, a soil row
+// that cannot be written stays in edit, a project whose instance ended without its own exit
+// opens, and the program exits.
 #include "common/db/Connection.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/ui/AppMessageBox.h"
@@ -10,12 +11,47 @@
 #include "land/formParcels.h"
 
 #include "tests/land_app/LandProgramRun.h"
-#include "tests/land_tabs/LandTabFixture.h"
+#include "tests/land_tabs/SoilTabsFixture.h"
 #include "tests/ui/FullDiskSteps.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+// The tabs of the soils and of the land users, each with a field of its grid, a text typed there
+// and the field's table.
+void AddSoilTabRows() {
+    QTest::addColumn<int>("form");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("soils of the region") << int(LandForm::RegPochvy) << "Description"
+                                         << "иная"
+                                         << "RegPochvy";
+    QTest::newRow("land users") << int(LandForm::Zors) << "Name"
+                                << "Иной"
+                                << "Zors";
+    QTest::newRow("land users' soils") << int(LandForm::ZorPochvy) << "Area"
+                                       << "9"
+                                       << "ZorPochvy";
+}
+
+// The grid of the soil or land users' tab of `form`, shown in edit mode on a record with one below.
+TVantDBGrid* SoilGridInEditMode(LandForm form) {
+    ShowForm(WndMain, form);
+    // The land users' tab names its edit button after them.
+    if (auto* edit = WndMain->Form(form)->findChild<QToolButton*>(QStringLiteral("tbEditZor"));
+        edit && !edit->isChecked())
+        edit->click();
+    return GridInEditModeAboveARow(WndMain, form);
+}
+
+} // namespace
 
 class TestLandFullDisk : public QObject {
     Q_OBJECT
@@ -26,7 +62,8 @@ private Q_SLOTS:
     void initTestCase() {
         ByteBudgetVfs::Install();
         STEP(StartLandProgram(m_run, QStringLiteral("Диск"), [](db::Connection& project) {
-            project.exec(QString::fromUtf8(kLandTabFixtureSql) + QString::fromUtf8(kExportProjectSql));
+            project.exec(QString::fromUtf8(kLandTabFixtureSql) + QString::fromUtf8(kSoilTabsFixtureSql) +
+                         QString::fromUtf8(kExportProjectSql));
         }));
     }
 
@@ -51,6 +88,32 @@ private Q_SLOTS:
     void projectOfACrashedInstanceOpensOnAFullDisk() {
         CheckProjectOfACrashedInstanceOpensOnAFullDisk(m_run, WndMain, QStringLiteral(".mds"),
                                                        {QStringLiteral("a"), QString()});
+    }
+
+    // A compaction on a volume that makes no hard links copies the former file as the backup; a
+    // copy that finds the volume full says so in the disk's words, naming the backup, and that the
+    // database was not compacted. Nothing of the copy or of the compacted file stays, and the
+    // project opens again as it was.
+    void compactionWithoutRoomForTheBackup() {
+        const QString path = dm->DatabasePath();
+        const QString backup = dm->BackupPathOf(path);
+        const QStringList before = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files);
+        m_run.RestartBoxes();
+        {
+            const ByteBudgetFiles::Scope full(QFileInfo(path).absolutePath(), 0,
+                                              ByteBudgetFiles::Links::Refused);
+            WndMain->tbCompress->click();
+        }
+        QCOMPARE(
+            m_run.boxes->texts(),
+            QStringList{QStringLiteral("0 Недостаточно места на диске.\n\nНе удалось создать файл %1\n\nБаза "
+                                       "данных не сжата, ее файл остался прежним.")
+                            .arg(QDir::toNativeSeparators(backup))});
+        QCOMPARE(m_run.boxes->shown().last().flags, int(AppMsg::Information));
+        STEP(WaitForLogin(WndMain, {{QStringLiteral("a"), QString()}}));
+        QVERIFY(dm->IsConnected());
+        QCOMPARE(dm->DatabasePath(), path);
+        QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), before);
     }
 
     // The duplicate marks (and their removal) on a full volume: the groups committed before the
@@ -112,16 +175,47 @@ private Q_SLOTS:
                              done.arg(doneGroups)});
     }
 
-    // Last: the program ends.
+    // The soils' and land users' tabs, whose row on a full disk cannot be written: the row stays
+    // in edit, so that the sheet is not left with it unwritten; given up, it shows what the file
+    // keeps.
+    void soilRowOnAFullDisk_data() { AddSoilTabRows(); }
+    void soilRowOnAFullDisk() {
+        QFETCH(int, form);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        TVantDBGrid* grid = SoilGridInEditMode(LandForm(form));
+        CheckRowKeptInEditOnAFullDisk(m_run, WndMain, grid, qPrintable(field), text, WndMain->tsParcels);
+    }
+
+    // Last: the program ends, from a soil tab and from the plots' tab, each case closing the
+    // window; what was typed is not written, and the closing says so.
+    void exitOnAFullDisk_data() {
+        AddSoilTabRows();
+        QTest::newRow("plots") << int(LandForm::Parcels) << "Area"
+                               << "5"
+                               << "Parcels";
+    }
     void exitOnAFullDisk() {
-        ShowForm(WndMain, LandForm::Parcels);
-        TVantDBGrid* grid = GridInEditModeAboveARow(WndMain, LandForm::Parcels);
+        QFETCH(int, form);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, table);
+        // Closed by the case before: closing the window does not end the tests' program, whose
+        // event loop they run themselves.
+        if (!WndMain->isVisible()) {
+            WndMain->show();
+            WndMain->Timer->start();
+        }
+        TVantDBGrid* grid = LandForm(form) == LandForm::Parcels
+                                ? GridInEditModeAboveARow(WndMain, LandForm::Parcels)
+                                : SoilGridInEditMode(LandForm(form));
         const QVariant id = grid->GetDataSource()->fieldByName(QStringLiteral("ID"))->value();
-        const QVariant area = grid->GetDataSource()->fieldByName(QStringLiteral("Area"))->value();
+        const QVariant stored = grid->GetDataSource()->fieldByName(field)->value();
         const QString path = dm->DatabasePath();
-        CheckExitOnAFullDisk(m_run, WndMain, grid, "Area", QStringLiteral("5"), [&] {
+        CheckExitOnAFullDisk(m_run, WndMain, grid, qPrintable(field), text, [&] {
             db::Connection project(path, db::OpenMode::ReadOnly);
-            QCOMPARE(project.scalar(QStringLiteral("SELECT Area FROM Parcels WHERE ID = ?"), {id}), area);
+            QCOMPARE(project.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?").arg(field, table), {id}),
+                     stored);
         });
     }
 };

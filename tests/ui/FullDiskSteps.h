@@ -127,6 +127,50 @@ inline void CheckProjectOfACrashedInstanceOpensOnAFullDisk(ProgramRun& run, TDat
     QVERIFY(!QFileInfo::exists(copy + QStringLiteral(".lock")));
 }
 
+// The words of a full disk under the database.
+inline const QString kDatabaseDiskFull =
+    QStringLiteral("Недостаточно места на диске.\n\ndatabase or disk is full");
+
+// Everything in the project's database, the journal cut, and no room left on its volume: the next
+// commit has nowhere to go.
+inline void UseUpTheProjectsRoom() {
+    const QString path = TDatabaseModule::DatabasePath();
+    {
+        db::Connection project(path);
+        QCOMPARE(project.scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")).toInt(), 0);
+    }
+    ByteBudgetVfs::Limit(QFileInfo(path).absolutePath(), 0);
+}
+
+// Types `text` into `field` of the grid's current record with no room left for the project and
+// leaves the grid's sheet for `other`: the disk's words, and the sheet stays with the row in
+// edit, so that it is not left unwritten. Given up (Escape), the row shows what the file keeps.
+inline void CheckRowKeptInEditOnAFullDisk(ProgramRun& run, TDatabaseMainWindow* window, TVantDBGrid* grid,
+                                          const char* field, const QString& text, QWidget* other) {
+    db::TDataSet* ds = grid->GetDataSource();
+    const QVariant stored = ds->fieldByName(QLatin1String(field))->value();
+    const auto shownText = [&] {
+        return grid->Model()->index(ds->currentViewRow(), GridColumnOf(grid, field)).data().toString();
+    };
+    const QString shown = shownText();
+    QWidget* sheet = window->PageControl->currentWidget();
+    const auto unlimit = qScopeGuard([] { ByteBudgetVfs::Unlimit(); });
+    STEP(UseUpTheProjectsRoom());
+    run.RestartBoxes();
+    QCOMPARE(TypeOnGridCell(grid, field, text).after, text);
+    window->PageControl->setCurrentWidget(other);
+    QCOMPARE(run.boxes->texts(), QStringList{kDatabaseDiskFull});
+    QCOMPARE(window->PageControl->currentWidget(), sheet);
+    QCOMPARE(ds->state(), db::TDataSet::State::Edit);
+
+    QWidget* focused =
+        grid->EditorVisible() ? grid->Editor()->LineEdit() : static_cast<QWidget*>(grid->View());
+    QTest::keyClick(focused, Qt::Key_Escape);
+    QCOMPARE(ds->state(), db::TDataSet::State::Browse);
+    QCOMPARE(ds->fieldByName(QLatin1String(field))->value(), stored);
+    QCOMPARE(shownText(), shown);
+}
+
 // Types `text` into `field` of the grid's current record, leaves it unposted, uses up the room
 // of the project's folder and clicks the window's exit: the window closes, saying that the disk
 // is full and that the edited record was not written; what the project held stays as it was
@@ -143,8 +187,9 @@ inline void CheckExitOnAFullDisk(ProgramRun& run, TDatabaseMainWindow* window, T
     }
     QVERIFY(!window->isVisible());
     QCOMPARE(run.boxes->texts(),
-             QStringList{QStringLiteral("Недостаточно места на диске.\n\ndatabase or disk is full\n\nПрограмма "
-                                        "закрывается без изменений текущей записи: их некуда записать. Все "
-                                        "записанные ранее данные остались в файле проекта.")});
+             QStringList{kDatabaseDiskFull +
+                         QStringLiteral("\n\nПрограмма закрывается без изменений текущей записи: "
+                                        "их некуда записать. Все записанные ранее данные "
+                                        "остались в файле проекта.")});
     check();
 }
