@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -101,6 +102,11 @@ constexpr double kFanLengths[] = {kArmStart + 4, kArmStart + 10, kArmStart + 18}
 constexpr double kFanStep = 6;
 constexpr int kFans = 14;
 constexpr double kFanLimit = 80;
+// How many arms are tried for the marks of slices whose arms leave the rim at one place, each run
+// of them and all of a layout together (the pie at each size it is tried at): the bound keeps a pie
+// of many tiny slices drawn without a wait.
+constexpr int kTriesPerRun = 1500;
+constexpr int kTriesPerLayout = 30000;
 
 // A point `length` away in the direction `angle`, in degrees clockwise from twelve o'clock, as the
 // chart measures a slice's angles.
@@ -163,6 +169,13 @@ std::vector<QLineF> Segments(const QPolygonF& arm) {
     return segments;
 }
 
+// Whether two bounds come within `distance` of each other; either may be a line or a point, which
+// QRectF::intersects takes for nothing.
+bool BoundsNear(const QRectF& a, const QRectF& b, double distance) {
+    return a.left() - distance <= b.right() && b.left() - distance <= a.right() && a.top() - distance <= b.bottom() &&
+           b.top() - distance <= a.bottom();
+}
+
 bool Crosses(const QLineF& line, const QRectF& box) {
     if (box.contains(line.p1()) || box.contains(line.p2())) return true;
     const QLineF edges[] = {{box.topLeft(), box.topRight()},
@@ -174,13 +187,25 @@ bool Crosses(const QLineF& line, const QRectF& box) {
 }
 
 bool ArmCrosses(const QPolygonF& arm, const QRectF& box) {
+    if (!BoundsNear(arm.boundingRect(), box, 0)) return false;
     const std::vector<QLineF> segments = Segments(arm);
     return std::any_of(segments.begin(), segments.end(), [&](const QLineF& s) { return Crosses(s, box); });
+}
+
+// Whether an arm, past its start, comes nearer than kArmsApart to a point: an arm passing by where
+// another slice's arm leaves the rim would seem to leave from there too.
+bool PassesBy(const QPolygonF& arm, const QPointF& point) {
+    for (const QLineF& s : Segments(arm))
+        for (const QLineF& part : PartsBeyond(s, arm.first(), kArmStart))
+            if (DistanceToSegment(point, part) < kArmsApart) return true;
+    return false;
 }
 
 // Whether two arms cross, or run closer than kArmsApart past their starts. Arms whose slices meet
 // at the rim may touch there.
 bool ArmsMeet(const QPolygonF& a, const QPolygonF& b) {
+    // Arms whose bounds lie further apart than that cannot meet: most pairs, and cheaply told.
+    if (!BoundsNear(a.boundingRect(), b.boundingRect(), kArmsApart)) return false;
     const std::vector<QLineF> first = Segments(a);
     const std::vector<QLineF> second = Segments(b);
     for (const QLineF& s : first)
@@ -190,20 +215,16 @@ bool ArmsMeet(const QPolygonF& a, const QPolygonF& b) {
                 (Distance(meeting, a.first()) > kArmTouch || Distance(meeting, b.first()) > kArmTouch))
                 return true;
         }
-    // Past its start an arm keeps apart from the other arm, its start included: an arm passing by
-    // another slice's arm where that leaves the rim would seem to leave from there too.
+    // Past its start an arm keeps apart from the other arm, its start included.
+    if (PassesBy(a, b.first()) || PassesBy(b, a.first())) return true;
     std::vector<QLineF> farFirst;
     for (const QLineF& s : first)
-        for (const QLineF& part : PartsBeyond(s, a.first(), kArmStart)) {
-            if (DistanceToSegment(b.first(), part) < kArmsApart) return true;
+        for (const QLineF& part : PartsBeyond(s, a.first(), kArmStart))
             farFirst.push_back(part);
-        }
     for (const QLineF& t : second)
-        for (const QLineF& part : PartsBeyond(t, b.first(), kArmStart)) {
-            if (DistanceToSegment(a.first(), part) < kArmsApart) return true;
+        for (const QLineF& part : PartsBeyond(t, b.first(), kArmStart))
             for (const QLineF& s : farFirst)
                 if (SegmentsDistance(s, part) < kArmsApart) return true;
-        }
     return false;
 }
 
@@ -425,7 +446,8 @@ double PieSizeForLabels(const QRectF& plotArea, const QSizeF& largest) {
 // The marks of the slices of a pie of `radius` at `across` and `down` of the plot area: a column of
 // marks on each side of the pie, each mark joined to its slice by the first free arm it may have.
 std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::vector<QSizeF>& sizes,
-                                    const QRectF& plot, double across, double down, double radius) {
+                                    const QRectF& plot, double across, double down, double radius,
+                                    int& triesLeft) {
     const QPointF center(plot.left() + plot.width() * across, plot.top() + plot.height() * down);
     std::vector<PieMarks::Mark> shown;
 
@@ -444,12 +466,19 @@ std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::
     }
     BalanceColumns(right, left, plot.height());
 
-    const auto isFree = [&](const QRectF& box, const QPolygonF& arm) {
+    // Where the arms of the marks laid out leave the rim: an arm keeps clear of them all, also of
+    // those whose marks come after it, so that it takes no slice's way out.
+    std::vector<std::pair<int, QPointF>> starts;
+    const auto isFree = [&](int slice, const QRectF& box, const QPolygonF& arm) {
         const QRectF apart = box.adjusted(-kMarkApart, -kMarkApart, kMarkApart, kMarkApart);
         if (!plot.contains(box) || Reaches(box, center, radius + kMarkApart)) return false;
         const std::vector<QLineF> segments = Segments(arm);
         if (std::any_of(segments.begin(), segments.end(),
                         [&](const QLineF& s) { return DistanceToSegment(center, s) < radius; }))
+            return false;
+        if (std::any_of(starts.begin(), starts.end(), [&](const std::pair<int, QPointF>& start) {
+                return start.first != slice && PassesBy(arm, start.second);
+            }))
             return false;
         // The boxes first: they rule out most places, and cheaply.
         return std::none_of(shown.begin(), shown.end(), [&](const PieMarks::Mark& shown) { return shown.box.intersects(apart); }) &&
@@ -457,10 +486,56 @@ std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::
                    return ArmCrosses(arm, shown.box) || ArmCrosses(shown.arm, apart) || ArmsMeet(arm, shown.arm);
                });
     };
+    // A mark to lay out: its slice, its box and the arms it may have, the shortest first.
+    struct Candidate {
+        int slice;
+        QRectF box;
+        std::vector<QPolygonF> arms;
+    };
+    // Lays out a run of marks whose arms leave the rim at one place, each with the shortest free arm
+    // that leaves every later mark of the run a free arm too: the shortest arm of one can take the
+    // only way out the next has. Where no such choice is found within a bound of tries, each mark
+    // takes the shortest free arm left to it. How many marks are left without one.
+    const auto placeRun = [&](const std::vector<Candidate>& run) {
+        int tries = kTriesPerRun;
+        const std::function<bool(std::size_t)> placeFrom = [&](std::size_t i) {
+            if (i == run.size()) return true;
+            // The ways out tried in vain: another arm that leaves the rim the same way, only
+            // longer, leaves the later marks no more room.
+            std::vector<int> failed;
+            for (const QPolygonF& arm : run[i].arms) {
+                const QPointF way = arm.at(1) - arm.at(0);
+                const int direction = qRound(qRadiansToDegrees(std::atan2(way.x(), -way.y())));
+                if (std::find(failed.begin(), failed.end(), direction) != failed.end()) continue;
+                if (--tries < 0 || --triesLeft < 0) return false;
+                if (!isFree(run[i].slice, run[i].box, arm)) continue;
+                shown.push_back({run[i].slice, run[i].box, arm});
+                if (placeFrom(i + 1)) return true;
+                shown.pop_back();
+                failed.push_back(direction);
+            }
+            return false;
+        };
+        if (run.size() > 1 && placeFrom(0)) return 0;
+        int left = 0;
+        for (const Candidate& mark : run) {
+            const auto arm = std::find_if(mark.arms.begin(), mark.arms.end(),
+                                          [&](const QPolygonF& a) { return isFree(mark.slice, mark.box, a); });
+            if (arm != mark.arms.end())
+                shown.push_back({mark.slice, mark.box, *arm});
+            else
+                ++left;
+        }
+        return left;
+    };
     // Lays both columns out, each mark with the first free arm it may have; how many marks of each
     // side are left without one.
     const auto layOut = [&] {
         shown.clear();
+        starts.clear();
+        for (const std::vector<ColumnMark>* column : {&right, &left})
+            for (const ColumnMark& mark : *column)
+                starts.emplace_back(mark.slice, center + Along(mark.middle, radius + kSliceArmGap));
         std::pair<int, int> leftOut;
         for (const bool onRight : {true, false}) {
             std::vector<ColumnMark>& column = onRight ? right : left;
@@ -468,18 +543,21 @@ std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::
             for (ColumnMark& mark : column)
                 SetReachableTops(mark, center, radius, center.x() + side * reach, plot.top(), plot.bottom());
             StackColumn(column, onRight, plot.top(), plot.bottom());
+            // The marks in the column's order with the arms they may have, in runs of marks whose
+            // arms leave the rim at one place.
+            std::vector<std::vector<Candidate>> runs;
             for (const ColumnMark& mark : column) {
                 const QPointF elbow(center.x() + side * reach, mark.top + mark.size.height() / 2);
                 const QPointF end = elbow + QPointF(side * kArmTick, 0);
                 const QRectF box(QPointF(onRight ? end.x() : end.x() - mark.size.width(), mark.top), mark.size);
-                const std::vector<QPolygonF> arms = ArmsTo(mark.middle, center, radius, elbow, end);
-                const auto arm =
-                    std::find_if(arms.begin(), arms.end(), [&](const QPolygonF& a) { return isFree(box, a); });
-                if (arm != arms.end())
-                    shown.push_back({mark.slice, box, *arm});
-                else
-                    ++(onRight ? leftOut.first : leftOut.second);
+                Candidate candidate{mark.slice, box, ArmsTo(mark.middle, center, radius, elbow, end)};
+                if (runs.empty() ||
+                    Distance(runs.back().back().arms.front().first(), candidate.arms.front().first()) >= kArmStart)
+                    runs.emplace_back();
+                runs.back().push_back(std::move(candidate));
             }
+            for (const std::vector<Candidate>& run : runs)
+                (onRight ? leftOut.first : leftOut.second) += placeRun(run);
         }
         return leftOut;
     };
@@ -787,10 +865,12 @@ void PieMarks::Update() {
     const auto labelled = std::count_if(slices.begin(), slices.end(),
                                         [](const QPieSlice* slice) { return !slice->label().isEmpty(); });
     double chosen = fitted;
+    int triesLeft = kTriesPerLayout;
     for (const double shrink : kShrinks) {
         const double size = std::max(fitted * shrink, kSmallestPie);
         std::vector<Mark> marks = LaidOut(slices, sizes, plot, m_pie->horizontalPosition(),
-                                          m_pie->verticalPosition(), std::min(plot.width(), plot.height()) / 2 * size);
+                                          m_pie->verticalPosition(), std::min(plot.width(), plot.height()) / 2 * size,
+                                          triesLeft);
         if (shrink == 1 || marks.size() > m_shown.size()) {
             m_shown = std::move(marks);
             chosen = size;

@@ -94,14 +94,15 @@ private:
 // The value marks of a pie: each slice's label drawn beside the pie, joined to its slice by an arm
 // of its own that leaves the slice's rim and ends level, at the mark's side. The marks stand in a
 // column on each side of the pie, in their slices' order from top to bottom, each level with the
-// end of an arm straight out of its slice where the others leave it room; arms of slices side by
-// side fan out from the rim. A mark stays whole inside the plot area, off the pie, apart from every
-// other mark, and its arm crosses no other arm or mark and keeps apart from every other arm past
-// the rim. When a side cannot hold its marks, marks go over to the other side while that has room;
-// only then are the smallest shares left out. The pie is sized so that the marks have room beside
-// and above it, a little smaller when marks would otherwise go without. The marks follow the
-// chart's geometry; after the slices or their labels change, or the pie joins the chart, Update
-// lays them out again.
+// end of an arm straight out of its slice where the others leave it room, and high or low enough
+// for an arm to reach it past the pie; arms of slices side by side fan out from the rim, each
+// choosing its way so that the next still has one. A mark stays whole inside the plot area, off
+// the pie, apart from every other mark, and its arm crosses no other arm or mark and keeps apart
+// from every other arm, and from where every other arm leaves the rim, past its own start. When a
+// side cannot hold its marks, marks go over to the other side while that has room; only then are
+// the smallest shares left out. The pie is sized so that the marks have room beside and above it,
+// a little smaller when marks would otherwise go without. The marks follow the chart's geometry;
+// after the slices or their labels change, or the pie joins the chart, Update lays them out again.
 class PieMarks : public QObject {
     Q_OBJECT
 public:

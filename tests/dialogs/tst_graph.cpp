@@ -455,6 +455,15 @@ void tst_graph::pieMarksStayApart_data() {
         << QStringLiteral("CASE ID WHEN 1 THEN 25.51 WHEN 2 THEN 33.49 WHEN 3 THEN 36.68 WHEN 4 THEN 1.13"
                           " ELSE 3.19 END")
         << 5 << true;
+    // Tiny slices whose arms leave the rim at one place, two and three of them: each arm fans out
+    // from the others.
+    QTest::newRow("two tiny shares at the top")
+        << QStringLiteral("CASE ID WHEN 1 THEN 0.83 WHEN 2 THEN 0.09 WHEN 3 THEN 1.18 WHEN 4 THEN 36.91 ELSE 35.53 END")
+        << 5 << true;
+    QTest::newRow("tiny shares on both sides of the top")
+        << QStringLiteral("CASE ID WHEN 1 THEN 0.70 WHEN 2 THEN 0.05 WHEN 3 THEN 0.03 WHEN 4 THEN 0.08"
+                          " WHEN 5 THEN 36.31 WHEN 6 THEN 27.59 ELSE 0.06 END")
+        << 7 << true;
     // More marks than the two columns hold, small shares between large ones.
     QTest::newRow("more shares than room")
         << QStringLiteral("CASE ID % 2 WHEN 0 THEN 0.01 * ID ELSE 5 + 0.01 * ID END") << 60 << false;
