@@ -172,8 +172,8 @@ std::vector<QLineF> Segments(const QPolygonF& arm) {
 // Whether two bounds come within `distance` of each other; either may be a line or a point, which
 // QRectF::intersects takes for nothing.
 bool BoundsNear(const QRectF& a, const QRectF& b, double distance) {
-    return a.left() - distance <= b.right() && b.left() - distance <= a.right() && a.top() - distance <= b.bottom() &&
-           b.top() - distance <= a.bottom();
+    return a.left() - distance <= b.right() && b.left() - distance <= a.right() &&
+           a.top() - distance <= b.bottom() && b.top() - distance <= a.bottom();
 }
 
 bool Crosses(const QLineF& line, const QRectF& box) {
@@ -267,7 +267,8 @@ void SetReachableTops(ColumnMark& mark, const QPointF& center, double radius, do
     if (!reaches(nearest)) {
         // The reachable top nearest the wanted one, a pixel at a time: a column is a few hundred.
         double found = -1;
-        for (double step = 1; found < 0 && (nearest - step >= mark.highest || nearest + step <= mark.lowest); ++step)
+        for (double step = 1; found < 0 && (nearest - step >= mark.highest || nearest + step <= mark.lowest);
+             ++step)
             for (const double at : {nearest - step, nearest + step})
                 if (at >= mark.highest && at <= mark.lowest && reaches(at)) {
                     found = at;
@@ -302,8 +303,9 @@ double ColumnHeight(const std::vector<ColumnMark>& column) {
 // Leaves the marks of a column's `count` smallest shares out.
 void LeaveOutSmallest(std::vector<ColumnMark>& column, int count) {
     for (; count > 0 && !column.empty(); --count)
-        column.erase(std::min_element(column.begin(), column.end(),
-                                      [](const ColumnMark& a, const ColumnMark& b) { return a.value < b.value; }));
+        column.erase(
+            std::min_element(column.begin(), column.end(),
+                             [](const ColumnMark& a, const ColumnMark& b) { return a.value < b.value; }));
 }
 
 // Keeps each side's column within `height`: while a side is too full, its mark whose slice lies
@@ -413,7 +415,8 @@ std::vector<QPolygonF> ArmsTo(double middle, const QPointF& center, double radiu
             for (const int side : {-1, 1}) {
                 const double angle = straight + side * fan * kFanStep;
                 const double off = std::remainder(angle - middle, 360.0);
-                if (std::abs(off) <= kFanLimit) arms.push_back({start, start + Along(angle, length), elbow, end});
+                if (std::abs(off) <= kFanLimit)
+                    arms.push_back({start, start + Along(angle, length), elbow, end});
             }
     // The shortest first: an arm that goes out of its way only as far as its neighbours make it.
     const auto length = [](const QPolygonF& arm) {
@@ -481,9 +484,11 @@ std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::
             }))
             return false;
         // The boxes first: they rule out most places, and cheaply.
-        return std::none_of(shown.begin(), shown.end(), [&](const PieMarks::Mark& shown) { return shown.box.intersects(apart); }) &&
+        return std::none_of(shown.begin(), shown.end(),
+                            [&](const PieMarks::Mark& shown) { return shown.box.intersects(apart); }) &&
                std::none_of(shown.begin(), shown.end(), [&](const PieMarks::Mark& shown) {
-                   return ArmCrosses(arm, shown.box) || ArmCrosses(shown.arm, apart) || ArmsMeet(arm, shown.arm);
+                   return ArmCrosses(arm, shown.box) || ArmCrosses(shown.arm, apart) ||
+                          ArmsMeet(arm, shown.arm);
                });
     };
     // A mark to lay out: its slice, its box and the arms it may have, the shortest first.
@@ -519,8 +524,9 @@ std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::
         if (run.size() > 1 && placeFrom(0)) return 0;
         int left = 0;
         for (const Candidate& mark : run) {
-            const auto arm = std::find_if(mark.arms.begin(), mark.arms.end(),
-                                          [&](const QPolygonF& a) { return isFree(mark.slice, mark.box, a); });
+            const auto arm = std::find_if(mark.arms.begin(), mark.arms.end(), [&](const QPolygonF& a) {
+                return isFree(mark.slice, mark.box, a);
+            });
             if (arm != mark.arms.end())
                 shown.push_back({mark.slice, mark.box, *arm});
             else
@@ -549,10 +555,11 @@ std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::
             for (const ColumnMark& mark : column) {
                 const QPointF elbow(center.x() + side * reach, mark.top + mark.size.height() / 2);
                 const QPointF end = elbow + QPointF(side * kArmTick, 0);
-                const QRectF box(QPointF(onRight ? end.x() : end.x() - mark.size.width(), mark.top), mark.size);
+                const QRectF box(QPointF(onRight ? end.x() : end.x() - mark.size.width(), mark.top),
+                                 mark.size);
                 Candidate candidate{mark.slice, box, ArmsTo(mark.middle, center, radius, elbow, end)};
-                if (runs.empty() ||
-                    Distance(runs.back().back().arms.front().first(), candidate.arms.front().first()) >= kArmStart)
+                if (runs.empty() || Distance(runs.back().back().arms.front().first(),
+                                             candidate.arms.front().first()) >= kArmStart)
                     runs.emplace_back();
                 runs.back().push_back(std::move(candidate));
             }
@@ -567,10 +574,12 @@ std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::
     // room; past that, it leaves out as many of its smallest shares as it left
     // marks out, and the others are laid out again with the room those leave.
     const auto handOver = [&](std::vector<ColumnMark>& from, std::vector<ColumnMark>& to) {
-        const auto over = std::min_element(from.begin(), from.end(), [](const ColumnMark& a, const ColumnMark& b) {
-            return Sideways(a.middle) < Sideways(b.middle);
-        });
-        if (over == from.end() || ColumnHeight(to) + kColumnGap + over->size.height() > plot.height()) return false;
+        const auto over =
+            std::min_element(from.begin(), from.end(), [](const ColumnMark& a, const ColumnMark& b) {
+                return Sideways(a.middle) < Sideways(b.middle);
+            });
+        if (over == from.end() || ColumnHeight(to) + kColumnGap + over->size.height() > plot.height())
+            return false;
         to.push_back(*over);
         from.erase(over);
         return true;
@@ -868,9 +877,9 @@ void PieMarks::Update() {
     int triesLeft = kTriesPerLayout;
     for (const double shrink : kShrinks) {
         const double size = std::max(fitted * shrink, kSmallestPie);
-        std::vector<Mark> marks = LaidOut(slices, sizes, plot, m_pie->horizontalPosition(),
-                                          m_pie->verticalPosition(), std::min(plot.width(), plot.height()) / 2 * size,
-                                          triesLeft);
+        std::vector<Mark> marks =
+            LaidOut(slices, sizes, plot, m_pie->horizontalPosition(), m_pie->verticalPosition(),
+                    std::min(plot.width(), plot.height()) / 2 * size, triesLeft);
         if (shrink == 1 || marks.size() > m_shown.size()) {
             m_shown = std::move(marks);
             chosen = size;

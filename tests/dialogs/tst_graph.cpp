@@ -22,15 +22,15 @@
 #include <QLegendMarker>
 #include <QValueAxis>
 
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QSet>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QChartView>
 
 namespace {
 
@@ -458,7 +458,8 @@ void tst_graph::pieMarksStayApart_data() {
     // Tiny slices whose arms leave the rim at one place, two and three of them: each arm fans out
     // from the others.
     QTest::newRow("two tiny shares at the top")
-        << QStringLiteral("CASE ID WHEN 1 THEN 0.83 WHEN 2 THEN 0.09 WHEN 3 THEN 1.18 WHEN 4 THEN 36.91 ELSE 35.53 END")
+        << QStringLiteral(
+               "CASE ID WHEN 1 THEN 0.83 WHEN 2 THEN 0.09 WHEN 3 THEN 1.18 WHEN 4 THEN 36.91 ELSE 35.53 END")
         << 5 << true;
     QTest::newRow("tiny shares on both sides of the top")
         << QStringLiteral("CASE ID WHEN 1 THEN 0.70 WHEN 2 THEN 0.05 WHEN 3 THEN 0.03 WHEN 4 THEN 0.08"
