@@ -61,15 +61,6 @@ void FillTheVolume() {
     ByteBudgetVfs::Limit(QFileInfo(path).absolutePath(), (pages + 16) * 4096);
 }
 
-// Everything in the database, the journal cut, and no room left on the project's volume: the next
-// commit has nowhere to go.
-void UseUpTheRoom() {
-    const QString path = TDatabaseModule::DatabasePath();
-    db::Connection project(path);
-    QCOMPARE(project.scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")).toInt(), 0);
-    ByteBudgetVfs::Limit(QFileInfo(path).absolutePath(), 0);
-}
-
 // Chooses the settlements of `codes` in the settlements' delete question and accepts it, once it
 // is shown.
 void ChooseSettlementsToDelete(const QStringList& codes) {
@@ -102,8 +93,6 @@ void CheckNothingPointsAtNothing() {
     QCOMPARE(Rows("Posels", QStringLiteral("MOsID NOT IN (SELECT ID FROM MOs)")), 0);
     QCOMPARE(Rows("Buildings", QStringLiteral("KLADR NOT IN (SELECT KLADR FROM Posels)")), 0);
 }
-
-const QString kDiskFull = QStringLiteral("Недостаточно места на диске.\n\ndatabase or disk is full");
 
 } // namespace
 
@@ -163,9 +152,9 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("batchRows");
         QTest::addColumn<qint64>("smallLeft"); // the small settlement's rows left
         QTest::addColumn<QString>("text");
-        QTest::newRow("one batch") << qint64(10000) << qint64(1) << kDiskFull;
+        QTest::newRow("one batch") << qint64(10000) << qint64(1) << kDatabaseDiskFull;
         QTest::newRow("a batch each") << qint64(1) << qint64(0)
-                                      << kDiskFull + QStringLiteral("\n\nУдален 1 населенный пункт.");
+                                      << kDatabaseDiskFull + QStringLiteral("\n\nУдален 1 населенный пункт.");
     }
     void settlementsDeleteAllOnAFullDisk() {
         QFETCH(qint64, batchRows);
@@ -201,7 +190,7 @@ private Q_SLOTS:
         run().boxes->Answer(AppMsg::Yes);
         frmMOs->tbDelete->click();
         QCOMPARE(run().boxes->texts().size(), 2); // the question, then the failure
-        QCOMPARE(run().boxes->texts().last(), kDiskFull);
+        QCOMPARE(run().boxes->texts().last(), kDatabaseDiskFull);
         QCOMPARE(QFileInfo(Journal()).size(), 0);
         CheckMunicipalityWhole(4, kBig, 3000);
         CheckNothingPointsAtNothing();
@@ -229,7 +218,7 @@ private Q_SLOTS:
         frmMOs->tbDeleteAll->click();
         const QStringList texts = run().boxes->texts();
         QCOMPARE(texts.size(), 2); // the question, then the failure
-        QCOMPARE(texts.last(), kDiskFull + QStringLiteral("\n\nУдалено 1 муниципальное образование."));
+        QCOMPARE(texts.last(), kDatabaseDiskFull + QStringLiteral("\n\nУдалено 1 муниципальное образование."));
         QCOMPARE(QFileInfo(Journal()).size(), 0);
         QCOMPARE(Rows("MOs", QStringLiteral("ID = 3")), 0);
         QCOMPARE(Rows("Posels", QStringLiteral("KLADR = '%1'").arg(QLatin1String(kSmall))), 0);
@@ -261,7 +250,7 @@ private Q_SLOTS:
         } else {
             WndMain->tbCompress->click();
         }
-        shown << QStringLiteral("0 ") + kDiskFull +
+        shown << QStringLiteral("0 ") + kDatabaseDiskFull +
                      QStringLiteral("\n\nБаза данных не сжата, ее файл остался прежним.");
         QCOMPARE(run().boxes->texts(), shown);
         QCOMPARE(run().boxes->shown().last().flags, int(AppMsg::Error));
@@ -285,16 +274,16 @@ private Q_SLOTS:
             GridInEditModeAboveARow(WndMain, BuildingForm::Podgrups, QStringLiteral("PodgrNo"), 201);
         db::TDataSet* ds = grid->GetDataSource();
         QCOMPARE(ds->fieldByName(QStringLiteral("PodgrNo"))->asInteger(), 201);
-        STEP(UseUpTheRoom());
+        STEP(UseUpTheProjectsRoom());
         const auto unlimit = qScopeGuard([] { ByteBudgetVfs::Unlimit(); });
         run().RestartBoxes();
         QCOMPARE(TypeOnGridCell(grid, "PodgrNo", QStringLiteral("298")).after, QStringLiteral("298"));
         frmPodgrups->tbEdit->click(); // browsing again posts the row
-        QCOMPARE(run().boxes->texts(), QStringList{kDiskFull});
+        QCOMPARE(run().boxes->texts(), QStringList{kDatabaseDiskFull});
         QCOMPARE(ds->state(), db::TDataSet::State::Edit);
         WndMain->PageControl->setCurrentWidget(WndMain->tsMOs);
         QCOMPARE(WndMain->PageControl->currentWidget(), WndMain->tsPodgrups);
-        QCOMPARE(run().boxes->texts(), (QStringList{kDiskFull, kDiskFull}));
+        QCOMPARE(run().boxes->texts(), (QStringList{kDatabaseDiskFull, kDatabaseDiskFull}));
 
         QWidget* focused = grid->EditorVisible() ? grid->Editor()->LineEdit() : static_cast<QWidget*>(grid->View());
         QTest::keyClick(focused, Qt::Key_Escape);
