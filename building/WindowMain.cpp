@@ -20,7 +20,7 @@ constexpr TSheetCaption kSheets[] = {
 // What the window does with the form of each place, in the order of BuildingForm.
 constexpr TPlaceRoles kPlaceRoles[kBuildingFormCount] = {
     {kSettingsPageRoles, nullptr},
-    {ConnectedOnly | ShownOnEnter | IdleWhileCurrent, nullptr}, // MaxRates
+    {ConnectedOnly | ShownOnEnter | GuardsLeaving | IdleWhileCurrent, nullptr}, // MaxRates
     {GuardsLeaving | IdleWhileCurrent, nullptr, "adtPodgrups"}, // Podgrups: works without a database
     {kTableTabRoles, "adsMOs", "adsMOs"},
     {kTableTabRoles, nullptr, "adsRates"}, // Rates

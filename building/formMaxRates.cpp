@@ -1,6 +1,7 @@
 #include "building/formMaxRates.h"
 
 #include "building/DataMode.h"
+#include "building/Function.h"
 #include "building/WindowMain.h"
 #include "building/formVRI.h"
 #include "common/db/DataSet.h"
@@ -32,6 +33,10 @@ void TfrmMaxRates::SelectRates(db::TDataSet* ds) {
 void TfrmMaxRates::EditModeEntered() {
     // The first two columns are read-only: editing starts on the current rate.
     if (Grid && Grid->Col() < 2) Grid->SetCol(2);
+}
+
+bool TfrmMaxRates::CanLeave() {
+    return !MaxRatesDataSet() || !Grid || PostGridEdit(Grid);
 }
 
 void TfrmMaxRates::SetPickerMode(bool picking) {

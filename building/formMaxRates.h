@@ -11,6 +11,8 @@ public:
     explicit TfrmMaxRates(QWidget* parent = nullptr);
     ~TfrmMaxRates() override;
 
+    // Leaving the settings tab, or the program, posts a rate being edited.
+    bool CanLeave() override;
     // The picker shows no tool bar.
     void SetPickerMode(bool picking) override;
     // A click on a row picks it while the group picker is shown.

@@ -30,7 +30,7 @@ constexpr TSheetCaption kSheets[] = {
 // while its tab is in front (or the settlement picker shows it).
 constexpr TPlaceRoles kPlaceRoles[kLandFormCount] = {
     {kSettingsPageRoles, nullptr},
-    {ConnectedOnly | ShownOnEnter | IdleWhileCurrent | GetsProjectData, nullptr, "adsMaxRates"}, // MaxRates
+    {ConnectedOnly | ShownOnEnter | GuardsLeaving | IdleWhileCurrent | GetsProjectData, nullptr, "adsMaxRates"}, // MaxRates
     {kTableTabRoles | PlaceholderOnlyInFront, "adsMOs", "adsMOs"},
     {kTableTabRoles, nullptr, "adsRates"}, // Rates
     {kTableTabRoles | PlaceholderOnlyInFront, "adsPosels", "adsPosels"},

@@ -6,6 +6,7 @@
 #include "common/ui/ToolBarButtons.h"
 #include "common/ui/ToolButtonIcon.h"
 #include "land/DataMode.h"
+#include "land/Function.h"
 #include "land/WndMain.h"
 #include "land/formVRI.h"
 #include "land/frameCategory.h"
@@ -63,6 +64,10 @@ void TfrmMaxRates::EditModeEntered() {
     RunShowingError([&] {
         if (ds->active() && ds->recNo() > 0) ds->edit();
     });
+}
+
+bool TfrmMaxRates::CanLeave() {
+    return !MaxRatesDataSet() || !Grid || PostGridEdit(Grid);
 }
 
 void TfrmMaxRates::SetPickerMode(bool picking) {

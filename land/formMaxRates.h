@@ -24,6 +24,8 @@ public:
     TfrmCategory* CategoryFrame() override { return frmCategory; }
     void ApplyProjectData(const QString& kladr, int categoryId) override;
 
+    // Leaving the settings tab, or the program, posts a rate being edited.
+    bool CanLeave() override;
     // Inside the picker tbEdit gives way to tbEnter.
     void SetPickerMode(bool picking) override;
 

@@ -296,16 +296,53 @@ private Q_SLOTS:
         QCOMPARE(Rows("Buildings", QStringLiteral("PodgrNo = 201")), 1);
     }
 
-    // Last: the program ends.
+    // A maximum rate typed on a full disk cannot be written: leaving the settings tab keeps the
+    // row in edit, so that it is not left unwritten; given up, it shows what the file keeps.
+    void maxRateOnAFullDisk() {
+        ShowForm(WndMain, BuildingForm::MaxRates);
+        TVantDBGrid* grid = GridInEditModeAboveARow(WndMain, BuildingForm::MaxRates);
+        CheckRowKeptInEditOnAFullDisk(m_run, WndMain, grid, "Rate", QStringLiteral("1,5"), WndMain->tsMOs);
+    }
+
+    // Last: the program ends, from the objects' tab and from the maximum rates of the settings
+    // tab, each case closing the window; what was typed is not written, and the closing says so.
+    void exitOnAFullDisk_data() {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("key"); // the field that names a row of the table
+        QTest::newRow("maximum rates") << int(BuildingForm::MaxRates) << "Rate"
+                                       << "1,5"
+                                       << "VRIs"
+                                       << "\"No\"";
+        QTest::newRow("objects") << int(BuildingForm::Buildings) << "Area"
+                                 << "5"
+                                 << "Buildings"
+                                 << "ID";
+    }
     void exitOnAFullDisk() {
-        ShowForm(WndMain, BuildingForm::Buildings);
-        TVantDBGrid* grid = GridInEditModeAboveARow(WndMain, BuildingForm::Buildings);
-        const QVariant id = grid->GetDataSource()->fieldByName(QStringLiteral("ID"))->value();
-        const QVariant area = grid->GetDataSource()->fieldByName(QStringLiteral("Area"))->value();
+        QFETCH(int, form);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, table);
+        QFETCH(QString, key);
+        // Closed by the case before: closing the window does not end the tests' program, whose
+        // event loop they run themselves.
+        if (!WndMain->isVisible()) {
+            WndMain->show();
+            WndMain->Timer->start();
+        }
+        ShowForm(WndMain, BuildingForm(form));
+        TVantDBGrid* grid = GridInEditModeAboveARow(WndMain, BuildingForm(form));
+        const QVariant id = grid->GetDataSource()->fieldByName(QString(key).remove(u'"'))->value();
+        const QVariant stored = grid->GetDataSource()->fieldByName(field)->value();
         const QString path = TDatabaseModule::DatabasePath();
-        CheckExitOnAFullDisk(m_run, WndMain, grid, "Area", QStringLiteral("5"), [&] {
+        CheckExitOnAFullDisk(m_run, WndMain, grid, qPrintable(field), text, [&] {
             db::Connection project(path, db::OpenMode::ReadOnly);
-            QCOMPARE(project.scalar(QStringLiteral("SELECT Area FROM Buildings WHERE ID = ?"), {id}), area);
+            QCOMPARE(
+                project.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(field, table, key), {id}),
+                stored);
         });
     }
 };

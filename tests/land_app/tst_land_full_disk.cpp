@@ -23,9 +23,10 @@
 
 namespace {
 
-// The tabs of the soils and of the land users, each with a field of its grid, a text typed there
-// and the field's table.
-void AddSoilTabRows() {
+// The tabs of the soils and of the land users and the maximum rates of the settings tab, whose
+// grids are posted as their sheet is left: each with a field of its grid, a text typed there and
+// the field's table.
+void AddGuardedTabRows() {
     QTest::addColumn<int>("form");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
@@ -39,10 +40,13 @@ void AddSoilTabRows() {
     QTest::newRow("land users' soils") << int(LandForm::ZorPochvy) << "Area"
                                        << "9"
                                        << "ZorPochvy";
+    QTest::newRow("maximum rates") << int(LandForm::MaxRates) << "Rate"
+                                   << "2,5"
+                                   << "VRIs";
 }
 
-// The grid of the soil or land users' tab of `form`, shown in edit mode on a record with one below.
-TVantDBGrid* SoilGridInEditMode(LandForm form) {
+// The grid of the tab of `form` (one of those above), shown in edit mode on a record with one below.
+TVantDBGrid* GuardedGridInEditMode(LandForm form) {
     ShowForm(WndMain, form);
     // The land users' tab names its edit button after them.
     if (auto* edit = WndMain->Form(form)->findChild<QToolButton*>(QStringLiteral("tbEditZor"));
@@ -175,22 +179,22 @@ private Q_SLOTS:
                              done.arg(doneGroups)});
     }
 
-    // The soils' and land users' tabs, whose row on a full disk cannot be written: the row stays
-    // in edit, so that the sheet is not left with it unwritten; given up, it shows what the file
-    // keeps.
-    void soilRowOnAFullDisk_data() { AddSoilTabRows(); }
-    void soilRowOnAFullDisk() {
+    // The soils', land users' and maximum rates' grids, whose row on a full disk cannot be
+    // written: the row stays in edit, so that the sheet is not left with it unwritten; given up, it
+    // shows what the file keeps.
+    void guardedRowOnAFullDisk_data() { AddGuardedTabRows(); }
+    void guardedRowOnAFullDisk() {
         QFETCH(int, form);
         QFETCH(QString, field);
         QFETCH(QString, text);
-        TVantDBGrid* grid = SoilGridInEditMode(LandForm(form));
+        TVantDBGrid* grid = GuardedGridInEditMode(LandForm(form));
         CheckRowKeptInEditOnAFullDisk(m_run, WndMain, grid, qPrintable(field), text, WndMain->tsParcels);
     }
 
-    // Last: the program ends, from a soil tab and from the plots' tab, each case closing the
-    // window; what was typed is not written, and the closing says so.
+    // Last: the program ends, from each of those tabs and from the plots' tab, each case closing
+    // the window; what was typed is not written, and the closing says so.
     void exitOnAFullDisk_data() {
-        AddSoilTabRows();
+        AddGuardedTabRows();
         QTest::newRow("plots") << int(LandForm::Parcels) << "Area"
                                << "5"
                                << "Parcels";
@@ -208,7 +212,7 @@ private Q_SLOTS:
         }
         TVantDBGrid* grid = LandForm(form) == LandForm::Parcels
                                 ? GridInEditModeAboveARow(WndMain, LandForm::Parcels)
-                                : SoilGridInEditMode(LandForm(form));
+                                : GuardedGridInEditMode(LandForm(form));
         const QVariant id = grid->GetDataSource()->fieldByName(QStringLiteral("ID"))->value();
         const QVariant stored = grid->GetDataSource()->fieldByName(field)->value();
         const QString path = dm->DatabasePath();
