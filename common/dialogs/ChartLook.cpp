@@ -308,23 +308,27 @@ void LeaveOutSmallest(std::vector<ColumnMark>& column, int count) {
                              [](const ColumnMark& a, const ColumnMark& b) { return a.value < b.value; }));
 }
 
-// Keeps each side's column within `height`: while a side is too full, its mark whose slice lies
-// nearest the top or the bottom of the pie goes over to the other side, if that has room; then the
-// smallest shares of a side still too full are left out, the fewest that make it fit.
+// Hands a side's mark whose slice lies nearest the top or the bottom of the pie over to the other
+// side, if that side's column has room for it within `height`; whether one went over.
+bool HandOver(std::vector<ColumnMark>& from, std::vector<ColumnMark>& to, double height) {
+    const auto over =
+        std::min_element(from.begin(), from.end(), [](const ColumnMark& a, const ColumnMark& b) {
+            return Sideways(a.middle) < Sideways(b.middle);
+        });
+    if (over == from.end() || ColumnHeight(to) + kColumnGap + over->size.height() > height) return false;
+    to.push_back(*over);
+    from.erase(over);
+    return true;
+}
+
+// Keeps each side's column within `height`: while a side is too full, its mark nearest the other
+// side goes over, if that has room; then the smallest shares of a side still too full are left
+// out, the fewest that make it fit.
 void BalanceColumns(std::vector<ColumnMark>& right, std::vector<ColumnMark>& left, double height) {
-    const auto nearestOver = [](const ColumnMark& a, const ColumnMark& b) {
-        return Sideways(a.middle) < Sideways(b.middle);
-    };
-    const auto overflow = [&](std::vector<ColumnMark>& from, std::vector<ColumnMark>& to) {
-        while (ColumnHeight(from) > height) {
-            const auto over = std::min_element(from.begin(), from.end(), nearestOver);
-            if (ColumnHeight(to) + kColumnGap + over->size.height() > height) return;
-            to.push_back(*over);
-            from.erase(over);
-        }
-    };
-    overflow(right, left);
-    overflow(left, right);
+    while (ColumnHeight(right) > height && HandOver(right, left, height)) {
+    }
+    while (ColumnHeight(left) > height && HandOver(left, right, height)) {
+    }
     for (std::vector<ColumnMark>* column : {&right, &left})
         while (ColumnHeight(*column) > height)
             LeaveOutSmallest(*column, 1);
@@ -573,27 +577,16 @@ std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::
     // the pie. Then such a side hands its mark nearest the other side over, while the other has
     // room; past that, it leaves out as many of its smallest shares as it left
     // marks out, and the others are laid out again with the room those leave.
-    const auto handOver = [&](std::vector<ColumnMark>& from, std::vector<ColumnMark>& to) {
-        const auto over =
-            std::min_element(from.begin(), from.end(), [](const ColumnMark& a, const ColumnMark& b) {
-                return Sideways(a.middle) < Sideways(b.middle);
-            });
-        if (over == from.end() || ColumnHeight(to) + kColumnGap + over->size.height() > plot.height())
-            return false;
-        to.push_back(*over);
-        from.erase(over);
-        return true;
-    };
     bool tookOver[2] = {false, false}; // whether the left side took marks over, whether the right did
     for (;;) {
         const auto [rightOut, leftOut] = layOut();
         if (rightOut + leftOut == 0) return shown;
         // Marks go over one way only: a side that has taken marks over hands none back.
-        if (rightOut > 0 && !tookOver[1] && handOver(right, left)) {
+        if (rightOut > 0 && !tookOver[1] && HandOver(right, left, plot.height())) {
             tookOver[0] = true;
             continue;
         }
-        if (leftOut > 0 && !tookOver[0] && handOver(left, right)) {
+        if (leftOut > 0 && !tookOver[0] && HandOver(left, right, plot.height())) {
             tookOver[1] = true;
             continue;
         }

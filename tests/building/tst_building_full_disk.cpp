@@ -327,23 +327,10 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, table);
         QFETCH(QString, key);
-        // Closed by the case before: closing the window does not end the tests' program, whose
-        // event loop they run themselves.
-        if (!WndMain->isVisible()) {
-            WndMain->show();
-            WndMain->Timer->start();
-        }
+        ShowAgainIfClosed(WndMain);
         ShowForm(WndMain, BuildingForm(form));
-        TVantDBGrid* grid = GridInEditModeAboveARow(WndMain, BuildingForm(form));
-        const QVariant id = grid->GetDataSource()->fieldByName(QString(key).remove(u'"'))->value();
-        const QVariant stored = grid->GetDataSource()->fieldByName(field)->value();
-        const QString path = TDatabaseModule::DatabasePath();
-        CheckExitOnAFullDisk(m_run, WndMain, grid, qPrintable(field), text, [&] {
-            db::Connection project(path, db::OpenMode::ReadOnly);
-            QCOMPARE(
-                project.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(field, table, key), {id}),
-                stored);
-        });
+        CheckExitOnAFullDisk(m_run, WndMain, GridInEditModeAboveARow(WndMain, BuildingForm(form)), field,
+                             text, table, key);
     }
 };
 

@@ -204,23 +204,11 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QFETCH(QString, text);
         QFETCH(QString, table);
-        // Closed by the case before: closing the window does not end the tests' program, whose
-        // event loop they run themselves.
-        if (!WndMain->isVisible()) {
-            WndMain->show();
-            WndMain->Timer->start();
-        }
+        ShowAgainIfClosed(WndMain);
         TVantDBGrid* grid = LandForm(form) == LandForm::Parcels
                                 ? GridInEditModeAboveARow(WndMain, LandForm::Parcels)
                                 : GuardedGridInEditMode(LandForm(form));
-        const QVariant id = grid->GetDataSource()->fieldByName(QStringLiteral("ID"))->value();
-        const QVariant stored = grid->GetDataSource()->fieldByName(field)->value();
-        const QString path = dm->DatabasePath();
-        CheckExitOnAFullDisk(m_run, WndMain, grid, qPrintable(field), text, [&] {
-            db::Connection project(path, db::OpenMode::ReadOnly);
-            QCOMPARE(project.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?").arg(field, table), {id}),
-                     stored);
-        });
+        CheckExitOnAFullDisk(m_run, WndMain, grid, field, text, table);
     }
 };
 

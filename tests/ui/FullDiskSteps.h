@@ -171,17 +171,30 @@ inline void CheckRowKeptInEditOnAFullDisk(ProgramRun& run, TDatabaseMainWindow* 
     QCOMPARE(shownText(), shown);
 }
 
+// Shows the window again when a case before closed it: closing it does not end the tests'
+// program, whose event loop they run themselves.
+inline void ShowAgainIfClosed(TDatabaseMainWindow* window) {
+    if (window->isVisible()) return;
+    window->show();
+    window->Timer->start();
+}
+
 // Types `text` into `field` of the grid's current record, leaves it unposted, uses up the room
 // of the project's folder and clicks the window's exit: the window closes, saying that the disk
-// is full and that the edited record was not written; what the project held stays as it was
-// (`check` reads it once there is room again).
-inline void CheckExitOnAFullDisk(ProgramRun& run, TDatabaseMainWindow* window, TVantDBGrid* grid, const char* field,
-                                 const QString& text, const std::function<void()>& check) {
-    const GridTyping typed = TypeOnGridCell(grid, field, text);
+// is full and that the edited record was not written; the record of `table` whose `key` (as SQL
+// names it) the grid's record holds keeps what it stored, read once there is room again.
+inline void CheckExitOnAFullDisk(ProgramRun& run, TDatabaseMainWindow* window, TVantDBGrid* grid,
+                                 const QString& field, const QString& text, const QString& table,
+                                 const QString& key = QStringLiteral("ID")) {
+    db::TDataSet* ds = grid->GetDataSource();
+    const QVariant id = ds->fieldByName(QString(key).remove(u'"'))->value();
+    const QVariant stored = ds->fieldByName(field)->value();
+    const QString path = TDatabaseModule::DatabasePath();
+    const GridTyping typed = TypeOnGridCell(grid, qPrintable(field), text);
     QCOMPARE(typed.after, text);
     run.RestartBoxes();
     {
-        ByteBudgetVfs::Limit(QFileInfo(TDatabaseModule::DatabasePath()).absolutePath(), 0);
+        ByteBudgetVfs::Limit(QFileInfo(path).absolutePath(), 0);
         const auto unlimit = qScopeGuard([] { ByteBudgetVfs::Unlimit(); });
         window->tbExit->click();
     }
@@ -191,5 +204,7 @@ inline void CheckExitOnAFullDisk(ProgramRun& run, TDatabaseMainWindow* window, T
                          QStringLiteral("\n\nПрограмма закрывается без изменений текущей записи: "
                                         "их некуда записать. Все записанные ранее данные "
                                         "остались в файле проекта.")});
-    check();
+    db::Connection project(path, db::OpenMode::ReadOnly);
+    QCOMPARE(project.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(field, table, key), {id}),
+             stored);
 }
