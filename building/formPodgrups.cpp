@@ -138,9 +138,8 @@ bool TfrmPodgrups::DeleteCurrent() {
         // The objects stay: only their sub-group goes, so that no object keeps a number that
         // names nothing.
         if (count > 0)
-            question = QStringLiteral("В таблице \"Объекты недвижимости\" эта подгруппа указана у: ") +
-                       QString::number(count) + PluralForm(count, QStringLiteral(" объект"), QStringLiteral(" объекта"),
-                                                           QStringLiteral(" объектов")) +
+            question = QStringLiteral("В таблице \"Объекты недвижимости\" эта подгруппа указана у ") +
+                       ObjectsAfterUNoun().counted(count) +
                        QStringLiteral(".\r\nПри удалении выделенной записи номер подгруппы у них будет очищен, сами "
                                       "объекты останутся.\r\n\r\n") +
                        question;

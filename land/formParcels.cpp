@@ -53,19 +53,18 @@
 
 TfrmParcels* frmParcels = nullptr;
 
-namespace {
-
-// What a duplicate marking (or its removal) stopped part-way leaves done: the groups of plots of
-// one number whose new numbers were committed.
 QString DuplicateGroupsDoneText(bool mark, qint64 groups) {
     if (mark) {
-        const PluralNoun noun{QStringLiteral(" группа"), QStringLiteral(" группы"), QStringLiteral(" групп")};
-        return QStringLiteral("Помечено ") + noun.counted(groups) + QStringLiteral(" дубликатов.");
+        const PluralNoun noun{QStringLiteral(" группа"), QStringLiteral(" группы"), QStringLiteral(" групп"),
+                              Gender::Feminine};
+        return noun.countedAfter(Participle(QStringLiteral("Помечен")), groups) + QStringLiteral(" дубликатов.");
     }
     // "с" takes the genitive: "с 1 группы", "с 2 групп".
     const PluralNoun noun{QStringLiteral(" группы"), QStringLiteral(" групп"), QStringLiteral(" групп")};
     return QStringLiteral("Снята пометка с ") + noun.counted(groups) + QStringLiteral(" дубликатов.");
 }
+
+namespace {
 
 // The columns of the grid "DBParcels", in order, with the tab's own settings.
 constexpr TDataGridColumn kColumns[] = {

@@ -154,3 +154,7 @@ private:
 };
 
 extern TfrmParcels* frmParcels;
+
+// What a duplicate marking (mark) or its removal stopped part-way says it left done: the groups of
+// plots of one number whose new numbers were committed, "Помечена 1 группа дубликатов.".
+QString DuplicateGroupsDoneText(bool mark, qint64 groups);

@@ -113,10 +113,6 @@ void TfrmZors::IdleUpdate() {
     const bool mayWrite = connected() && !RestrictedMode;
     for (QToolButton* button : {tbAddZor, tbEditZor, tbDeleteZor, tbDelBreakLinks})
         button->setEnabled(mayWrite);
-    if (Grid) {
-        Grid->SetRestricted(RestrictedMode);
-        if (RestrictedMode && tbEditZor->isChecked()) LeaveEditMode();
-    }
 }
 
 void TfrmZors::ReloadData() {

@@ -52,6 +52,10 @@ public:
     void GridEditButtonClick(TVantDBGrid* grid);
     void ChangeAddress(TfrmTreeKLADR* sender, const QString& code, const QString& address);
 
+protected:
+    QToolButton* EditModeButton() const override { return tbEditZor; }
+    void EditModeButtonChanged() override { tbEditZorClick(); }
+
 private:
     void CreateToolBar();
     // Leaves edit mode, posting a pending edit.

@@ -74,6 +74,12 @@ inline PluralNoun RecordsNoun() {
     return {QStringLiteral(" запись"), QStringLiteral(" записи"), QStringLiteral(" записей"), Gender::Feminine};
 }
 
+// Objects counted after "у" take the genitive: singular after 1, 21, 101 ("у 21 объекта"),
+// plural otherwise ("у 2 объектов", "у 5 объектов").
+inline PluralNoun ObjectsAfterUNoun() {
+    return {QStringLiteral(" объекта"), QStringLiteral(" объектов"), QStringLiteral(" объектов")};
+}
+
 // A width counted after "более" or "длиннее" takes the genitive: singular after 1, 21, 101
 // ("более 21 символа"), plural otherwise ("более 2 символов", "более 50 символов").
 inline PluralNoun CharactersAfterMoreNoun() {

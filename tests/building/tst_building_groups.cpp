@@ -93,7 +93,9 @@ private Q_SLOTS:
         QCOMPARE(Scalar("SELECT COUNT(*) FROM Podgrups").toInt(), 3);
         QVERIFY(frmPodgrups->DeleteCurrent());
         QCOMPARE(boxes.texts().size(), 2);
-        QVERIFY2(boxes.texts().first().contains(QStringLiteral("у: 2 объекта")), qPrintable(boxes.texts().first()));
+        QVERIFY2(boxes.texts().first().startsWith(
+                     QStringLiteral("В таблице \"Объекты недвижимости\" эта подгруппа указана у 2 объектов.\r\n")),
+                 qPrintable(boxes.texts().first()));
         QVERIFY(boxes.texts().first().contains(QStringLiteral("номер подгруппы у них будет очищен")));
         QCOMPARE(Scalar("SELECT COUNT(*) FROM Podgrups WHERE PodgrNo = 301").toInt(), 0);
         QCOMPARE(Scalar("SELECT COUNT(*) FROM Buildings").toInt(), 3);
@@ -105,6 +107,34 @@ private Q_SLOTS:
         boxes.Answer(AppMsg::Yes);
         QVERIFY(frmPodgrups->DeleteCurrent());
         QCOMPARE(boxes.texts().last(), QStringLiteral("Вы действительно хотите удалить выделенную запись?"));
+    }
+
+    // The question counts the sub-group's objects after "у", in the genitive.
+    void deleteQuestionCountsTheObjects_data() {
+        QTest::addColumn<int>("objects");
+        QTest::addColumn<QString>("counted");
+        QTest::newRow("1") << 1 << QStringLiteral("у 1 объекта.");
+        QTest::newRow("2") << 2 << QStringLiteral("у 2 объектов.");
+        QTest::newRow("5") << 5 << QStringLiteral("у 5 объектов.");
+        QTest::newRow("11") << 11 << QStringLiteral("у 11 объектов.");
+        QTest::newRow("21") << 21 << QStringLiteral("у 21 объекта.");
+        QTest::newRow("22") << 22 << QStringLiteral("у 22 объектов.");
+        QTest::newRow("25") << 25 << QStringLiteral("у 25 объектов.");
+    }
+    void deleteQuestionCountsTheObjects() {
+        QFETCH(int, objects);
+        QFETCH(QString, counted);
+        m_db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
+                                 " INSERT INTO Buildings (VRIsNo, PodgrNo) SELECT 3, 300 FROM n")
+                      .arg(objects));
+        QVERIFY(m_dm->adtPodgrups->locate("PodgrNo", {300}));
+        ScriptedMessageBoxes boxes;
+        boxes.Answer(AppMsg::No);
+        QVERIFY(!frmPodgrups->DeleteCurrent());
+        QCOMPARE(boxes.texts().size(), 1);
+        const QString question = boxes.texts().first();
+        QVERIFY2(question.contains(QStringLiteral("эта подгруппа указана ") + counted + QStringLiteral("\r\n")),
+                 qPrintable(question));
     }
 
     // Project files of every age: none has anything in the database that moves a sub-group's

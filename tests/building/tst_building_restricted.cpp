@@ -51,7 +51,7 @@ class TestBuildingRestricted : public QObject {
     void AdministratorLeavesTabs(bool editMode) {
         STEP(ReopenAs(WndMain, kAdmin));
         for (const ModeTab<BuildingForm>& tab : kTabs)
-            STEP(LeaveTabInMode(WndMain, tab.form, editMode));
+            STEP(LeaveTabInMode(WndMain, tab, editMode));
     }
 
 private Q_SLOTS:

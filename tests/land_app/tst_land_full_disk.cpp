@@ -120,6 +120,34 @@ private Q_SLOTS:
         QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), before);
     }
 
+    // What the duplicate marks say they left done agrees with the count of groups.
+    void duplicateMarksDoneWords_data() {
+        QTest::addColumn<qint64>("groups");
+        QTest::addColumn<QString>("marked");
+        QTest::addColumn<QString>("unmarked");
+        QTest::newRow("1") << qint64(1) << QStringLiteral("Помечена 1 группа дубликатов.")
+                           << QStringLiteral("Снята пометка с 1 группы дубликатов.");
+        QTest::newRow("2") << qint64(2) << QStringLiteral("Помечены 2 группы дубликатов.")
+                           << QStringLiteral("Снята пометка с 2 групп дубликатов.");
+        QTest::newRow("5") << qint64(5) << QStringLiteral("Помечено 5 групп дубликатов.")
+                           << QStringLiteral("Снята пометка с 5 групп дубликатов.");
+        QTest::newRow("11") << qint64(11) << QStringLiteral("Помечено 11 групп дубликатов.")
+                            << QStringLiteral("Снята пометка с 11 групп дубликатов.");
+        QTest::newRow("21") << qint64(21) << QStringLiteral("Помечена 21 группа дубликатов.")
+                            << QStringLiteral("Снята пометка с 21 группы дубликатов.");
+        QTest::newRow("22") << qint64(22) << QStringLiteral("Помечены 22 группы дубликатов.")
+                            << QStringLiteral("Снята пометка с 22 групп дубликатов.");
+        QTest::newRow("25") << qint64(25) << QStringLiteral("Помечено 25 групп дубликатов.")
+                            << QStringLiteral("Снята пометка с 25 групп дубликатов.");
+    }
+    void duplicateMarksDoneWords() {
+        QFETCH(qint64, groups);
+        QFETCH(QString, marked);
+        QFETCH(QString, unmarked);
+        QCOMPARE(DuplicateGroupsDoneText(true, groups), marked);
+        QCOMPARE(DuplicateGroupsDoneText(false, groups), unmarked);
+    }
+
     // The duplicate marks (and their removal) on a full volume: the groups committed before the
     // failure stay done, each group whole, and the message counts them after the disk's words.
     void duplicateMarksOnAFullDisk_data() {

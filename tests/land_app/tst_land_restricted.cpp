@@ -36,6 +36,7 @@ const QList<ModeTab<LandForm>> kTabs{
     {LandForm::MaxRates, {"Name", "Rate", "NewRate"}, "Rate"},
     {LandForm::RegPochvy, {"Code", "Description", "PochvaName", "PercentGl", "ZI", "ZO"}, "Description"},
     {LandForm::ZorPochvy, {"Code", "Area", "ZorsName", "SCCost", "Cost"}, "Area"},
+    {LandForm::Zors, {"Name", "KLADRAddress"}, "Name", "tbEditZor"},
     {LandForm::Rates, {"Sbor", "NewSbor", "Dolya", "ChangeRub"}, nullptr},
 };
 
@@ -52,7 +53,7 @@ QStringList EditsNotOffered(bool offered) {
 QStringList StoredRows() {
     db::Connection project(dm->DatabasePath(), db::OpenMode::ReadOnly);
     QStringList rows;
-    for (const char* table : {"MOs", "Posels", "Rates", "Parcels", "VRIs", "RegPochvy", "ZorPochvy"})
+    for (const char* table : {"MOs", "Posels", "Rates", "Parcels", "VRIs", "RegPochvy", "ZorPochvy", "Zors"})
         rows << TableRows(project, QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table)));
     return rows;
 }
@@ -71,7 +72,7 @@ class TestLandRestricted : public QObject {
         ShowForm(WndMain, LandForm::Rates);
         ChooseTownRatesOfCategory3();
         for (const ModeTab<LandForm>& tab : kTabs)
-            STEP(LeaveTabInMode(WndMain, tab.form, editMode));
+            STEP(LeaveTabInMode(WndMain, tab, editMode));
     }
 
 private Q_SLOTS:
@@ -102,6 +103,23 @@ private Q_SLOTS:
         QVERIFY(RestrictedMode);
         STEP(CheckRestrictedTabsBrowse(WndMain, kTabs));
         QCOMPARE(StoredRows(), stored);
+    }
+
+    // The tab the administrator left in front in edit mode is in browse mode as soon as the
+    // restricted user has logged in, before an idle pass has looked at it.
+    void tabInFrontFollowsTheRestrictedLogin_data() {
+        QTest::addColumn<int>("tab");
+        for (int i = 0; i < kTabs.size(); ++i)
+            if (kTabs[i].typed) QTest::newRow(kTabs[i].editButton) << i;
+    }
+    void tabInFrontFollowsTheRestrictedLogin() {
+        QFETCH(int, tab);
+        STEP(ReopenAs(WndMain, kAdmin));
+        ShowForm(WndMain, LandForm::Rates);
+        ChooseTownRatesOfCategory3();
+        STEP(LeaveTabInMode(WndMain, kTabs[tab], true));
+        STEP(ReopenAs(WndMain, kClerk));
+        STEP(CheckRestrictedTabsBrowse(WndMain, {kTabs[tab]}));
     }
 
     // Between a refused pair and the dialog that comes back nobody is logged in, whether the login
