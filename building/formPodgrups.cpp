@@ -138,11 +138,12 @@ bool TfrmPodgrups::DeleteCurrent() {
         // The objects stay: only their sub-group goes, so that no object keeps a number that
         // names nothing.
         if (count > 0)
-            question = QStringLiteral("В таблице \"Объекты недвижимости\" эта подгруппа указана у ") +
-                       ObjectsAfterUNoun().counted(count) +
-                       QStringLiteral(".\r\nПри удалении выделенной записи номер подгруппы у них будет очищен, сами "
-                                      "объекты останутся.\r\n\r\n") +
-                       question;
+            question =
+                QStringLiteral("В таблице \"Объекты недвижимости\" эта подгруппа указана у ") +
+                ObjectsAfterUNoun().counted(count) +
+                QStringLiteral(".\r\nПри удалении выделенной записи номер подгруппы у них будет очищен, сами "
+                               "объекты останутся.\r\n\r\n") +
+                question;
         if (AppMessageBox(question, AppMsg::Question) == AppMsg::No) return false;
         // Bulk: every object of the sub-group is written.
         db::Transaction transaction(db, db::Transaction::Bulk);

@@ -57,7 +57,8 @@ QString DuplicateGroupsDoneText(bool mark, qint64 groups) {
     if (mark) {
         const PluralNoun noun{QStringLiteral(" группа"), QStringLiteral(" группы"), QStringLiteral(" групп"),
                               Gender::Feminine};
-        return noun.countedAfter(Participle(QStringLiteral("Помечен")), groups) + QStringLiteral(" дубликатов.");
+        return noun.countedAfter(Participle(QStringLiteral("Помечен")), groups) +
+               QStringLiteral(" дубликатов.");
     }
     // "с" takes the genitive: "с 1 группы", "с 2 групп".
     const PluralNoun noun{QStringLiteral(" группы"), QStringLiteral(" групп"), QStringLiteral(" групп")};

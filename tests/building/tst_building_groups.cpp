@@ -93,8 +93,8 @@ private Q_SLOTS:
         QCOMPARE(Scalar("SELECT COUNT(*) FROM Podgrups").toInt(), 3);
         QVERIFY(frmPodgrups->DeleteCurrent());
         QCOMPARE(boxes.texts().size(), 2);
-        QVERIFY2(boxes.texts().first().startsWith(
-                     QStringLiteral("В таблице \"Объекты недвижимости\" эта подгруппа указана у 2 объектов.\r\n")),
+        QVERIFY2(boxes.texts().first().startsWith(QStringLiteral(
+                     "В таблице \"Объекты недвижимости\" эта подгруппа указана у 2 объектов.\r\n")),
                  qPrintable(boxes.texts().first()));
         QVERIFY(boxes.texts().first().contains(QStringLiteral("номер подгруппы у них будет очищен")));
         QCOMPARE(Scalar("SELECT COUNT(*) FROM Podgrups WHERE PodgrNo = 301").toInt(), 0);
@@ -124,17 +124,19 @@ private Q_SLOTS:
     void deleteQuestionCountsTheObjects() {
         QFETCH(int, objects);
         QFETCH(QString, counted);
-        m_db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
-                                 " INSERT INTO Buildings (VRIsNo, PodgrNo) SELECT 3, 300 FROM n")
-                      .arg(objects));
+        m_db.exec(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
+                           " INSERT INTO Buildings (VRIsNo, PodgrNo) SELECT 3, 300 FROM n")
+                .arg(objects));
         QVERIFY(m_dm->adtPodgrups->locate("PodgrNo", {300}));
         ScriptedMessageBoxes boxes;
         boxes.Answer(AppMsg::No);
         QVERIFY(!frmPodgrups->DeleteCurrent());
         QCOMPARE(boxes.texts().size(), 1);
         const QString question = boxes.texts().first();
-        QVERIFY2(question.contains(QStringLiteral("эта подгруппа указана ") + counted + QStringLiteral("\r\n")),
-                 qPrintable(question));
+        QVERIFY2(
+            question.contains(QStringLiteral("эта подгруппа указана ") + counted + QStringLiteral("\r\n")),
+            qPrintable(question));
     }
 
     // Project files of every age: none has anything in the database that moves a sub-group's
