@@ -216,6 +216,9 @@ private:
     // What replacing the chosen column of a record gives, find being the searched text; false
     // (with the reason shown) when the value cannot go into the column.
     bool replacementFor(const MatchedRecord& record, const QString& find, Replacement& out);
+    // The value the chosen column's field takes for text, by the conversion its cell uses; false
+    // (with the cell's words shown) when the field refuses it.
+    bool fieldTakes(const QString& text, QVariant& value);
     // The value the replacement gives before the column's cell rule.
     bool typedValueFor(const MatchedRecord& record, const QString& find, Replacement& out);
     // Turns value into what the chosen column's cell stores for it; false (with the cell's words
