@@ -231,7 +231,11 @@ TextVerdict TField::valueOfText(const QString& text, EnteredText entered) const 
         return refused(NotAValueRefusal(*this, text, QString::fromUtf8(what)));
     };
     const QString t = text.trimmed();
-    if (m_type == FieldType::String) return {text.isEmpty() ? QVariant() : QVariant(text), QString()};
+    if (m_type == FieldType::String) {
+        // A text is never cut short unsaid.
+        if (QString why = WidthRefusal(*this, text); !why.isEmpty()) return refused(why);
+        return {text.isEmpty() ? QVariant() : QVariant(text), QString()};
+    }
     if (t.isEmpty()) return {};
     switch (m_type) {
     case FieldType::Boolean: {

@@ -132,7 +132,8 @@ public:
     // valueOfText refuses.
     void setText(const QString& text);
     // The default conversion of an entered text, which writes nothing: decimal comma or period;
-    // "" (for a number, date or boolean also a text of blanks) is no value; a boolean accepts its
+    // "" (for a number, date or boolean also a text of blanks) is no value; a text longer than
+    // size() is refused, never cut; a boolean accepts its
     // display values; a number must fit the edit format (`entered` says whether the text edits
     // the value the record holds or takes its place) and a whole number its type's range. The
     // value comes in the form the field stores it (a currency at four decimals). Every writer of

@@ -2,7 +2,6 @@
 
 #include "common/core/CadastralNo.h"
 #include "common/core/Plural.h"
-#include "common/core/EchoedValue.h"
 #include "common/core/TextMatch.h"
 #include "common/core/TitleText.h"
 #include "common/db/Connection.h"
@@ -722,25 +721,8 @@ bool TfrmFind::typedValueFor(const MatchedRecord& record, const QString& find, R
 
     const QString typed = cbReplace->currentText();
     const auto replacedText = [&] { return ReplaceMatch(record.shown, find, typed, matchMode(), caseSensitive()); };
-    const auto fits = [&](const QString& text) {
-        if (field->size() <= 0 || text.size() <= field->size()) return true;
-        // The width's words agree with it as the noun does: "21 символа, допустимого".
-        const PluralNoun allowed{QStringLiteral(" символа, допустимого"),
-                                 QStringLiteral(" символов, допустимых"),
-                                 QStringLiteral(" символов, допустимых")};
-        // One arg for all three: a "%2" the user typed stays as typed.
-        refuse(QStringLiteral("Значение «%1» длиннее %2 в поле «%3».")
-                   .arg(EchoedValue(text), allowed.counted(field->size()), columnCaption(*field)));
-        return false;
-    };
-
     switch (entry->kind) {
-    case TReplaceKind::Text: {
-        const QString text = replacedText();
-        if (!fits(text)) return false;
-        out.value = text.isEmpty() ? QVariant() : QVariant(text);
-        return true;
-    }
+    case TReplaceKind::Text:
     case TReplaceKind::Date:
         return fieldTakes(replacedText(), out.value);
     case TReplaceKind::Number:
@@ -761,9 +743,9 @@ bool TfrmFind::typedValueFor(const MatchedRecord& record, const QString& find, R
             refuse(QStringLiteral("Укажите правильно кадастровый номер!!!"));
             return false;
         }
-        if (!fits(typed)) return false;
+        // The text as typed goes into the column's own field.
+        if (!fieldTakes(typed, out.also)) return false;
         out.value = normal;
-        out.also = typed;
         return true;
     }
     case TReplaceKind::Choice:

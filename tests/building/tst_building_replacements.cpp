@@ -3,8 +3,7 @@
 // of a number stores what clearing or typing it into the object's cell stores, so that no levy is
 // lost to an empty deduction, cost or rate; and a replacement or an edit of a cost shows its new
 // figures in every tab that sums the objects, when that tab is next shown. A text entered into a
-// number or date column gets one verdict by the object's cell and by both buttons of the find
-// dialog.
+// column gets one verdict by the object's cell and by both buttons of the find dialog.
 #include "building/DataMode.h"
 #include "building/WindowMain.h"
 #include "building/formBuildings.h"
@@ -64,7 +63,7 @@ class TestBuildingReplacements : public QObject {
                 shownLevy(BuildingForm::Rates)};
     }
 
-    // The number and date columns a text is entered into, of object 1.
+    // The columns a text is entered into, of object 1.
     enum class ObjectColumn {
         YearBuilt,
         YearUsed,
@@ -75,7 +74,8 @@ class TestBuildingReplacements : public QObject {
         Rate,
         Deduction,
         DocDate,
-        ExportDate
+        ExportDate,
+        Block
     };
 
     static ColumnOfARecord columnOfARecord(ObjectColumn column) {
@@ -113,6 +113,8 @@ class TestBuildingReplacements : public QObject {
             return object("DocDateXML", "Дата документа");
         case ObjectColumn::ExportDate:
             return object("DateSaveXML", "Дата выгрузки");
+        case ObjectColumn::Block:
+            return object("CadastralBlock", "Кадастровый квартал");
         }
         return {};
     }
@@ -195,10 +197,10 @@ private Q_SLOTS:
         QCOMPARE(StoredValue(path(), stored, {}).toString(), QStringLiteral("0"));
     }
 
-    // A text entered into a number or date column of object 1 gets one verdict by its cell and by
-    // both buttons of the find dialog: stored alike (an empty number as 0), or refused alike in the
-    // cell's words before anything is written. A year or the readiness takes a whole number of its
-    // type's range and no other text.
+    // A text entered into a column of object 1 gets one verdict by its cell and by both buttons of
+    // the find dialog: stored alike (an empty number as 0), or refused alike in the cell's words
+    // before anything is written. A year or the readiness takes a whole number of its type's range
+    // and no other text; a text wider than its column is refused, never cut.
     void aTextGetsTheCellsVerdictByEitherButton_data() {
         AddTextVerdictColumns();
         const auto row = [](ObjectColumn column, const QVariant& held, const char* text,
@@ -290,6 +292,15 @@ private Q_SLOTS:
             for (const char* text : {"0", "-5", "1950,0", "abc"})
                 row(column, day, text, notA(text, "датой", name), "");
         }
+
+        // A text of 15 characters at most, never cut short.
+        const QVariant block = QStringLiteral("kv-777");
+        row(ObjectColumn::Block, block, "", {}, "NULL");
+        row(ObjectColumn::Block, block, "12 345", {}, "'12 345'");
+        row(ObjectColumn::Block, block, "1234567890123456",
+            QStringLiteral(
+                "Значение «1234567890123456» длиннее 15 символов, допустимых в поле «Кадастровый квартал»."),
+            "");
     }
     void aTextGetsTheCellsVerdictByEitherButton() {
         QFETCH(int, column);

@@ -55,8 +55,18 @@ class TestLandReplacements : public QObject {
                 shownLevy(LandForm::Rates)};
     }
 
-    // The number and date columns a text is entered into, of plot 1 and of soil 1.
-    enum class LandColumn { Zor, AgroZone, CalcPrigodn, SoilArea, SoilCost, PlotArea, PlotCost, DocDate };
+    // The columns a text is entered into, of plot 1 and of soil 1.
+    enum class LandColumn {
+        Zor,
+        AgroZone,
+        CalcPrigodn,
+        SoilArea,
+        SoilCost,
+        PlotArea,
+        PlotCost,
+        DocDate,
+        Block
+    };
 
     static ColumnOfARecord columnOfARecord(LandColumn column) {
         const auto soils = [](const char* field, const char* caption) {
@@ -101,6 +111,8 @@ class TestLandReplacements : public QObject {
             return plots("PCost", "Cost", "КС ЗУ действующая (руб.)");
         case LandColumn::DocDate:
             return plots("DocDateXML", "DocDateXML", "Дата документа");
+        case LandColumn::Block:
+            return plots("CadastralBlock", "CadastralBlock", "Кадастровый квартал");
         }
         return {};
     }
@@ -172,11 +184,11 @@ private Q_SLOTS:
         QCOMPARE(StoredValue(path(), read, {}).toString(), stored);
     }
 
-    // A text entered into a number or date column of plot 1 or of land user 1's soil 1 gets one
-    // verdict by its cell and by both buttons of the find dialog: stored alike, or refused alike
-    // in the cell's words before anything is written. The soils' whole numbers take their type's
-    // range (ЗОР 0 to 255, the others a small integer) and no other text; a currency keeps four
-    // decimals.
+    // A text entered into a column of plot 1 or of land user 1's soil 1 gets one verdict by its
+    // cell and by both buttons of the find dialog: stored alike, or refused alike in the cell's
+    // words before anything is written. The soils' whole numbers take their type's range (ЗОР 0
+    // to 255, the others a small integer) and no other text; a currency keeps four decimals; a
+    // text wider than its column is refused, never cut.
     void aTextGetsTheCellsVerdictByEitherButton_data() {
         AddTextVerdictColumns();
         const auto row = [](LandColumn column, const QVariant& held, const char* text, const QString& refusal,
@@ -272,6 +284,16 @@ private Q_SLOTS:
         row(LandColumn::DocDate, dayHeld, "01.02.2003", {}, "37653.0");
         for (const char* text : {"0", "-5", "1950,0", "abc"})
             row(LandColumn::DocDate, dayHeld, text, notA(text, "датой", docDate), "");
+
+        // A text of 40 characters at most, never cut short.
+        const QVariant block = QStringLiteral("kv-777");
+        row(LandColumn::Block, block, "", {}, "NULL");
+        row(LandColumn::Block, block, "12 345", {}, "'12 345'");
+        const QByteArray wide = QByteArray(41, '7');
+        row(LandColumn::Block, block, wide.constData(),
+            QStringLiteral("Значение «%1» длиннее 40 символов, допустимых в поле «Кадастровый квартал».")
+                .arg(QString::fromLatin1(wide)),
+            "");
     }
     void aTextGetsTheCellsVerdictByEitherButton() {
         QFETCH(int, column);
