@@ -712,6 +712,18 @@ bool TfrmFind::fieldTakes(const QString& text, QVariant& value) {
     return true;
 }
 
+bool TfrmFind::listedFieldTakes(const QString& text, QVariant& value) {
+    const TVantDataColumn* column = chosenColumn();
+    if (!column || !column->PickList) return fieldTakes(text, value);
+    // As the cell takes it: an item of the column's list, whose text the field reads, or nothing.
+    const TVantDBGrid::ListedText listed = m_grid->ListedTextOf(chosenColumnIndex(), text);
+    if (!listed.refusal.isEmpty()) {
+        refuse(listed.refusal);
+        return false;
+    }
+    return fieldTakes(listed.item < 0 ? QString() : column->PickList->Items[size_t(listed.item)].Text, value);
+}
+
 bool TfrmFind::typedValueFor(const MatchedRecord& record, const QString& find, Replacement& out) {
     db::TDataSet* ds = dataSet();
     const db::TField* field = chosenField();
@@ -728,15 +740,8 @@ bool TfrmFind::typedValueFor(const MatchedRecord& record, const QString& find, R
     case TReplaceKind::Number:
     case TReplaceKind::Integer:
         return fieldTakes(entry->editsShownText ? replacedText() : typed, out.value);
-    case TReplaceKind::YesNo: {
-        const std::optional<bool> yes = ParseYesNo(typed);
-        if (!yes) {
-            refuse(db::NotAValueRefusal(*field, typed, QStringLiteral("ответом «Да» или «Нет»")));
-            return false;
-        }
-        out.value = int(*yes);
-        return true;
-    }
+    case TReplaceKind::YesNo:
+        return listedFieldTakes(typed, out.value);
     case TReplaceKind::CadastralNo: {
         const QString normal = NormalizeCadastralNo(typed);
         if (normal.isEmpty()) {

@@ -75,7 +75,8 @@ class TestBuildingReplacements : public QObject {
         Deduction,
         DocDate,
         ExportDate,
-        Block
+        Block,
+        Payer
     };
 
     static ColumnOfARecord columnOfARecord(ObjectColumn column) {
@@ -115,6 +116,8 @@ class TestBuildingReplacements : public QObject {
             return object("DateSaveXML", "Дата выгрузки");
         case ObjectColumn::Block:
             return object("CadastralBlock", "Кадастровый квартал");
+        case ObjectColumn::Payer:
+            return object("Payer", "Плательщик налога");
         }
         return {};
     }
@@ -301,6 +304,15 @@ private Q_SLOTS:
             QStringLiteral(
                 "Значение «1234567890123456» длиннее 15 символов, допустимых в поле «Кадастровый квартал»."),
             "");
+
+        // One of the list's answers, in any letter case; an object left without one pays.
+        const QString notListed =
+            QStringLiteral("Значение «%1» отсутствует в списке: «Плательщик налога» выбирается из списка");
+        row(ObjectColumn::Payer, false, "", {}, "1");
+        row(ObjectColumn::Payer, true, "нет", {}, "0");
+        row(ObjectColumn::Payer, false, "да", {}, "1");
+        row(ObjectColumn::Payer, true, "0", notListed.arg(QStringLiteral("0")), "");
+        row(ObjectColumn::Payer, true, "abc", notListed.arg(QStringLiteral("abc")), "");
     }
     void aTextGetsTheCellsVerdictByEitherButton() {
         QFETCH(int, column);

@@ -217,7 +217,7 @@ private Q_SLOTS:
             << "Плательщик налога" << "Payer" << 1 << "да" << "нет" << QVariant(0LL) << QString();
         QTest::newRow("yes/no refused")
             << "Плательщик налога" << "Payer" << 1 << "Да" << "может быть" << QVariant(1LL)
-            << QStringLiteral("«может быть» не является ответом «Да» или «Нет» (поле «Плательщик налога»)");
+            << QStringLiteral("«может быть» не является логическим значением (поле «Плательщик налога»)");
         QTest::newRow("date: part of the shown date")
             << "Дата выгрузки" << "DateSaveXML" << 0 << "2012" << "2014" << days(2014, 3, 5) << QString();
         QTest::newRow("date refused")

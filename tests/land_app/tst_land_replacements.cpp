@@ -65,7 +65,8 @@ class TestLandReplacements : public QObject {
         PlotArea,
         PlotCost,
         DocDate,
-        Block
+        Block,
+        Payer
     };
 
     static ColumnOfARecord columnOfARecord(LandColumn column) {
@@ -113,6 +114,8 @@ class TestLandReplacements : public QObject {
             return plots("DocDateXML", "DocDateXML", "Дата документа");
         case LandColumn::Block:
             return plots("CadastralBlock", "CadastralBlock", "Кадастровый квартал");
+        case LandColumn::Payer:
+            return plots("Payer", "Payer", "Плательщик налога");
         }
         return {};
     }
@@ -294,6 +297,15 @@ private Q_SLOTS:
             QStringLiteral("Значение «%1» длиннее 40 символов, допустимых в поле «Кадастровый квартал».")
                 .arg(QString::fromLatin1(wide)),
             "");
+
+        // One of the list's answers, in any letter case; a plot's payer is never left unsaid.
+        const QString notListed =
+            QStringLiteral("Значение «%1» отсутствует в списке: «Плательщик налога» выбирается из списка");
+        row(LandColumn::Payer, true, "", QStringLiteral("Заполните поле \"Плательщик налога\"!"), "");
+        row(LandColumn::Payer, true, "нет", {}, "0");
+        row(LandColumn::Payer, false, "да", {}, "1");
+        row(LandColumn::Payer, true, "0", notListed.arg(QStringLiteral("0")), "");
+        row(LandColumn::Payer, true, "abc", notListed.arg(QStringLiteral("abc")), "");
     }
     void aTextGetsTheCellsVerdictByEitherButton() {
         QFETCH(int, column);
