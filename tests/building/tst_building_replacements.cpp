@@ -10,6 +10,7 @@
 #include "building/formRates.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/ui/AppMessageBox.h"
+#include "common/ui/ProjectFieldTexts.h"
 
 #include "tests/building/BuildingProgramRun.h"
 #include "tests/building/RatesFixture.h"
@@ -317,6 +318,24 @@ private Q_SLOTS:
     void aTextGetsTheCellsVerdictByEitherButton() {
         QFETCH(int, column);
         CheckTextVerdictOfTheRow(columnOfARecord(ObjectColumn(column)));
+    }
+
+    // With a second object of object 1's number that has no export date, object 1's date may not
+    // be emptied, by its cell or by either button, and says why; another date goes in.
+    void anExportDateIsAKeyWithTheNumberByEitherButton_data() {
+        AddTextVerdictColumns();
+        const int column = int(ObjectColumn::ExportDate);
+        QTest::newRow("empty") << column << QVariant(43210.0) << QString() << DateSaveXMLTakenText()
+                               << QString();
+        QTest::newRow("a date") << column << QVariant(43210.0) << "01.02.2003" << QString() << "37653.0";
+    }
+    void anExportDateIsAKeyWithTheNumberByEitherButton() {
+        db::Connection project(path());
+        project.execute(
+            QStringLiteral("INSERT INTO Buildings (ID, CadastralNo, CadastralNo2) SELECT 99, CadastralNo, "
+                           "CadastralNo2 FROM Buildings WHERE ID = 1"));
+        CheckTextVerdictOfTheRow(columnOfARecord(ObjectColumn::ExportDate));
+        project.execute(QStringLiteral("DELETE FROM Buildings WHERE ID = 99"));
     }
 };
 
