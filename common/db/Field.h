@@ -133,12 +133,12 @@ public:
     void setText(const QString& text);
     // The default conversion of an entered text, which writes nothing: decimal comma or period;
     // "" (for a number, date or boolean also a text of blanks) is no value; a text longer than
-    // size() is refused, never cut; a boolean accepts its
-    // display values; a number must fit the edit format (`entered` says whether the text edits
-    // the value the record holds or takes its place) and a whole number its type's range. The
-    // value comes in the form the field stores it (a currency at four decimals). Every writer of
-    // a text a user types asks it, so that a cell, a paste, a card and the find dialog's
-    // replacement give one text one verdict; an OnSetText handler reads a text through it too.
+    // size() is refused, never cut; a boolean accepts its display values; a number must fit the
+    // edit format (`entered` says whether the text edits the value the record holds or takes its
+    // place) and a whole number its type's range. The value comes in the form the field stores
+    // it (a currency at four decimals). Every writer of a text a user types asks it, so that a
+    // cell, a paste, a card and the find dialog's replacement give one text one verdict; an
+    // OnSetText handler reads a text through it too.
     TextVerdict valueOfText(const QString& text, EnteredText entered = EnteredText::EditOfValue) const;
     // The value the field holds for value: of the type's own kind (a whole number rounded), a
     // currency at four decimals.
