@@ -63,12 +63,17 @@ const std::vector<TReplaceChoice> kObjectKinds = {
     {QStringLiteral("Объект незавершённого строительства"), 8},
 };
 
+// As the object's cell refuses a date: no date is a key of its own too, but an object without a
+// date keeps it without a word.
 QString refuseTakenExportDate(db::Connection& connection, qint64 id, const QVariant& date) {
-    if (date.isNull()) return QString();
-    const QString number =
-        connection.scalar(QStringLiteral("SELECT CadastralNo FROM Buildings WHERE ID = ?"), {id}).toString();
+    const auto own = [&](const char* column) {
+        return connection.scalar(
+            QStringLiteral("SELECT %1 FROM Buildings WHERE ID = ?").arg(QLatin1String(column)), {id});
+    };
+    if (date.isNull() && own("DateSaveXML").isNull()) return QString();
+    const std::optional<double> day = date.isNull() ? std::nullopt : std::optional<double>(date.toDouble());
     // The object's own date is the one being replaced.
-    return DateSaveXMLTaken(connection, QStringLiteral("Buildings"), number, date.toDouble(), id)
+    return DateSaveXMLTaken(connection, QStringLiteral("Buildings"), own("CadastralNo").toString(), day, id)
                ? DateSaveXMLTakenText()
                : QString();
 }

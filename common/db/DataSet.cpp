@@ -1,6 +1,5 @@
 #include "common/db/DataSet.h"
 
-#include "common/core/Rounding.h"
 #include "common/db/Connection.h"
 #include "common/db/KeySorter.h"
 #include "common/db/Schema.h"
@@ -12,7 +11,6 @@
 #include <QScopedValueRollback>
 #include <QSet>
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <sqlite3.h>
 
@@ -30,25 +28,6 @@ constexpr int kMaxCachedRows = 20000;
 
 bool isTextType(FieldType t) {
     return t == FieldType::String;
-}
-
-// Value of a column in the type of its field.
-QVariant normalise(const QVariant& raw, FieldType type) {
-    if (raw.isNull()) return QVariant();
-    switch (type) {
-    case FieldType::String:
-        return raw.typeId() == QMetaType::QString ? raw : QVariant(raw.toString());
-    case FieldType::Boolean:
-        return QVariant(raw.toLongLong() != 0);
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::DateTime:
-        return raw.typeId() == QMetaType::Double ? raw : QVariant(raw.toDouble());
-    default:
-        if (raw.typeId() == QMetaType::LongLong) return raw;
-        if (raw.typeId() == QMetaType::Double) return QVariant(qlonglong(WholeInt64(std::round(raw.toDouble()))));
-        return QVariant(raw.toLongLong());
-    }
 }
 
 // Field type of a column from its declared type (affinity rules of SQLite).
@@ -447,7 +426,7 @@ Row TDataSet::rowFromStatement(const Statement& st) {
     Row row(int(m_fields.size()));
     for (size_t i = 0; i < m_fields.size(); ++i) {
         const int c = d->columnOfField[i];
-        if (c >= 0) row[int(i)] = normalise(st.columnValue(c), m_fields[i]->dataType());
+        if (c >= 0) row[int(i)] = NormalisedValue(st.columnValue(c), m_fields[i]->dataType());
     }
     calculate(row);
     return row;
@@ -617,9 +596,7 @@ bool TDataSet::setContextValue(int fieldIndex, const QVariant& value) {
             fail(QStringLiteral("Набор данных не находится в режиме редактирования"));
         if (f->readOnly()) fail(QStringLiteral("Поле «%1» нельзя изменить").arg(f->displayLabelOneLine()));
     }
-    QVariant v = normalise(value, f->dataType());
-    // A currency value holds four decimals, as the fixed-point type it stands for.
-    if (f->dataType() == FieldType::Currency && !v.isNull()) v = RoundHalfEven(v.toDouble(), 4);
+    QVariant v = f->storedForm(value);
     bool whole = true;
     if (f->dataType() == FieldType::String && f->size() > 0 && v.toString().size() > f->size()) {
         v = v.toString().left(f->size());
@@ -726,7 +703,7 @@ void TDataSet::forEachValue(int fieldIndex,
         const qint64 key = st.columnInt64(0);
         const auto it = rowOfKey.constFind(key);
         if (it == rowOfKey.constEnd()) continue; // came into the result after the dataset read it
-        if (!visit(*it, key, normalise(st.columnValue(1), type))) return;
+        if (!visit(*it, key, NormalisedValue(st.columnValue(1), type))) return;
     }
 }
 
@@ -841,7 +818,7 @@ bool matches(const Condition& c, const QVariant& v, int options) {
         }
         return (options & TDataSet::CaseInsensitive) ? compareRuNoCase(have, want) == 0 : have == want;
     }
-    return compareValues(normalise(c.value, c.field->dataType()), v, c.field->dataType()) == 0;
+    return compareValues(NormalisedValue(c.value, c.field->dataType()), v, c.field->dataType()) == 0;
 }
 
 } // namespace
@@ -896,7 +873,7 @@ std::vector<qint64> TDataSet::matchingKeys(const QString& fieldNames, const QVar
             params << c.value.toString();
         } else {
             where += col + QStringLiteral(" = ?");
-            params << normalise(c.value, c.field->dataType());
+            params << NormalisedValue(c.value, c.field->dataType());
         }
     }
     Statement st(*m_connection, QStringLiteral("SELECT ") + column(m_keyField) + QStringLiteral(" FROM (") +

@@ -2,6 +2,7 @@
 
 #include "common/core/EchoedValue.h"
 #include "common/core/EditFormat.h"
+#include "common/core/Plural.h"
 #include "common/db/Field.h"
 
 namespace db {
@@ -33,6 +34,16 @@ QString EditFormatRefusal(const TField& field, const QString& text, EnteredText 
 QString NotAValueRefusal(const TField& field, const QString& text, const QString& what) {
     return QStringLiteral("«%1» не является %2 (поле «%3»)")
         .arg(EchoedValue(text), what, field.nameInRefusals());
+}
+
+QString WidthRefusal(const TField& field, const QString& text) {
+    if (field.size() <= 0 || text.size() <= field.size()) return {};
+    // The width's words agree with it as the noun does: "21 символа, допустимого".
+    const PluralNoun allowed{QStringLiteral(" символа, допустимого"), QStringLiteral(" символов, допустимых"),
+                             QStringLiteral(" символов, допустимых")};
+    // One arg for all three: a "%2" the user typed stays as typed.
+    return QStringLiteral("Значение «%1» длиннее %2 в поле «%3».")
+        .arg(EchoedValue(text), allowed.counted(field.size()), field.nameInRefusals());
 }
 
 } // namespace db

@@ -24,4 +24,8 @@ QString EditFormatRefusal(const TField& field, const QString& text, EnteredText 
 // saying what it should be ("числом", "датой"), the field named as TField::nameInRefusals does.
 QString NotAValueRefusal(const TField& field, const QString& text, const QString& what);
 
+// Why an entered text is too long for a text field of size() characters, in the same words
+// wherever it is entered; empty when it fits or the field has no size.
+QString WidthRefusal(const TField& field, const QString& text);
+
 } // namespace db

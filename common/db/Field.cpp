@@ -16,12 +16,6 @@
 namespace db {
 namespace {
 
-// Checked where every entered text is written, so that a paste or a card's box cannot store a
-// number that the key filter would have refused.
-void refuseOutsideEditFormat(const TField& field, const QString& text) {
-    if (const QString why = EditFormatRefusal(field, text); !why.isEmpty()) throw SqlError(0, why);
-}
-
 // The values an entered text may give a whole-number field of each width.
 std::pair<qint64, qint64> integerRange(FieldType type) {
     switch (type) {
@@ -226,54 +220,84 @@ void TField::setText(const QString& text) {
         m_onSetText(*this, text);
         return;
     }
+    const TextVerdict verdict = valueOfText(text);
+    if (!verdict.refusal.isEmpty()) throw SqlError(0, verdict.refusal);
+    setValue(verdict.value);
+}
+
+TextVerdict TField::valueOfText(const QString& text, EnteredText entered) const {
+    const auto refused = [](const QString& why) { return TextVerdict{QVariant(), why}; };
+    const auto notA = [&](const char* what) {
+        return refused(NotAValueRefusal(*this, text, QString::fromUtf8(what)));
+    };
     const QString t = text.trimmed();
     if (m_type == FieldType::String) {
-        setValue(text.isEmpty() ? QVariant() : QVariant(text));
-        return;
+        // A text is never cut short unsaid.
+        if (QString why = WidthRefusal(*this, text); !why.isEmpty()) return refused(why);
+        return {text.isEmpty() ? QVariant() : QVariant(text), QString()};
     }
-    if (t.isEmpty()) {
-        clear();
-        return;
-    }
+    if (t.isEmpty()) return {};
     switch (m_type) {
     case FieldType::Boolean: {
         const QStringList parts = m_displayValues.split(u';');
-        if (parts.size() == 2 && t.compare(parts.at(0), Qt::CaseInsensitive) == 0)
-            return void(setValue(true));
-        if (parts.size() == 2 && t.compare(parts.at(1), Qt::CaseInsensitive) == 0)
-            return void(setValue(false));
+        if (parts.size() == 2 && t.compare(parts.at(0), Qt::CaseInsensitive) == 0) return {true, QString()};
+        if (parts.size() == 2 && t.compare(parts.at(1), Qt::CaseInsensitive) == 0) return {false, QString()};
         if (t.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0 || t == u"1")
-            return void(setValue(true));
+            return {true, QString()};
         if (t.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0 || t == u"0")
-            return void(setValue(false));
-        refuseText(text, QStringLiteral("логическим значением"));
+            return {false, QString()};
+        return notA("логическим значением");
     }
     case FieldType::DateTime: {
-        if (const auto days = ParseDateText(t)) return void(setValue(*days));
-        refuseText(text, QStringLiteral("датой"));
+        if (const auto days = ParseDateText(t)) return {*days, QString()};
+        return notA("датой");
     }
     case FieldType::Float:
     case FieldType::Currency: {
         const auto v = ParseFloatText(t);
-        if (!v) refuseText(text, QStringLiteral("числом"));
-        refuseOutsideEditFormat(*this, t);
-        setValue(*v);
-        return;
+        if (!v) return notA("числом");
+        if (QString why = EditFormatRefusal(*this, t, entered); !why.isEmpty()) return refused(why);
+        return {storedForm(*v), QString()};
     }
     default: {
         bool ok = false;
         const qint64 v = t.toLongLong(&ok);
-        if (!ok) refuseText(text, QStringLiteral("целым числом"));
-        refuseOutsideEditFormat(*this, t);
+        if (!ok) return notA("целым числом");
+        if (QString why = EditFormatRefusal(*this, t, entered); !why.isEmpty()) return refused(why);
         const auto [low, high] = integerRange(m_type);
         // The typed text is quoted as every other refusal quotes it: leading zeros can make it long.
         if (v < low || v > high)
-            throw SqlError(0, QStringLiteral("Значение «%1» вне допустимого диапазона от %2 до %3 (поле «%4»)")
-                                  .arg(EchoedValue(t), QString::number(low), QString::number(high),
-                                       nameInRefusals()));
-        setValue(v);
-        return;
+            return refused(
+                QStringLiteral("Значение «%1» вне допустимого диапазона от %2 до %3 (поле «%4»)")
+                    .arg(EchoedValue(t), QString::number(low), QString::number(high), nameInRefusals()));
+        return {v, QString()};
     }
+    }
+}
+
+QVariant TField::storedForm(const QVariant& value) const {
+    QVariant v = NormalisedValue(value, m_type);
+    // A currency value holds four decimals, as the fixed-point type it stands for.
+    if (m_type == FieldType::Currency && !v.isNull()) v = RoundHalfEven(v.toDouble(), 4);
+    return v;
+}
+
+QVariant NormalisedValue(const QVariant& raw, FieldType type) {
+    if (raw.isNull()) return QVariant();
+    switch (type) {
+    case FieldType::String:
+        return raw.typeId() == QMetaType::QString ? raw : QVariant(raw.toString());
+    case FieldType::Boolean:
+        return QVariant(raw.toLongLong() != 0);
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::DateTime:
+        return raw.typeId() == QMetaType::Double ? raw : QVariant(raw.toDouble());
+    default:
+        if (raw.typeId() == QMetaType::LongLong) return raw;
+        if (raw.typeId() == QMetaType::Double)
+            return QVariant(qlonglong(WholeInt64(std::round(raw.toDouble()))));
+        return QVariant(raw.toLongLong());
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/db/EditFormatRefusal.h"
+
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -24,6 +26,13 @@ enum class FieldKind {
     Data,       // a column of the dataset's query
     Calculated, // filled by the dataset's OnCalcFields for each row
     Lookup, // looked up in another dataset: lookupDataSet / keyFields / lookupKeyFields / lookupResultField
+};
+
+// What an entered text gives a field: the value it stores, or why the text is refused, in the
+// words a cell shows (refusal not empty, value null then).
+struct TextVerdict {
+    QVariant value;
+    QString refusal;
 };
 
 // Alignment numbering is the class library's: 0 left, 1 right, 2 centre.
@@ -119,10 +128,21 @@ public:
     // Text an editor starts from: OnGetText(displayText = false) when assigned, else the plain
     // value (decimal comma, no grouping, dates as "dd.mm.yyyy").
     QString text() const;
-    // Enters a text: OnSetText when assigned, else the default conversion (decimal comma or
-    // period; "" clears; a boolean accepts its display values). Throws SqlError for a text that
-    // is not a value of the field's type.
+    // Enters a text: OnSetText when assigned, else valueOfText. Throws SqlError for a text that
+    // valueOfText refuses.
     void setText(const QString& text);
+    // The default conversion of an entered text, which writes nothing: decimal comma or period;
+    // "" (for a number, date or boolean also a text of blanks) is no value; a text longer than
+    // size() is refused, never cut; a boolean accepts its display values; a number must fit the
+    // edit format (`entered` says whether the text edits the value the record holds or takes its
+    // place) and a whole number its type's range. The value comes in the form the field stores
+    // it (a currency at four decimals). Every writer of a text a user types asks it, so that a
+    // cell, a paste, a card and the find dialog's replacement give one text one verdict; an
+    // OnSetText handler reads a text through it too.
+    TextVerdict valueOfText(const QString& text, EnteredText entered = EnteredText::EditOfValue) const;
+    // The value the field holds for value: of the type's own kind (a whole number rounded), a
+    // currency at four decimals.
+    QVariant storedForm(const QVariant& value) const;
     // Throws the SqlError that refuses an entered text: «text» is no `what` ("датой", "числом") of
     // the field, named as nameInRefusals says.
     [[noreturn]] void refuseText(const QString& text, const QString& what) const;
@@ -157,6 +177,9 @@ private:
     bool m_persistent = true; // false for fields made from the query's columns at open
     QString m_namedAs;        // set while a FieldNamedAs lives
 };
+
+// value as a field of type holds it, whole numbers rounded.
+QVariant NormalisedValue(const QVariant& value, FieldType type);
 
 // While it lives, the refusals of texts entered into `field` name it `name`: the words the screen
 // writing the text shows for it (a grid column under its caption, a dialog's label), which a label

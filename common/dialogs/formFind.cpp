@@ -1,10 +1,7 @@
 #include "common/dialogs/formFind.h"
 
 #include "common/core/CadastralNo.h"
-#include "common/core/DateFormat.h"
 #include "common/core/Plural.h"
-#include "common/core/EchoedValue.h"
-#include "common/core/FloatFormat.h"
 #include "common/core/TextMatch.h"
 #include "common/core/TitleText.h"
 #include "common/db/Connection.h"
@@ -31,8 +28,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cmath>
-#include <limits>
 #include <memory>
 
 TfrmFind* frmFind = nullptr;
@@ -65,34 +60,6 @@ QStringList itemsOf(const QComboBox* box) {
     for (int i = 0; i < box->count(); ++i)
         items << box->itemText(i);
     return items;
-}
-
-std::optional<QVariant> typedNumber(const QString& text, bool whole) {
-    if (text.trimmed().isEmpty()) return QVariant();
-    const std::optional<double> number = ParseFloatText(text);
-    if (!number) return std::nullopt;
-    if (!whole) return QVariant(*number);
-    if (*number != std::floor(*number) || std::fabs(*number) > double(std::numeric_limits<int>::max()))
-        return std::nullopt;
-    return QVariant(qint64(*number));
-}
-
-// A number typed for a Number or Integer column: its value, or why it may not go in. A text that
-// is no number, and a value the column's cell would refuse (a sign, digits or decimals outside
-// the field's edit format), are refused here too, in the cell's words that name the column: a
-// replacement is a new value, typed whole.
-struct TypedNumber {
-    QVariant value;
-    QString refusal;
-};
-
-TypedNumber readTypedNumber(const db::TField& field, const QString& text, bool whole) {
-    const std::optional<QVariant> number = typedNumber(text, whole);
-    if (!number)
-        return {{},
-                db::NotAValueRefusal(field, text,
-                                     whole ? QStringLiteral("целым числом") : QStringLiteral("числом"))};
-    return {*number, db::EditFormatRefusal(field, text, db::EnteredText::NewValue)};
 }
 
 bool isNumberKind(TReplaceKind kind) {
@@ -730,6 +697,33 @@ bool TfrmFind::cellStores(QVariant& value) {
     return false;
 }
 
+bool TfrmFind::fieldTakes(const QString& text, QVariant& value) {
+    db::TField* field = chosenField();
+    if (!field) return false;
+    // Named as the cell names it: by the grid's column.
+    const db::FieldNamedAs named(field, m_grid->ColumnName(chosenColumnIndex()));
+    // A replacement takes the value's place: it is judged as a new value, never as an edit of it.
+    db::TextVerdict verdict = field->valueOfText(text, db::EnteredText::NewValue);
+    if (!verdict.refusal.isEmpty()) {
+        refuse(verdict.refusal);
+        return false;
+    }
+    value = std::move(verdict.value);
+    return true;
+}
+
+bool TfrmFind::listedFieldTakes(const QString& text, QVariant& value) {
+    const TVantDataColumn* column = chosenColumn();
+    if (!column || !column->PickList) return fieldTakes(text, value);
+    // As the cell takes it: an item of the column's list, whose text the field reads, or nothing.
+    const TVantDBGrid::ListedText listed = m_grid->ListedTextOf(chosenColumnIndex(), text);
+    if (!listed.refusal.isEmpty()) {
+        refuse(listed.refusal);
+        return false;
+    }
+    return fieldTakes(listed.item < 0 ? QString() : column->PickList->Items[size_t(listed.item)].Text, value);
+}
+
 bool TfrmFind::typedValueFor(const MatchedRecord& record, const QString& find, Replacement& out) {
     db::TDataSet* ds = dataSet();
     const db::TField* field = chosenField();
@@ -739,68 +733,24 @@ bool TfrmFind::typedValueFor(const MatchedRecord& record, const QString& find, R
 
     const QString typed = cbReplace->currentText();
     const auto replacedText = [&] { return ReplaceMatch(record.shown, find, typed, matchMode(), caseSensitive()); };
-    const auto fits = [&](const QString& text) {
-        if (field->size() <= 0 || text.size() <= field->size()) return true;
-        // The width's words agree with it as the noun does: "21 символа, допустимого".
-        const PluralNoun allowed{QStringLiteral(" символа, допустимого"),
-                                 QStringLiteral(" символов, допустимых"),
-                                 QStringLiteral(" символов, допустимых")};
-        // One arg for all three: a "%2" the user typed stays as typed.
-        refuse(QStringLiteral("Значение «%1» длиннее %2 в поле «%3».")
-                   .arg(EchoedValue(text), allowed.counted(field->size()), columnCaption(*field)));
-        return false;
-    };
-
     switch (entry->kind) {
-    case TReplaceKind::Text: {
-        const QString text = replacedText();
-        if (!fits(text)) return false;
-        out.value = text.isEmpty() ? QVariant() : QVariant(text);
-        return true;
-    }
-    case TReplaceKind::Date: {
-        const QString text = replacedText();
-        if (text.trimmed().isEmpty()) {
-            out.value = QVariant();
-            return true;
-        }
-        const std::optional<double> days = ParseDateText(text);
-        if (!days) {
-            refuse(db::NotAValueRefusal(*field, text, QStringLiteral("датой")));
-            return false;
-        }
-        out.value = *days;
-        return true;
-    }
+    case TReplaceKind::Text:
+    case TReplaceKind::Date:
+        return fieldTakes(replacedText(), out.value);
     case TReplaceKind::Number:
-    case TReplaceKind::Integer: {
-        const QString text = entry->editsShownText ? replacedText() : typed;
-        const TypedNumber number = readTypedNumber(*field, text, entry->kind == TReplaceKind::Integer);
-        if (!number.refusal.isEmpty()) {
-            refuse(number.refusal);
-            return false;
-        }
-        out.value = number.value;
-        return true;
-    }
-    case TReplaceKind::YesNo: {
-        const std::optional<bool> yes = ParseYesNo(typed);
-        if (!yes) {
-            refuse(db::NotAValueRefusal(*field, typed, QStringLiteral("ответом «Да» или «Нет»")));
-            return false;
-        }
-        out.value = int(*yes);
-        return true;
-    }
+    case TReplaceKind::Integer:
+        return fieldTakes(entry->editsShownText ? replacedText() : typed, out.value);
+    case TReplaceKind::YesNo:
+        return listedFieldTakes(typed, out.value);
     case TReplaceKind::CadastralNo: {
         const QString normal = NormalizeCadastralNo(typed);
         if (normal.isEmpty()) {
             refuse(QStringLiteral("Укажите правильно кадастровый номер!!!"));
             return false;
         }
-        if (!fits(typed)) return false;
+        // The text as typed goes into the column's own field.
+        if (!fieldTakes(typed, out.also)) return false;
         out.value = normal;
-        out.also = typed;
         return true;
     }
     case TReplaceKind::Choice:
@@ -817,13 +767,9 @@ bool TfrmFind::replacementUsable() {
     const db::TField* field = chosenField();
     if (!entry || !field) return false;
     if (isNumberKind(entry->kind) && !entry->editsShownText) {
-        TypedNumber number = readTypedNumber(*field, cbReplace->currentText(), entry->kind == TReplaceKind::Integer);
-        if (!number.refusal.isEmpty()) {
-            refuse(number.refusal);
-            return false;
-        }
         // The same value goes into every row: what its cell refuses is said before any search.
-        if (!cellStores(number.value)) return false;
+        QVariant value;
+        if (!fieldTakes(cbReplace->currentText(), value) || !cellStores(value)) return false;
     }
     if (entry->kind == TReplaceKind::Choice && !choiceByText(cbReplace->currentText())) {
         refuse(kNotPicked);

@@ -43,7 +43,7 @@ enum class TReplaceKind {
     Text,    // the matched part of the cell's text is replaced; no wider than the field's size
     Number,  // the whole value becomes the typed number
     Integer, // the whole value becomes the typed whole number
-    YesNo,   // "Да" or "Нет" in any letter case
+    YesNo,   // an item of the column's list ("Да", "Нет"), as its cell takes it
     Date,    // the matched part of the shown date is replaced and the result read as a date
     Picked,  // the value picked with the "..." button
     Choice,  // one of the entry's choices, offered as a list in both boxes; its value is written
@@ -216,6 +216,11 @@ private:
     // What replacing the chosen column of a record gives, find being the searched text; false
     // (with the reason shown) when the value cannot go into the column.
     bool replacementFor(const MatchedRecord& record, const QString& find, Replacement& out);
+    // The value the chosen column's field takes for text, by the conversion its cell uses; false
+    // (with the cell's words shown) when the field refuses it.
+    bool fieldTakes(const QString& text, QVariant& value);
+    // The same for a column whose cell takes its value from a list: the item the text names.
+    bool listedFieldTakes(const QString& text, QVariant& value);
     // The value the replacement gives before the column's cell rule.
     bool typedValueFor(const MatchedRecord& record, const QString& find, Replacement& out);
     // Turns value into what the chosen column's cell stores for it; false (with the cell's words

@@ -149,6 +149,14 @@ public:
     // The column as its header names it, on one line: the caption it stands under, if any, and
     // its title. A refused text names its field so.
     QString ColumnName(int col) const;
+    // What a text entered into the cell of column col, whose value comes from its list, names:
+    // the index of the list's item, -1 for an empty text; or why it names none, in the cell's
+    // words. The cell's write and the find dialog's replacement both ask it.
+    struct ListedText {
+        int item = -1;
+        QString refusal;
+    };
+    ListedText ListedTextOf(int col, const QString& text) const;
     // The text the editor starts from: the current cell's shown text.
     QString EditorStartText() const;
     // A pick-list item or a lookup key chosen in the drop-down list.

@@ -60,6 +60,13 @@ QString TVantDBGrid::EditorStartText() const {
     return m_model->CellText(m_col, row);
 }
 
+TVantDBGrid::ListedText TVantDBGrid::ListedTextOf(int col, const QString& text) const {
+    const TVantDataColumn& column = Column(col);
+    const int at = column.PickList ? column.PickList->IndexOf(text) : -1;
+    if (at < 0 && !text.trimmed().isEmpty()) return {-1, notInList(column, text)};
+    return {at, QString()};
+}
+
 QString TVantDBGrid::ColumnName(int col) const {
     const TVantHeaderColumn* cell = Header.Anchor(col, Header.TitleRow);
     const QString title = cell && !cell->Text.isEmpty() ? cell->Text : Column(col).Field.GetTitle();
@@ -185,9 +192,10 @@ bool TVantDBGrid::UpdateData() {
         int key = 0;
         if (column->PickList) {
             if (column->PickList->IsEmpty()) FillPickList();
-            const int at = column->PickList->IndexOf(text);
-            if (at < 0 && !text.trimmed().isEmpty()) {
-                refusal = notInList(*column, text);
+            const ListedText listed = ListedTextOf(m_col, text);
+            const int at = listed.item;
+            if (!listed.refusal.isEmpty()) {
+                refusal = listed.refusal;
             } else if (at < 0) {
                 if (field.GetField())
                     field.GetField()->clear();

@@ -4,6 +4,7 @@
 #include "common/core/Kladr.h"
 #include "common/db/Connection.h"
 #include "common/db/DataSet.h"
+#include "common/db/SqlError.h"
 #include "common/db/Statement.h"
 #include "common/ui/AppMessageBox.h"
 
@@ -39,14 +40,15 @@ void SetDateSaveXMLTexts(db::TField* field, db::Connection& connection, const QS
             sender.clear();
             return;
         }
-        const std::optional<double> entered = ParseDateText(text);
-        if (!entered) sender.refuseText(text, QStringLiteral("датой"));
+        // Read as every date field reads a text, so that the find dialog's replacement agrees.
+        const db::TextVerdict entered = sender.valueOfText(text);
+        if (!entered.refusal.isEmpty()) throw db::SqlError(0, entered.refusal);
         // The edited row's own date counts too.
-        if (DateSaveXMLTaken(connection, table, number, *entered)) {
+        if (DateSaveXMLTaken(connection, table, number, entered.value.toDouble())) {
             AppMessageBox(DateSaveXMLTakenText(), AppMsg::Error);
             return;
         }
-        sender.setValue(*entered);
+        sender.setValue(entered.value);
     });
 }
 

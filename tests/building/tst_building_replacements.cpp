@@ -2,13 +2,15 @@
 // start-up and opening of a project with rates and objects: an empty, blank or zero replacement
 // of a number stores what clearing or typing it into the object's cell stores, so that no levy is
 // lost to an empty deduction, cost or rate; and a replacement or an edit of a cost shows its new
-// figures in every tab that sums the objects, when that tab is next shown.
+// figures in every tab that sums the objects, when that tab is next shown. A text entered into a
+// column gets one verdict by the object's cell and by both buttons of the find dialog.
 #include "building/DataMode.h"
 #include "building/WindowMain.h"
 #include "building/formBuildings.h"
 #include "building/formRates.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/ui/AppMessageBox.h"
+#include "common/ui/ProjectFieldTexts.h"
 
 #include "tests/building/BuildingProgramRun.h"
 #include "tests/building/RatesFixture.h"
@@ -18,6 +20,8 @@
 
 #include <QTest>
 #include <QToolButton>
+
+#include <utility>
 
 // On the rates and objects of AddSampleRegionRates (RatesFixture.h), each object at its own rate
 // 0,5 %: object 1 in settlement 7600100000100 of municipality А (cost 500 000, specific cost
@@ -58,6 +62,65 @@ class TestBuildingReplacements : public QObject {
                 shownLevy(BuildingForm::Posels, QStringLiteral("KLADR"), QStringLiteral("7600100000100")),
                 shownLevy(BuildingForm::Rates, QStringLiteral("VRIsNo"), 3),
                 shownLevy(BuildingForm::Rates)};
+    }
+
+    // The columns a text is entered into, of object 1.
+    enum class ObjectColumn {
+        YearBuilt,
+        YearUsed,
+        Readiness,
+        Area,
+        SCCost,
+        Cost,
+        Rate,
+        Deduction,
+        DocDate,
+        ExportDate,
+        Block,
+        Payer
+    };
+
+    static ColumnOfARecord columnOfARecord(ObjectColumn column) {
+        const auto object = [](const char* field, const char* caption) {
+            return ColumnOfARecord{[] {
+                                       ShowForm(WndMain, BuildingForm::Buildings);
+                                       return GridInEditModeAboveARow(WndMain, BuildingForm::Buildings,
+                                                                      QStringLiteral("ID"), 1);
+                                   },
+                                   [] { return frmBuildings->tbFind; },
+                                   QString::fromLatin1(field),
+                                   QString::fromUtf8(caption),
+                                   QStringLiteral("SELECT quote(%1) FROM Buildings WHERE ID = ?")
+                                       .arg(QString::fromLatin1(field)),
+                                   1};
+        };
+        switch (column) {
+        case ObjectColumn::YearBuilt:
+            return object("YearBuilt", "Год завершения строительства");
+        case ObjectColumn::YearUsed:
+            return object("YearUsed", "Год ввода в эксплуатацию");
+        case ObjectColumn::Readiness:
+            return object("DegreeReadiness", "Степень готовности (%)");
+        case ObjectColumn::Area:
+            return object("Area", "Площадь (м2)");
+        case ObjectColumn::SCCost:
+            return object("SCCost", "УПКС действующий (руб./м2)");
+        case ObjectColumn::Cost:
+            return object("Cost", "КС действующая (руб.)");
+        case ObjectColumn::Rate:
+            return object("Rate", "Ставка налога действующая (%)");
+        case ObjectColumn::Deduction:
+            return object("Deduction", "Налоговый вычет (м2)");
+        case ObjectColumn::DocDate:
+            return object("DocDateXML", "Дата документа");
+        case ObjectColumn::ExportDate:
+            return object("DateSaveXML", "Дата выгрузки");
+        case ObjectColumn::Block:
+            return object("CadastralBlock", "Кадастровый квартал");
+        case ObjectColumn::Payer:
+            return object("Payer", "Плательщик налога");
+        }
+        return {};
     }
 
 private Q_SLOTS:
@@ -138,6 +201,142 @@ private Q_SLOTS:
         QCOMPARE(StoredValue(path(), stored, {}).toString(), QStringLiteral("0"));
     }
 
+    // A text entered into a column of object 1 gets one verdict by its cell and by both buttons of
+    // the find dialog: stored alike (an empty number as 0), or refused alike in the cell's words
+    // before anything is written. A year or the readiness takes a whole number of its type's range
+    // and no other text; a text wider than its column is refused, never cut.
+    void aTextGetsTheCellsVerdictByEitherButton_data() {
+        AddTextVerdictColumns();
+        const auto row = [](ObjectColumn column, const QVariant& held, const char* text,
+                            const QString& refusal, const char* stored) {
+            const QString name = QStringLiteral("%1: «%2»").arg(int(column)).arg(QString::fromUtf8(text));
+            QTest::newRow(qPrintable(name))
+                << int(column) << held << QString::fromUtf8(text) << refusal << QString::fromUtf8(stored);
+        };
+        const auto notA = [](const char* text, const char* what, const char* name) {
+            return QStringLiteral("«%1» не является %2 (поле «%3»)")
+                .arg(QString::fromUtf8(text), QString::fromUtf8(what), QString::fromUtf8(name));
+        };
+        const auto format = [](const char* text, const char* name, const QString& why) {
+            return QStringLiteral("«%1»: в поле «%2» %3")
+                .arg(QString::fromUtf8(text), QString::fromUtf8(name), why);
+        };
+        const auto wholeNumbers = [&](ObjectColumn column, const char* name) {
+            const QVariant held = qint64(1234);
+            row(column, held, "", {}, "0");
+            row(column, held, "  ", {}, "0");
+            row(column, held, "0", {}, "0");
+            row(column, held, "-5", {}, "-5");
+            row(column, held, "3000000000",
+                QStringLiteral("Значение «3000000000» вне допустимого диапазона от -2147483648 до 2147483647 "
+                               "(поле «%1»)")
+                    .arg(QString::fromUtf8(name)),
+                "");
+            for (const char* text : {"12 345", "1950,0", "1,0", "1,23456789", "abc"})
+                row(column, held, text, notA(text, "целым числом", name), "");
+        };
+        wholeNumbers(ObjectColumn::YearBuilt, "Год завершения строительства");
+        wholeNumbers(ObjectColumn::YearUsed, "Год ввода в эксплуатацию");
+        wholeNumbers(ObjectColumn::Readiness, "Степень готовности (%)");
+
+        // Edited at two and four decimals, no sign, ten digits before the point.
+        const QVariant held = 4321.5;
+        const auto formatted = [&](ObjectColumn column, const char* name, const char* decimals) {
+            row(column, held, "", {}, "0.0");
+            row(column, held, "  ", {}, "0.0");
+            row(column, held, "0", {}, "0.0");
+            row(column, held, "-5", format("-5", name, QStringLiteral("не допускается отрицательное число")),
+                "");
+            row(column, held, "12345678901",
+                format("12345678901", name, QStringLiteral("допускается цифр до запятой не больше 10")), "");
+            row(column, held, "12 345", {}, "12345.0");
+            row(column, held, "1950,0", {}, "1950.0");
+            row(column, held, "1,23456789",
+                format("1,23456789", name,
+                       QStringLiteral("допускается знаков после запятой не больше ") +
+                           QString::fromLatin1(decimals)),
+                "");
+            row(column, held, "abc", notA("abc", "числом", name), "");
+        };
+        formatted(ObjectColumn::Area, "Площадь (м2)", "2");
+        formatted(ObjectColumn::SCCost, "УПКС действующий (руб./м2)", "4");
+
+        // Any number, as the cell is edited or whole.
+        const auto free = [&](ObjectColumn column, const QVariant& held, const char* name) {
+            row(column, held, "", {}, "0.0");
+            row(column, held, "0", {}, "0.0");
+            row(column, held, "-5", {}, "-5.0");
+            row(column, held, "1950,0", {}, "1950.0");
+            row(column, held, "1,23456789", {}, "1.23456789");
+            row(column, held, "abc", notA("abc", "числом", name), "");
+        };
+        free(ObjectColumn::Cost, held, "КС действующая (руб.)");
+        free(ObjectColumn::Deduction, 43.2, "Налоговый вычет (м2)");
+
+        // A rate: no sign, three digits before the point and two after it.
+        const QVariant rate = 4.32;
+        const char* rateName = "Ставка налога действующая (%)";
+        row(ObjectColumn::Rate, rate, "", {}, "0.0");
+        row(ObjectColumn::Rate, rate, "0", {}, "0.0");
+        row(ObjectColumn::Rate, rate, "12,5", {}, "12.5");
+        row(ObjectColumn::Rate, rate, "-5",
+            format("-5", rateName, QStringLiteral("не допускается отрицательное число")), "");
+        row(ObjectColumn::Rate, rate, "1950,0",
+            format("1950,0", rateName, QStringLiteral("допускается цифр до запятой не больше 3")), "");
+        row(ObjectColumn::Rate, rate, "1,23456789",
+            format("1,23456789", rateName, QStringLiteral("допускается знаков после запятой не больше 2")),
+            "");
+        row(ObjectColumn::Rate, rate, "abc", notA("abc", "числом", rateName), "");
+
+        const QVariant day = 43210.0; // 20.04.2018
+        for (const auto& [column, name] : {std::pair{ObjectColumn::DocDate, "Дата документа"},
+                                           std::pair{ObjectColumn::ExportDate, "Дата выгрузки"}}) {
+            row(column, day, "", {}, "NULL");
+            row(column, day, "01.02.2003", {}, "37653.0");
+            for (const char* text : {"0", "-5", "1950,0", "abc"})
+                row(column, day, text, notA(text, "датой", name), "");
+        }
+
+        // A text of 15 characters at most, never cut short.
+        const QVariant block = QStringLiteral("kv-777");
+        row(ObjectColumn::Block, block, "", {}, "NULL");
+        row(ObjectColumn::Block, block, "12 345", {}, "'12 345'");
+        row(ObjectColumn::Block, block, "1234567890123456",
+            QStringLiteral(
+                "Значение «1234567890123456» длиннее 15 символов, допустимых в поле «Кадастровый квартал»."),
+            "");
+
+        // One of the list's answers, in any letter case; an object left without one pays.
+        const QString notListed =
+            QStringLiteral("Значение «%1» отсутствует в списке: «Плательщик налога» выбирается из списка");
+        row(ObjectColumn::Payer, false, "", {}, "1");
+        row(ObjectColumn::Payer, true, "нет", {}, "0");
+        row(ObjectColumn::Payer, false, "да", {}, "1");
+        row(ObjectColumn::Payer, true, "0", notListed.arg(QStringLiteral("0")), "");
+        row(ObjectColumn::Payer, true, "abc", notListed.arg(QStringLiteral("abc")), "");
+    }
+    void aTextGetsTheCellsVerdictByEitherButton() {
+        QFETCH(int, column);
+        CheckTextVerdictOfTheRow(columnOfARecord(ObjectColumn(column)));
+    }
+
+    // With a second object of object 1's number that has no export date, object 1's date may not
+    // be emptied, by its cell or by either button, and says why; another date goes in.
+    void anExportDateIsAKeyWithTheNumberByEitherButton_data() {
+        AddTextVerdictColumns();
+        const int column = int(ObjectColumn::ExportDate);
+        QTest::newRow("empty") << column << QVariant(43210.0) << QString() << DateSaveXMLTakenText()
+                               << QString();
+        QTest::newRow("a date") << column << QVariant(43210.0) << "01.02.2003" << QString() << "37653.0";
+    }
+    void anExportDateIsAKeyWithTheNumberByEitherButton() {
+        db::Connection project(path());
+        project.execute(
+            QStringLiteral("INSERT INTO Buildings (ID, CadastralNo, CadastralNo2) SELECT 99, CadastralNo, "
+                           "CadastralNo2 FROM Buildings WHERE ID = 1"));
+        CheckTextVerdictOfTheRow(columnOfARecord(ObjectColumn::ExportDate));
+        project.execute(QStringLiteral("DELETE FROM Buildings WHERE ID = 99"));
+    }
 };
 
 QTEST_MAIN(TestBuildingReplacements)

@@ -173,7 +173,8 @@ private Q_SLOTS:
         QVERIFY(boxes.shown().isEmpty());
     }
 
-    // One replacement in the current record (the first), by the kind of its column.
+    // One replacement in the current record (the first), by the kind of its column. A refusal
+    // names the column as its cell does, under the caption of its group.
     void replacesTheCurrentRecordByItsColumnsKind_data() {
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("stored");
@@ -202,17 +203,21 @@ private Q_SLOTS:
         QTest::newRow("number with a decimal comma")
             << "Площадь" << "Area" << 0 << "100" << "12,5" << QVariant(12.5) << QString();
         QTest::newRow("number refused")
-            << "Площадь" << "Area" << 0 << "100" << "12 кв" << QVariant(100.5)
-            << QStringLiteral("«12 кв» не является числом (поле «Площадь»)");
+            << "Площадь"
+            << "Area" << 0 << "100"
+            << "12 кв" << QVariant(100.5)
+            << QStringLiteral("«12 кв» не является числом (поле «Характеристики участка. Площадь»)");
         QTest::newRow("whole number") << "Этажи" << "Floors" << 1 << "2" << "4" << QVariant(4LL) << QString();
         QTest::newRow("whole number refused")
-            << "Этажи" << "Floors" << 1 << "2" << "2,5" << QVariant(2LL)
-            << QStringLiteral("«2,5» не является целым числом (поле «Этажи»)");
+            << "Этажи"
+            << "Floors" << 1 << "2"
+            << "2,5" << QVariant(2LL)
+            << QStringLiteral("«2,5» не является целым числом (поле «Характеристики участка. Этажи»)");
         QTest::newRow("yes/no in lower case")
             << "Плательщик налога" << "Payer" << 1 << "да" << "нет" << QVariant(0LL) << QString();
         QTest::newRow("yes/no refused")
             << "Плательщик налога" << "Payer" << 1 << "Да" << "может быть" << QVariant(1LL)
-            << QStringLiteral("«может быть» не является ответом «Да» или «Нет» (поле «Плательщик налога»)");
+            << QStringLiteral("«может быть» не является логическим значением (поле «Плательщик налога»)");
         QTest::newRow("date: part of the shown date")
             << "Дата выгрузки" << "DateSaveXML" << 0 << "2012" << "2014" << days(2014, 3, 5) << QString();
         QTest::newRow("date refused")

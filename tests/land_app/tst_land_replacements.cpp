@@ -1,24 +1,26 @@
 // What the find dialog's replacements do to the land program's figures, after the real start-up
 // and opening of a project with plots and rates: a replacement of a plot's number is refused
 // where the plot's cell refuses it, in the cell's words, and otherwise stores what the cell
-// stores; and a replacement or an edit of a cost shows its new figures in every tab that sums the
-// plots, when that tab is next shown.
+// stores, in the plots' and the land users' soils' grids alike; and a replacement or an edit of a cost shows
+// its new figures in every tab that sums the plots, when that tab is next shown.
 #include "common/grid/VantDBGrid.h"
 #include "common/ui/AppMessageBox.h"
 #include "land/WndMain.h"
 #include "land/formParcels.h"
+#include "land/formZorPochvy.h"
 
 #include "tests/fixtures/EnteredValues.h"
 #include "tests/fixtures/FindDialogTyping.h"
 #include "tests/fixtures/ShownFigures.h"
 #include "tests/land_app/LandProgramRun.h"
 #include "tests/land_tabs/LandTabFixture.h"
+#include "tests/land_tabs/SoilTabsFixture.h"
 
 #include <QTest>
 #include <QToolButton>
 
-// On the project of kLandTabFixtureSql (LandTabFixture.h): the levies of "Город" 30 000 (plots 1
-// and 4, 1 000 000 at 1,5 % each, all in settlement 1 and use kind 15 of category 3), of "Район"
+// On the project of kLandTabFixtureSql (LandTabFixture.h) and kSoilTabsFixtureSql: the levies of "Город" 30
+// 000 (plots 1 and 4, 1 000 000 at 1,5 % each, all in settlement 1 and use kind 15 of category 3), of "Район"
 // 6000 (plot 2); total 36 000.
 class TestLandReplacements : public QObject {
     Q_OBJECT
@@ -53,10 +55,75 @@ class TestLandReplacements : public QObject {
                 shownLevy(LandForm::Rates)};
     }
 
+    // The columns a text is entered into, of plot 1 and of soil 1.
+    enum class LandColumn {
+        Zor,
+        AgroZone,
+        CalcPrigodn,
+        SoilArea,
+        SoilCost,
+        PlotArea,
+        PlotCost,
+        DocDate,
+        Block,
+        Payer
+    };
+
+    static ColumnOfARecord columnOfARecord(LandColumn column) {
+        const auto soils = [](const char* field, const char* caption) {
+            return ColumnOfARecord{[] {
+                                       ShowForm(WndMain, LandForm::ZorPochvy);
+                                       return GridInEditModeAboveARow(WndMain, LandForm::ZorPochvy,
+                                                                      QStringLiteral("ID"), 1);
+                                   },
+                                   [] { return frmZorPochvy->tbFind; },
+                                   QString::fromLatin1(field),
+                                   QString::fromUtf8(caption),
+                                   QStringLiteral("SELECT quote(%1) FROM ZorPochvy WHERE ID = ?")
+                                       .arg(QString::fromLatin1(field)),
+                                   1};
+        };
+        const auto plots = [](const char* field, const char* stored, const char* caption) {
+            return ColumnOfARecord{
+                [] {
+                    ShowForm(WndMain, LandForm::Parcels);
+                    return GridInEditModeAboveARow(WndMain, LandForm::Parcels, QStringLiteral("ID"), 1);
+                },
+                [] { return frmParcels->tbFind; },
+                QString::fromLatin1(field),
+                QString::fromUtf8(caption),
+                QStringLiteral("SELECT quote(%1) FROM Parcels WHERE ID = ?").arg(QString::fromLatin1(stored)),
+                1};
+        };
+        switch (column) {
+        case LandColumn::Zor:
+            return soils("ZOR", "ЗОР");
+        case LandColumn::AgroZone:
+            return soils("AgroZoneNo", "Агроподзона");
+        case LandColumn::CalcPrigodn:
+            return soils("CalcPrigodn", "Пригодность (расчетная)");
+        case LandColumn::SoilArea:
+            return soils("Area", "Площадь га");
+        case LandColumn::SoilCost:
+            return soils("SCCost", "УПКСЗ (руб./га)");
+        case LandColumn::PlotArea:
+            return plots("Area", "Area", "Площадь ЗУ (м2)");
+        case LandColumn::PlotCost:
+            return plots("PCost", "Cost", "КС ЗУ действующая (руб.)");
+        case LandColumn::DocDate:
+            return plots("DocDateXML", "DocDateXML", "Дата документа");
+        case LandColumn::Block:
+            return plots("CadastralBlock", "CadastralBlock", "Кадастровый квартал");
+        case LandColumn::Payer:
+            return plots("Payer", "Payer", "Плательщик налога");
+        }
+        return {};
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         STEP(StartLandProgram(m_run, QStringLiteral("Замены"), [](db::Connection& project) {
-            project.exec(QString::fromUtf8(kLandTabFixtureSql));
+            project.exec(QString::fromUtf8(kLandTabFixtureSql) + QString::fromUtf8(kSoilTabsFixtureSql));
         }));
     }
 
@@ -118,6 +185,131 @@ private Q_SLOTS:
         QCOMPARE(replace(caption, find, replacement, all), QStringList{message});
         const QString read = QStringLiteral("SELECT ifnull(%1, 'NULL') FROM Parcels WHERE ID = 1").arg(column);
         QCOMPARE(StoredValue(path(), read, {}).toString(), stored);
+    }
+
+    // A text entered into a column of plot 1 or of land user 1's soil 1 gets one verdict by its
+    // cell and by both buttons of the find dialog: stored alike, or refused alike in the cell's
+    // words before anything is written. The soils' whole numbers take their type's range (ЗОР 0
+    // to 255, the others a small integer) and no other text; a currency keeps four decimals; a
+    // text wider than its column is refused, never cut.
+    void aTextGetsTheCellsVerdictByEitherButton_data() {
+        AddTextVerdictColumns();
+        const auto row = [](LandColumn column, const QVariant& held, const char* text, const QString& refusal,
+                            const char* stored) {
+            const QString name = QStringLiteral("%1: «%2»").arg(int(column)).arg(QString::fromUtf8(text));
+            QTest::newRow(qPrintable(name))
+                << int(column) << held << QString::fromUtf8(text) << refusal << QString::fromUtf8(stored);
+        };
+        const auto range = [](const char* text, const char* from, const char* to, const char* name) {
+            return QStringLiteral("Значение «%1» вне допустимого диапазона от %2 до %3 (поле «%4»)")
+                .arg(QString::fromUtf8(text), QString::fromUtf8(from), QString::fromUtf8(to),
+                     QString::fromUtf8(name));
+        };
+        const auto notA = [](const char* text, const char* what, const char* name) {
+            return QStringLiteral("«%1» не является %2 (поле «%3»)")
+                .arg(QString::fromUtf8(text), QString::fromUtf8(what), QString::fromUtf8(name));
+        };
+        const auto format = [](const char* text, const char* name, const char* why) {
+            return QStringLiteral("«%1»: в поле «%2» %3")
+                .arg(QString::fromUtf8(text), QString::fromUtf8(name), QString::fromUtf8(why));
+        };
+        const auto wholeNumbers = [&](LandColumn column, const char* name, const char* low, const char* high,
+                                      const char* negative, const char* beyond) {
+            const QVariant held = qint64(123);
+            row(column, held, "", {}, "NULL");
+            row(column, held, "  ", {}, "NULL");
+            row(column, held, "0", {}, "0");
+            row(column, held, "-5", negative ? range("-5", low, high, name) : QString(),
+                negative ? "" : "-5");
+            row(column, held, beyond, range(beyond, low, high, name), "");
+            for (const char* text : {"12 345", "1950,0", "1,23456789", "abc"})
+                row(column, held, text, notA(text, "целым числом", name), "");
+        };
+        wholeNumbers(LandColumn::Zor, "Почвенные разности. ЗОР", "0", "255", "-5", "300");
+        wholeNumbers(LandColumn::AgroZone, "Почвенные разности. Агроподзона", "-32768", "32767", nullptr,
+                     "40000");
+        wholeNumbers(LandColumn::CalcPrigodn, "Почвенные разности. Пригодность (расчетная)", "-32768",
+                     "32767", nullptr, "40000");
+
+        const QVariant soilHeld = 43.21;
+        const char* soilArea = "Почвенные разности. Площадь га";
+        const QString noArea = QStringLiteral("Укажите площадь почвенной разновидности!!!");
+        row(LandColumn::SoilArea, soilHeld, "", noArea, "");
+        row(LandColumn::SoilArea, soilHeld, "  ", noArea, "");
+        row(LandColumn::SoilArea, soilHeld, "0", noArea, "");
+        row(LandColumn::SoilArea, soilHeld, "-5",
+            format("-5", soilArea, "не допускается отрицательное число"), "");
+        row(LandColumn::SoilArea, soilHeld, "1234567890",
+            format("1234567890", soilArea, "допускается цифр до запятой не больше 9"), "");
+        row(LandColumn::SoilArea, soilHeld, "12 345", {}, "12345.0");
+        row(LandColumn::SoilArea, soilHeld, "1950,0", {}, "1950.0");
+        row(LandColumn::SoilArea, soilHeld, "1,23456789",
+            format("1,23456789", soilArea, "допускается знаков после запятой не больше 6"), "");
+        row(LandColumn::SoilArea, soilHeld, "abc", notA("abc", "числом", soilArea), "");
+
+        const QVariant soilCost = 4321.0;
+        row(LandColumn::SoilCost, soilCost, "", {}, "NULL");
+        row(LandColumn::SoilCost, soilCost, "  ", {}, "NULL");
+        row(LandColumn::SoilCost, soilCost, "0", {}, "0.0");
+        row(LandColumn::SoilCost, soilCost, "-5", {}, "-5.0");
+        row(LandColumn::SoilCost, soilCost, "12 345", {}, "12345.0");
+        row(LandColumn::SoilCost, soilCost, "1950,0", {}, "1950.0");
+        row(LandColumn::SoilCost, soilCost, "1,23456789", {}, "1.2346");
+        row(LandColumn::SoilCost, soilCost, "abc", notA("abc", "числом", "УПКСЗ (руб./га)"), "");
+
+        const QVariant plotHeld = 4321.5;
+        const char* plotArea = "Площадь ЗУ (м2)";
+        const QString fill = QStringLiteral("Заполните поле \"Площадь ЗУ\"!");
+        row(LandColumn::PlotArea, plotHeld, "", fill, "");
+        row(LandColumn::PlotArea, plotHeld, "  ", fill, "");
+        row(LandColumn::PlotArea, plotHeld, "0", QStringLiteral("Введите правильно площадь участка!"), "");
+        row(LandColumn::PlotArea, plotHeld, "-5",
+            format("-5", plotArea, "не допускается отрицательное число"), "");
+        row(LandColumn::PlotArea, plotHeld, "12345678901",
+            format("12345678901", plotArea, "допускается цифр до запятой не больше 10"), "");
+        row(LandColumn::PlotArea, plotHeld, "12 345", {}, "12345.0");
+        row(LandColumn::PlotArea, plotHeld, "1950,0", {}, "1950.0");
+        row(LandColumn::PlotArea, plotHeld, "1,23456789",
+            format("1,23456789", plotArea, "допускается знаков после запятой не больше 2"), "");
+        row(LandColumn::PlotArea, plotHeld, "abc", notA("abc", "числом", plotArea), "");
+
+        const char* plotCost = "КС ЗУ действующая (руб.)";
+        row(LandColumn::PlotCost, plotHeld, "", {}, "NULL");
+        row(LandColumn::PlotCost, plotHeld, "0", {}, "0.0");
+        row(LandColumn::PlotCost, plotHeld, "-5", {}, "-5.0");
+        row(LandColumn::PlotCost, plotHeld, "1950,0", {}, "1950.0");
+        row(LandColumn::PlotCost, plotHeld, "1,23456789", {}, "1.23456789");
+        row(LandColumn::PlotCost, plotHeld, "abc", notA("abc", "числом", plotCost), "");
+
+        const QVariant dayHeld = 43210.0; // 20.04.2018
+        const char* docDate = "Выгрузка в XML по датам. Дата документа";
+        row(LandColumn::DocDate, dayHeld, "", {}, "NULL");
+        row(LandColumn::DocDate, dayHeld, "01.02.2003", {}, "37653.0");
+        for (const char* text : {"0", "-5", "1950,0", "abc"})
+            row(LandColumn::DocDate, dayHeld, text, notA(text, "датой", docDate), "");
+
+        // A text of 40 characters at most, never cut short.
+        const QVariant block = QStringLiteral("kv-777");
+        row(LandColumn::Block, block, "", {}, "NULL");
+        row(LandColumn::Block, block, "12 345", {}, "'12 345'");
+        const QByteArray wide = QByteArray(41, '7');
+        row(LandColumn::Block, block, wide.constData(),
+            QStringLiteral("Значение «%1» длиннее 40 символов, допустимых в поле «Кадастровый квартал».")
+                .arg(QString::fromLatin1(wide)),
+            "");
+
+        // One of the list's answers, in any letter case; a plot's payer is never left unsaid.
+        const QString notListed =
+            QStringLiteral("Значение «%1» отсутствует в списке: «Плательщик налога» выбирается из списка");
+        row(LandColumn::Payer, true, "", QStringLiteral("Заполните поле \"Плательщик налога\"!"), "");
+        row(LandColumn::Payer, true, "нет", {}, "0");
+        row(LandColumn::Payer, false, "да", {}, "1");
+        row(LandColumn::Payer, true, "0", notListed.arg(QStringLiteral("0")), "");
+        row(LandColumn::Payer, true, "abc", notListed.arg(QStringLiteral("abc")), "");
+    }
+    void aTextGetsTheCellsVerdictByEitherButton() {
+        QFETCH(int, column);
+        CheckTextVerdictOfTheRow(columnOfARecord(LandColumn(column)));
     }
 };
 
