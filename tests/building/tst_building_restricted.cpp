@@ -135,7 +135,7 @@ private Q_SLOTS:
         STEP(CheckNothingIsWrittenBeforeTheLogin(WndMain, dm, BuildingForm::Buildings, frmBuildings->tbFind,
                                                  dm->adsBuildings, QStringLiteral("Buildings"), kAdmin,
                                                  kClerk, sameProject,
-                                                 m_run.tmp.filePath(QStringLiteral("Другой.oks"))));
+                                                 m_run.tmp.filePath(QStringLiteral("Другой.oks")), nullptr));
     }
 };
 

@@ -190,7 +190,8 @@ private Q_SLOTS:
         QFETCH(bool, sameProject);
         STEP(CheckNothingIsWrittenBeforeTheLogin(
             WndMain, dm, LandForm::Parcels, frmParcels->tbFind, dm->adsParcels, QStringLiteral("Parcels"),
-            kAdmin, kClerk, sameProject, m_run.tmp.filePath(QStringLiteral("Другой.mds"))));
+            kAdmin, kClerk, sameProject, m_run.tmp.filePath(QStringLiteral("Другой.mds")),
+            frmParcels->tbGetInetInfo));
     }
 };
 
