@@ -25,6 +25,7 @@ bool StartProgram(const ProgramStart& program, const QString& path, const QDir& 
     QObject::disconnect(window->Timer, nullptr, window, nullptr);
     window->WindowEnabled = true;
     RestrictedMode = false;
+    module->SettleAccount(ProjectAccount::Administrator);
     if (program.opened) program.opened();
     window->resize(1400, 900);
     window->show();

@@ -1,6 +1,7 @@
 #include "building/WindowMain.h"
 
 #include "building/DataMode.h"
+#include "building/formGetInetData.h"
 
 #include <array>
 
@@ -71,4 +72,9 @@ void TWndMain::CreatePages() {
 
 void MarkTablesChanged(const TVantDBGrid* grid) {
     if (WndMain) WndMain->MarkTablesChanged(grid);
+}
+
+void TWndMain::CloseSideWindows() {
+    TProgramMainWindow<BuildingForm>::CloseSideWindows();
+    if (frmGetInetData) frmGetInetData->close();
 }

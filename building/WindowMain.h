@@ -32,6 +32,9 @@ public:
     QWidget* tsBuildings = nullptr;
     QWidget* tsDictionary = nullptr;
 
+    // Also the map service window.
+    void CloseSideWindows() override;
+
 private:
     void CreatePages();
 };

@@ -3,6 +3,8 @@
 #include "common/db/DataSet.h"
 #include "common/db/Field.h"
 #include "land/DataMode.h"
+#include "land/formGetInetData.h"
+#include "land/formZPGraph.h"
 #include "land/frameCategory.h"
 
 #include <QTabWidget>
@@ -119,4 +121,10 @@ void TWndMain::ApplyProjectData(bool connected, const QString& projectKLADR) {
     if (!connected) return;
     const db::TField* category = dm->adtProjectData->fieldByName(QStringLiteral("Category"));
     GiveProjectData(projectKLADR, category->isNull() ? -1 : category->asInteger());
+}
+
+void TWndMain::CloseSideWindows() {
+    TProgramMainWindow<LandForm>::CloseSideWindows();
+    for (QWidget* window : std::initializer_list<QWidget*>{frmGetInetData, frmZPGraph})
+        if (window) window->close();
 }

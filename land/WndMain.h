@@ -24,6 +24,9 @@ public:
 
     QWidget* SheetOf(LandForm form) const;
 
+    // Also the map service window and the soils charts.
+    void CloseSideWindows() override;
+
 protected:
     // Fills the tabs' category choosers and gives the tabs the project's code and category.
     void ApplyProjectData(bool connected, const QString& projectKLADR) override;

@@ -7,6 +7,7 @@
 #include "common/db/SqlError.h"
 #include "common/db/SqlFunctions.h"
 #include "common/db/Statement.h"
+#include "common/db/WriteGate.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -104,13 +105,15 @@ Connection::~Connection() {
 }
 
 Connection::Connection(Connection&& other) noexcept
-    : m_db(std::exchange(other.m_db, nullptr)), m_path(std::move(other.m_path)),
+    : m_db(std::exchange(other.m_db, nullptr)),
+      m_refusingWrites(std::exchange(other.m_refusingWrites, false)), m_path(std::move(other.m_path)),
       m_openFile(std::move(other.m_openFile)) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
     if (this != &other) {
         close();
         m_db = std::exchange(other.m_db, nullptr);
+        m_refusingWrites = std::exchange(other.m_refusingWrites, false);
         m_path = std::move(other.m_path);
         m_openFile = std::move(other.m_openFile);
     }
@@ -160,6 +163,8 @@ void Connection::open(const QString& path, OpenMode mode, const QString& require
         // in memory; larger only grows a browsing grid's footprint.
         exec(QStringLiteral("PRAGMA cache_size = -16384"));
         exec(QStringLiteral("PRAGMA threads = 4"));
+        // Last, so that the journal above is set up as for any connection.
+        if (WritesRefused(path)) setRefusingWrites(true);
     } catch (...) {
         close();
         throw;
@@ -171,11 +176,17 @@ void Connection::close() {
     // A statement still alive keeps the engine's file open, and its own hold on it.
     sqlite3_close_v2(m_db);
     m_db = nullptr;
+    m_refusingWrites = false;
     m_openFile.release();
 }
 
 bool Connection::isReadOnly() const {
     return m_db && sqlite3_db_readonly(m_db, "main") == 1;
+}
+
+void Connection::setRefusingWrites(bool refusing) {
+    exec(refusing ? QStringLiteral("PRAGMA query_only = ON") : QStringLiteral("PRAGMA query_only = OFF"));
+    m_refusingWrites = refusing;
 }
 
 static void requireOpen(sqlite3* db) {
@@ -235,7 +246,11 @@ void Connection::vacuumInto(const QString& targetPath) {
         throw SqlError(
             SQLITE_CANTOPEN,
             QStringLiteral("Не удалось создать файл %1").arg(QDir::toNativeSeparators(targetPath)));
-    execute(QStringLiteral("VACUUM INTO ?"), {QFileInfo(targetPath).absoluteFilePath()});
+    {
+        // The copy is written, never the database: a connection that refuses writes makes it too.
+        const WritesLifted copying(*this);
+        execute(QStringLiteral("VACUUM INTO ?"), {QFileInfo(targetPath).absoluteFilePath()});
+    }
     if (!CopyPermissions(m_path, targetPath))
         throw SqlError(
             SQLITE_CANTOPEN,

@@ -45,7 +45,8 @@ enum class OpenMode {
 //   ROUND(x [, digits])  rounds halves to even on the decimal value (0.125 -> 0.12, 2.5 -> 2);
 //   LIKE                 Unicode case-insensitive ('%' and '_' wildcards, optional ESCAPE);
 //   RU_NOCASE collation  see kRuNoCase.
-// A connection belongs to one thread; each worker opens its own.
+// A connection belongs to one thread; each worker opens its own. One opened on a file a WriteGate
+// holds (WriteGate.h) refuses every write from the start.
 class Connection {
 public:
     Connection() = default;
@@ -64,6 +65,11 @@ public:
     bool isOpen() const { return m_db != nullptr; }
     // Whether the database can only be read (opened ReadOnly, or a file the engine may not write).
     bool isReadOnly() const;
+    // Whether the connection refuses to write (PRAGMA query_only): every statement that would
+    // change the database, a transaction's BEGIN IMMEDIATE first, fails with SQLITE_READONLY. It
+    // still reads, and its journal is still checkpointed.
+    bool isRefusingWrites() const { return m_db && m_refusingWrites; }
+    void setRefusingWrites(bool refusing);
     QString path() const { return m_path; }
     sqlite3* handle() const { return m_db; }
     // The database file as IsOpenDatabaseFile finds it (empty while closed).
@@ -97,6 +103,7 @@ public:
 
 private:
     sqlite3* m_db = nullptr;
+    bool m_refusingWrites = false;
     QString m_path;
     OpenFileHold m_openFile;
 };

@@ -8,6 +8,7 @@
 #include "common/db/InstanceLock.h"
 #include "common/db/Schema.h"
 #include "common/db/SqlError.h"
+#include "common/db/WriteGate.h"
 #include "common/dialogs/Accounts.h"
 #include "common/dialogs/DatabaseModule.h"
 #include "common/dialogs/ThreadCompact.h"
@@ -118,6 +119,7 @@ TDatabaseMainWindow::TDatabaseMainWindow(TDatabaseModule* module, QWidget* paren
             // At once, not at the next idle pass: an opening lets events through while its tabs
             // load. The login step that follows settles who may do what.
             SetWindowEnabled(false);
+            CloseSideWindows();
             if (resetLogin) {
                 TimerTicks = 0;
                 LoginFailures = 0;
@@ -463,12 +465,18 @@ void TDatabaseMainWindow::ApplyWindowEnabled() {
     ToolBar->setEnabled(WindowEnabled);
 }
 
+void TDatabaseMainWindow::CloseSideWindows() {
+    if (frmFind) frmFind->LeaveProject();
+}
+
 void TDatabaseMainWindow::AwaitLogin() {
     SetWindowEnabled(false);
     RestrictedMode = true;
+    m_module->SettleAccount(ProjectAccount::None);
 }
 
-void TDatabaseMainWindow::SettleAccount() {
+void TDatabaseMainWindow::SettleAccount(ProjectAccount account) {
+    if (m_module) m_module->SettleAccount(account);
     SetWindowEnabled(true);
     IdleUpdate();
     FollowAccount();
@@ -528,12 +536,12 @@ void TDatabaseMainWindow::LoginStep() {
     TimerTicks = 0;
     // The reopening after a compaction goes on with the account and mode logged in before.
     if (std::exchange(SkipNextLogin, false)) {
-        SettleAccount();
+        SettleAccount(RestrictedMode ? ProjectAccount::Restricted : ProjectAccount::Administrator);
         return;
     }
     if (!IsConnected()) {
         RestrictedMode = false;
-        SettleAccount();
+        SettleAccount(ProjectAccount::None);
         return;
     }
 
@@ -550,8 +558,10 @@ void TDatabaseMainWindow::LoginStep() {
         return;
     }
     // The name is remembered (DefUser) only when the pair is accepted.
-    if (Login(frmLogin->edUser->text(), frmLogin->edPassword->text()) != LoginKind::Refused) {
-        SettleAccount();
+    if (const LoginKind kind = Login(frmLogin->edUser->text(), frmLogin->edPassword->text());
+        kind != LoginKind::Refused) {
+        SettleAccount(kind == LoginKind::Administrator ? ProjectAccount::Administrator
+                                                       : ProjectAccount::Restricted);
         return;
     }
     ++LoginFailures;
@@ -728,6 +738,8 @@ void TDatabaseMainWindow::tbNewBaseClick() {
         return;
     }
     try {
+        // Written by the opening itself, before anybody is logged in.
+        const db::WritesLifted creating(m_module->ADOKadastrConnection);
         WriteNewProject();
     } catch (const std::exception& error) {
         ShowError(error);

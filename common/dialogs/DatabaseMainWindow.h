@@ -21,6 +21,7 @@ class QToolBar;
 class QToolButton;
 class TDatabaseModule;
 class TVantDBGrid;
+enum class ProjectAccount;
 
 namespace db {
 class TDataSet;
@@ -186,6 +187,11 @@ public:
     // is then as it was. The connection is closed either way.
     bool CompactOpenDatabase();
 
+    // The windows that stay open beside this one let go of the project when an opening starts:
+    // they close, and hold nothing of it, until the login settles who may do what. The find
+    // dialog here; the derived window adds its own.
+    virtual void CloseSideWindows();
+
     // --- the loop ---
     void IdleUpdate();
     // Every tab takes the account the login step settled (TTabForm::FollowAccount).
@@ -232,12 +238,13 @@ private:
     // Sets WindowEnabled and applies it to the window's contents and tool bar at once.
     void SetWindowEnabled(bool enabled);
     void ApplyWindowEnabled();
-    // Nobody is logged in: the window takes no command and RestrictedMode is set, so that every
-    // write that checks the mode refuses, until a login is accepted.
+    // Nobody is logged in: the window takes no command, RestrictedMode is set, so that every
+    // write that checks the mode refuses, and the data module lets nothing write into the
+    // project, until a login is accepted.
     void AwaitLogin();
-    // The login step has settled the account: the window takes commands again and every tab
-    // follows the account's mode.
-    void SettleAccount();
+    // The login step has settled the account: the data module lets it write if it may, the window
+    // takes commands again and every tab follows the account's mode.
+    void SettleAccount(ProjectAccount account);
 
     // What the data module's row rules report, acted on by the form that edits the dataset.
     void ConnectRowRules();

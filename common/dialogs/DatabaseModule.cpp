@@ -69,6 +69,8 @@ void TDatabaseModule::CloseConnection() {
     for (db::TDataSet* ds : DataSets())
         ds->close();
     ADOKadastrConnection.close();
+    m_account = ProjectAccount::None;
+    m_writeGate.release();
     DBFolder.clear();
     DBFileName.clear();
     ReadOnlyDatabase = false;
@@ -80,6 +82,8 @@ void TDatabaseModule::CloseDatabase() {
 }
 
 bool TDatabaseModule::OpenDatabase(const QString& path, bool resetLogin) {
+    // The project open until now too: whatever is still open beside it writes nothing from here.
+    SettleAccount(ProjectAccount::None);
     Q_EMIT OpeningStarted(resetLogin);
     CloseConnection();
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
@@ -93,13 +97,20 @@ bool TDatabaseModule::OpenDatabase(const QString& path, bool resetLogin) {
         // Held now: what a compaction killed part-way left beside the file is no one else's.
         db::RemoveReplacementLeftovers(path, BackupPathOf(path));
         db::CheckSingleName(path);
+        // From here until an account that may write is settled, no connection writes into it.
+        m_writeGate = db::WriteGate(path);
         ADOKadastrConnection.open(
             path, access == db::FileAccess::ReadOnly ? db::OpenMode::ReadOnly : db::OpenMode::ReadWrite,
             kProjectTable);
         // The engine also opens read-only a file it finds it cannot write.
         ReadOnlyDatabase = ADOKadastrConnection.isReadOnly();
         CheckProjectKind();
-        if (!UpgradeDatabase()) {
+        bool upgraded = false;
+        {
+            const db::WritesLifted upgrading(ADOKadastrConnection);
+            upgraded = UpgradeDatabase();
+        }
+        if (!upgraded) {
             CloseDatabase();
             Q_EMIT OpeningFailed();
             return false;
@@ -124,6 +135,21 @@ bool TDatabaseModule::OpenDatabase(const QString& path, bool resetLogin) {
         AppMessageBox(kReadOnlyText.arg(QDir::toNativeSeparators(info.absoluteFilePath())),
                       AppMsg::Information);
     return true;
+}
+
+void TDatabaseModule::SettleAccount(ProjectAccount account) {
+    m_account = account;
+    if (!IsConnected()) return;
+    const bool mayWrite = MayWrite();
+    if (mayWrite)
+        m_writeGate.release();
+    else if (!m_writeGate.isClosed())
+        m_writeGate = db::WriteGate(ADOKadastrConnection.path());
+    ADOKadastrConnection.setRefusingWrites(!mayWrite);
+}
+
+bool TDatabaseModule::MayWrite() const {
+    return IsConnected() && m_account == ProjectAccount::Administrator && !ReadOnlyDatabase;
 }
 
 void TDatabaseModule::CheckProjectKind() {

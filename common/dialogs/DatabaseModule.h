@@ -3,6 +3,7 @@
 #include "common/db/Connection.h"
 #include "common/db/DataSet.h"
 #include "common/db/InstanceLock.h"
+#include "common/db/WriteGate.h"
 #include "common/dialogs/DatabaseSession.h"
 
 #include <QList>
@@ -31,6 +32,10 @@ struct TDatabaseProfile {
     QString otherProjectWords;
 };
 
+// The account the login step settled for the open project: none from the start of an opening until
+// a pair for it is accepted.
+enum class ProjectAccount { None, Administrator, Restricted };
+
 // The part both programs' data modules share: the one connection to the open project database,
 // the lock that keeps other instances off it, the opening with its checks, and the accounts of
 // the open database. Created first at start-up; reads the settings and opens nothing. The
@@ -51,7 +56,8 @@ public:
     // (error box) and leaves nothing connected; the file is never created or changed by a failed
     // opening. A file the user may not write opens read-only (ReadOnlyDatabase) and says so.
     // resetLogin: the opening starts a new login (open, recent list, new database) rather than
-    // keeping the login state (save as, compaction).
+    // keeping the login state (save as, compaction). Either way no account is settled for the
+    // file opened: nothing writes into it until SettleAccount lets the administrator in.
     bool OpenDatabase(const QString& path, bool resetLogin);
     // Closes the connection and every dataset and releases the file for other instances;
     // DBFolder and DBFileName become empty.
@@ -64,6 +70,17 @@ public:
     static QString DatabasePath();
     // Where a compaction keeps the former file of the database at path.
     QString BackupPathOf(const QString& path) const;
+
+    // Who may write into the open project is the module's to say, not a window's: nobody from the
+    // start of an opening until its login step settles an account (SettleAccount), then only the
+    // administrator, and never into a file open read-only. Meanwhile every connection of the
+    // program to the project (the module's own, each worker's) refuses to write (db::WriteGate),
+    // so a writer that skips a window's check fails with SQLITE_READONLY and writes nothing. The
+    // opening's own writes (an older project's upgrade, a new project's first row) lift the
+    // refusal for themselves (db::WritesLifted on ADOKadastrConnection).
+    void SettleAccount(ProjectAccount account);
+    ProjectAccount Account() const { return m_account; }
+    bool MayWrite() const;
 
     // The module's datasets (its children), in creation order.
     QList<db::TDataSet*> DataSets() const;
@@ -126,4 +143,6 @@ private:
 
     TDatabaseProfile m_profile;
     db::InstanceLock m_instanceLock;
+    ProjectAccount m_account = ProjectAccount::None;
+    db::WriteGate m_writeGate;
 };

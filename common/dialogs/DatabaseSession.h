@@ -28,7 +28,8 @@ extern QString DefUserName;
 
 // True while the logged-in account is the restricted user, and while nobody is logged in (before
 // the first login step, and while the login dialog is shown or comes back after a refused pair):
-// no command that writes is offered.
+// no command that writes is offered. What the windows offer; whether a write reaches the project
+// is the data module's to say (TDatabaseModule::SettleAccount), from the start of every opening.
 extern bool RestrictedMode;
 // True while the connected database is open read-only (the user may not write its file): every
 // login is then in the restricted mode.

@@ -242,6 +242,15 @@ void TfrmFind::SetGrid(TVantDBGrid* grid, TReplaceTarget target) {
     }
 }
 
+void TfrmFind::LeaveProject() {
+    // A run ends, silently, as soon as the dialog is hidden.
+    hide();
+    m_grid = nullptr;
+    m_target = {};
+    cbWhere->clear();
+    showReplaceTab(false);
+}
+
 void TfrmFind::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (QWidget* owner = parentWidget())

@@ -123,6 +123,9 @@ public:
     // target says how its replacements are written (none: find only).
     void SetGrid(TVantDBGrid* grid, TReplaceTarget target = {});
     TVantDBGrid* Grid() const { return m_grid; }
+    // An opening starts: the dialog ends its run, closes and lets go of the grid and its target, so
+    // that it offers nothing until a tab shows it again for the account then logged in.
+    void LeaveProject();
 
     // A search parameter changed: the next search starts afresh.
     bool Restart = true;

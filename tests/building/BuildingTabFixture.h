@@ -14,6 +14,7 @@
 #include "common/dialogs/formFind.h"
 #include "common/kladr/formTreeKLADR.h"
 #include "common/ui/formProgress.h"
+#include "tests/fixtures/AdministratorSession.h"
 #include "tests/fixtures/TabFixture.h"
 
 #include <QTabWidget>
@@ -66,6 +67,7 @@ public:
     void start(const char* sql = kBuildingTabFixtureSql) {
         createProject(QStringLiteral(BUILDING_TEMPLATE_DB), QStringLiteral("objects%1.oks"), sql);
         dm = new Tdm;
+        SettleAdministratorAtEachOpening(*dm);
         WndMain = new TWndMain;
         frmTreeKLADR = new TfrmTreeKLADR(WndMain);
         QObject::connect(frmTreeKLADR, &TfrmTreeKLADR::TreeBuilt, dm, &Tdm::SetRegionTree);

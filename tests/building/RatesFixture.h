@@ -5,6 +5,7 @@
 #include "building/DataMode.h"
 #include "building/FunctionData.h"
 #include "common/db/Connection.h"
+#include "tests/fixtures/AdministratorSession.h"
 
 #include <QList>
 #include <QPair>
@@ -124,6 +125,7 @@ inline RatesProject OpenRatesProject(const QTemporaryDir& dir) {
         p.ids = BuildRatesFixture(db);
     }
     p.module = std::make_unique<Tdm>();
+    SettleAdministratorAtEachOpening(*p.module);
     dm = p.module.get();
     if (!p.module->OpenDatabase(p.path, true)) qFatal("cannot open the rates project");
     p.module->SetDisplayFormats();

@@ -450,12 +450,15 @@ private Q_SLOTS:
         QFETCH(bool, restricted);
         STEP(StartWithNewDatabase(QStringLiteral("Town")));
         const QString path = dm->DatabasePath();
+        // Written by the administrator: the restricted user writes nothing.
+        dm->ADOKadastrConnection.execute(QStringLiteral("UPDATE ProjectData SET SenderName = ?"),
+                                         {"до сжатия"});
         m_chooserAnswers << path;
         WndMain->tbOpenClick();
         STEP(LoginWith({login}));
         QCOMPARE(RestrictedMode, restricted);
-        dm->ADOKadastrConnection.execute(QStringLiteral("UPDATE ProjectData SET SenderName = ?"),
-                                         {"до сжатия"});
+        // The account logged in before the compaction keeps its rights after it.
+        QCOMPARE(dm->MayWrite(), !restricted);
         WndMain->PageControl->setCurrentWidget(WndMain->tsPosels);
 
         for (int round = 0; round < 2; ++round) {
@@ -464,6 +467,7 @@ private Q_SLOTS:
             QCOMPARE(dm->DatabasePath(), path);
             STEP(NoLoginFollows());
             QCOMPARE(RestrictedMode, restricted);
+            QCOMPARE(dm->MayWrite(), !restricted);
             QCOMPARE(WndMain->PageControl->currentWidget(), WndMain->tsPosels);
         }
         QVERIFY(m_boxes->shown().isEmpty());

@@ -22,6 +22,7 @@
 #include "common/ui/ProgramSettings.h"
 #include "common/ui/formProgress.h"
 #include "common/xml/XMLDocument.h"
+#include "tests/fixtures/AdministratorSession.h"
 
 #include <QDir>
 #include <QTabWidget>
@@ -79,6 +80,7 @@ class TestBuildingDictionary : public QObject {
         RestrictedMode = false;
         m_boxes = std::make_unique<ScriptedMessageBoxes>();
         dm = new Tdm;
+        SettleAdministratorAtEachOpening(*dm);
         m_window = new CountingMainWindow;
         WndMain = m_window;
         frmProgress = new TfrmProgress(WndMain, TfrmProgress::ButtonCaption::Stop);

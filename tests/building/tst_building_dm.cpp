@@ -10,6 +10,7 @@
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/KladrTree.h"
 #include "common/ui/AppMessageBox.h"
+#include "tests/fixtures/AdministratorSession.h"
 
 #include <QTest>
 
@@ -51,6 +52,7 @@ private Q_SLOTS:
         m_path = CopyBuildingTemplate(m_dir);
         SetProgramSettingsFile(m_dir.filePath("settings.ini"));
         m_dm = std::make_unique<Tdm>();
+        SettleAdministratorAtEachOpening(*m_dm);
         // No window: the module's refusals are shown as the main window shows them.
         ConnectRowRejections(m_dm.get(), m_dm.get(), {});
         m_setUp.open(m_path);

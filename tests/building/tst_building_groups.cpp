@@ -12,6 +12,7 @@
 #include "common/grid/VantDBGrid.h"
 #include "common/grid/VantGridModel.h"
 #include "common/ui/AppMessageBox.h"
+#include "tests/fixtures/AdministratorSession.h"
 #include "tests/fixtures/GridTyping.h"
 
 #include <QScreen>
@@ -59,6 +60,7 @@ private Q_SLOTS:
         m_db.exec("INSERT INTO Podgrups (PodgrNo, PodgrName) VALUES (300, 'Дома'), (301, 'Жилые дома'), (400, 'Гаражи');"
                   "INSERT INTO Buildings (VRIsNo, PodgrNo) VALUES (3, 301), (3, 301), (4, 400);");
         m_dm = std::make_unique<Tdm>();
+        SettleAdministratorAtEachOpening(*m_dm);
         QVERIFY(m_dm->OpenDatabase(m_path, true));
         RestrictedMode = false;
         m_owner = std::make_unique<QWidget>();

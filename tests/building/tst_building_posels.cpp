@@ -38,6 +38,7 @@
 #include "common/kladr/frameKLADR.h"
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/formProgress.h"
+#include "tests/fixtures/AdministratorSession.h"
 #include "tests/fixtures/GridTyping.h"
 
 #include <QListWidget>
@@ -95,6 +96,7 @@ class TestBuildingPosels : public QObject {
         RestrictedMode = false;
         boxes = std::make_unique<ScriptedMessageBoxes>();
         dm = new Tdm;
+        SettleAdministratorAtEachOpening(*dm);
         WndMain = new TWndMain;
         frmTreeKLADR = new TfrmTreeKLADR(WndMain);
         QObject::connect(frmTreeKLADR, &TfrmTreeKLADR::TreeBuilt, dm, &Tdm::SetRegionTree);

@@ -5,12 +5,14 @@
 // next edits as before.
 #include "building/DataMode.h"
 #include "building/WindowMain.h"
+#include "building/formBuildings.h"
 #include "common/db/Connection.h"
 #include "common/dialogs/Accounts.h"
 #include "common/dialogs/DatabaseSession.h"
 
 #include "tests/building/BuildingProgramRun.h"
 #include "tests/building/RatesFixture.h"
+#include "tests/fixtures/OpeningWrites.h"
 #include "tests/fixtures/RefusedLogin.h"
 #include "tests/fixtures/RestrictedBrowsing.h"
 #include "tests/fixtures/TableRows.h"
@@ -116,6 +118,24 @@ private Q_SLOTS:
         const QStringList stored = StoredRows();
         STEP(CheckTabsTakeTheAdministratorsEdits(WndMain, kTabs));
         QCOMPARE(StoredRows(), stored);
+    }
+
+    // The administrator leaves the find dialog replacing the objects' notes open beside the window, and
+    // a project is opened from the recent list: whenever its buttons are pressed, and whatever writer
+    // skips the windows' checks, until a pair is accepted (a refused pair first, then Esc at the
+    // login, or the viewing account's pair) nothing reaches either project. The viewing account's
+    // find dialog offers no replacement; the administrator's, after the next login, does.
+    void nothingIsWrittenBeforeAPairIsAccepted_data() {
+        QTest::addColumn<bool>("sameProject");
+        QTest::newRow("another project, left with Esc at its login") << false;
+        QTest::newRow("the same project, for the viewing account") << true;
+    }
+    void nothingIsWrittenBeforeAPairIsAccepted() {
+        QFETCH(bool, sameProject);
+        STEP(CheckNothingIsWrittenBeforeTheLogin(WndMain, dm, BuildingForm::Buildings, frmBuildings->tbFind,
+                                                 dm->adsBuildings, QStringLiteral("Buildings"), kAdmin,
+                                                 kClerk, sameProject,
+                                                 m_run.tmp.filePath(QStringLiteral("Другой.oks")), nullptr));
     }
 };
 

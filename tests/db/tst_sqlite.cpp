@@ -5,6 +5,7 @@
 #include "common/db/SqlFunctions.h"
 #include "common/db/Statement.h"
 #include "common/db/Transaction.h"
+#include "common/db/WriteGate.h"
 #include "tests/fixtures/ByteBudgetVfs.h"
 
 #include <QScopeGuard>
@@ -182,6 +183,54 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(SqlError, m_db.vacuumInto(copy)); // never overwrites
         Connection other(copy);
         QCOMPARE(other.scalar(QStringLiteral("SELECT V FROM T")).toString(), QStringLiteral("строка"));
+    }
+
+    // While a gate holds a file, every connection opened on it (under any name) refuses each write
+    // in the read-only error, a transaction before its first row, and still reads and copies the
+    // file; one opened before, and any other file, write as before. A lift lets one connection
+    // write and puts the refusal back; once the gate goes, new connections write again.
+    void writeGateKeepsWritesOut() {
+        m_db.exec(QStringLiteral("CREATE TABLE T(V INTEGER); INSERT INTO T VALUES (1)"));
+        const QString path = m_db.path();
+        const QString link = m_dir.filePath(QStringLiteral("link.mds"));
+        QVERIFY(QFile::link(path, link));
+        const auto refused = [](Connection& c, const QString& sql) {
+            try {
+                c.exec(sql);
+            } catch (const SqlError& e) {
+                return e.code() == SQLITE_READONLY;
+            }
+            return false;
+        };
+        WriteGate gate(path);
+        Connection gated(link);
+        QVERIFY(gated.isRefusingWrites());
+        QVERIFY(refused(gated, QStringLiteral("UPDATE T SET V = 2")));
+        QVERIFY(refused(gated, QStringLiteral("DELETE FROM T")));
+        QVERIFY_THROWS_EXCEPTION(SqlError, Transaction(gated, Transaction::Bulk));
+        QCOMPARE(gated.scalar(QStringLiteral("SELECT V FROM T")).toInt(), 1);
+        const QString copy = m_dir.filePath(QStringLiteral("gated copy.mds"));
+        gated.vacuumInto(copy);
+        QVERIFY(gated.isRefusingWrites());
+        QCOMPARE(Connection(copy).scalar(QStringLiteral("SELECT V FROM T")).toInt(), 1);
+
+        m_db.execute(QStringLiteral("UPDATE T SET V = 3"));
+        Connection other(copy);
+        QVERIFY(!other.isRefusingWrites());
+        other.execute(QStringLiteral("UPDATE T SET V = 4"));
+        {
+            const WritesLifted lifted(gated);
+            gated.execute(QStringLiteral("UPDATE T SET V = 5"));
+        }
+        QVERIFY(refused(gated, QStringLiteral("UPDATE T SET V = 6")));
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT V FROM T")).toInt(), 5);
+
+        gate.release();
+        QVERIFY(refused(gated, QStringLiteral("UPDATE T SET V = 7")));
+        Connection later(path);
+        QVERIFY(!later.isRefusingWrites());
+        later.execute(QStringLiteral("UPDATE T SET V = 8"));
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT V FROM T")).toInt(), 8);
     }
 
     // Work undone (a full disk, or a rollback of the caller's own) leaves no journal the size of

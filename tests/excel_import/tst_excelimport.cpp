@@ -14,6 +14,7 @@
 #include "common/ui/ListItemHints.h"
 #include "land/ExcelParcels.h"
 #include "land/formLoadOKS.h"
+#include "tests/fixtures/AdministratorSession.h"
 #include "tests/fixtures/ShownFigures.h"
 
 #include <QCheckBox>
@@ -687,6 +688,7 @@ private Q_SLOTS:
         {
             // The question names what goes; "no" loads nothing.
             dm = new Tdm();
+            SettleAdministratorAtEachOpening(*dm);
             QVERIFY(dm->OpenDatabase(f.ProjectPath(), true));
             ScriptedMessageBoxes boxes;
             boxes.Answer(AppMsg::No);

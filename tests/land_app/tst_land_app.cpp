@@ -3,6 +3,8 @@
 #include "common/db/InstanceLock.h"
 #include "common/db/Platform.h"
 #include "common/db/SqlError.h"
+#include "common/db/WriteGate.h"
+#include "common/dialogs/Accounts.h"
 #include "common/dialogs/formABOUT.h"
 #include "common/dialogs/formLogin.h"
 #include "common/dialogs/formNewDB.h"
@@ -15,7 +17,6 @@
 #include "common/ui/FileChooser.h"
 #include "common/ui/WrappingTabBar.h"
 #include "common/ui/formProgress.h"
-#include "common/dialogs/Accounts.h"
 #include "land/DataMode.h"
 #include "land/StartUp.h"
 #include "land/WndMain.h"
@@ -310,9 +311,12 @@ private Q_SLOTS:
         QFETCH(QVariant, remembered);
         STEP(StartProgram());
         STEP(CreateDatabase(QStringLiteral("Вход"), admin.section(u':', 0, 0), admin.section(u':', 1)));
-        if (!user.isEmpty())
+        if (!user.isEmpty()) {
+            // As a session before this one had stored it: nobody is logged in yet.
+            const db::WritesLifted storing(dm->ADOKadastrConnection);
             QVERIFY(
                 StoreAccount(*dm->adtProjectData, false, user.section(u':', 0, 0), user.section(u':', 1)));
+        }
 
         QStringList shown;
         ModalDriver<TfrmLogin> driver([&](TfrmLogin* dialog, int call) {

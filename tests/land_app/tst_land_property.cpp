@@ -113,6 +113,7 @@ private Q_SLOTS:
         WndMain->Timer->stop(); // no login: the test is the administrator
         CloseSplash();
         RestrictedMode = false;
+        dm->SettleAccount(ProjectAccount::Administrator);
         WndMain->WindowEnabled = true;
         WndMain->IdleUpdate();
         StoreAccount(*dm->adtProjectData, true, QStringLiteral("chief"), QStringLiteral("secret"));

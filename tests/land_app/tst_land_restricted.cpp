@@ -14,6 +14,7 @@
 #include "land/formProperty.h"
 
 #include "tests/fixtures/DialogTyping.h"
+#include "tests/fixtures/OpeningWrites.h"
 #include "tests/fixtures/RefusedLogin.h"
 #include "tests/fixtures/RestrictedBrowsing.h"
 #include "tests/fixtures/TableRows.h"
@@ -191,6 +192,24 @@ private Q_SLOTS:
         const QStringList stored = StoredRows();
         STEP(CheckTabsTakeTheAdministratorsEdits(WndMain, kTabs));
         QCOMPARE(StoredRows(), stored);
+    }
+
+    // The administrator leaves the find dialog replacing the plots' notes open beside the window, and
+    // a project is opened from the recent list: whenever its buttons are pressed, and whatever writer
+    // skips the windows' checks, until a pair is accepted (a refused pair first, then Esc at the
+    // login, or the viewing account's pair) nothing reaches either project. The viewing account's
+    // find dialog offers no replacement; the administrator's, after the next login, does.
+    void nothingIsWrittenBeforeAPairIsAccepted_data() {
+        QTest::addColumn<bool>("sameProject");
+        QTest::newRow("another project, left with Esc at its login") << false;
+        QTest::newRow("the same project, for the viewing account") << true;
+    }
+    void nothingIsWrittenBeforeAPairIsAccepted() {
+        QFETCH(bool, sameProject);
+        STEP(CheckNothingIsWrittenBeforeTheLogin(
+            WndMain, dm, LandForm::Parcels, frmParcels->tbFind, dm->adsParcels, QStringLiteral("Parcels"),
+            kAdmin, kClerk, sameProject, m_run.tmp.filePath(QStringLiteral("Другой.mds")),
+            frmParcels->tbGetInetInfo));
     }
 };
 

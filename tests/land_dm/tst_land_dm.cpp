@@ -3,14 +3,15 @@
 #include "common/db/Schema.h"
 #include "common/db/SqlError.h"
 #include "common/db/Statement.h"
+#include "common/dialogs/Accounts.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/formTreeKLADR.h"
 #include "common/ui/AppMessageBox.h"
-#include "common/dialogs/Accounts.h"
 #include "land/DataMode.h"
 #include "land/Function.h"
 #include "land/ParcelsSearch.h"
 #include "land/WndMain.h"
+#include "tests/fixtures/AdministratorSession.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -56,6 +57,7 @@ private Q_SLOTS:
         SetProgramSettingsFile(dir_.filePath("settings.ini"));
         RestrictedMode = false;
         dm_ = std::make_unique<Tdm>();
+        SettleAdministratorAtEachOpening(*dm_);
     }
     void cleanup() { dm_.reset(); }
 

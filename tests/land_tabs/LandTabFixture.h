@@ -12,6 +12,7 @@
 #include "land/formParcels.h"
 #include "land/formVRI.h"
 #include "land/frameCategory.h"
+#include "tests/fixtures/AdministratorSession.h"
 #include "tests/fixtures/TabFixture.h"
 
 #include <QTabWidget>
@@ -63,6 +64,7 @@ public:
         NoEdZem = false;
         NoObosUch = false;
         dm = new Tdm;
+        SettleAdministratorAtEachOpening(*dm);
         WndMain = new TWndMain;
         frmTreeKLADR = new TfrmTreeKLADR(WndMain);
         frmTreeKLADR->BuildTree(std::vector<KladrEntry>{{"Ярославская обл", "7600000000000", {}, {}, "0"},

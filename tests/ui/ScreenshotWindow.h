@@ -26,6 +26,7 @@ inline void OpenScreenshotDatabase(TDatabaseMainWindow* window, TDatabaseModule*
     window->LoadTabs();
     window->Timer->stop();
     RestrictedMode = false;
+    module->SettleAccount(ProjectAccount::Administrator);
     window->WindowEnabled = true;
     CloseSplash();
 }

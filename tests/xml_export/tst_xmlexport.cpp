@@ -3,11 +3,11 @@
 // which is also parsed back). XMLEXPORT_UPDATE_GOLDEN=1 writes the golden files anew.
 
 #include "common/core/DateFormat.h"
-#include "common/dialogs/DatabaseSession.h"
 #include "common/db/Connection.h"
 #include "common/db/DataSet.h"
 #include "common/db/Field.h"
 #include "common/db/Statement.h"
+#include "common/dialogs/DatabaseSession.h"
 #include "common/exchange/formSaveXML.h"
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/DBEdit.h"
@@ -18,6 +18,7 @@
 #include "common/xml/XMLPartFiles.h"
 #include "land/DataMode.h"
 #include "land/SaveDictionary.h"
+#include "tests/fixtures/AdministratorSession.h"
 #include "tests/fixtures/TableRows.h"
 
 #include <QCheckBox>
@@ -123,7 +124,10 @@ private Q_SLOTS:
             db::Connection connection(ProjectPath());
             connection.exec(QString::fromUtf8(ReadAll(QStringLiteral(TEST_SOURCE_DIR "/fixtures/project.sql"))));
         }
-        if (!m_dm) m_dm = std::make_unique<Tdm>();
+        if (!m_dm) {
+            m_dm = std::make_unique<Tdm>();
+            SettleAdministratorAtEachOpening(*m_dm);
+        }
         QVERIFY(m_dm->OpenDatabase(ProjectPath(), true));
         m_dialog = std::make_unique<TfrmSaveXML>(SaveXMLSetup{m_dm->adtProjectData, &m_dm->ADOKadastrConnection,
                                                               &Tdm::DatabasePath, CostResultSource{},
