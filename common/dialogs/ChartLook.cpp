@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -534,7 +535,7 @@ private:
     QPointF m_end;
     std::vector<Way> m_ways;
     std::vector<int> m_made; // for each way, its arm in m_arms once made, -1 before
-    std::vector<Arm> m_arms;
+    std::vector<Arm> m_arms; // never moved: a mark laid out points to its arm
 };
 
 ArmChoice::ArmChoice(double middle, const QPointF& center, double radius, const QPointF& elbow,
@@ -543,6 +544,8 @@ ArmChoice::ArmChoice(double middle, const QPointF& center, double radius, const 
       m_start(center + Along(middle, radius + kSliceArmGap)), m_elbow(elbow), m_end(end) {
     add(std::nullopt);
     m_made.assign(1, -1);
+    // Room for every arm there may be, so that an arm made stays where it is.
+    m_arms.reserve(kMostArms);
 }
 
 bool ArmChoice::has(std::size_t k) {
@@ -587,12 +590,6 @@ void ArmChoice::weighAll() {
     m_reach = Spanning(LineBounds(QLineF(m_start, m_elbow)), LineBounds(QLineF(m_elbow, m_end)));
     for (const Way& way : m_ways)
         if (!way.straight) m_reach = Spanning(m_reach, QRectF(way.via, QSizeF(0, 0)));
-    // Room for every arm, so that one made stays where it is.
-    std::vector<Arm> made;
-    made.reserve(m_ways.size());
-    for (Arm& arm : m_arms)
-        made.push_back(std::move(arm));
-    m_arms = std::move(made);
 }
 
 void ArmChoice::add(const std::optional<QPointF>& via) {
@@ -676,7 +673,9 @@ std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::
         ArmChoice choice;
         std::vector<signed char> clear;
         int asked = 0;
+        std::uint64_t id = 0; // no two places have the same
     };
+    std::uint64_t placesMade = 0;
     // Of each slice, the places it stood at last, the latest last.
     constexpr std::size_t kPlacesKept = 4;
     std::vector<std::vector<std::unique_ptr<Arms>>> armsOf(std::size_t(slices.size()));
@@ -689,7 +688,7 @@ std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::
         if (known == places.end()) {
             if (places.size() == kPlacesKept) places.erase(places.begin());
             auto arms = std::make_unique<Arms>(
-                Arms{ArmChoice(mark.middle, center, radius, elbow, end), {}, leftOutTimes});
+                Arms{ArmChoice(mark.middle, center, radius, elbow, end), {}, leftOutTimes, ++placesMade});
             places.push_back(std::move(arms));
             return places.back().get();
         }
@@ -705,8 +704,9 @@ std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::
     struct Placed {
         int slice;
         QRectF box;
-        Arm arm;
+        const Arm* arm;
         QRectF bounds;
+        std::pair<std::uint64_t, std::size_t> key; // its place's number and its arm's
     };
     std::vector<Placed> shown;
     // Where the arms of the marks laid out leave the rim, from left to right: an arm keeps clear
@@ -744,8 +744,8 @@ std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::
     // mark, the arms apart. Most marks laid out lie far away, which their bounds tell at once.
     const auto keepsClearOf = [&](const Arm& arm, const QRectF& apart, const QRectF& reach, const Placed& p) {
         if (!BoundsNear(reach, p.bounds, kArmsApart)) return true;
-        return !p.box.intersects(apart) && !ArmCrosses(arm, p.box) && !ArmCrosses(p.arm, apart) &&
-               !ArmsMeet(arm, p.arm);
+        return !p.box.intersects(apart) && !ArmCrosses(arm, p.box) && !ArmCrosses(*p.arm, apart) &&
+               !ArmsMeet(arm, *p.arm);
     };
     // Whether the arm k of a mark keeps clear of the marks laid out from `from` to `to`, or of
     // those of them `near` names.
@@ -762,16 +762,20 @@ std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::
     };
     // Whether the arm k of a mark is free of the pie, of the other marks' starts and of the first
     // `count` marks laid out, and its box stands inside the plot area and off the pie.
+    // Whether a column's layout found an arm in the way of another slice's start: starts go with
+    // the marks left out, and the column may then find more room.
+    bool startsAsked = false;
     const auto isFree = [&](Candidate& mark, std::size_t k, std::size_t count,
                             const std::vector<std::size_t>* near = nullptr) {
         if (!mark.boxFits) return false;
         signed char& clear = Known(mark.arms->clear, k);
         if (clear < 0) clear = clearsPieAndStarts(mark.slice, mark.arms->choice.at(k));
+        if (clear == kPassesStart) startsAsked = true;
         return clear == kClear && keepsClearFrom(mark, k, 0, count, near);
     };
     const auto place = [&](const Candidate& mark, std::size_t k) {
         const Arm& arm = mark.arms->choice.at(k);
-        shown.push_back({mark.slice, mark.box, arm, Spanning(arm.bounds, mark.box)});
+        shown.push_back({mark.slice, mark.box, &arm, Spanning(arm.bounds, mark.box), {mark.arms->id, k}});
     };
 
     // Lays out a run of marks whose arms leave the rim at one place, each with the shortest free arm
@@ -817,27 +821,28 @@ std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::
             placed.emplace_back(i, k);
         };
         int tries = kTriesPerRun;
-        const std::function<bool(std::size_t)> placeFrom = [&](std::size_t i) {
+        const auto placeFrom = [&](const auto& placeFrom, std::size_t i) -> bool {
             if (i == run.size()) return true;
             // The ways out tried in vain: another arm that leaves the rim the same way, only
             // longer, leaves the later marks no more room.
-            std::vector<int> failed;
+            std::array<int, kMostArms> failed;
+            std::size_t failures = 0;
             ArmChoice& arms = run[i].arms->choice;
             for (std::size_t k = 0; arms.has(k); ++k) {
-                if (!failed.empty() &&
-                    std::find(failed.begin(), failed.end(), arms.at(k).Direction()) != failed.end())
+                if (failures > 0 && std::find(failed.begin(), failed.begin() + std::ptrdiff_t(failures),
+                                              arms.at(k).Direction()) != failed.begin() + std::ptrdiff_t(failures))
                     continue;
                 if (--tries < 0 || --triesLeft < 0) return false;
                 if (!isFreeInRun(i, k)) continue;
                 placeInRun(i, k);
-                if (placeFrom(i + 1)) return true;
+                if (placeFrom(placeFrom, i + 1)) return true;
                 shown.pop_back();
                 placed.pop_back();
-                failed.push_back(arms.at(k).Direction());
+                failed[failures++] = arms.at(k).Direction();
             }
             return false;
         };
-        if (run.size() > 1 && placeFrom(0)) return 0;
+        if (run.size() > 1 && placeFrom(placeFrom, 0)) return 0;
         int left = 0;
         for (std::size_t i = 0; i < run.size(); ++i) {
             ArmChoice& arms = run[i].arms->choice;
@@ -851,6 +856,20 @@ std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::
         }
         return left;
     };
+    // A column's layout, by the places of its marks and the marks laid out before it, and what it
+    // came to: its marks laid out, how many it left out, and the tries it took.
+    struct ColumnKey {
+        std::vector<std::uint64_t> marks;
+        std::vector<std::pair<std::uint64_t, std::size_t>> before;
+        bool operator==(const ColumnKey&) const = default;
+    };
+    struct LaidColumn {
+        ColumnKey key;
+        std::vector<Placed> placed;
+        int out;
+        int tries;
+    };
+    std::array<std::optional<LaidColumn>, 2> lastColumn; // the left one's, the right one's
     // Lays both columns out, each mark with the first free arm it may have; how many marks of each
     // side are left without one.
     const auto layOut = [&] {
@@ -888,15 +907,38 @@ std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::
                     runs.emplace_back();
                 runs.back().push_back(std::move(candidate));
             }
+            // A column laid out as before, after the marks before it, found no arm passing by a
+            // start and had tries enough, is laid out as it was: what changed since lies elsewhere.
+            ColumnKey key;
+            for (const std::vector<Candidate>& run : runs)
+                for (const Candidate& candidate : run)
+                    key.marks.push_back(candidate.arms->id);
+            for (const Placed& p : shown)
+                key.before.push_back(p.key);
+            std::optional<LaidColumn>& last = lastColumn[onRight];
+            int& out = onRight ? leftOut.first : leftOut.second;
+            if (last && last->key == key && triesLeft >= last->tries) {
+                shown.insert(shown.end(), last->placed.begin(), last->placed.end());
+                triesLeft -= last->tries;
+                out = last->out;
+                continue;
+            }
+            const std::size_t before = shown.size();
+            const int triesBefore = triesLeft;
+            startsAsked = false;
             for (std::vector<Candidate>& run : runs)
-                (onRight ? leftOut.first : leftOut.second) += placeRun(run);
+                out += placeRun(run);
+            last.reset();
+            if (!startsAsked && triesLeft >= 0)
+                last = LaidColumn{std::move(key), {shown.begin() + std::ptrdiff_t(before), shown.end()}, out,
+                                  triesBefore - triesLeft};
         }
         return leftOut;
     };
     const auto marks = [&] {
         std::vector<PieMarks::Mark> laidOut;
         for (const Placed& p : shown)
-            laidOut.push_back({p.slice, p.box, p.arm.polygon()});
+            laidOut.push_back({p.slice, p.box, p.arm->polygon()});
         return laidOut;
     };
     // Marks a column holds may still find no free arm: the marks of slices side by side at the top
