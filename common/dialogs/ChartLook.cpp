@@ -28,7 +28,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -319,10 +318,16 @@ bool Reaches(const QRectF& box, const QPointF& point, double distance) {
     return Distance(nearest, point) < distance;
 }
 
-// What is known of an arm apart from the marks laid out.
-constexpr signed char kClear = 1;
-constexpr signed char kCrossesPie = 2;
-constexpr signed char kPassesStart = 0;
+// What is known of an arm apart from the marks laid out: nothing yet, that it crosses the pie,
+// that it clears the pie and every other arm's start, or else the slice whose start it passes by.
+constexpr int kUnasked = -3;
+constexpr int kCrossesPie = -2;
+constexpr int kClear = -1;
+
+int& Verdict(std::vector<int>& verdicts, std::size_t k) {
+    if (verdicts.size() <= k) verdicts.resize(k + 1, kUnasked);
+    return verdicts[k];
+}
 
 // The answer at k of answers asked as they come (-1 before).
 signed char& Known(std::vector<signed char>& answers, std::size_t k) {
@@ -665,21 +670,16 @@ std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::
     room = right.size() + left.size();
 
     // The arms each slice's mark may have from each place it stood in its column, and for each
-    // whether it clears the pie and the starts of the other marks' arms, once asked (-1 before).
-    // Marks left out take their starts with them, so an arm found clear stays clear; one found
-    // passing by a start is asked again once starts have gone (`asked` tells how many times marks
-    // had been left out when it was asked).
+    // the verdict on the pie and the other arms' starts, once asked. Marks left out take their
+    // starts with them, so an arm found clear stays clear; one found passing by a start is asked
+    // again once that start has gone.
     struct Arms {
         ArmChoice choice;
-        std::vector<signed char> clear;
-        int asked = 0;
-        std::uint64_t id = 0; // no two places have the same
+        std::vector<int> clear;
     };
-    std::uint64_t placesMade = 0;
     // Of each slice, the places it stood at last, the latest last.
     constexpr std::size_t kPlacesKept = 4;
     std::vector<std::vector<std::unique_ptr<Arms>>> armsOf(std::size_t(slices.size()));
-    int leftOutTimes = 0;
     const auto armsFrom = [&](const ColumnMark& mark, const QPointF& elbow, const QPointF& end) {
         std::vector<std::unique_ptr<Arms>>& places = armsOf[std::size_t(mark.slice)];
         const auto known = std::find_if(places.begin(), places.end(), [&](const std::unique_ptr<Arms>& arms) {
@@ -688,16 +688,11 @@ std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::
         if (known == places.end()) {
             if (places.size() == kPlacesKept) places.erase(places.begin());
             auto arms = std::make_unique<Arms>(
-                Arms{ArmChoice(mark.middle, center, radius, elbow, end), {}, leftOutTimes, ++placesMade});
+                Arms{ArmChoice(mark.middle, center, radius, elbow, end), {}});
             places.push_back(std::move(arms));
             return places.back().get();
         }
-        Arms* arms = known->get();
-        if (arms->asked != leftOutTimes) {
-            std::replace(arms->clear.begin(), arms->clear.end(), kPassesStart, static_cast<signed char>(-1));
-            arms->asked = leftOutTimes;
-        }
-        return arms;
+        return known->get();
     };
 
     // A mark laid out: its slice, its box, its arm, and the bounds of both.
@@ -706,7 +701,6 @@ std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::
         QRectF box;
         const Arm* arm;
         QRectF bounds;
-        std::pair<std::uint64_t, std::size_t> key; // its place's number and its arm's
     };
     std::vector<Placed> shown;
     // Where the arms of the marks laid out leave the rim, from left to right: an arm keeps clear
@@ -717,6 +711,7 @@ std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::
         QPointF at;
     };
     std::vector<Start> starts;
+    std::vector<char> isStart(std::size_t(slices.size()), 0); // by slice
     // A mark to lay out: its slice, its box, whether the box stands inside the plot area and off
     // the pie, and the arms it may have (the shortest first).
     struct Candidate {
@@ -725,10 +720,9 @@ std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::
         bool boxFits;
         Arms* arms;
     };
-    // Whether an arm clears the pie (kClear) or crosses it (kCrossesPie), and then whether it passes
-    // by the start of another slice's arm (kPassesStart): only the starts beside the arm's pieces
-    // past its own start can be passed by.
-    const auto clearsPieAndStarts = [&](int slice, const Arm& arm) -> signed char {
+    // The verdict on an arm of the mark of `slice`: only the starts beside the arm's pieces past
+    // its own start can be passed by.
+    const auto clearsPieAndStarts = [&](int slice, const Arm& arm) -> int {
         for (int k = 0; k < arm.segments(); ++k)
             if (DistanceToSegment(center, arm.segment(k)) < radius) return kCrossesPie;
         if (arm.farCount == 0) return kClear;
@@ -736,7 +730,7 @@ std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::
         auto start = std::lower_bound(starts.begin(), starts.end(), arm.farBounds.left() - margin,
                                       [](const Start& start, double x) { return start.x < x; });
         for (; start != starts.end() && start->x <= arm.farBounds.right() + margin; ++start)
-            if (start->slice != slice && PassesBy(arm, start->at)) return kPassesStart;
+            if (start->slice != slice && PassesBy(arm, start->at)) return start->slice;
         return kClear;
     };
     // Whether an arm and the box about its mark (`apart`, its bounds with the arm's `reach`) keep
@@ -762,20 +756,17 @@ std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::
     };
     // Whether the arm k of a mark is free of the pie, of the other marks' starts and of the first
     // `count` marks laid out, and its box stands inside the plot area and off the pie.
-    // Whether a column's layout found an arm in the way of another slice's start: starts go with
-    // the marks left out, and the column may then find more room.
-    bool startsAsked = false;
     const auto isFree = [&](Candidate& mark, std::size_t k, std::size_t count,
                             const std::vector<std::size_t>* near = nullptr) {
         if (!mark.boxFits) return false;
-        signed char& clear = Known(mark.arms->clear, k);
-        if (clear < 0) clear = clearsPieAndStarts(mark.slice, mark.arms->choice.at(k));
-        if (clear == kPassesStart) startsAsked = true;
+        int& clear = Verdict(mark.arms->clear, k);
+        if (clear == kUnasked || (clear >= 0 && !isStart[std::size_t(clear)]))
+            clear = clearsPieAndStarts(mark.slice, mark.arms->choice.at(k));
         return clear == kClear && keepsClearFrom(mark, k, 0, count, near);
     };
     const auto place = [&](const Candidate& mark, std::size_t k) {
         const Arm& arm = mark.arms->choice.at(k);
-        shown.push_back({mark.slice, mark.box, &arm, Spanning(arm.bounds, mark.box), {mark.arms->id, k}});
+        shown.push_back({mark.slice, mark.box, &arm, Spanning(arm.bounds, mark.box)});
     };
 
     // Lays out a run of marks whose arms leave the rim at one place, each with the shortest free arm
@@ -856,30 +847,20 @@ std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::
         }
         return left;
     };
-    // A column's layout, by the places of its marks and the marks laid out before it, and what it
-    // came to: its marks laid out, how many it left out, and the tries it took.
-    struct ColumnKey {
-        std::vector<std::uint64_t> marks;
-        std::vector<std::pair<std::uint64_t, std::size_t>> before;
-        bool operator==(const ColumnKey&) const = default;
-    };
-    struct LaidColumn {
-        ColumnKey key;
-        std::vector<Placed> placed;
-        int out;
-        int tries;
-    };
-    std::array<std::optional<LaidColumn>, 2> lastColumn; // the left one's, the right one's
     // Lays both columns out, each mark with the first free arm it may have; how many marks of each
     // side are left without one.
     const auto layOut = [&] {
         shown.clear();
+        for (const Start& start : starts)
+            isStart[std::size_t(start.slice)] = 0;
         starts.clear();
         for (const std::vector<ColumnMark>* column : {&right, &left})
             for (const ColumnMark& mark : *column)
                 if (const QPointF at = center + Along(mark.middle, radius + kSliceArmGap); true)
                     starts.push_back({at.x(), mark.slice, at});
         std::sort(starts.begin(), starts.end(), [](const Start& a, const Start& b) { return a.x < b.x; });
+        for (const Start& start : starts)
+            isStart[std::size_t(start.slice)] = 1;
         std::pair<int, int> leftOut;
         for (const bool onRight : {true, false}) {
             std::vector<ColumnMark>& column = onRight ? right : left;
@@ -907,31 +888,8 @@ std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::
                     runs.emplace_back();
                 runs.back().push_back(std::move(candidate));
             }
-            // A column laid out as before, after the marks before it, found no arm passing by a
-            // start and had tries enough, is laid out as it was: what changed since lies elsewhere.
-            ColumnKey key;
-            for (const std::vector<Candidate>& run : runs)
-                for (const Candidate& candidate : run)
-                    key.marks.push_back(candidate.arms->id);
-            for (const Placed& p : shown)
-                key.before.push_back(p.key);
-            std::optional<LaidColumn>& last = lastColumn[onRight];
-            int& out = onRight ? leftOut.first : leftOut.second;
-            if (last && last->key == key && triesLeft >= last->tries) {
-                shown.insert(shown.end(), last->placed.begin(), last->placed.end());
-                triesLeft -= last->tries;
-                out = last->out;
-                continue;
-            }
-            const std::size_t before = shown.size();
-            const int triesBefore = triesLeft;
-            startsAsked = false;
             for (std::vector<Candidate>& run : runs)
-                out += placeRun(run);
-            last.reset();
-            if (!startsAsked && triesLeft >= 0)
-                last = LaidColumn{std::move(key), {shown.begin() + std::ptrdiff_t(before), shown.end()}, out,
-                                  triesBefore - triesLeft};
+                (onRight ? leftOut.first : leftOut.second) += placeRun(run);
         }
         return leftOut;
     };
@@ -961,7 +919,6 @@ std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::
         }
         LeaveOutSmallest(right, rightOut);
         LeaveOutSmallest(left, leftOut);
-        ++leftOutTimes;
     }
 }
 
