@@ -319,9 +319,11 @@ bool Reaches(const QRectF& box, const QPointF& point, double distance) {
 }
 
 // What is known of an arm apart from the marks laid out: nothing yet, that it crosses the pie,
-// that it clears the pie and every other arm's start, or else the slice whose start it passes by.
-constexpr int kUnasked = -3;
-constexpr int kCrossesPie = -2;
+// that it clears the pie (the starts not asked yet), that it clears the pie and every other arm's
+// start, or else the slice whose start it passes by.
+constexpr int kUnasked = -4;
+constexpr int kCrossesPie = -3;
+constexpr int kClearOfPie = -2;
 constexpr int kClear = -1;
 
 int& Verdict(std::vector<int>& verdicts, std::size_t k) {
@@ -720,11 +722,15 @@ std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::
         bool boxFits;
         Arms* arms;
     };
-    // The verdict on an arm of the mark of `slice`: only the starts beside the arm's pieces past
-    // its own start can be passed by.
-    const auto clearsPieAndStarts = [&](int slice, const Arm& arm) -> int {
+    // Whether an arm crosses the pie.
+    const auto crossesPie = [&](const Arm& arm) {
         for (int k = 0; k < arm.segments(); ++k)
-            if (DistanceToSegment(center, arm.segment(k)) < radius) return kCrossesPie;
+            if (DistanceToSegment(center, arm.segment(k)) < radius) return true;
+        return false;
+    };
+    // The slice whose start an arm of the mark of `slice` passes by, or kClear: only the starts
+    // beside the arm's pieces past its own start can be passed by.
+    const auto passedStart = [&](int slice, const Arm& arm) -> int {
         if (arm.farCount == 0) return kClear;
         const double margin = kArmsApart + kBoundsSlack;
         auto start = std::lower_bound(starts.begin(), starts.end(), arm.farBounds.left() - margin,
@@ -759,10 +765,14 @@ std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::
     const auto isFree = [&](Candidate& mark, std::size_t k, std::size_t count,
                             const std::vector<std::size_t>* near = nullptr) {
         if (!mark.boxFits) return false;
+        // The pie first, the marks laid out next, the other arms' starts last: those cost the most.
         int& clear = Verdict(mark.arms->clear, k);
-        if (clear == kUnasked || (clear >= 0 && !isStart[std::size_t(clear)]))
-            clear = clearsPieAndStarts(mark.slice, mark.arms->choice.at(k));
-        return clear == kClear && keepsClearFrom(mark, k, 0, count, near);
+        if (clear == kUnasked) clear = crossesPie(mark.arms->choice.at(k)) ? kCrossesPie : kClearOfPie;
+        if (clear == kCrossesPie || (clear >= 0 && isStart[std::size_t(clear)]) ||
+            !keepsClearFrom(mark, k, 0, count, near))
+            return false;
+        if (clear != kClear) clear = passedStart(mark.slice, mark.arms->choice.at(k));
+        return clear == kClear;
     };
     const auto place = [&](const Candidate& mark, std::size_t k) {
         const Arm& arm = mark.arms->choice.at(k);
