@@ -366,28 +366,38 @@ void SetReachableTops(ColumnMark& mark, const QPointF& center, double radius, do
     };
     mark.highest = top;
     mark.lowest = std::max(top, bottom - mark.size.height());
+    const auto inside = [&](double at) { return at >= mark.highest && at <= mark.lowest; };
+    // The tops from which an arm straight to the rim crosses the pie lie in one stretch of the
+    // column, as the pie is round, and a long one: the arm's start lies just off the rim, and the
+    // column beyond the pie. So the tops are told a pixel at a time only near the stretch's ends,
+    // and in leaps between.
+    constexpr double kLeap = 8;
+    // The first whole pixel from `from` in direction `way` (1 or -1) inside the column whose top
+    // `reaches` tells `wanted` of, or none.
+    const auto firstWhere = [&](double from, double way, bool wanted) -> std::optional<double> {
+        double known = 0; // pixels away not wanted, each one before too
+        for (double leap = 1;; leap = std::min(2 * leap, kLeap)) {
+            const double at = from + way * (known + leap);
+            if (inside(at) && reaches(at) != wanted) {
+                known += leap;
+                continue;
+            }
+            if (leap == 1) return inside(at) ? std::optional<double>(at) : std::nullopt;
+            leap = 0.5; // a pixel at a time from the last one known
+        }
+    };
     double nearest = std::clamp(mark.wanted, mark.highest, mark.lowest);
     if (!reaches(nearest)) {
-        // The reachable top nearest the wanted one, a pixel at a time: a column is a few hundred.
-        double found = -1;
-        for (double step = 1; found < 0 && (nearest - step >= mark.highest || nearest + step <= mark.lowest);
-             ++step)
-            for (const double at : {nearest - step, nearest + step})
-                if (at >= mark.highest && at <= mark.lowest && reaches(at)) {
-                    found = at;
-                    break;
-                }
-        if (found < 0) return; // no straight arm: the stack keeps the plot's bounds
-        nearest = found;
+        // The reachable top nearest the wanted one, the one above where both are as near.
+        const std::optional<double> above = firstWhere(nearest, -1, true);
+        const std::optional<double> below = firstWhere(nearest, 1, true);
+        if (!above && !below) return; // no straight arm: the stack keeps the plot's bounds
+        nearest = above && (!below || nearest - *above <= *below - nearest) ? *above : *below;
     }
-    double high = nearest;
-    while (high - 1 >= mark.highest && reaches(high - 1))
-        --high;
-    double low = nearest;
-    while (low + 1 <= mark.lowest && reaches(low + 1))
-        ++low;
-    mark.highest = high;
-    mark.lowest = low;
+    const std::optional<double> high = firstWhere(nearest, -1, false);
+    const std::optional<double> low = firstWhere(nearest, 1, false);
+    mark.highest = high ? *high + 1 : nearest - std::floor(nearest - mark.highest);
+    mark.lowest = low ? *low - 1 : nearest + std::floor(mark.lowest - nearest);
 }
 
 // How far to the side of the pie a slice's middle lies, from none at the top and the bottom to one
