@@ -551,8 +551,11 @@ private:
     QPointF m_elbow;
     QPointF m_end;
     std::vector<Way> m_ways;
-    std::vector<int> m_made; // for each way, its arm in m_arms once made, -1 before
-    std::vector<Arm> m_arms; // never moved: a mark laid out points to its arm
+    // The arms made: the straight one, and for each other way its arm in m_arms (-1 before). An
+    // arm made stays where it is: a mark laid out points to its arm.
+    std::optional<Arm> m_straight;
+    std::vector<int> m_made;
+    std::vector<Arm> m_arms;
 };
 
 ArmChoice::ArmChoice(double middle, const QPointF& center, double radius, const QPointF& elbow,
@@ -561,8 +564,6 @@ ArmChoice::ArmChoice(double middle, const QPointF& center, double radius, const 
       m_start(center + Along(middle, radius + kSliceArmGap)), m_elbow(elbow), m_end(end) {
     add(std::nullopt);
     m_made.assign(1, -1);
-    // Room for every arm there may be, so that an arm made stays where it is.
-    m_arms.reserve(kMostArms);
 }
 
 bool ArmChoice::has(std::size_t k) {
@@ -604,6 +605,8 @@ void ArmChoice::weighAll() {
     std::stable_sort(m_ways.begin() + 1, m_ways.end(),
                      [](const Way& a, const Way& b) { return a.length < b.length; });
     m_made.resize(m_ways.size(), -1);
+    // Room for every other arm, so that an arm made stays where it is.
+    m_arms.reserve(m_ways.size() - 1);
     m_reach = Spanning(LineBounds(QLineF(m_start, m_elbow)), LineBounds(QLineF(m_elbow, m_end)));
     for (const Way& way : m_ways)
         if (!way.straight) m_reach = Spanning(m_reach, QRectF(way.via, QSizeF(0, 0)));
@@ -624,7 +627,14 @@ const QRectF& ArmChoice::reach() {
 }
 
 Arm& ArmChoice::at(std::size_t k) {
-    if (k > 0) weighAll();
+    if (k == 0) {
+        if (!m_straight) {
+            m_straight.emplace(Arm{m_start, m_elbow, m_end});
+            m_straight->Prepare();
+        }
+        return *m_straight;
+    }
+    weighAll();
     int& made = m_made[k];
     if (made < 0) {
         const Way& way = m_ways[k];
