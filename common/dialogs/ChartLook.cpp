@@ -155,20 +155,26 @@ double SegmentsDistance(const QLineF& a, const QLineF& b) {
 
 // Whether two bounds come within `distance` of each other; either may be a line or a point, which
 // QRectF::intersects takes for nothing.
-bool BoundsNear(const QRectF& a, const QRectF& b, double distance) {
+inline bool BoundsNear(const QRectF& a, const QRectF& b, double distance) {
     return a.left() - distance <= b.right() && b.left() - distance <= a.right() &&
            a.top() - distance <= b.bottom() && b.top() - distance <= a.bottom();
 }
 
 // The smallest box holding both; either may be a line or a point, which QRectF::united passes over.
-QRectF Spanning(const QRectF& a, const QRectF& b) {
+inline QRectF Spanning(const QRectF& a, const QRectF& b) {
     return QRectF(QPointF(std::min(a.left(), b.left()), std::min(a.top(), b.top())),
                   QPointF(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
 }
 
-QRectF LineBounds(const QLineF& line) {
+inline QRectF LineBounds(const QLineF& line) {
     return QRectF(QPointF(std::min(line.x1(), line.x2()), std::min(line.y1(), line.y2())),
                   QPointF(std::max(line.x1(), line.x2()), std::max(line.y1(), line.y2())));
+}
+
+// Whether two boxes of some width and height overlap, as QRectF::intersects tells, told here at
+// once: the layout asks it very often.
+inline bool Overlap(const QRectF& a, const QRectF& b) {
+    return a.left() < b.right() && b.left() < a.right() && a.top() < b.bottom() && b.top() < a.bottom();
 }
 
 // A pixel's fraction: what rounding may add to a distance told from bounds.
@@ -764,7 +770,7 @@ std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::
     // mark, the arms apart. Most marks laid out lie far away, which their bounds tell at once.
     const auto keepsClearOf = [&](const Arm& arm, const QRectF& apart, const QRectF& reach, const Placed& p) {
         if (!BoundsNear(reach, p.bounds, kArmsApart)) return true;
-        return !p.box.intersects(apart) && !ArmCrosses(arm, p.box) && !ArmCrosses(*p.arm, apart) &&
+        return !Overlap(p.box, apart) && !ArmCrosses(arm, p.box) && !ArmCrosses(*p.arm, apart) &&
                !ArmsMeet(arm, *p.arm);
     };
     // Whether the arm k of a mark keeps clear of the marks laid out from `from` to `to`, or of
