@@ -26,8 +26,11 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -106,6 +109,8 @@ constexpr double kFanLimit = 80;
 // of them and all of a layout together (the pie at each size it is tried at): the bound keeps a pie
 // of many tiny slices drawn without a wait.
 constexpr int kTriesPerRun = 1500;
+// The most arms a mark may have: the straight one, one along each reach, and the fans.
+constexpr std::size_t kMostArms = 1 + std::size(kArms) + 2 * kFans * std::size(kFanLengths);
 constexpr int kTriesPerLayout = 30000;
 
 // A point `length` away in the direction `angle`, in degrees clockwise from twelve o'clock, as the
@@ -126,8 +131,12 @@ QSizeF LabelSize(const QPieSlice* slice) {
     return label.size();
 }
 
+// The layout measures many distances between points of a few hundred pixels: std::hypot's care
+// against overflow costs more than all the rest of a measure.
 double Distance(const QPointF& a, const QPointF& b) {
-    return std::hypot(a.x() - b.x(), a.y() - b.y());
+    const double dx = a.x() - b.x();
+    const double dy = a.y() - b.y();
+    return std::sqrt(dx * dx + dy * dy);
 }
 
 double DistanceToSegment(const QPointF& point, const QLineF& segment) {
@@ -144,39 +153,115 @@ double SegmentsDistance(const QLineF& a, const QLineF& b) {
                      DistanceToSegment(b.p2(), a)});
 }
 
-// The pieces of a segment that lie at least `radius` away from `origin` (none, one or two).
-std::vector<QLineF> PartsBeyond(const QLineF& segment, const QPointF& origin, double radius) {
-    const QPointF d = segment.p2() - segment.p1();
-    const QPointF f = segment.p1() - origin;
-    const double a = QPointF::dotProduct(d, d);
-    const double b = 2 * QPointF::dotProduct(f, d);
-    const double c = QPointF::dotProduct(f, f) - radius * radius;
-    const double discriminant = b * b - 4 * a * c;
-    if (a <= 0 || discriminant <= 0) return c >= 0 ? std::vector<QLineF>{segment} : std::vector<QLineF>{};
-    const double root = std::sqrt(discriminant);
-    const double t1 = (-b - root) / (2 * a);
-    const double t2 = (-b + root) / (2 * a);
-    std::vector<QLineF> parts;
-    if (t1 > 0) parts.emplace_back(segment.p1(), segment.pointAt(std::min(t1, 1.0)));
-    if (t2 < 1) parts.emplace_back(segment.pointAt(std::max(t2, 0.0)), segment.p2());
-    return parts;
-}
-
-std::vector<QLineF> Segments(const QPolygonF& arm) {
-    std::vector<QLineF> segments;
-    for (qsizetype k = 1; k < arm.size(); ++k)
-        segments.emplace_back(arm.at(k - 1), arm.at(k));
-    return segments;
-}
-
 // Whether two bounds come within `distance` of each other; either may be a line or a point, which
 // QRectF::intersects takes for nothing.
-bool BoundsNear(const QRectF& a, const QRectF& b, double distance) {
+inline bool BoundsNear(const QRectF& a, const QRectF& b, double distance) {
     return a.left() - distance <= b.right() && b.left() - distance <= a.right() &&
            a.top() - distance <= b.bottom() && b.top() - distance <= a.bottom();
 }
 
+// The smallest box holding both; either may be a line or a point, which QRectF::united passes over.
+inline QRectF Spanning(const QRectF& a, const QRectF& b) {
+    return QRectF(QPointF(std::min(a.left(), b.left()), std::min(a.top(), b.top())),
+                  QPointF(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
+}
+
+inline QRectF LineBounds(const QLineF& line) {
+    return QRectF(QPointF(std::min(line.x1(), line.x2()), std::min(line.y1(), line.y2())),
+                  QPointF(std::max(line.x1(), line.x2()), std::max(line.y1(), line.y2())));
+}
+
+// Whether two boxes of some width and height overlap, as QRectF::intersects tells, told here at
+// once: the layout asks it very often.
+inline bool Overlap(const QRectF& a, const QRectF& b) {
+    return a.left() < b.right() && b.left() < a.right() && a.top() < b.bottom() && b.top() < a.bottom();
+}
+
+// A pixel's fraction: what rounding may add to a distance told from bounds.
+constexpr double kBoundsSlack = 0.5;
+
+// An arm from a slice's rim to its mark, through three or four corners, and its length. A layout
+// weighs many arms and takes the first free one: what the checks of free room ask of an arm again
+// and again is worked out once it is first asked (Prepare): its bounds, its way out of the rim,
+// and its pieces further than kArmStart from its start, where it keeps apart from other arms (at
+// most two of each segment: a segment may pass by the start and leave again).
+struct Arm {
+    std::array<QPointF, 4> corners{};
+    int count = 0;
+    double length = 0;
+    bool prepared = false;
+    QRectF bounds;
+    std::array<QRectF, 3> segmentBounds{};
+    std::array<QLineF, 6> far{};
+    std::array<QRectF, 6> farPartBounds{};
+    int farCount = 0;
+    QRectF farBounds;
+
+    Arm(std::initializer_list<QPointF> points);
+    void Prepare();
+    // The way it leaves the rim, in whole degrees clockwise from twelve o'clock.
+    int Direction() const;
+    const QPointF& start() const { return corners[0]; }
+    int segments() const { return count - 1; }
+    QLineF segment(int k) const { return {corners[std::size_t(k)], corners[std::size_t(k) + 1]}; }
+    QPolygonF polygon() const { return QPolygonF(corners.begin(), corners.begin() + count); }
+};
+
+Arm::Arm(std::initializer_list<QPointF> points) {
+    for (const QPointF& point : points) {
+        if (count > 0) length += Distance(corners[std::size_t(count) - 1], point);
+        corners[std::size_t(count++)] = point;
+    }
+}
+
+// Adds to `arm` the pieces of its segment that lie at least kArmStart away from its start (none,
+// one or two).
+void AddFarParts(Arm& arm, const QLineF& segment) {
+    const auto add = [&](const QLineF& part) { arm.far[std::size_t(arm.farCount++)] = part; };
+    const QPointF d = segment.p2() - segment.p1();
+    const QPointF f = segment.p1() - arm.start();
+    const double a = QPointF::dotProduct(d, d);
+    const double b = 2 * QPointF::dotProduct(f, d);
+    const double c = QPointF::dotProduct(f, f) - kArmStart * kArmStart;
+    const double discriminant = b * b - 4 * a * c;
+    if (a <= 0 || discriminant <= 0) {
+        if (c >= 0) add(segment);
+        return;
+    }
+    const double root = std::sqrt(discriminant);
+    const double t1 = (-b - root) / (2 * a);
+    const double t2 = (-b + root) / (2 * a);
+    if (t1 > 0) add(QLineF(segment.p1(), segment.pointAt(std::min(t1, 1.0))));
+    if (t2 < 1) add(QLineF(segment.pointAt(std::max(t2, 0.0)), segment.p2()));
+}
+
+void Arm::Prepare() {
+    if (prepared) return;
+    prepared = true;
+    double left = corners[0].x(), right = left, top = corners[0].y(), bottom = top;
+    for (int k = 1; k < count; ++k) {
+        const QPointF& at = corners[std::size_t(k)];
+        left = std::min(left, at.x());
+        right = std::max(right, at.x());
+        top = std::min(top, at.y());
+        bottom = std::max(bottom, at.y());
+        segmentBounds[std::size_t(k) - 1] = LineBounds(segment(k - 1));
+        AddFarParts(*this, segment(k - 1));
+    }
+    bounds = QRectF(QPointF(left, top), QPointF(right, bottom));
+    for (int k = 0; k < farCount; ++k) {
+        farPartBounds[std::size_t(k)] = LineBounds(far[std::size_t(k)]);
+        farBounds = k == 0 ? farPartBounds[0] : Spanning(farBounds, farPartBounds[std::size_t(k)]);
+    }
+}
+
+int Arm::Direction() const {
+    const QPointF way = corners[1] - corners[0];
+    return qRound(qRadiansToDegrees(std::atan2(way.x(), -way.y())));
+}
+
 bool Crosses(const QLineF& line, const QRectF& box) {
+    if (!BoundsNear(LineBounds(line), box, kBoundsSlack)) return false;
     if (box.contains(line.p1()) || box.contains(line.p2())) return true;
     const QLineF edges[] = {{box.topLeft(), box.topRight()},
                             {box.topRight(), box.bottomRight()},
@@ -186,45 +271,49 @@ bool Crosses(const QLineF& line, const QRectF& box) {
                        [&](const QLineF& edge) { return line.intersects(edge) == QLineF::BoundedIntersection; });
 }
 
-bool ArmCrosses(const QPolygonF& arm, const QRectF& box) {
-    if (!BoundsNear(arm.boundingRect(), box, 0)) return false;
-    const std::vector<QLineF> segments = Segments(arm);
-    return std::any_of(segments.begin(), segments.end(), [&](const QLineF& s) { return Crosses(s, box); });
+bool ArmCrosses(const Arm& arm, const QRectF& box) {
+    if (!BoundsNear(arm.bounds, box, 0)) return false;
+    for (int k = 0; k < arm.segments(); ++k)
+        if (BoundsNear(arm.segmentBounds[std::size_t(k)], box, kBoundsSlack) && Crosses(arm.segment(k), box))
+            return true;
+    return false;
 }
 
 // Whether an arm, past its start, comes nearer than kArmsApart to a point: an arm passing by where
 // another slice's arm leaves the rim would seem to leave from there too.
-bool PassesBy(const QPolygonF& arm, const QPointF& point) {
-    for (const QLineF& s : Segments(arm))
-        for (const QLineF& part : PartsBeyond(s, arm.first(), kArmStart))
-            if (DistanceToSegment(point, part) < kArmsApart) return true;
+bool PassesBy(const Arm& arm, const QPointF& point) {
+    const QRectF at(point, QSizeF(0, 0));
+    if (arm.farCount == 0 || !BoundsNear(arm.farBounds, at, kArmsApart + kBoundsSlack)) return false;
+    for (std::size_t k = 0; k < std::size_t(arm.farCount); ++k)
+        if (BoundsNear(arm.farPartBounds[k], at, kArmsApart + kBoundsSlack) &&
+            DistanceToSegment(point, arm.far[k]) < kArmsApart)
+            return true;
     return false;
 }
 
 // Whether two arms cross, or run closer than kArmsApart past their starts. Arms whose slices meet
 // at the rim may touch there.
-bool ArmsMeet(const QPolygonF& a, const QPolygonF& b) {
+bool ArmsMeet(const Arm& a, const Arm& b) {
     // Arms whose bounds lie further apart than that cannot meet: most pairs, and cheaply told.
-    if (!BoundsNear(a.boundingRect(), b.boundingRect(), kArmsApart)) return false;
-    const std::vector<QLineF> first = Segments(a);
-    const std::vector<QLineF> second = Segments(b);
-    for (const QLineF& s : first)
-        for (const QLineF& t : second) {
+    if (!BoundsNear(a.bounds, b.bounds, kArmsApart)) return false;
+    for (int i = 0; i < a.segments(); ++i)
+        for (int j = 0; j < b.segments(); ++j) {
             QPointF meeting;
-            if (s.intersects(t, &meeting) == QLineF::BoundedIntersection &&
-                (Distance(meeting, a.first()) > kArmTouch || Distance(meeting, b.first()) > kArmTouch))
+            if (BoundsNear(a.segmentBounds[std::size_t(i)], b.segmentBounds[std::size_t(j)], kBoundsSlack) &&
+                a.segment(i).intersects(b.segment(j), &meeting) == QLineF::BoundedIntersection &&
+                (Distance(meeting, a.start()) > kArmTouch || Distance(meeting, b.start()) > kArmTouch))
                 return true;
         }
     // Past its start an arm keeps apart from the other arm, its start included.
-    if (PassesBy(a, b.first()) || PassesBy(b, a.first())) return true;
-    std::vector<QLineF> farFirst;
-    for (const QLineF& s : first)
-        for (const QLineF& part : PartsBeyond(s, a.first(), kArmStart))
-            farFirst.push_back(part);
-    for (const QLineF& t : second)
-        for (const QLineF& part : PartsBeyond(t, b.first(), kArmStart))
-            for (const QLineF& s : farFirst)
-                if (SegmentsDistance(s, part) < kArmsApart) return true;
+    if (PassesBy(a, b.start()) || PassesBy(b, a.start())) return true;
+    if (a.farCount == 0 || b.farCount == 0 ||
+        !BoundsNear(a.farBounds, b.farBounds, kArmsApart + kBoundsSlack))
+        return false;
+    for (std::size_t i = 0; i < std::size_t(a.farCount); ++i)
+        for (std::size_t j = 0; j < std::size_t(b.farCount); ++j)
+            if (BoundsNear(a.farPartBounds[i], b.farPartBounds[j], kArmsApart + kBoundsSlack) &&
+                SegmentsDistance(a.far[i], b.far[j]) < kArmsApart)
+                return true;
     return false;
 }
 
@@ -233,6 +322,25 @@ bool Reaches(const QRectF& box, const QPointF& point, double distance) {
     const QPointF nearest(std::clamp(point.x(), box.left(), box.right()),
                           std::clamp(point.y(), box.top(), box.bottom()));
     return Distance(nearest, point) < distance;
+}
+
+// What is known of an arm apart from the marks laid out: nothing yet, that it crosses the pie,
+// that it clears the pie (the starts not asked yet), that it clears the pie and every other arm's
+// start, or else the slice whose start it passes by.
+constexpr int kUnasked = -4;
+constexpr int kCrossesPie = -3;
+constexpr int kClearOfPie = -2;
+constexpr int kClear = -1;
+
+int& Verdict(std::vector<int>& verdicts, std::size_t k) {
+    if (verdicts.size() <= k) verdicts.resize(k + 1, kUnasked);
+    return verdicts[k];
+}
+
+// The answer at k of answers asked as they come (-1 before).
+signed char& Known(std::vector<signed char>& answers, std::size_t k) {
+    if (answers.size() <= k) answers.resize(k + 1, -1);
+    return answers[k];
 }
 
 // A mark in the column beside the pie: its slice, its size, the slice's middle (in degrees
@@ -248,6 +356,7 @@ struct ColumnMark {
     double highest = 0;
     double lowest = 0;
     double top = 0;
+    int reachedFrom = 0; // the side (1 right, -1 left) highest and lowest were worked out for
 };
 
 // The tops a column mark may have, between `top` and `bottom`, where an arm straight from its
@@ -263,28 +372,38 @@ void SetReachableTops(ColumnMark& mark, const QPointF& center, double radius, do
     };
     mark.highest = top;
     mark.lowest = std::max(top, bottom - mark.size.height());
+    const auto inside = [&](double at) { return at >= mark.highest && at <= mark.lowest; };
+    // The tops from which an arm straight to the rim crosses the pie lie in one stretch of the
+    // column, as the pie is round, and a long one: the arm's start lies just off the rim, and the
+    // column beyond the pie. So the tops are told a pixel at a time only near the stretch's ends,
+    // and in leaps between.
+    constexpr double kLeap = 8;
+    // The first whole pixel from `from` in direction `way` (1 or -1) inside the column whose top
+    // `reaches` tells `wanted` of, or none.
+    const auto firstWhere = [&](double from, double way, bool wanted) -> std::optional<double> {
+        double known = 0; // pixels away not wanted, each one before too
+        for (double leap = 1;; leap = std::min(2 * leap, kLeap)) {
+            const double at = from + way * (known + leap);
+            if (inside(at) && reaches(at) != wanted) {
+                known += leap;
+                continue;
+            }
+            if (leap == 1) return inside(at) ? std::optional<double>(at) : std::nullopt;
+            leap = 0.5; // a pixel at a time from the last one known
+        }
+    };
     double nearest = std::clamp(mark.wanted, mark.highest, mark.lowest);
     if (!reaches(nearest)) {
-        // The reachable top nearest the wanted one, a pixel at a time: a column is a few hundred.
-        double found = -1;
-        for (double step = 1; found < 0 && (nearest - step >= mark.highest || nearest + step <= mark.lowest);
-             ++step)
-            for (const double at : {nearest - step, nearest + step})
-                if (at >= mark.highest && at <= mark.lowest && reaches(at)) {
-                    found = at;
-                    break;
-                }
-        if (found < 0) return; // no straight arm: the stack keeps the plot's bounds
-        nearest = found;
+        // The reachable top nearest the wanted one, the one above where both are as near.
+        const std::optional<double> above = firstWhere(nearest, -1, true);
+        const std::optional<double> below = firstWhere(nearest, 1, true);
+        if (!above && !below) return; // no straight arm: the stack keeps the plot's bounds
+        nearest = above && (!below || nearest - *above <= *below - nearest) ? *above : *below;
     }
-    double high = nearest;
-    while (high - 1 >= mark.highest && reaches(high - 1))
-        --high;
-    double low = nearest;
-    while (low + 1 <= mark.lowest && reaches(low + 1))
-        ++low;
-    mark.highest = high;
-    mark.lowest = low;
+    const std::optional<double> high = firstWhere(nearest, -1, false);
+    const std::optional<double> low = firstWhere(nearest, 1, false);
+    mark.highest = high ? *high + 1 : nearest - std::floor(nearest - mark.highest);
+    mark.lowest = low ? *low - 1 : nearest + std::floor(mark.lowest - nearest);
 }
 
 // How far to the side of the pie a slice's middle lies, from none at the top and the bottom to one
@@ -401,37 +520,135 @@ void StackColumn(std::vector<ColumnMark>& column, bool onRight, double top, doub
 }
 
 // The arms a mark may have from its slice's rim to `elbow`, where it turns level to the mark's side
-// at `end`, the straightest first: straight to the elbow, out along the slice's middle first, or
-// first turned off the middle to either side, as arms of slices side by side fan out.
-std::vector<QPolygonF> ArmsTo(double middle, const QPointF& center, double radius, const QPointF& elbow,
-                              const QPointF& end) {
-    const QPointF start = center + Along(middle, radius + kSliceArmGap);
-    std::vector<QPolygonF> arms{{start, elbow, end}};
+// at `end`, the shortest first: straight to the elbow, out along the slice's middle first, or
+// first turned off the middle to either side, as arms of slices side by side fan out. Of arms as
+// long, the one named first here. Most marks take the first, the straight arm, which no other
+// is shorter than: the others are weighed only once a mark asks for more, and an arm is made
+// only when it is asked for.
+class ArmChoice {
+public:
+    ArmChoice(double middle, const QPointF& center, double radius, const QPointF& elbow, const QPointF& end);
+    // Whether there is an arm k.
+    bool has(std::size_t k);
+    const QPointF& start() const { return m_start; }
+    const QPointF& elbow() const { return m_elbow; }
+    const QPointF& end() const { return m_end; }
+    // The arm k, the shortest 0, prepared for the checks of free room.
+    Arm& at(std::size_t k);
+    // The bounds of every arm there is.
+    const QRectF& reach();
+
+private:
+    // An arm's length, and the corner it turns at before its elbow, if any.
+    struct Way {
+        double length;
+        QPointF via;
+        bool straight;
+    };
+    void add(const std::optional<QPointF>& via);
+    void weighAll();
+
+    double m_middle;
+    QPointF m_center;
+    double m_radius;
+    bool m_weighed = false;
+    QRectF m_reach;
+    QPointF m_start;
+    QPointF m_elbow;
+    QPointF m_end;
+    std::vector<Way> m_ways;
+    // The arms made: the straight one, and for each other way its arm in m_arms (-1 before). An
+    // arm made stays where it is: a mark laid out points to its arm.
+    std::optional<Arm> m_straight;
+    std::vector<int> m_made;
+    std::vector<Arm> m_arms;
+};
+
+ArmChoice::ArmChoice(double middle, const QPointF& center, double radius, const QPointF& elbow,
+                     const QPointF& end)
+    : m_middle(middle), m_center(center), m_radius(radius),
+      m_start(center + Along(middle, radius + kSliceArmGap)), m_elbow(elbow), m_end(end) {
+    add(std::nullopt);
+    m_made.assign(1, -1);
+}
+
+bool ArmChoice::has(std::size_t k) {
+    if (k > 0) weighAll();
+    return k < m_ways.size();
+}
+
+void ArmChoice::weighAll() {
+    if (m_weighed) return;
+    m_weighed = true;
+    const double middle = m_middle;
+    const QPointF& center = m_center;
+    const double radius = m_radius;
+    const QPointF& elbow = m_elbow;
+    const QPointF& end = m_end;
+    m_ways.reserve(kMostArms);
     for (const double reach : kArms) {
         const QPointF bend = center + Along(middle, radius + kSliceArmGap + radius * reach);
         // Only a bend short of the elbow: the arm never turns back.
-        if ((bend.x() - elbow.x()) * (end.x() - elbow.x()) < 0) arms.push_back({start, bend, elbow, end});
+        if ((bend.x() - elbow.x()) * (end.x() - elbow.x()) < 0) add(bend);
     }
-    const QPointF way = elbow - start;
+    const QPointF way = elbow - m_start;
     const double straight = qRadiansToDegrees(std::atan2(way.x(), -way.y()));
+    // Each way a fan may turn, one pixel long, or none where it turns too far off the middle.
+    std::array<std::array<std::optional<QPointF>, 2>, kFans + 1> turns;
+    for (int fan = 1; fan <= kFans; ++fan)
+        for (const int side : {-1, 1}) {
+            const double angle = straight + side * fan * kFanStep;
+            if (std::abs(std::remainder(angle - middle, 360.0)) <= kFanLimit)
+                turns[std::size_t(fan)][side > 0] = Along(angle, 1);
+        }
     for (int fan = 1; fan <= kFans; ++fan)
         for (const double length : kFanLengths)
-            for (const int side : {-1, 1}) {
-                const double angle = straight + side * fan * kFanStep;
-                const double off = std::remainder(angle - middle, 360.0);
-                if (std::abs(off) <= kFanLimit)
-                    arms.push_back({start, start + Along(angle, length), elbow, end});
-            }
+            for (const int side : {-1, 1})
+                if (const std::optional<QPointF>& turn = turns[std::size_t(fan)][side > 0])
+                    add(m_start + *turn * length);
     // The shortest first: an arm that goes out of its way only as far as its neighbours make it.
-    const auto length = [](const QPolygonF& arm) {
-        double sum = 0;
-        for (qsizetype k = 1; k < arm.size(); ++k)
-            sum += Distance(arm.at(k - 1), arm.at(k));
-        return sum;
-    };
-    std::stable_sort(arms.begin(), arms.end(),
-                     [&](const QPolygonF& a, const QPolygonF& b) { return length(a) < length(b); });
-    return arms;
+    // The straight arm stays first: no arm through another corner is shorter.
+    std::stable_sort(m_ways.begin() + 1, m_ways.end(),
+                     [](const Way& a, const Way& b) { return a.length < b.length; });
+    m_made.resize(m_ways.size(), -1);
+    // Room for every other arm, so that an arm made stays where it is.
+    m_arms.reserve(m_ways.size() - 1);
+    m_reach = Spanning(LineBounds(QLineF(m_start, m_elbow)), LineBounds(QLineF(m_elbow, m_end)));
+    for (const Way& way : m_ways)
+        if (!way.straight) m_reach = Spanning(m_reach, QRectF(way.via, QSizeF(0, 0)));
+}
+
+void ArmChoice::add(const std::optional<QPointF>& via) {
+    if (!via) {
+        m_ways.push_back({Distance(m_start, m_elbow) + Distance(m_elbow, m_end), QPointF(), true});
+        return;
+    }
+    m_ways.push_back(
+        {Distance(m_start, *via) + Distance(*via, m_elbow) + Distance(m_elbow, m_end), *via, false});
+}
+
+const QRectF& ArmChoice::reach() {
+    weighAll();
+    return m_reach;
+}
+
+Arm& ArmChoice::at(std::size_t k) {
+    if (k == 0) {
+        if (!m_straight) {
+            m_straight.emplace(Arm{m_start, m_elbow, m_end});
+            m_straight->Prepare();
+        }
+        return *m_straight;
+    }
+    weighAll();
+    int& made = m_made[k];
+    if (made < 0) {
+        const Way& way = m_ways[k];
+        made = int(m_arms.size());
+        m_arms.push_back(way.straight ? Arm{m_start, m_elbow, m_end} : Arm{m_start, way.via, m_elbow, m_end});
+        m_arms.back().Prepare();
+    }
+    return m_arms[std::size_t(made)];
 }
 
 // The size of a pie whose marks beside it keep their room inside the plot area: the largest pie, up
@@ -452,11 +669,17 @@ double PieSizeForLabels(const QRectF& plotArea, const QSizeF& largest) {
 
 // The marks of the slices of a pie of `radius` at `across` and `down` of the plot area: a column of
 // marks on each side of the pie, each mark joined to its slice by the first free arm it may have.
+// `room` is set to how many marks the two columns hold, whatever the pie's size: no pie shows more.
+//
+// The layout is tried again and again (marks go over to the other side or are left out, runs of
+// marks try their arms in turn), so what does not change between tries is worked out once: the
+// tops a mark may have on a side, the arms it may have from its place in its column, whether an arm
+// clears the pie and the other arms' starts. A try then only asks the marks laid out before it,
+// first by their bounds.
 std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::vector<QSizeF>& sizes,
                                     const QRectF& plot, double across, double down, double radius,
-                                    int& triesLeft) {
+                                    int& triesLeft, std::size_t& room) {
     const QPointF center(plot.left() + plot.width() * across, plot.top() + plot.height() * down);
-    std::vector<PieMarks::Mark> shown;
 
     // A column of marks on each side of the pie, the marks of the slices whose middles lie on that
     // side, each level with the end of its arm where it can be.
@@ -472,67 +695,189 @@ std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::
         (Along(middle, 1).x() >= 0 ? right : left).push_back({i, size, middle, slice->value(), wanted, 0});
     }
     BalanceColumns(right, left, plot.height());
+    room = right.size() + left.size();
 
-    // Where the arms of the marks laid out leave the rim: an arm keeps clear of them all, also of
-    // those whose marks come after it, so that it takes no slice's way out.
-    std::vector<std::pair<int, QPointF>> starts;
-    const auto isFree = [&](int slice, const QRectF& box, const QPolygonF& arm) {
-        const QRectF apart = box.adjusted(-kMarkApart, -kMarkApart, kMarkApart, kMarkApart);
-        if (!plot.contains(box) || Reaches(box, center, radius + kMarkApart)) return false;
-        const std::vector<QLineF> segments = Segments(arm);
-        if (std::any_of(segments.begin(), segments.end(),
-                        [&](const QLineF& s) { return DistanceToSegment(center, s) < radius; }))
-            return false;
-        if (std::any_of(starts.begin(), starts.end(), [&](const std::pair<int, QPointF>& start) {
-                return start.first != slice && PassesBy(arm, start.second);
-            }))
-            return false;
-        // The boxes first: they rule out most places, and cheaply.
-        return std::none_of(shown.begin(), shown.end(),
-                            [&](const PieMarks::Mark& shown) { return shown.box.intersects(apart); }) &&
-               std::none_of(shown.begin(), shown.end(), [&](const PieMarks::Mark& shown) {
-                   return ArmCrosses(arm, shown.box) || ArmCrosses(shown.arm, apart) ||
-                          ArmsMeet(arm, shown.arm);
-               });
+    // The arms each slice's mark may have from each place it stood in its column, and for each
+    // the verdict on the pie and the other arms' starts, once asked. Marks left out take their
+    // starts with them, so an arm found clear stays clear; one found passing by a start is asked
+    // again once that start has gone.
+    struct Arms {
+        ArmChoice choice;
+        std::vector<int> clear;
     };
-    // A mark to lay out: its slice, its box and the arms it may have, the shortest first.
+    // Of each slice, the places it stood at last, the latest last.
+    constexpr std::size_t kPlacesKept = 4;
+    std::vector<std::vector<std::unique_ptr<Arms>>> armsOf(std::size_t(slices.size()));
+    const auto armsFrom = [&](const ColumnMark& mark, const QPointF& elbow, const QPointF& end) {
+        std::vector<std::unique_ptr<Arms>>& places = armsOf[std::size_t(mark.slice)];
+        const auto known = std::find_if(places.begin(), places.end(), [&](const std::unique_ptr<Arms>& arms) {
+            return arms->choice.elbow() == elbow && arms->choice.end() == end;
+        });
+        if (known == places.end()) {
+            if (places.size() == kPlacesKept) places.erase(places.begin());
+            auto arms = std::make_unique<Arms>(
+                Arms{ArmChoice(mark.middle, center, radius, elbow, end), {}});
+            places.push_back(std::move(arms));
+            return places.back().get();
+        }
+        return known->get();
+    };
+
+    // A mark laid out: its slice, its box, its arm, and the bounds of both.
+    struct Placed {
+        int slice;
+        QRectF box;
+        const Arm* arm;
+        QRectF bounds;
+    };
+    std::vector<Placed> shown;
+    // Where the arms of the marks laid out leave the rim, from left to right: an arm keeps clear
+    // of them all, also of those whose marks come after it, so that it takes no slice's way out.
+    struct Start {
+        double x;
+        int slice;
+        QPointF at;
+    };
+    std::vector<Start> starts;
+    std::vector<char> isStart(std::size_t(slices.size()), 0); // by slice
+    // A mark to lay out: its slice, its box, whether the box stands inside the plot area and off
+    // the pie, and the arms it may have (the shortest first).
     struct Candidate {
         int slice;
         QRectF box;
-        std::vector<QPolygonF> arms;
+        bool boxFits;
+        Arms* arms;
     };
+    // Whether an arm crosses the pie.
+    const auto crossesPie = [&](const Arm& arm) {
+        for (int k = 0; k < arm.segments(); ++k)
+            if (DistanceToSegment(center, arm.segment(k)) < radius) return true;
+        return false;
+    };
+    // The slice whose start an arm of the mark of `slice` passes by, or kClear: only the starts
+    // beside the arm's pieces past its own start can be passed by.
+    const auto passedStart = [&](int slice, const Arm& arm) -> int {
+        if (arm.farCount == 0) return kClear;
+        const double margin = kArmsApart + kBoundsSlack;
+        auto start = std::lower_bound(starts.begin(), starts.end(), arm.farBounds.left() - margin,
+                                      [](const Start& start, double x) { return start.x < x; });
+        for (; start != starts.end() && start->x <= arm.farBounds.right() + margin; ++start)
+            if (start->slice != slice && PassesBy(arm, start->at)) return start->slice;
+        return kClear;
+    };
+    // Whether an arm and the box about its mark (`apart`, its bounds with the arm's `reach`) keep
+    // clear of a mark laid out: the box apart from the other's, neither arm crossing the other's
+    // mark, the arms apart. Most marks laid out lie far away, which their bounds tell at once.
+    const auto keepsClearOf = [&](const Arm& arm, const QRectF& apart, const QRectF& reach, const Placed& p) {
+        if (!BoundsNear(reach, p.bounds, kArmsApart)) return true;
+        return !Overlap(p.box, apart) && !ArmCrosses(arm, p.box) && !ArmCrosses(*p.arm, apart) &&
+               !ArmsMeet(arm, *p.arm);
+    };
+    // Whether the arm k of a mark keeps clear of the marks laid out from `from` to `to`, or of
+    // those of them `near` names.
+    const auto keepsClearFrom = [&](Candidate& mark, std::size_t k, std::size_t from, std::size_t to,
+                                    const std::vector<std::size_t>* near = nullptr) {
+        const Arm& arm = mark.arms->choice.at(k);
+        const QRectF apart = mark.box.adjusted(-kMarkApart, -kMarkApart, kMarkApart, kMarkApart);
+        const QRectF reach = Spanning(arm.bounds, apart);
+        if (near)
+            return std::all_of(near->begin(), near->end(),
+                               [&](std::size_t n) { return keepsClearOf(arm, apart, reach, shown[n]); });
+        return std::all_of(shown.begin() + std::ptrdiff_t(from), shown.begin() + std::ptrdiff_t(to),
+                           [&](const Placed& p) { return keepsClearOf(arm, apart, reach, p); });
+    };
+    // Whether the arm k of a mark is free of the pie, of the other marks' starts and of the first
+    // `count` marks laid out, and its box stands inside the plot area and off the pie.
+    const auto isFree = [&](Candidate& mark, std::size_t k, std::size_t count,
+                            const std::vector<std::size_t>* near = nullptr) {
+        if (!mark.boxFits) return false;
+        // The pie first, the marks laid out next, the other arms' starts last: those cost the most.
+        int& clear = Verdict(mark.arms->clear, k);
+        if (clear == kUnasked) clear = crossesPie(mark.arms->choice.at(k)) ? kCrossesPie : kClearOfPie;
+        if (clear == kCrossesPie || (clear >= 0 && isStart[std::size_t(clear)]) ||
+            !keepsClearFrom(mark, k, 0, count, near))
+            return false;
+        if (clear != kClear) clear = passedStart(mark.slice, mark.arms->choice.at(k));
+        return clear == kClear;
+    };
+    const auto place = [&](const Candidate& mark, std::size_t k) {
+        const Arm& arm = mark.arms->choice.at(k);
+        shown.push_back({mark.slice, mark.box, &arm, Spanning(arm.bounds, mark.box)});
+    };
+
     // Lays out a run of marks whose arms leave the rim at one place, each with the shortest free arm
     // that leaves every later mark of the run a free arm too: the shortest arm of one can take the
     // only way out the next has. Where no such choice is found within a bound of tries, each mark
     // takes the shortest free arm left to it. How many marks are left without one.
-    const auto placeRun = [&](const std::vector<Candidate>& run) {
+    const auto placeRun = [&](std::vector<Candidate>& run) {
+        // Whether an arm is free of the marks laid out before the run, which stay while the run
+        // tries its arms, is asked once; so is whether it keeps clear of the arm a of the run's
+        // mark j, kept at a * kMostArms + k of clearOf[j * run.size() + i] (-1 before).
+        const std::size_t before = shown.size();
+        std::vector<std::vector<signed char>> freeBefore(run.size());
+        std::vector<std::vector<signed char>> clearOf(run.size() * run.size());
+        std::vector<std::pair<std::size_t, std::size_t>> placed; // the run's marks laid out, and their arms
+        // Of the marks laid out before the run, those near any arm a mark may have, once it asks
+        // for more than its straight arm.
+        std::vector<std::optional<std::vector<std::size_t>>> nearBefore(run.size());
+        const auto nearOf = [&](std::size_t i) {
+            std::optional<std::vector<std::size_t>>& near = nearBefore[i];
+            if (!near) {
+                const QRectF apart = run[i].box.adjusted(-kMarkApart, -kMarkApart, kMarkApart, kMarkApart);
+                const QRectF reach = Spanning(run[i].arms->choice.reach(), apart);
+                near.emplace();
+                for (std::size_t n = 0; n < before; ++n)
+                    if (BoundsNear(reach, shown[n].bounds, kArmsApart)) near->push_back(n);
+            }
+            return &*near;
+        };
+        const auto isFreeInRun = [&](std::size_t i, std::size_t k) {
+            signed char& free = Known(freeBefore[i], k);
+            if (free < 0) free = isFree(run[i], k, before, k > 0 ? nearOf(i) : nullptr) ? 1 : 0;
+            if (free == 0) return false;
+            for (std::size_t n = 0; n < placed.size(); ++n) {
+                const auto [j, a] = placed[n];
+                signed char& clear = Known(clearOf[j * run.size() + i], a * kMostArms + k);
+                if (clear < 0) clear = keepsClearFrom(run[i], k, before + n, before + n + 1) ? 1 : 0;
+                if (clear == 0) return false;
+            }
+            return true;
+        };
+        const auto placeInRun = [&](std::size_t i, std::size_t k) {
+            place(run[i], k);
+            placed.emplace_back(i, k);
+        };
         int tries = kTriesPerRun;
-        const std::function<bool(std::size_t)> placeFrom = [&](std::size_t i) {
+        const auto placeFrom = [&](const auto& placeFrom, std::size_t i) -> bool {
             if (i == run.size()) return true;
             // The ways out tried in vain: another arm that leaves the rim the same way, only
             // longer, leaves the later marks no more room.
-            std::vector<int> failed;
-            for (const QPolygonF& arm : run[i].arms) {
-                const QPointF way = arm.at(1) - arm.at(0);
-                const int direction = qRound(qRadiansToDegrees(std::atan2(way.x(), -way.y())));
-                if (std::find(failed.begin(), failed.end(), direction) != failed.end()) continue;
+            std::array<int, kMostArms> failed;
+            std::size_t failures = 0;
+            ArmChoice& arms = run[i].arms->choice;
+            for (std::size_t k = 0; arms.has(k); ++k) {
+                if (failures > 0 && std::find(failed.begin(), failed.begin() + std::ptrdiff_t(failures),
+                                              arms.at(k).Direction()) != failed.begin() + std::ptrdiff_t(failures))
+                    continue;
                 if (--tries < 0 || --triesLeft < 0) return false;
-                if (!isFree(run[i].slice, run[i].box, arm)) continue;
-                shown.push_back({run[i].slice, run[i].box, arm});
-                if (placeFrom(i + 1)) return true;
+                if (!isFreeInRun(i, k)) continue;
+                placeInRun(i, k);
+                if (placeFrom(placeFrom, i + 1)) return true;
                 shown.pop_back();
-                failed.push_back(direction);
+                placed.pop_back();
+                failed[failures++] = arms.at(k).Direction();
             }
             return false;
         };
-        if (run.size() > 1 && placeFrom(0)) return 0;
+        if (run.size() > 1 && placeFrom(placeFrom, 0)) return 0;
         int left = 0;
-        for (const Candidate& mark : run) {
-            const auto arm = std::find_if(mark.arms.begin(), mark.arms.end(), [&](const QPolygonF& a) {
-                return isFree(mark.slice, mark.box, a);
-            });
-            if (arm != mark.arms.end())
-                shown.push_back({mark.slice, mark.box, *arm});
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            ArmChoice& arms = run[i].arms->choice;
+            std::size_t k = 0;
+            while (arms.has(k) && !isFreeInRun(i, k))
+                ++k;
+            if (arms.has(k))
+                placeInRun(i, k);
             else
                 ++left;
         }
@@ -542,16 +887,26 @@ std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::
     // side are left without one.
     const auto layOut = [&] {
         shown.clear();
+        for (const Start& start : starts)
+            isStart[std::size_t(start.slice)] = 0;
         starts.clear();
         for (const std::vector<ColumnMark>* column : {&right, &left})
             for (const ColumnMark& mark : *column)
-                starts.emplace_back(mark.slice, center + Along(mark.middle, radius + kSliceArmGap));
+                if (const QPointF at = center + Along(mark.middle, radius + kSliceArmGap); true)
+                    starts.push_back({at.x(), mark.slice, at});
+        std::sort(starts.begin(), starts.end(), [](const Start& a, const Start& b) { return a.x < b.x; });
+        for (const Start& start : starts)
+            isStart[std::size_t(start.slice)] = 1;
         std::pair<int, int> leftOut;
         for (const bool onRight : {true, false}) {
             std::vector<ColumnMark>& column = onRight ? right : left;
-            const double side = onRight ? 1 : -1;
+            const int side = onRight ? 1 : -1;
             for (ColumnMark& mark : column)
-                SetReachableTops(mark, center, radius, center.x() + side * reach, plot.top(), plot.bottom());
+                if (mark.reachedFrom != side) {
+                    SetReachableTops(mark, center, radius, center.x() + side * reach, plot.top(),
+                                     plot.bottom());
+                    mark.reachedFrom = side;
+                }
             StackColumn(column, onRight, plot.top(), plot.bottom());
             // The marks in the column's order with the arms they may have, in runs of marks whose
             // arms leave the rim at one place.
@@ -561,16 +916,24 @@ std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::
                 const QPointF end = elbow + QPointF(side * kArmTick, 0);
                 const QRectF box(QPointF(onRight ? end.x() : end.x() - mark.size.width(), mark.top),
                                  mark.size);
-                Candidate candidate{mark.slice, box, ArmsTo(mark.middle, center, radius, elbow, end)};
-                if (runs.empty() || Distance(runs.back().back().arms.front().first(),
-                                             candidate.arms.front().first()) >= kArmStart)
+                Arms* arms = armsFrom(mark, elbow, end);
+                Candidate candidate{mark.slice, box,
+                                    plot.contains(box) && !Reaches(box, center, radius + kMarkApart), arms};
+                if (runs.empty() ||
+                    Distance(runs.back().back().arms->choice.start(), arms->choice.start()) >= kArmStart)
                     runs.emplace_back();
                 runs.back().push_back(std::move(candidate));
             }
-            for (const std::vector<Candidate>& run : runs)
+            for (std::vector<Candidate>& run : runs)
                 (onRight ? leftOut.first : leftOut.second) += placeRun(run);
         }
         return leftOut;
+    };
+    const auto marks = [&] {
+        std::vector<PieMarks::Mark> laidOut;
+        for (const Placed& p : shown)
+            laidOut.push_back({p.slice, p.box, p.arm->polygon()});
+        return laidOut;
     };
     // Marks a column holds may still find no free arm: the marks of slices side by side at the top
     // or the bottom of the pie, stacked so far down or up their column that their arms would cross
@@ -580,7 +943,7 @@ std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::
     bool tookOver[2] = {false, false}; // whether the left side took marks over, whether the right did
     for (;;) {
         const auto [rightOut, leftOut] = layOut();
-        if (rightOut + leftOut == 0) return shown;
+        if (rightOut + leftOut == 0) return marks();
         // Marks go over one way only: a side that has taken marks over hands none back.
         if (rightOut > 0 && !tookOver[1] && HandOver(right, left, plot.height())) {
             tookOver[0] = true;
@@ -854,30 +1217,36 @@ void PieMarks::Update() {
     const QRectF plot = chart ? chart->plotArea() : QRectF();
     // Laid out once the pie is drawn in a chart that has its geometry.
     if (!m_visible || plot.isEmpty() || m_pie->chart() != chart || !m_pie->isVisible()) return;
+    // The sizes of the labels, kept for the next layout: a resize lays the same labels out again.
     std::vector<QSizeF> sizes;
     QSizeF largest;
+    QHash<QString, QSizeF> labelSizes;
     for (const QPieSlice* slice : slices) {
-        sizes.push_back(LabelSize(slice));
+        const QString key = slice->labelFont().key() + u'\n' + slice->label();
+        const auto known = m_labelSizes.constFind(key);
+        sizes.push_back(known != m_labelSizes.cend() ? *known : LabelSize(slice));
+        labelSizes.insert(key, sizes.back());
         largest = largest.expandedTo(sizes.back());
     }
+    m_labelSizes = std::move(labelSizes);
     // A pie whose marks find no free place beside it is made smaller, within limits, to give them
-    // room: the largest pie that shows the most marks is kept.
+    // room: the largest pie that shows the most marks is kept. A smaller pie gives the columns no
+    // more room: once they show all they hold, it is not tried.
     constexpr double kShrinks[] = {1, 0.9, 0.8, 0.7, 0.6};
     const double fitted = PieSizeForLabels(plot, largest);
-    const auto labelled = std::count_if(slices.begin(), slices.end(),
-                                        [](const QPieSlice* slice) { return !slice->label().isEmpty(); });
     double chosen = fitted;
     int triesLeft = kTriesPerLayout;
     for (const double shrink : kShrinks) {
         const double size = std::max(fitted * shrink, kSmallestPie);
+        std::size_t room = 0;
         std::vector<Mark> marks =
             LaidOut(slices, sizes, plot, m_pie->horizontalPosition(), m_pie->verticalPosition(),
-                    std::min(plot.width(), plot.height()) / 2 * size, triesLeft);
+                    std::min(plot.width(), plot.height()) / 2 * size, triesLeft, room);
         if (shrink == 1 || marks.size() > m_shown.size()) {
             m_shown = std::move(marks);
             chosen = size;
         }
-        if (std::ptrdiff_t(m_shown.size()) == labelled || size <= kSmallestPie) break;
+        if (m_shown.size() == room || size <= kSmallestPie) break;
     }
     m_pie->setPieSize(chosen);
     std::sort(m_shown.begin(), m_shown.end(), [](const Mark& a, const Mark& b) { return a.slice < b.slice; });

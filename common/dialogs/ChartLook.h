@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QBrush>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPieSeries>
 #include <QPointer>
 #include <QPolygonF>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -130,6 +132,7 @@ private:
     bool m_visible = true;
     std::vector<Mark> m_shown;
     std::vector<QGraphicsItem*> m_items;
+    QHash<QString, QSizeF> m_labelSizes; // by the label's font and text
 };
 
 // The hint of the point under the mouse: shown at the mouse while no mouse button and no modifier

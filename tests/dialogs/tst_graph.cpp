@@ -5,6 +5,7 @@
 #include "common/dialogs/ChartLook.h"
 #include "common/dialogs/formGraph.h"
 
+#include "bench/PieShares.h"
 #include "tests/fixtures/PieMarkFaults.h"
 
 #include <QBarSeries>
@@ -103,6 +104,8 @@ private slots:
     void marksStandOnTheirBarsOnEveryPage();
     void pieMarksStayApart_data();
     void pieMarksStayApart();
+    void pieMarksOfRandomShares_data();
+    void pieMarksOfRandomShares();
     void valueAxisStepsOnNiceNumbers_data();
     void valueAxisStepsOnNiceNumbers();
     void categoryLabelsShowWholeCodes_data();
@@ -511,6 +514,57 @@ void tst_graph::pieMarksStayApart() {
         QVERIFY2(largestLeftOut <= smallestShown, qPrintable(leftOut.join(u' ')));
     }
     QCOMPARE(leftOut.isEmpty(), every);
+}
+
+// Pies of random shares, spread evenly or with runs of tiny shares between them, in a window of
+// the usual size: every mark keeps the rules above, and at least as many are shown as the table
+// gives for each pie, the count of a search that weighs every arm of every mark one by one.
+void tst_graph::pieMarksOfRandomShares_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("tinyRuns");
+    QTest::addColumn<int>("seed");
+    QTest::addColumn<int>("marks"); // how many are shown at least
+    const struct {
+        int rows;
+        bool tinyRuns;
+        int seed;
+        int marks;
+    } pies[] = {
+        {12, false, 1, 12}, {12, true, 1, 12},  {12, true, 2, 12},   {24, false, 3, 24},
+        {24, true, 3, 15},  {36, false, 4, 36}, {36, true, 4, 16},   {36, true, 5, 15},
+        {60, false, 1, 52}, {60, true, 1, 39},  {60, true, 2, 37},   {60, true, 3, 41},
+        {60, true, 6, 51},  {100, true, 7, 37}, {200, false, 1, 52}, {200, true, 1, 52},
+    };
+    for (const auto& pie : pies)
+        QTest::addRow("%d shares%s, seed %d", pie.rows, pie.tinyRuns ? " with tiny runs" : "", pie.seed)
+            << pie.rows << pie.tinyRuns << pie.seed << pie.marks;
+}
+
+void tst_graph::pieMarksOfRandomShares() {
+    QFETCH(int, rows);
+    QFETCH(bool, tinyRuns);
+    QFETCH(int, seed);
+    QFETCH(int, marks);
+    QString shares = QStringLiteral("CASE ID");
+    const std::vector<double> values = bench::RandomShares(rows, tinyRuns, unsigned(seed));
+    for (std::size_t k = 0; k < values.size(); ++k)
+        shares += QStringLiteral(" WHEN %1 THEN %2").arg(k + 1).arg(values[k], 0, 'f', 2);
+    shares += QStringLiteral(" END");
+    TfrmGraph graph;
+    GraphTable rates(QStringLiteral("adsRates"), rows, QStringLiteral("VRIsArea"), shares);
+    rates.dataSet.fieldByName(QStringLiteral("Dolya"))->setDisplayFormat(QStringLiteral("0.00;-0.00;#"));
+    graph.DataSet = &rates.dataSet;
+    graph.resize(1000, 600);
+    graph.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&graph));
+    choose(graph, 1); // "Доля действующая"
+    QChart* chart = graph.Chart;
+    const auto* pie = qobject_cast<QPieSeries*>(chart->series().last());
+    QVERIFY(pie);
+    const PieMarks& shown = graph.ShareMarks(0);
+    QTRY_VERIFY2(int(shown.Shown().size()) >= marks, qPrintable(QString::number(shown.Shown().size())));
+    const QStringList faults = PieMarkFaults(chart, pie, shown);
+    QVERIFY2(faults.isEmpty(), qPrintable(u'\n' + faults.join(u'\n')));
 }
 
 void tst_graph::valueAxisStepsOnNiceNumbers_data() {

@@ -1,0 +1,111 @@
+// The pie marks in a chart of the chart window's size (1000x600): how long PieMarks takes to lay
+// out the marks of pies of 12, 60 and 200 random shares, spread evenly or with runs of tiny shares
+// between them, against the straight layout (each label on an arm straight out of its slice,
+// StraightPieMarks.h) of the same pies in the same run, and their ratio; how many marks each
+// shows; and how long the chart takes to follow a resize of its window with such a pie.
+// For each size and kind, N pies of their own seeds: the median and the slowest of them.
+//   bench_pie <work folder> [pies of each size and kind = 5]
+
+#include "bench/BenchReport.h"
+#include "bench/PieShares.h"
+#include "bench/ProcessSetUp.h"
+#include "bench/StraightPieMarks.h"
+#include "common/dialogs/ChartLook.h"
+
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QLegend>
+#include <QLocale>
+#include <QPieSeries>
+#include <QPieSlice>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kSizes[] = {12, 60, 200};
+constexpr int kWidth = 1000;
+constexpr int kHeight = 600;
+
+// A chart like the chart window's share pie: the shares as the grid writes them, no legend.
+struct PieChart {
+    QChartView view;
+    QPieSeries* pie = new QPieSeries;
+
+    explicit PieChart(const std::vector<double>& shares) {
+        QChart* chart = view.chart();
+        SetUpChart(chart);
+        chart->legend()->setVisible(false);
+        const QLocale russian(QLocale::Russian, QLocale::Russia);
+        for (const double share : shares)
+            pie->append(russian.toString(share, 'f', 2), share);
+        chart->addSeries(pie);
+        view.resize(kWidth, kHeight);
+        view.show();
+        QApplication::processEvents();
+    }
+};
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+double Milliseconds(double seconds) {
+    return seconds * 1000;
+}
+
+void Report(const QByteArray& key, double value, int decimals = 3) {
+    bench::Report(key.constData(), value, decimals);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    bench::SetUpLikeThePrograms(app);
+    const auto args = bench::ParseArguments(argc, argv, 5, "pies of each size and kind");
+    if (!args) return 2;
+    for (const int size : kSizes)
+        for (const bool tinyRuns : {false, true}) {
+            std::vector<double> laidOut, straight, resized, marks, straightMarks;
+            for (qint64 seed = 1; seed <= args->size; ++seed) {
+                const std::vector<double> shares = bench::RandomShares(size, tinyRuns, unsigned(seed));
+                {
+                    PieChart chart(shares);
+                    auto* pieMarks = new PieMarks(chart.view.chart(), chart.pie);
+                    QApplication::processEvents();
+                    laidOut.push_back(bench::Seconds([&] { pieMarks->Update(); }));
+                    marks.push_back(double(pieMarks->Shown().size()));
+                    // The window made a little wider and back, as a drag of its edge does.
+                    double slowest = 0;
+                    for (const int width : {kWidth + 8, kWidth}) {
+                        slowest = std::max(slowest, bench::Seconds([&] {
+                                               chart.view.resize(width, kHeight);
+                                               QApplication::processEvents();
+                                               QApplication::processEvents();
+                                           }));
+                    }
+                    resized.push_back(slowest);
+                }
+                PieChart chart(shares);
+                std::vector<QRectF> boxes;
+                straight.push_back(bench::Seconds(
+                    [&] { boxes = bench::LayOutStraightPieMarks(chart.view.chart(), chart.pie); }));
+                straightMarks.push_back(double(boxes.size()));
+            }
+            const QByteArray key = "pie" + QByteArray::number(size) + (tinyRuns ? "_tiny_runs" : "_even");
+            Report(key + "_ms", Milliseconds(Median(laidOut)));
+            Report(key + "_slowest_ms", Milliseconds(*std::max_element(laidOut.begin(), laidOut.end())));
+            Report(key + "_straight_ms", Milliseconds(Median(straight)));
+            Report(key + "_ratio", Median(laidOut) / Median(straight), 1);
+            Report(key + "_marks", Median(marks), 0);
+            Report(key + "_straight_marks", Median(straightMarks), 0);
+            Report(key + "_resize_slowest_ms",
+                   Milliseconds(*std::max_element(resized.begin(), resized.end())));
+        }
+    return 0;
+}
