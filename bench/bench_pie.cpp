@@ -15,10 +15,12 @@
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QCryptographicHash>
 #include <QLegend>
 #include <QLocale>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstdio>
@@ -62,6 +64,20 @@ void Report(const QByteArray& key, double value, int decimals = 3) {
     bench::Report(key.constData(), value, decimals);
 }
 
+// Adds the marks laid out, every figure of them, to `hash`: a change of the layout's speed keeps
+// the hash of all seeds' layouts as it was.
+void AddLayout(QCryptographicHash& hash, const std::vector<PieMarks::Mark>& marks) {
+    for (const PieMarks::Mark& mark : marks) {
+        QList<double> figures = {double(mark.slice), mark.box.x(), mark.box.y(), mark.box.width(),
+                                 mark.box.height()};
+        for (const QPointF& corner : mark.arm)
+            figures << corner.x() << corner.y();
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(figures.constData()),
+                                    figures.size() * qsizetype(sizeof(double))));
+    }
+    hash.addData(QByteArrayView("|"));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -72,6 +88,7 @@ int main(int argc, char** argv) {
     for (const int size : kSizes)
         for (const bool tinyRuns : {false, true}) {
             std::vector<double> laidOut, straight, resized, marks, straightMarks;
+            QCryptographicHash layouts(QCryptographicHash::Sha1);
             for (qint64 seed = 1; seed <= args->size; ++seed) {
                 const std::vector<double> shares = bench::RandomShares(size, tinyRuns, unsigned(seed));
                 {
@@ -80,6 +97,7 @@ int main(int argc, char** argv) {
                     QApplication::processEvents();
                     laidOut.push_back(bench::Seconds([&] { pieMarks->Update(); }));
                     marks.push_back(double(pieMarks->Shown().size()));
+                    AddLayout(layouts, pieMarks->Shown());
                     // The window made a little wider and back, as a drag of its edge does.
                     double slowest = 0;
                     for (const int width : {kWidth + 8, kWidth}) {
@@ -104,6 +122,7 @@ int main(int argc, char** argv) {
             Report(key + "_ratio", Median(laidOut) / Median(straight), 1);
             Report(key + "_marks", Median(marks), 0);
             Report(key + "_straight_marks", Median(straightMarks), 0);
+            Report(key + "_layouts", double(qFromBigEndian<quint32>(layouts.result().constData())), 0);
             Report(key + "_resize_slowest_ms",
                    Milliseconds(*std::max_element(resized.begin(), resized.end())));
         }
