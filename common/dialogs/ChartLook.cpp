@@ -667,294 +667,381 @@ double PieSizeForLabels(const QRectF& plotArea, const QSizeF& largest) {
     return std::clamp(2 * radius / reach / side, kSmallestPie, kLargest);
 }
 
+// The arms a slice's mark may have from one place it stood in its column, and for each the verdict
+// on the pie and the other arms' starts, once asked. Marks left out take their starts with them, so
+// an arm found clear stays clear; one found passing by a start is asked again once that start has
+// gone.
+struct Arms {
+    ArmChoice choice;
+    std::vector<int> clear;
+};
+
+// A mark laid out: its slice, its box, its arm, and the bounds of both.
+struct Placed {
+    int slice;
+    QRectF box;
+    const Arm* arm;
+    QRectF bounds;
+};
+
+// Where the arm of a mark laid out leaves the rim.
+struct Start {
+    double x;
+    int slice;
+    QPointF at;
+};
+
+// A mark to lay out: its slice, its box, whether the box stands inside the plot area and off the
+// pie, and the arms it may have (the shortest first).
+struct Candidate {
+    int slice;
+    QRectF box;
+    bool boxFits;
+    Arms* arms;
+};
+
 // The marks of the slices of a pie of `radius` at `across` and `down` of the plot area: a column of
 // marks on each side of the pie, each mark joined to its slice by the first free arm it may have.
-// `room` is set to how many marks the two columns hold, whatever the pie's size: no pie shows more.
+// room() tells how many marks the two columns hold, whatever the pie's size: no pie shows more.
 //
 // The layout is tried again and again (marks go over to the other side or are left out, runs of
 // marks try their arms in turn), so what does not change between tries is worked out once: the
 // tops a mark may have on a side, the arms it may have from its place in its column, whether an arm
 // clears the pie and the other arms' starts. A try then only asks the marks laid out before it,
 // first by their bounds.
-std::vector<PieMarks::Mark> LaidOut(const QList<QPieSlice*>& slices, const std::vector<QSizeF>& sizes,
-                                    const QRectF& plot, double across, double down, double radius,
-                                    int& triesLeft, std::size_t& room) {
-    const QPointF center(plot.left() + plot.width() * across, plot.top() + plot.height() * down);
+class PieLayout {
+public:
+    PieLayout(const QList<QPieSlice*>& slices, const std::vector<QSizeF>& sizes, const QRectF& plot,
+              double across, double down, double radius, int& triesLeft);
+    std::size_t room() const { return m_room; }
+    std::vector<PieMarks::Mark> marks();
 
+private:
+    class RunLayout;
+
+    void fillColumns(const QList<QPieSlice*>& slices, const std::vector<QSizeF>& sizes);
+    Arms* armsFrom(const ColumnMark& mark, const QPointF& elbow, const QPointF& end);
+    bool crossesPie(const Arm& arm) const;
+    int passedStart(int slice, const Arm& arm) const;
+    bool keepsClearFrom(Candidate& mark, std::size_t k, std::size_t from, std::size_t to,
+                        const std::vector<std::size_t>* near = nullptr) const;
+    bool isFree(Candidate& mark, std::size_t k, std::size_t count,
+                const std::vector<std::size_t>* near = nullptr);
+    void place(const Candidate& mark, std::size_t k);
+    void setStarts();
+    std::vector<std::vector<Candidate>> columnRuns(bool onRight);
+    std::pair<int, int> layOut();
+    std::vector<PieMarks::Mark> shown() const;
+
+    QRectF m_plot;
+    QPointF m_center;
+    double m_radius;
+    double m_reach; // from the pie's centre to the columns' elbows
+    int& m_triesLeft;
     // A column of marks on each side of the pie, the marks of the slices whose middles lie on that
     // side, each level with the end of its arm where it can be.
-    std::vector<ColumnMark> right;
-    std::vector<ColumnMark> left;
-    const double reach = radius + kSliceArmGap + radius * kArms[0];
+    std::vector<ColumnMark> m_right;
+    std::vector<ColumnMark> m_left;
+    std::size_t m_room = 0;
+    // Of each slice, the places it stood at last, the latest last.
+    std::vector<std::vector<std::unique_ptr<Arms>>> m_armsOf;
+    std::vector<Placed> m_shown;
+    // Where the arms of the marks laid out leave the rim, from left to right: an arm keeps clear of
+    // them all, also of those whose marks come after it, so that it takes no slice's way out.
+    std::vector<Start> m_starts;
+    std::vector<char> m_isStart; // by slice
+};
+
+PieLayout::PieLayout(const QList<QPieSlice*>& slices, const std::vector<QSizeF>& sizes, const QRectF& plot,
+                     double across, double down, double radius, int& triesLeft)
+    : m_plot(plot), m_center(plot.left() + plot.width() * across, plot.top() + plot.height() * down),
+      m_radius(radius), m_reach(radius + kSliceArmGap + radius * kArms[0]), m_triesLeft(triesLeft),
+      m_armsOf(std::size_t(slices.size())), m_isStart(std::size_t(slices.size()), 0) {
+    fillColumns(slices, sizes);
+}
+
+void PieLayout::fillColumns(const QList<QPieSlice*>& slices, const std::vector<QSizeF>& sizes) {
     for (int i = 0; i < slices.size(); ++i) {
         const QPieSlice* slice = slices.at(i);
         if (slice->label().isEmpty()) continue;
         const double middle = slice->startAngle() + slice->angleSpan() / 2;
         const QSizeF size = sizes.at(std::size_t(i));
-        const double wanted = center.y() + Along(middle, reach).y() - size.height() / 2;
-        (Along(middle, 1).x() >= 0 ? right : left).push_back({i, size, middle, slice->value(), wanted, 0});
+        const double wanted = m_center.y() + Along(middle, m_reach).y() - size.height() / 2;
+        (Along(middle, 1).x() >= 0 ? m_right : m_left)
+            .push_back({i, size, middle, slice->value(), wanted, 0});
     }
-    BalanceColumns(right, left, plot.height());
-    room = right.size() + left.size();
+    BalanceColumns(m_right, m_left, m_plot.height());
+    m_room = m_right.size() + m_left.size();
+}
 
-    // The arms each slice's mark may have from each place it stood in its column, and for each
-    // the verdict on the pie and the other arms' starts, once asked. Marks left out take their
-    // starts with them, so an arm found clear stays clear; one found passing by a start is asked
-    // again once that start has gone.
-    struct Arms {
-        ArmChoice choice;
-        std::vector<int> clear;
-    };
-    // Of each slice, the places it stood at last, the latest last.
+Arms* PieLayout::armsFrom(const ColumnMark& mark, const QPointF& elbow, const QPointF& end) {
     constexpr std::size_t kPlacesKept = 4;
-    std::vector<std::vector<std::unique_ptr<Arms>>> armsOf(std::size_t(slices.size()));
-    const auto armsFrom = [&](const ColumnMark& mark, const QPointF& elbow, const QPointF& end) {
-        std::vector<std::unique_ptr<Arms>>& places = armsOf[std::size_t(mark.slice)];
-        const auto known = std::find_if(places.begin(), places.end(), [&](const std::unique_ptr<Arms>& arms) {
-            return arms->choice.elbow() == elbow && arms->choice.end() == end;
-        });
-        if (known == places.end()) {
-            if (places.size() == kPlacesKept) places.erase(places.begin());
-            auto arms = std::make_unique<Arms>(
-                Arms{ArmChoice(mark.middle, center, radius, elbow, end), {}});
-            places.push_back(std::move(arms));
-            return places.back().get();
-        }
-        return known->get();
-    };
+    std::vector<std::unique_ptr<Arms>>& places = m_armsOf[std::size_t(mark.slice)];
+    const auto known = std::find_if(places.begin(), places.end(), [&](const std::unique_ptr<Arms>& arms) {
+        return arms->choice.elbow() == elbow && arms->choice.end() == end;
+    });
+    if (known != places.end()) return known->get();
+    if (places.size() == kPlacesKept) places.erase(places.begin());
+    places.push_back(
+        std::make_unique<Arms>(Arms{ArmChoice(mark.middle, m_center, m_radius, elbow, end), {}}));
+    return places.back().get();
+}
 
-    // A mark laid out: its slice, its box, its arm, and the bounds of both.
-    struct Placed {
-        int slice;
-        QRectF box;
-        const Arm* arm;
-        QRectF bounds;
-    };
-    std::vector<Placed> shown;
-    // Where the arms of the marks laid out leave the rim, from left to right: an arm keeps clear
-    // of them all, also of those whose marks come after it, so that it takes no slice's way out.
-    struct Start {
-        double x;
-        int slice;
-        QPointF at;
-    };
-    std::vector<Start> starts;
-    std::vector<char> isStart(std::size_t(slices.size()), 0); // by slice
-    // A mark to lay out: its slice, its box, whether the box stands inside the plot area and off
-    // the pie, and the arms it may have (the shortest first).
-    struct Candidate {
-        int slice;
-        QRectF box;
-        bool boxFits;
-        Arms* arms;
-    };
-    // Whether an arm crosses the pie.
-    const auto crossesPie = [&](const Arm& arm) {
-        for (int k = 0; k < arm.segments(); ++k)
-            if (DistanceToSegment(center, arm.segment(k)) < radius) return true;
+bool PieLayout::crossesPie(const Arm& arm) const {
+    for (int k = 0; k < arm.segments(); ++k)
+        if (DistanceToSegment(m_center, arm.segment(k)) < m_radius) return true;
+    return false;
+}
+
+// The slice whose start an arm of the mark of `slice` passes by, or kClear: only the starts beside
+// the arm's pieces past its own start can be passed by.
+int PieLayout::passedStart(int slice, const Arm& arm) const {
+    if (arm.farCount == 0) return kClear;
+    const double margin = kArmsApart + kBoundsSlack;
+    auto start = std::lower_bound(m_starts.begin(), m_starts.end(), arm.farBounds.left() - margin,
+                                  [](const Start& start, double x) { return start.x < x; });
+    for (; start != m_starts.end() && start->x <= arm.farBounds.right() + margin; ++start)
+        if (start->slice != slice && PassesBy(arm, start->at)) return start->slice;
+    return kClear;
+}
+
+// Whether an arm and the box about its mark (`apart`, its bounds with the arm's `reach`) keep clear
+// of a mark laid out: the box apart from the other's, neither arm crossing the other's mark, the
+// arms apart. Most marks laid out lie far away, which their bounds tell at once.
+bool KeepsClearOf(const Arm& arm, const QRectF& apart, const QRectF& reach, const Placed& p) {
+    if (!BoundsNear(reach, p.bounds, kArmsApart)) return true;
+    return !Overlap(p.box, apart) && !ArmCrosses(arm, p.box) && !ArmCrosses(*p.arm, apart) &&
+           !ArmsMeet(arm, *p.arm);
+}
+
+// Whether the arm k of a mark keeps clear of the marks laid out from `from` to `to`, or of those of
+// them `near` names.
+bool PieLayout::keepsClearFrom(Candidate& mark, std::size_t k, std::size_t from, std::size_t to,
+                               const std::vector<std::size_t>* near) const {
+    const Arm& arm = mark.arms->choice.at(k);
+    const QRectF apart = mark.box.adjusted(-kMarkApart, -kMarkApart, kMarkApart, kMarkApart);
+    const QRectF reach = Spanning(arm.bounds, apart);
+    if (near)
+        return std::all_of(near->begin(), near->end(),
+                           [&](std::size_t n) { return KeepsClearOf(arm, apart, reach, m_shown[n]); });
+    return std::all_of(m_shown.begin() + std::ptrdiff_t(from), m_shown.begin() + std::ptrdiff_t(to),
+                       [&](const Placed& p) { return KeepsClearOf(arm, apart, reach, p); });
+}
+
+// Whether the arm k of a mark is free of the pie, of the other marks' starts and of the first
+// `count` marks laid out, and its box stands inside the plot area and off the pie.
+bool PieLayout::isFree(Candidate& mark, std::size_t k, std::size_t count,
+                       const std::vector<std::size_t>* near) {
+    if (!mark.boxFits) return false;
+    // The pie first, the marks laid out next, the other arms' starts last: those cost the most.
+    int& clear = Verdict(mark.arms->clear, k);
+    if (clear == kUnasked) clear = crossesPie(mark.arms->choice.at(k)) ? kCrossesPie : kClearOfPie;
+    if (clear == kCrossesPie || (clear >= 0 && m_isStart[std::size_t(clear)]) ||
+        !keepsClearFrom(mark, k, 0, count, near))
         return false;
-    };
-    // The slice whose start an arm of the mark of `slice` passes by, or kClear: only the starts
-    // beside the arm's pieces past its own start can be passed by.
-    const auto passedStart = [&](int slice, const Arm& arm) -> int {
-        if (arm.farCount == 0) return kClear;
-        const double margin = kArmsApart + kBoundsSlack;
-        auto start = std::lower_bound(starts.begin(), starts.end(), arm.farBounds.left() - margin,
-                                      [](const Start& start, double x) { return start.x < x; });
-        for (; start != starts.end() && start->x <= arm.farBounds.right() + margin; ++start)
-            if (start->slice != slice && PassesBy(arm, start->at)) return start->slice;
-        return kClear;
-    };
-    // Whether an arm and the box about its mark (`apart`, its bounds with the arm's `reach`) keep
-    // clear of a mark laid out: the box apart from the other's, neither arm crossing the other's
-    // mark, the arms apart. Most marks laid out lie far away, which their bounds tell at once.
-    const auto keepsClearOf = [&](const Arm& arm, const QRectF& apart, const QRectF& reach, const Placed& p) {
-        if (!BoundsNear(reach, p.bounds, kArmsApart)) return true;
-        return !Overlap(p.box, apart) && !ArmCrosses(arm, p.box) && !ArmCrosses(*p.arm, apart) &&
-               !ArmsMeet(arm, *p.arm);
-    };
-    // Whether the arm k of a mark keeps clear of the marks laid out from `from` to `to`, or of
-    // those of them `near` names.
-    const auto keepsClearFrom = [&](Candidate& mark, std::size_t k, std::size_t from, std::size_t to,
-                                    const std::vector<std::size_t>* near = nullptr) {
-        const Arm& arm = mark.arms->choice.at(k);
-        const QRectF apart = mark.box.adjusted(-kMarkApart, -kMarkApart, kMarkApart, kMarkApart);
-        const QRectF reach = Spanning(arm.bounds, apart);
-        if (near)
-            return std::all_of(near->begin(), near->end(),
-                               [&](std::size_t n) { return keepsClearOf(arm, apart, reach, shown[n]); });
-        return std::all_of(shown.begin() + std::ptrdiff_t(from), shown.begin() + std::ptrdiff_t(to),
-                           [&](const Placed& p) { return keepsClearOf(arm, apart, reach, p); });
-    };
-    // Whether the arm k of a mark is free of the pie, of the other marks' starts and of the first
-    // `count` marks laid out, and its box stands inside the plot area and off the pie.
-    const auto isFree = [&](Candidate& mark, std::size_t k, std::size_t count,
-                            const std::vector<std::size_t>* near = nullptr) {
-        if (!mark.boxFits) return false;
-        // The pie first, the marks laid out next, the other arms' starts last: those cost the most.
-        int& clear = Verdict(mark.arms->clear, k);
-        if (clear == kUnasked) clear = crossesPie(mark.arms->choice.at(k)) ? kCrossesPie : kClearOfPie;
-        if (clear == kCrossesPie || (clear >= 0 && isStart[std::size_t(clear)]) ||
-            !keepsClearFrom(mark, k, 0, count, near))
-            return false;
-        if (clear != kClear) clear = passedStart(mark.slice, mark.arms->choice.at(k));
-        return clear == kClear;
-    };
-    const auto place = [&](const Candidate& mark, std::size_t k) {
-        const Arm& arm = mark.arms->choice.at(k);
-        shown.push_back({mark.slice, mark.box, &arm, Spanning(arm.bounds, mark.box)});
-    };
+    if (clear != kClear) clear = passedStart(mark.slice, mark.arms->choice.at(k));
+    return clear == kClear;
+}
 
-    // Lays out a run of marks whose arms leave the rim at one place, each with the shortest free arm
-    // that leaves every later mark of the run a free arm too: the shortest arm of one can take the
-    // only way out the next has. Where no such choice is found within a bound of tries, each mark
-    // takes the shortest free arm left to it. How many marks are left without one.
-    const auto placeRun = [&](std::vector<Candidate>& run) {
-        // Whether an arm is free of the marks laid out before the run, which stay while the run
-        // tries its arms, is asked once; so is whether it keeps clear of the arm a of the run's
-        // mark j, kept at a * kMostArms + k of clearOf[j * run.size() + i] (-1 before).
-        const std::size_t before = shown.size();
-        std::vector<std::vector<signed char>> freeBefore(run.size());
-        std::vector<std::vector<signed char>> clearOf(run.size() * run.size());
-        std::vector<std::pair<std::size_t, std::size_t>> placed; // the run's marks laid out, and their arms
-        // Of the marks laid out before the run, those near any arm a mark may have, once it asks
-        // for more than its straight arm.
-        std::vector<std::optional<std::vector<std::size_t>>> nearBefore(run.size());
-        const auto nearOf = [&](std::size_t i) {
-            std::optional<std::vector<std::size_t>>& near = nearBefore[i];
-            if (!near) {
-                const QRectF apart = run[i].box.adjusted(-kMarkApart, -kMarkApart, kMarkApart, kMarkApart);
-                const QRectF reach = Spanning(run[i].arms->choice.reach(), apart);
-                near.emplace();
-                for (std::size_t n = 0; n < before; ++n)
-                    if (BoundsNear(reach, shown[n].bounds, kArmsApart)) near->push_back(n);
-            }
-            return &*near;
-        };
-        const auto isFreeInRun = [&](std::size_t i, std::size_t k) {
-            signed char& free = Known(freeBefore[i], k);
-            if (free < 0) free = isFree(run[i], k, before, k > 0 ? nearOf(i) : nullptr) ? 1 : 0;
-            if (free == 0) return false;
-            for (std::size_t n = 0; n < placed.size(); ++n) {
-                const auto [j, a] = placed[n];
-                signed char& clear = Known(clearOf[j * run.size() + i], a * kMostArms + k);
-                if (clear < 0) clear = keepsClearFrom(run[i], k, before + n, before + n + 1) ? 1 : 0;
-                if (clear == 0) return false;
-            }
-            return true;
-        };
-        const auto placeInRun = [&](std::size_t i, std::size_t k) {
-            place(run[i], k);
-            placed.emplace_back(i, k);
-        };
-        int tries = kTriesPerRun;
-        const auto placeFrom = [&](const auto& placeFrom, std::size_t i) -> bool {
-            if (i == run.size()) return true;
-            // The ways out tried in vain: another arm that leaves the rim the same way, only
-            // longer, leaves the later marks no more room.
-            std::array<int, kMostArms> failed;
-            std::size_t failures = 0;
-            ArmChoice& arms = run[i].arms->choice;
-            for (std::size_t k = 0; arms.has(k); ++k) {
-                if (failures > 0 && std::find(failed.begin(), failed.begin() + std::ptrdiff_t(failures),
-                                              arms.at(k).Direction()) != failed.begin() + std::ptrdiff_t(failures))
-                    continue;
-                if (--tries < 0 || --triesLeft < 0) return false;
-                if (!isFreeInRun(i, k)) continue;
-                placeInRun(i, k);
-                if (placeFrom(placeFrom, i + 1)) return true;
-                shown.pop_back();
-                placed.pop_back();
-                failed[failures++] = arms.at(k).Direction();
-            }
-            return false;
-        };
-        if (run.size() > 1 && placeFrom(placeFrom, 0)) return 0;
-        int left = 0;
-        for (std::size_t i = 0; i < run.size(); ++i) {
-            ArmChoice& arms = run[i].arms->choice;
-            std::size_t k = 0;
-            while (arms.has(k) && !isFreeInRun(i, k))
-                ++k;
-            if (arms.has(k))
-                placeInRun(i, k);
-            else
-                ++left;
+void PieLayout::place(const Candidate& mark, std::size_t k) {
+    const Arm& arm = mark.arms->choice.at(k);
+    m_shown.push_back({mark.slice, mark.box, &arm, Spanning(arm.bounds, mark.box)});
+}
+
+// Lays out a run of marks whose arms leave the rim at one place, each with the shortest free arm
+// that leaves every later mark of the run a free arm too: the shortest arm of one can take the only
+// way out the next has. Where no such choice is found within a bound of tries, each mark takes the
+// shortest free arm left to it.
+class PieLayout::RunLayout {
+public:
+    RunLayout(PieLayout& layout, std::vector<Candidate>& run)
+        : m_layout(layout), m_run(run), m_before(layout.m_shown.size()), m_freeBefore(run.size()),
+          m_clearOf(run.size() * run.size()), m_nearBefore(run.size()) {}
+    // Lays the run out; how many marks are left without an arm.
+    int layOut() {
+        if (m_run.size() > 1 && placeFrom(0)) return 0;
+        return placeEach();
+    }
+
+private:
+    const std::vector<std::size_t>* nearOf(std::size_t i);
+    bool isFree(std::size_t i, std::size_t k);
+    void place(std::size_t i, std::size_t k);
+    void unplace();
+    bool placeFrom(std::size_t i);
+    int placeEach();
+
+    PieLayout& m_layout;
+    std::vector<Candidate>& m_run;
+    // Whether an arm is free of the marks laid out before the run, which stay while the run tries
+    // its arms, is asked once; so is whether it keeps clear of the arm a of the run's mark j, kept
+    // at a * kMostArms + k of m_clearOf[j * run.size() + i] (-1 before).
+    std::size_t m_before;
+    std::vector<std::vector<signed char>> m_freeBefore;
+    std::vector<std::vector<signed char>> m_clearOf;
+    std::vector<std::pair<std::size_t, std::size_t>> m_placed; // the run's marks laid out, and their arms
+    // Of the marks laid out before the run, those near any arm a mark may have, once it asks for
+    // more than its straight arm.
+    std::vector<std::optional<std::vector<std::size_t>>> m_nearBefore;
+    int m_tries = kTriesPerRun;
+};
+
+const std::vector<std::size_t>* PieLayout::RunLayout::nearOf(std::size_t i) {
+    std::optional<std::vector<std::size_t>>& near = m_nearBefore[i];
+    if (!near) {
+        const QRectF apart = m_run[i].box.adjusted(-kMarkApart, -kMarkApart, kMarkApart, kMarkApart);
+        const QRectF reach = Spanning(m_run[i].arms->choice.reach(), apart);
+        near.emplace();
+        for (std::size_t n = 0; n < m_before; ++n)
+            if (BoundsNear(reach, m_layout.m_shown[n].bounds, kArmsApart)) near->push_back(n);
+    }
+    return &*near;
+}
+
+bool PieLayout::RunLayout::isFree(std::size_t i, std::size_t k) {
+    signed char& free = Known(m_freeBefore[i], k);
+    if (free < 0) free = m_layout.isFree(m_run[i], k, m_before, k > 0 ? nearOf(i) : nullptr) ? 1 : 0;
+    if (free == 0) return false;
+    for (std::size_t n = 0; n < m_placed.size(); ++n) {
+        const auto [j, a] = m_placed[n];
+        signed char& clear = Known(m_clearOf[j * m_run.size() + i], a * kMostArms + k);
+        if (clear < 0) clear = m_layout.keepsClearFrom(m_run[i], k, m_before + n, m_before + n + 1) ? 1 : 0;
+        if (clear == 0) return false;
+    }
+    return true;
+}
+
+void PieLayout::RunLayout::place(std::size_t i, std::size_t k) {
+    m_layout.place(m_run[i], k);
+    m_placed.emplace_back(i, k);
+}
+
+void PieLayout::RunLayout::unplace() {
+    m_layout.m_shown.pop_back();
+    m_placed.pop_back();
+}
+
+// Lays out the run's marks from i on so that each has a free arm; whether that was found.
+bool PieLayout::RunLayout::placeFrom(std::size_t i) {
+    if (i == m_run.size()) return true;
+    // The ways out tried in vain: another arm that leaves the rim the same way, only longer, leaves
+    // the later marks no more room.
+    std::array<int, kMostArms> failed;
+    std::size_t failures = 0;
+    ArmChoice& arms = m_run[i].arms->choice;
+    for (std::size_t k = 0; arms.has(k); ++k) {
+        if (failures > 0 && std::find(failed.begin(), failed.begin() + std::ptrdiff_t(failures),
+                                      arms.at(k).Direction()) != failed.begin() + std::ptrdiff_t(failures))
+            continue;
+        if (--m_tries < 0 || --m_layout.m_triesLeft < 0) return false;
+        if (!isFree(i, k)) continue;
+        place(i, k);
+        if (placeFrom(i + 1)) return true;
+        unplace();
+        failed[failures++] = arms.at(k).Direction();
+    }
+    return false;
+}
+
+// Lays out each of the run's marks with the shortest free arm left to it; how many find none.
+int PieLayout::RunLayout::placeEach() {
+    int left = 0;
+    for (std::size_t i = 0; i < m_run.size(); ++i) {
+        ArmChoice& arms = m_run[i].arms->choice;
+        std::size_t k = 0;
+        while (arms.has(k) && !isFree(i, k))
+            ++k;
+        if (arms.has(k))
+            place(i, k);
+        else
+            ++left;
+    }
+    return left;
+}
+
+// Clears the marks laid out and takes the starts of the marks both columns hold.
+void PieLayout::setStarts() {
+    m_shown.clear();
+    for (const Start& start : m_starts)
+        m_isStart[std::size_t(start.slice)] = 0;
+    m_starts.clear();
+    for (const std::vector<ColumnMark>* column : {&m_right, &m_left})
+        for (const ColumnMark& mark : *column) {
+            const QPointF at = m_center + Along(mark.middle, m_radius + kSliceArmGap);
+            m_starts.push_back({at.x(), mark.slice, at});
         }
-        return left;
-    };
-    // Lays both columns out, each mark with the first free arm it may have; how many marks of each
-    // side are left without one.
-    const auto layOut = [&] {
-        shown.clear();
-        for (const Start& start : starts)
-            isStart[std::size_t(start.slice)] = 0;
-        starts.clear();
-        for (const std::vector<ColumnMark>* column : {&right, &left})
-            for (const ColumnMark& mark : *column)
-                if (const QPointF at = center + Along(mark.middle, radius + kSliceArmGap); true)
-                    starts.push_back({at.x(), mark.slice, at});
-        std::sort(starts.begin(), starts.end(), [](const Start& a, const Start& b) { return a.x < b.x; });
-        for (const Start& start : starts)
-            isStart[std::size_t(start.slice)] = 1;
-        std::pair<int, int> leftOut;
-        for (const bool onRight : {true, false}) {
-            std::vector<ColumnMark>& column = onRight ? right : left;
-            const int side = onRight ? 1 : -1;
-            for (ColumnMark& mark : column)
-                if (mark.reachedFrom != side) {
-                    SetReachableTops(mark, center, radius, center.x() + side * reach, plot.top(),
-                                     plot.bottom());
-                    mark.reachedFrom = side;
-                }
-            StackColumn(column, onRight, plot.top(), plot.bottom());
-            // The marks in the column's order with the arms they may have, in runs of marks whose
-            // arms leave the rim at one place.
-            std::vector<std::vector<Candidate>> runs;
-            for (const ColumnMark& mark : column) {
-                const QPointF elbow(center.x() + side * reach, mark.top + mark.size.height() / 2);
-                const QPointF end = elbow + QPointF(side * kArmTick, 0);
-                const QRectF box(QPointF(onRight ? end.x() : end.x() - mark.size.width(), mark.top),
-                                 mark.size);
-                Arms* arms = armsFrom(mark, elbow, end);
-                Candidate candidate{mark.slice, box,
-                                    plot.contains(box) && !Reaches(box, center, radius + kMarkApart), arms};
-                if (runs.empty() ||
-                    Distance(runs.back().back().arms->choice.start(), arms->choice.start()) >= kArmStart)
-                    runs.emplace_back();
-                runs.back().push_back(std::move(candidate));
-            }
-            for (std::vector<Candidate>& run : runs)
-                (onRight ? leftOut.first : leftOut.second) += placeRun(run);
+    std::sort(m_starts.begin(), m_starts.end(), [](const Start& a, const Start& b) { return a.x < b.x; });
+    for (const Start& start : m_starts)
+        m_isStart[std::size_t(start.slice)] = 1;
+}
+
+// Stacks a side's column and gives its marks in the column's order with the arms they may have, in
+// runs of marks whose arms leave the rim at one place.
+std::vector<std::vector<Candidate>> PieLayout::columnRuns(bool onRight) {
+    std::vector<ColumnMark>& column = onRight ? m_right : m_left;
+    const int side = onRight ? 1 : -1;
+    for (ColumnMark& mark : column)
+        if (mark.reachedFrom != side) {
+            SetReachableTops(mark, m_center, m_radius, m_center.x() + side * m_reach, m_plot.top(),
+                             m_plot.bottom());
+            mark.reachedFrom = side;
         }
-        return leftOut;
-    };
-    const auto marks = [&] {
-        std::vector<PieMarks::Mark> laidOut;
-        for (const Placed& p : shown)
-            laidOut.push_back({p.slice, p.box, p.arm->polygon()});
-        return laidOut;
-    };
-    // Marks a column holds may still find no free arm: the marks of slices side by side at the top
-    // or the bottom of the pie, stacked so far down or up their column that their arms would cross
-    // the pie. Then such a side hands its mark nearest the other side over, while the other has
-    // room; past that, it leaves out as many of its smallest shares as it left
-    // marks out, and the others are laid out again with the room those leave.
+    StackColumn(column, onRight, m_plot.top(), m_plot.bottom());
+    std::vector<std::vector<Candidate>> runs;
+    for (const ColumnMark& mark : column) {
+        const QPointF elbow(m_center.x() + side * m_reach, mark.top + mark.size.height() / 2);
+        const QPointF end = elbow + QPointF(side * kArmTick, 0);
+        const QRectF box(QPointF(onRight ? end.x() : end.x() - mark.size.width(), mark.top), mark.size);
+        Arms* arms = armsFrom(mark, elbow, end);
+        Candidate candidate{mark.slice, box,
+                            m_plot.contains(box) && !Reaches(box, m_center, m_radius + kMarkApart), arms};
+        if (runs.empty() ||
+            Distance(runs.back().back().arms->choice.start(), arms->choice.start()) >= kArmStart)
+            runs.emplace_back();
+        runs.back().push_back(std::move(candidate));
+    }
+    return runs;
+}
+
+// Lays both columns out, each mark with the first free arm it may have; how many marks of each side
+// are left without one.
+std::pair<int, int> PieLayout::layOut() {
+    setStarts();
+    std::pair<int, int> leftOut;
+    for (const bool onRight : {true, false})
+        for (std::vector<Candidate>& run : columnRuns(onRight))
+            (onRight ? leftOut.first : leftOut.second) += RunLayout(*this, run).layOut();
+    return leftOut;
+}
+
+std::vector<PieMarks::Mark> PieLayout::shown() const {
+    std::vector<PieMarks::Mark> laidOut;
+    for (const Placed& p : m_shown)
+        laidOut.push_back({p.slice, p.box, p.arm->polygon()});
+    return laidOut;
+}
+
+// Marks a column holds may still find no free arm: the marks of slices side by side at the top or
+// the bottom of the pie, stacked so far down or up their column that their arms would cross the
+// pie. Then such a side hands its mark nearest the other side over, while the other has room; past
+// that, it leaves out as many of its smallest shares as it left marks out, and the others are laid
+// out again with the room those leave.
+std::vector<PieMarks::Mark> PieLayout::marks() {
     bool tookOver[2] = {false, false}; // whether the left side took marks over, whether the right did
     for (;;) {
         const auto [rightOut, leftOut] = layOut();
-        if (rightOut + leftOut == 0) return marks();
+        if (rightOut + leftOut == 0) return shown();
         // Marks go over one way only: a side that has taken marks over hands none back.
-        if (rightOut > 0 && !tookOver[1] && HandOver(right, left, plot.height())) {
+        if (rightOut > 0 && !tookOver[1] && HandOver(m_right, m_left, m_plot.height())) {
             tookOver[0] = true;
             continue;
         }
-        if (leftOut > 0 && !tookOver[0] && HandOver(left, right, plot.height())) {
+        if (leftOut > 0 && !tookOver[0] && HandOver(m_left, m_right, m_plot.height())) {
             tookOver[1] = true;
             continue;
         }
-        LeaveOutSmallest(right, rightOut);
-        LeaveOutSmallest(left, leftOut);
+        LeaveOutSmallest(m_right, rightOut);
+        LeaveOutSmallest(m_left, leftOut);
     }
 }
 
@@ -1238,10 +1325,10 @@ void PieMarks::Update() {
     int triesLeft = kTriesPerLayout;
     for (const double shrink : kShrinks) {
         const double size = std::max(fitted * shrink, kSmallestPie);
-        std::size_t room = 0;
-        std::vector<Mark> marks =
-            LaidOut(slices, sizes, plot, m_pie->horizontalPosition(), m_pie->verticalPosition(),
-                    std::min(plot.width(), plot.height()) / 2 * size, triesLeft, room);
+        PieLayout layout(slices, sizes, plot, m_pie->horizontalPosition(), m_pie->verticalPosition(),
+                         std::min(plot.width(), plot.height()) / 2 * size, triesLeft);
+        std::vector<Mark> marks = layout.marks();
+        const std::size_t room = layout.room();
         if (shrink == 1 || marks.size() > m_shown.size()) {
             m_shown = std::move(marks);
             chosen = size;
