@@ -73,9 +73,9 @@ TReplaceTarget replaceTarget() {
     TReplaceTarget target;
     target.table = QStringLiteral("ZorPochvy");
     target.columns = {{QStringLiteral("Area"), QStringLiteral("Area"), TReplaceKind::Number},
-                      {QStringLiteral("AgroZoneNo"), QStringLiteral("AgroZoneNo"), TReplaceKind::Integer},
-                      {QStringLiteral("ZOR"), QStringLiteral("ZOR"), TReplaceKind::Integer},
-                      {QStringLiteral("CalcPrigodn"), QStringLiteral("CalcPrigodn"), TReplaceKind::Integer},
+                      {QStringLiteral("AgroZoneNo"), QStringLiteral("AgroZoneNo"), TReplaceKind::Number},
+                      {QStringLiteral("ZOR"), QStringLiteral("ZOR"), TReplaceKind::Number},
+                      {QStringLiteral("CalcPrigodn"), QStringLiteral("CalcPrigodn"), TReplaceKind::Number},
                       {QStringLiteral("SCCost"), QStringLiteral("SCCost"), TReplaceKind::Number}};
     target.mayWrite = [] { return !RestrictedMode; };
     target.postEdit = [](TVantDBGrid* grid) { return PostGridEdit(grid); };

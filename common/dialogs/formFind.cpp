@@ -62,10 +62,6 @@ QStringList itemsOf(const QComboBox* box) {
     return items;
 }
 
-bool isNumberKind(TReplaceKind kind) {
-    return kind == TReplaceKind::Number || kind == TReplaceKind::Integer;
-}
-
 } // namespace
 
 // While a run goes on every control but the cancel button is off; with the stop button that
@@ -747,7 +743,6 @@ bool TfrmFind::typedValueFor(const MatchedRecord& record, const QString& find, R
     case TReplaceKind::Date:
         return fieldTakes(replacedText(), out.value);
     case TReplaceKind::Number:
-    case TReplaceKind::Integer:
         return fieldTakes(entry->editsShownText ? replacedText() : typed, out.value);
     case TReplaceKind::YesNo:
         return listedFieldTakes(typed, out.value);
@@ -775,7 +770,7 @@ bool TfrmFind::replacementUsable() {
     const TReplaceColumn* entry = chosenEntry();
     const db::TField* field = chosenField();
     if (!entry || !field) return false;
-    if (isNumberKind(entry->kind) && !entry->editsShownText) {
+    if (entry->kind == TReplaceKind::Number && !entry->editsShownText) {
         // The same value goes into every row: what its cell refuses is said before any search.
         QVariant value;
         if (!fieldTakes(cbReplace->currentText(), value) || !cellStores(value)) return false;

@@ -40,13 +40,13 @@ using TFindPicker = std::function<std::optional<TFindPick>()>;
 
 // How a replacement is checked and written into one table column.
 enum class TReplaceKind {
-    Text,    // the matched part of the cell's text is replaced; no wider than the field's size
-    Number,  // the whole value becomes the typed number
-    Integer, // the whole value becomes the typed whole number
-    YesNo,   // an item of the column's list ("Да", "Нет"), as its cell takes it
-    Date,    // the matched part of the shown date is replaced and the result read as a date
-    Picked,  // the value picked with the "..." button
-    Choice,  // one of the entry's choices, offered as a list in both boxes; its value is written
+    Text,        // the matched part of the cell's text is replaced; no wider than the field's size
+    Number,      // the whole value becomes the typed value, read by the field's own type (a number
+                 // or a whole number)
+    YesNo,       // an item of the column's list ("Да", "Нет"), as its cell takes it
+    Date,        // the matched part of the shown date is replaced and the result read as a date
+    Picked,      // the value picked with the "..." button
+    Choice,      // one of the entry's choices, offered as a list in both boxes; its value is written
     CadastralNo, // the whole value becomes the typed number: its normal form into column, the
                  // text as typed into alsoColumn
 };
@@ -66,7 +66,7 @@ struct TReplaceColumn {
     // button when pickFind is set; pickReplace chooses the value written.
     TFindPicker pickFind = {};
     TFindPicker pickReplace = {};
-    // Number and Integer: the typed text replaces the matched part of the shown value, as in a
+    // Number: the typed text replaces the matched part of the shown value, as in a
     // text, instead of becoming the whole value.
     bool editsShownText = false;
     // Choice: the items. A row is found by its stored value in the table column, so that a name

@@ -36,7 +36,7 @@ class TestFind : public QObject {
         t.columns = {
             {QStringLiteral("Name"), QStringLiteral("Name"), TReplaceKind::Text},
             {QStringLiteral("Area"), QStringLiteral("Area"), TReplaceKind::Number},
-            {QStringLiteral("Floors"), QStringLiteral("Floors"), TReplaceKind::Integer},
+            {QStringLiteral("Floors"), QStringLiteral("Floors"), TReplaceKind::Number},
             {QStringLiteral("Payer"), QStringLiteral("Payer"), TReplaceKind::YesNo},
             {QStringLiteral("DateSaveXML"), QStringLiteral("DateSaveXML"), TReplaceKind::Date},
         };

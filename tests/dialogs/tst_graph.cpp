@@ -88,6 +88,28 @@ void choose(TfrmGraph& graph, int line) {
     graph.cbParamSelect();
 }
 
+// The chart window at its usual size over `rows` rates whose current shares the expression over ID
+// gives, written with two decimals as the rates tab shows them.
+struct SharePieWindow {
+    TfrmGraph graph;
+    GraphTable rates;
+
+    SharePieWindow(int rows, const QString& shares)
+        : rates(QStringLiteral("adsRates"), rows, QStringLiteral("VRIsArea"), shares) {
+        rates.dataSet.fieldByName(QStringLiteral("Dolya"))->setDisplayFormat(QStringLiteral("0.00;-0.00;#"));
+        graph.DataSet = &rates.dataSet;
+        graph.resize(1000, 600);
+    }
+    // Shows the window on the current shares' pie ("Доля действующая"): its series, none where the
+    // window was not shown.
+    QPieSeries* ShowSharePie() {
+        graph.show();
+        if (!QTest::qWaitForWindowExposed(&graph)) return nullptr;
+        choose(graph, 1);
+        return qobject_cast<QPieSeries*>(graph.Chart->series().last());
+    }
+};
+
 } // namespace
 
 class tst_graph : public QObject {
@@ -477,17 +499,11 @@ void tst_graph::pieMarksStayApart() {
     QFETCH(QString, shares);
     QFETCH(int, rows);
     QFETCH(bool, every);
-    TfrmGraph graph;
-    GraphTable rates(QStringLiteral("adsRates"), rows, QStringLiteral("VRIsArea"), shares);
-    rates.dataSet.fieldByName(QStringLiteral("Dolya"))->setDisplayFormat(QStringLiteral("0.00;-0.00;#"));
-    graph.DataSet = &rates.dataSet;
-    graph.resize(1000, 600);
-    graph.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&graph));
-    choose(graph, 1); // "Доля действующая"
-    QChart* chart = graph.Chart;
-    const auto* pie = qobject_cast<QPieSeries*>(chart->series().last());
+    SharePieWindow window(rows, shares);
+    const QPieSeries* pie = window.ShowSharePie();
     QVERIFY(pie);
+    TfrmGraph& graph = window.graph;
+    QChart* chart = graph.Chart;
     const PieMarks& marks = graph.ShareMarks(0);
     QTRY_VERIFY(!marks.Shown().empty());
 
@@ -550,17 +566,11 @@ void tst_graph::pieMarksOfRandomShares() {
     for (std::size_t k = 0; k < values.size(); ++k)
         shares += QStringLiteral(" WHEN %1 THEN %2").arg(k + 1).arg(values[k], 0, 'f', 2);
     shares += QStringLiteral(" END");
-    TfrmGraph graph;
-    GraphTable rates(QStringLiteral("adsRates"), rows, QStringLiteral("VRIsArea"), shares);
-    rates.dataSet.fieldByName(QStringLiteral("Dolya"))->setDisplayFormat(QStringLiteral("0.00;-0.00;#"));
-    graph.DataSet = &rates.dataSet;
-    graph.resize(1000, 600);
-    graph.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&graph));
-    choose(graph, 1); // "Доля действующая"
-    QChart* chart = graph.Chart;
-    const auto* pie = qobject_cast<QPieSeries*>(chart->series().last());
+    SharePieWindow window(rows, shares);
+    const QPieSeries* pie = window.ShowSharePie();
     QVERIFY(pie);
+    TfrmGraph& graph = window.graph;
+    QChart* chart = graph.Chart;
     const PieMarks& shown = graph.ShareMarks(0);
     QTRY_VERIFY2(int(shown.Shown().size()) >= marks, qPrintable(QString::number(shown.Shown().size())));
     const QStringList faults = PieMarkFaults(chart, pie, shown);
