@@ -211,10 +211,6 @@ QString TField::text() const {
     return text;
 }
 
-void TField::refuseText(const QString& text, const QString& what) const {
-    throw SqlError(0, NotAValueRefusal(*this, text, what));
-}
-
 void TField::setText(const QString& text) {
     if (m_onSetText) {
         m_onSetText(*this, text);

@@ -143,9 +143,6 @@ public:
     // The value the field holds for value: of the type's own kind (a whole number rounded), a
     // currency at four decimals.
     QVariant storedForm(const QVariant& value) const;
-    // Throws the SqlError that refuses an entered text: «text» is no `what` ("датой", "числом") of
-    // the field, named as nameInRefusals says.
-    [[noreturn]] void refuseText(const QString& text, const QString& what) const;
 
 private:
     friend class TDataSet;
