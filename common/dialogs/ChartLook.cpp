@@ -23,12 +23,15 @@
 #include <QToolTip>
 #include <QValueAxis>
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtMath>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -180,7 +183,7 @@ inline bool Overlap(const QRectF& a, const QRectF& b) {
 // A pixel's fraction: what rounding may add to a distance told from bounds.
 constexpr double kBoundsSlack = 0.5;
 
-// An arm from a slice's rim to its mark, through three or four corners, and its length. A layout
+// An arm from a slice's rim to its mark, through three or four corners. A layout
 // weighs many arms and takes the first free one: what the checks of free room ask of an arm again
 // and again is worked out once it is first asked (Prepare): its bounds, its way out of the rim,
 // and its pieces further than kArmStart from its start, where it keeps apart from other arms (at
@@ -188,7 +191,6 @@ constexpr double kBoundsSlack = 0.5;
 struct Arm {
     std::array<QPointF, 4> corners{};
     int count = 0;
-    double length = 0;
     bool prepared = false;
     QRectF bounds;
     std::array<QRectF, 3> segmentBounds{};
@@ -199,8 +201,6 @@ struct Arm {
 
     Arm(std::initializer_list<QPointF> points);
     void Prepare();
-    // The way it leaves the rim, in whole degrees clockwise from twelve o'clock.
-    int Direction() const;
     const QPointF& start() const { return corners[0]; }
     int segments() const { return count - 1; }
     QLineF segment(int k) const { return {corners[std::size_t(k)], corners[std::size_t(k) + 1]}; }
@@ -208,10 +208,8 @@ struct Arm {
 };
 
 Arm::Arm(std::initializer_list<QPointF> points) {
-    for (const QPointF& point : points) {
-        if (count > 0) length += Distance(corners[std::size_t(count) - 1], point);
+    for (const QPointF& point : points)
         corners[std::size_t(count++)] = point;
-    }
 }
 
 // Adds to `arm` the pieces of its segment that lie at least kArmStart away from its start (none,
@@ -253,11 +251,6 @@ void Arm::Prepare() {
         farPartBounds[std::size_t(k)] = LineBounds(far[std::size_t(k)]);
         farBounds = k == 0 ? farPartBounds[0] : Spanning(farBounds, farPartBounds[std::size_t(k)]);
     }
-}
-
-int Arm::Direction() const {
-    const QPointF way = corners[1] - corners[0];
-    return qRound(qRadiansToDegrees(std::atan2(way.x(), -way.y())));
 }
 
 bool Crosses(const QLineF& line, const QRectF& box) {
@@ -535,6 +528,8 @@ public:
     const QPointF& end() const { return m_end; }
     // The arm k, the shortest 0, prepared for the checks of free room.
     Arm& at(std::size_t k);
+    // The way the arm k leaves the rim, in whole degrees clockwise from twelve o'clock.
+    int direction(std::size_t k);
     // The bounds of every arm there is.
     const QRectF& reach();
 
@@ -544,6 +539,7 @@ private:
         double length;
         QPointF via;
         bool straight;
+        std::optional<int> direction; // once asked
     };
     void add(const std::optional<QPointF>& via);
     void weighAll();
@@ -620,11 +616,21 @@ void ArmChoice::weighAll() {
 
 void ArmChoice::add(const std::optional<QPointF>& via) {
     if (!via) {
-        m_ways.push_back({Distance(m_start, m_elbow) + Distance(m_elbow, m_end), QPointF(), true});
+        m_ways.push_back({Distance(m_start, m_elbow) + Distance(m_elbow, m_end), QPointF(), true, {}});
         return;
     }
     m_ways.push_back(
-        {Distance(m_start, *via) + Distance(*via, m_elbow) + Distance(m_elbow, m_end), *via, false});
+        {Distance(m_start, *via) + Distance(*via, m_elbow) + Distance(m_elbow, m_end), *via, false, {}});
+}
+
+int ArmChoice::direction(std::size_t k) {
+    if (k > 0) weighAll();
+    Way& way = m_ways[k];
+    if (!way.direction) {
+        const QPointF out = (way.straight ? m_elbow : way.via) - m_start;
+        way.direction = qRound(qRadiansToDegrees(std::atan2(out.x(), -out.y())));
+    }
+    return *way.direction;
 }
 
 const QRectF& ArmChoice::reach() {
@@ -698,9 +704,68 @@ struct Candidate {
     QRectF box;
     bool boxFits;
     Arms* arms;
+    // The mark laid out that refused its last arm.
+    std::size_t refusedBy = std::numeric_limits<std::size_t>::max();
 };
 
-// The marks of the slices of a pie of `radius` at `across` and `down` of the plot area: a column of
+// What the layout of a run rested on besides its own marks: the bounds of every arm it weighed
+// against the marks laid out before it, with its mark's box (a mark laid out further away than
+// those keeps clear of them all), and the slices whose arms' starts refused one of its arms.
+struct Reliance {
+    std::optional<QRectF> asked;
+    std::vector<int> starts;
+
+    void ask(const QRectF& reach) { asked = asked ? Spanning(*asked, reach) : reach; }
+    void refusedBy(int slice) {
+        if (std::find(starts.begin(), starts.end(), slice) == starts.end()) starts.push_back(slice);
+    }
+};
+
+// A mark laid out as a later layout finds it, whatever became of the arms it was given: its slice,
+// its box and its arm's corners.
+struct LaidOutMark {
+    int slice;
+    QRectF box;
+    std::array<QPointF, 4> corners;
+    int count;
+
+    bool operator==(const LaidOutMark& other) const {
+        return slice == other.slice && box == other.box && count == other.count &&
+               std::equal(corners.begin(), corners.begin() + count, other.corners.begin());
+    }
+};
+
+// How a run was laid out, and what that rested on: a later layout of the same marks (a mark handed
+// over or left out elsewhere) takes the same arms where the marks laid out before it near those it
+// weighed, the starts that refused it and the bound of tries left are as they were, and counts the
+// tries again, so that the marks shown are those that trying every arm again would show.
+struct RunOutcome {
+    std::vector<std::pair<int, QRectF>> marks; // the run's slices and boxes
+    Reliance reliance;
+    std::vector<LaidOutMark> nearBefore; // by slice
+    int triesBefore;                     // of the layout, when the run began
+    int triesUsed;
+    std::vector<std::pair<std::size_t, std::size_t>> placed; // the marks that found an arm, and their arms
+    int left;
+};
+
+// What a layout of a pie's marks is given, whatever the pie's size: of each slice, whether it has a
+// label, its middle (in degrees clockwise from twelve o'clock), its share and its label's size; the
+// plot area and the pie's centre. Read from the series once, so that layouts of several sizes may
+// run on threads of their own.
+struct PieGround {
+    struct Slice {
+        bool labelled;
+        double middle;
+        double value;
+        QSizeF size;
+    };
+    std::vector<Slice> slices;
+    QRectF plot;
+    QPointF center;
+};
+
+// The marks of the slices of a pie of `radius`: a column of
 // marks on each side of the pie, each mark joined to its slice by the first free arm it may have.
 // room() tells how many marks the two columns hold, whatever the pie's size: no pie shows more.
 //
@@ -711,25 +776,30 @@ struct Candidate {
 // first by their bounds.
 class PieLayout {
 public:
-    PieLayout(const QList<QPieSlice*>& slices, const std::vector<QSizeF>& sizes, const QRectF& plot,
-              double across, double down, double radius, int& triesLeft);
+    // Once the bound of tries is spent, `whenSpent` is called; the layout stops early, its marks of no
+    // use, once `stop` is set.
+    PieLayout(const PieGround& ground, double radius, int& triesLeft, std::function<void()> whenSpent = {},
+              const std::atomic<bool>* stop = nullptr);
     std::size_t room() const { return m_room; }
     std::vector<PieMarks::Mark> marks();
 
 private:
     class RunLayout;
 
-    void fillColumns(const QList<QPieSlice*>& slices, const std::vector<QSizeF>& sizes);
+    void fillColumns(const std::vector<PieGround::Slice>& slices);
     Arms* armsFrom(const ColumnMark& mark, const QPointF& elbow, const QPointF& end);
     bool crossesPie(const Arm& arm) const;
     int passedStart(int slice, const Arm& arm) const;
     bool keepsClearFrom(Candidate& mark, std::size_t k, std::size_t from, std::size_t to,
-                        const std::vector<std::size_t>* near = nullptr) const;
-    bool isFree(Candidate& mark, std::size_t k, std::size_t count,
-                const std::vector<std::size_t>* near = nullptr);
+                        const std::vector<std::size_t>* near = nullptr, Reliance* reliance = nullptr) const;
+    bool isFree(Candidate& mark, std::size_t k, std::size_t count, const std::vector<std::size_t>* near,
+                Reliance& reliance);
     void place(const Candidate& mark, std::size_t k);
     void setStarts();
     std::vector<std::vector<Candidate>> columnRuns(bool onRight);
+    std::vector<LaidOutMark> laidOutNear(const QRectF& asked, std::size_t count) const;
+    const RunOutcome* knownOutcome(const std::vector<Candidate>& run) const;
+    int layOutRun(std::vector<Candidate>& run);
     std::pair<int, int> layOut();
     std::vector<PieMarks::Mark> shown() const;
 
@@ -738,6 +808,8 @@ private:
     double m_radius;
     double m_reach; // from the pie's centre to the columns' elbows
     int& m_triesLeft;
+    std::function<void()> m_whenSpent;
+    const std::atomic<bool>* m_stop;
     // A column of marks on each side of the pie, the marks of the slices whose middles lie on that
     // side, each level with the end of its arm where it can be.
     std::vector<ColumnMark> m_right;
@@ -750,25 +822,26 @@ private:
     // them all, also of those whose marks come after it, so that it takes no slice's way out.
     std::vector<Start> m_starts;
     std::vector<char> m_isStart; // by slice
+    // The runs laid out, by the slice of their first mark.
+    std::vector<std::vector<RunOutcome>> m_outcomes;
 };
 
-PieLayout::PieLayout(const QList<QPieSlice*>& slices, const std::vector<QSizeF>& sizes, const QRectF& plot,
-                     double across, double down, double radius, int& triesLeft)
-    : m_plot(plot), m_center(plot.left() + plot.width() * across, plot.top() + plot.height() * down),
-      m_radius(radius), m_reach(radius + kSliceArmGap + radius * kArms[0]), m_triesLeft(triesLeft),
-      m_armsOf(std::size_t(slices.size())), m_isStart(std::size_t(slices.size()), 0) {
-    fillColumns(slices, sizes);
+PieLayout::PieLayout(const PieGround& ground, double radius, int& triesLeft, std::function<void()> whenSpent,
+                     const std::atomic<bool>* stop)
+    : m_plot(ground.plot), m_center(ground.center), m_radius(radius),
+      m_reach(radius + kSliceArmGap + radius * kArms[0]), m_triesLeft(triesLeft),
+      m_whenSpent(std::move(whenSpent)), m_stop(stop), m_armsOf(ground.slices.size()),
+      m_isStart(ground.slices.size(), 0), m_outcomes(ground.slices.size()) {
+    fillColumns(ground.slices);
 }
 
-void PieLayout::fillColumns(const QList<QPieSlice*>& slices, const std::vector<QSizeF>& sizes) {
-    for (int i = 0; i < slices.size(); ++i) {
-        const QPieSlice* slice = slices.at(i);
-        if (slice->label().isEmpty()) continue;
-        const double middle = slice->startAngle() + slice->angleSpan() / 2;
-        const QSizeF size = sizes.at(std::size_t(i));
-        const double wanted = m_center.y() + Along(middle, m_reach).y() - size.height() / 2;
-        (Along(middle, 1).x() >= 0 ? m_right : m_left)
-            .push_back({i, size, middle, slice->value(), wanted, 0});
+void PieLayout::fillColumns(const std::vector<PieGround::Slice>& slices) {
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        const PieGround::Slice& slice = slices[i];
+        if (!slice.labelled) continue;
+        const double wanted = m_center.y() + Along(slice.middle, m_reach).y() - slice.size.height() / 2;
+        (Along(slice.middle, 1).x() >= 0 ? m_right : m_left)
+            .push_back({int(i), slice.size, slice.middle, slice.value, wanted, 0});
     }
     BalanceColumns(m_right, m_left, m_plot.height());
     m_room = m_right.size() + m_left.size();
@@ -817,29 +890,41 @@ bool KeepsClearOf(const Arm& arm, const QRectF& apart, const QRectF& reach, cons
 // Whether the arm k of a mark keeps clear of the marks laid out from `from` to `to`, or of those of
 // them `near` names.
 bool PieLayout::keepsClearFrom(Candidate& mark, std::size_t k, std::size_t from, std::size_t to,
-                               const std::vector<std::size_t>* near) const {
+                               const std::vector<std::size_t>* near, Reliance* reliance) const {
     const Arm& arm = mark.arms->choice.at(k);
     const QRectF apart = mark.box.adjusted(-kMarkApart, -kMarkApart, kMarkApart, kMarkApart);
     const QRectF reach = Spanning(arm.bounds, apart);
-    if (near)
-        return std::all_of(near->begin(), near->end(),
-                           [&](std::size_t n) { return KeepsClearOf(arm, apart, reach, m_shown[n]); });
-    return std::all_of(m_shown.begin() + std::ptrdiff_t(from), m_shown.begin() + std::ptrdiff_t(to),
-                       [&](const Placed& p) { return KeepsClearOf(arm, apart, reach, p); });
+    if (reliance) reliance->ask(reach);
+    // The mark laid out that refused the mark's last arm mostly refuses the next one too: it is
+    // asked first.
+    const std::size_t last = mark.refusedBy;
+    if (last >= from && last < to && !KeepsClearOf(arm, apart, reach, m_shown[last])) return false;
+    const auto refuses = [&](std::size_t n) {
+        if (n == last || KeepsClearOf(arm, apart, reach, m_shown[n])) return false;
+        mark.refusedBy = n;
+        return true;
+    };
+    if (near) return std::none_of(near->begin(), near->end(), refuses);
+    for (std::size_t n = from; n < to; ++n)
+        if (refuses(n)) return false;
+    return true;
 }
 
 // Whether the arm k of a mark is free of the pie, of the other marks' starts and of the first
 // `count` marks laid out, and its box stands inside the plot area and off the pie.
+// What the verdict rested on goes to `reliance`.
 bool PieLayout::isFree(Candidate& mark, std::size_t k, std::size_t count,
-                       const std::vector<std::size_t>* near) {
+                       const std::vector<std::size_t>* near, Reliance& reliance) {
     if (!mark.boxFits) return false;
     // The pie first, the marks laid out next, the other arms' starts last: those cost the most.
     int& clear = Verdict(mark.arms->clear, k);
     if (clear == kUnasked) clear = crossesPie(mark.arms->choice.at(k)) ? kCrossesPie : kClearOfPie;
-    if (clear == kCrossesPie || (clear >= 0 && m_isStart[std::size_t(clear)]) ||
-        !keepsClearFrom(mark, k, 0, count, near))
-        return false;
-    if (clear != kClear) clear = passedStart(mark.slice, mark.arms->choice.at(k));
+    if (clear == kCrossesPie) return false;
+    if (clear < 0 || !m_isStart[std::size_t(clear)]) {
+        if (!keepsClearFrom(mark, k, 0, count, near, &reliance)) return false;
+        if (clear != kClear) clear = passedStart(mark.slice, mark.arms->choice.at(k));
+    }
+    if (clear >= 0) reliance.refusedBy(clear);
     return clear == kClear;
 }
 
@@ -856,12 +941,10 @@ class PieLayout::RunLayout {
 public:
     RunLayout(PieLayout& layout, std::vector<Candidate>& run)
         : m_layout(layout), m_run(run), m_before(layout.m_shown.size()), m_freeBefore(run.size()),
-          m_clearOf(run.size() * run.size()), m_nearBefore(run.size()) {}
-    // Lays the run out; how many marks are left without an arm.
-    int layOut() {
-        if (m_run.size() > 1 && placeFrom(0)) return 0;
-        return placeEach();
-    }
+          m_clearOf(run.size() * run.size()), m_nearBefore(run.size()),
+          m_refusedBy(run.size(), std::numeric_limits<std::size_t>::max()) {}
+    // Lays the run out; how it was laid out, and what that rested on.
+    RunOutcome layOut();
 
 private:
     const std::vector<std::size_t>* nearOf(std::size_t i);
@@ -884,7 +967,21 @@ private:
     // more than its straight arm.
     std::vector<std::optional<std::vector<std::size_t>>> m_nearBefore;
     int m_tries = kTriesPerRun;
+    Reliance m_reliance;
+    std::vector<std::size_t> m_refusedBy; // of each mark, the mark of the run that refused its last arm
 };
+
+RunOutcome PieLayout::RunLayout::layOut() {
+    const int triesBefore = m_layout.m_triesLeft;
+    const int left = m_run.size() > 1 && placeFrom(0) ? 0 : placeEach();
+    RunOutcome outcome{
+        {},  std::move(m_reliance), {}, triesBefore, triesBefore - m_layout.m_triesLeft, std::move(m_placed),
+        left};
+    for (const Candidate& mark : m_run)
+        outcome.marks.emplace_back(mark.slice, mark.box);
+    if (outcome.reliance.asked) outcome.nearBefore = m_layout.laidOutNear(*outcome.reliance.asked, m_before);
+    return outcome;
+}
 
 const std::vector<std::size_t>* PieLayout::RunLayout::nearOf(std::size_t i) {
     std::optional<std::vector<std::size_t>>& near = m_nearBefore[i];
@@ -900,14 +997,24 @@ const std::vector<std::size_t>* PieLayout::RunLayout::nearOf(std::size_t i) {
 
 bool PieLayout::RunLayout::isFree(std::size_t i, std::size_t k) {
     signed char& free = Known(m_freeBefore[i], k);
-    if (free < 0) free = m_layout.isFree(m_run[i], k, m_before, k > 0 ? nearOf(i) : nullptr) ? 1 : 0;
+    if (free < 0)
+        free = m_layout.isFree(m_run[i], k, m_before, k > 0 ? nearOf(i) : nullptr, m_reliance) ? 1 : 0;
     if (free == 0) return false;
-    for (std::size_t n = 0; n < m_placed.size(); ++n) {
+    const auto keepsClearOf = [&](std::size_t n) {
         const auto [j, a] = m_placed[n];
         signed char& clear = Known(m_clearOf[j * m_run.size() + i], a * kMostArms + k);
         if (clear < 0) clear = m_layout.keepsClearFrom(m_run[i], k, m_before + n, m_before + n + 1) ? 1 : 0;
-        if (clear == 0) return false;
-    }
+        return clear == 1;
+    };
+    // As with the marks laid out before the run, the one of the run that refused the mark's last
+    // arm is asked first.
+    std::size_t& last = m_refusedBy[i];
+    if (last < m_placed.size() && !keepsClearOf(last)) return false;
+    for (std::size_t n = 0; n < m_placed.size(); ++n)
+        if (n != last && !keepsClearOf(n)) {
+            last = n;
+            return false;
+        }
     return true;
 }
 
@@ -931,14 +1038,14 @@ bool PieLayout::RunLayout::placeFrom(std::size_t i) {
     ArmChoice& arms = m_run[i].arms->choice;
     for (std::size_t k = 0; arms.has(k); ++k) {
         if (failures > 0 && std::find(failed.begin(), failed.begin() + std::ptrdiff_t(failures),
-                                      arms.at(k).Direction()) != failed.begin() + std::ptrdiff_t(failures))
+                                      arms.direction(k)) != failed.begin() + std::ptrdiff_t(failures))
             continue;
         if (--m_tries < 0 || --m_layout.m_triesLeft < 0) return false;
         if (!isFree(i, k)) continue;
         place(i, k);
         if (placeFrom(i + 1)) return true;
         unplace();
-        failed[failures++] = arms.at(k).Direction();
+        failed[failures++] = arms.direction(k);
     }
     return false;
 }
@@ -1003,6 +1110,62 @@ std::vector<std::vector<Candidate>> PieLayout::columnRuns(bool onRight) {
     return runs;
 }
 
+// Of the first `count` marks laid out, those whose bounds come near `asked`, by slice.
+std::vector<LaidOutMark> PieLayout::laidOutNear(const QRectF& asked, std::size_t count) const {
+    std::vector<LaidOutMark> near;
+    for (std::size_t n = 0; n < count; ++n) {
+        const Placed& p = m_shown[n];
+        if (BoundsNear(asked, p.bounds, kArmsApart))
+            near.push_back({p.slice, p.box, p.arm->corners, p.arm->count});
+    }
+    std::sort(near.begin(), near.end(),
+              [](const LaidOutMark& a, const LaidOutMark& b) { return a.slice < b.slice; });
+    return near;
+}
+
+// Whether a bound of tries met at the same try, or at none, by a run that tried `used` arms with
+// `before` tries left, and by one with `now` left.
+bool BoundMetAlike(int before, int now, int used) {
+    return std::clamp(before, 0, used) == std::clamp(now, 0, used);
+}
+
+// An earlier layout of the same run whose verdicts all hold as the marks now stand, if any.
+const RunOutcome* PieLayout::knownOutcome(const std::vector<Candidate>& run) const {
+    const auto sameMarks = [&](const RunOutcome& outcome) {
+        return std::equal(run.begin(), run.end(), outcome.marks.begin(), outcome.marks.end(),
+                          [](const Candidate& mark, const std::pair<int, QRectF>& was) {
+                              return mark.slice == was.first && mark.box == was.second;
+                          });
+    };
+    for (const RunOutcome& outcome : m_outcomes[std::size_t(run.front().slice)]) {
+        if (!sameMarks(outcome) || !BoundMetAlike(outcome.triesBefore, m_triesLeft, outcome.triesUsed))
+            continue;
+        const std::vector<int>& refused = outcome.reliance.starts;
+        if (!std::all_of(refused.begin(), refused.end(),
+                         [&](int slice) { return m_isStart[std::size_t(slice)]; }))
+            continue;
+        if (outcome.reliance.asked &&
+            laidOutNear(*outcome.reliance.asked, m_shown.size()) != outcome.nearBefore)
+            continue;
+        return &outcome;
+    }
+    return nullptr;
+}
+
+// Lays out a run as an earlier layout did where nothing it rested on has changed, else tries its
+// arms; how many of its marks are left without an arm.
+int PieLayout::layOutRun(std::vector<Candidate>& run) {
+    if (const RunOutcome* known = knownOutcome(run)) {
+        m_triesLeft -= known->triesUsed;
+        for (const auto& [i, k] : known->placed)
+            place(run[i], k);
+        return known->left;
+    }
+    std::vector<RunOutcome>& outcomes = m_outcomes[std::size_t(run.front().slice)];
+    outcomes.push_back(RunLayout(*this, run).layOut());
+    return outcomes.back().left;
+}
+
 // Lays both columns out, each mark with the first free arm it may have; how many marks of each side
 // are left without one.
 std::pair<int, int> PieLayout::layOut() {
@@ -1010,7 +1173,7 @@ std::pair<int, int> PieLayout::layOut() {
     std::pair<int, int> leftOut;
     for (const bool onRight : {true, false})
         for (std::vector<Candidate>& run : columnRuns(onRight))
-            (onRight ? leftOut.first : leftOut.second) += RunLayout(*this, run).layOut();
+            (onRight ? leftOut.first : leftOut.second) += layOutRun(run);
     return leftOut;
 }
 
@@ -1030,7 +1193,8 @@ std::vector<PieMarks::Mark> PieLayout::marks() {
     bool tookOver[2] = {false, false}; // whether the left side took marks over, whether the right did
     for (;;) {
         const auto [rightOut, leftOut] = layOut();
-        if (rightOut + leftOut == 0) return shown();
+        if (m_whenSpent && m_triesLeft <= 0) std::exchange(m_whenSpent, {})();
+        if (rightOut + leftOut == 0 || (m_stop && *m_stop)) return shown();
         // Marks go over one way only: a side that has taken marks over hands none back.
         if (rightOut > 0 && !tookOver[1] && HandOver(m_right, m_left, m_plot.height())) {
             tookOver[0] = true;
@@ -1043,6 +1207,46 @@ std::vector<PieMarks::Mark> PieLayout::marks() {
         LeaveOutSmallest(m_right, rightOut);
         LeaveOutSmallest(m_left, leftOut);
     }
+}
+
+// A pie's marks laid out at one size, and how many marks its columns hold.
+struct SizedLayout {
+    std::vector<PieMarks::Mark> marks;
+    std::size_t room = 0;
+};
+
+// Lays the marks out with the pie at each of `radii` in turn, the largest first, handing each
+// layout to `take` until it returns false. The sizes share one bound of tries: once that is spent,
+// a size's layout no longer depends on those before it, so the sizes left are laid out at once on
+// threads of their own while the one under way finishes.
+void LayOutSizes(const PieGround& ground, const std::vector<double>& radii,
+                 const std::function<bool(SizedLayout)>& take) {
+    std::atomic<bool> stop = false;
+    std::vector<QFuture<SizedLayout>> rest;
+    std::size_t restFrom = radii.size();
+    const auto layOutRest = [&](std::size_t from) {
+        restFrom = from;
+        for (std::size_t s = from; s < radii.size(); ++s)
+            rest.push_back(QtConcurrent::run([&ground, &stop, radius = radii[s]] {
+                int spent = 0;
+                PieLayout layout(ground, radius, spent, {}, &stop);
+                return SizedLayout{layout.marks(), layout.room()};
+            }));
+    };
+    int triesLeft = kTriesPerLayout;
+    for (std::size_t s = 0; s < radii.size(); ++s) {
+        SizedLayout sized;
+        if (s < restFrom) {
+            PieLayout layout(ground, radii[s], triesLeft, [&layOutRest, s] { layOutRest(s + 1); });
+            sized = {layout.marks(), layout.room()};
+        } else {
+            sized = rest[s - restFrom].result();
+        }
+        if (!take(std::move(sized))) break;
+    }
+    stop = true;
+    for (QFuture<SizedLayout>& layout : rest)
+        layout.waitForFinished();
 }
 
 // A pie mark's arm, in its slice's label colour.
@@ -1304,16 +1508,21 @@ void PieMarks::Update() {
     const QRectF plot = chart ? chart->plotArea() : QRectF();
     // Laid out once the pie is drawn in a chart that has its geometry.
     if (!m_visible || plot.isEmpty() || m_pie->chart() != chart || !m_pie->isVisible()) return;
+    PieGround ground{{},
+                     plot,
+                     QPointF(plot.left() + plot.width() * m_pie->horizontalPosition(),
+                             plot.top() + plot.height() * m_pie->verticalPosition())};
     // The sizes of the labels, kept for the next layout: a resize lays the same labels out again.
-    std::vector<QSizeF> sizes;
     QSizeF largest;
     QHash<QString, QSizeF> labelSizes;
     for (const QPieSlice* slice : slices) {
         const QString key = slice->labelFont().key() + u'\n' + slice->label();
         const auto known = m_labelSizes.constFind(key);
-        sizes.push_back(known != m_labelSizes.cend() ? *known : LabelSize(slice));
-        labelSizes.insert(key, sizes.back());
-        largest = largest.expandedTo(sizes.back());
+        const QSizeF size = known != m_labelSizes.cend() ? *known : LabelSize(slice);
+        labelSizes.insert(key, size);
+        largest = largest.expandedTo(size);
+        ground.slices.push_back(
+            {!slice->label().isEmpty(), slice->startAngle() + slice->angleSpan() / 2, slice->value(), size});
     }
     m_labelSizes = std::move(labelSizes);
     // A pie whose marks find no free place beside it is made smaller, within limits, to give them
@@ -1321,20 +1530,23 @@ void PieMarks::Update() {
     // more room: once they show all they hold, it is not tried.
     constexpr double kShrinks[] = {1, 0.9, 0.8, 0.7, 0.6};
     const double fitted = PieSizeForLabels(plot, largest);
-    double chosen = fitted;
-    int triesLeft = kTriesPerLayout;
+    std::vector<double> pieSizes;
+    std::vector<double> radii;
     for (const double shrink : kShrinks) {
-        const double size = std::max(fitted * shrink, kSmallestPie);
-        PieLayout layout(slices, sizes, plot, m_pie->horizontalPosition(), m_pie->verticalPosition(),
-                         std::min(plot.width(), plot.height()) / 2 * size, triesLeft);
-        std::vector<Mark> marks = layout.marks();
-        const std::size_t room = layout.room();
-        if (shrink == 1 || marks.size() > m_shown.size()) {
-            m_shown = std::move(marks);
+        pieSizes.push_back(std::max(fitted * shrink, kSmallestPie));
+        radii.push_back(std::min(plot.width(), plot.height()) / 2 * pieSizes.back());
+        if (pieSizes.back() <= kSmallestPie) break;
+    }
+    double chosen = fitted;
+    std::size_t tried = 0;
+    LayOutSizes(ground, radii, [&](SizedLayout sized) {
+        const double size = pieSizes[tried++];
+        if (tried == 1 || sized.marks.size() > m_shown.size()) {
+            m_shown = std::move(sized.marks);
             chosen = size;
         }
-        if (m_shown.size() == room || size <= kSmallestPie) break;
-    }
+        return m_shown.size() != sized.room;
+    });
     m_pie->setPieSize(chosen);
     std::sort(m_shown.begin(), m_shown.end(), [](const Mark& a, const Mark& b) { return a.slice < b.slice; });
     for (const Mark& mark : m_shown) {
