@@ -350,15 +350,16 @@ struct ColumnMark {
     double lowest = 0;
     double top = 0;
     int reachedFrom = 0; // the side (1 right, -1 left) highest and lowest were worked out for
+    double sideways = 0; // how far to the side of the pie its slice's middle lies (Sideways)
+    double order = 0;    // where it stands in its column (ColumnOrder)
 };
 
 // The tops a column mark may have, between `top` and `bottom`, where an arm straight from its
 // slice's rim to its elbow at `elbowX` clears the pie: of the slices at the top of the pie only
 // marks above it can be reached so, of those at the bottom only marks below it. Of several such
 // stretches, the one nearest the top the mark wants.
-void SetReachableTops(ColumnMark& mark, const QPointF& center, double radius, double elbowX, double top,
-                      double bottom) {
-    const QPointF start = center + Along(mark.middle, radius + kSliceArmGap);
+void SetReachableTops(ColumnMark& mark, const QPointF& start, const QPointF& center, double radius,
+                      double elbowX, double top, double bottom) {
     const double half = mark.size.height() / 2;
     const auto reaches = [&](double markTop) {
         return DistanceToSegment(center, QLineF(start, QPointF(elbowX, markTop + half))) >= radius;
@@ -424,9 +425,8 @@ void LeaveOutSmallest(std::vector<ColumnMark>& column, int count) {
 // side, if that side's column has room for it within `height`; whether one went over.
 bool HandOver(std::vector<ColumnMark>& from, std::vector<ColumnMark>& to, double height) {
     const auto over =
-        std::min_element(from.begin(), from.end(), [](const ColumnMark& a, const ColumnMark& b) {
-            return Sideways(a.middle) < Sideways(b.middle);
-        });
+        std::min_element(from.begin(), from.end(),
+                         [](const ColumnMark& a, const ColumnMark& b) { return a.sideways < b.sideways; });
     if (over == from.end() || ColumnHeight(to) + kColumnGap + over->size.height() > height) return false;
     to.push_back(*over);
     from.erase(over);
@@ -460,9 +460,10 @@ double ColumnOrder(double middle, bool onRight) {
 // above up and those below down, as a run spread about the tops its marks want, within top and
 // bottom; so no two overlap and their arms keep the slices' order.
 void StackColumn(std::vector<ColumnMark>& column, bool onRight, double top, double bottom) {
-    std::stable_sort(column.begin(), column.end(), [onRight](const ColumnMark& a, const ColumnMark& b) {
-        return ColumnOrder(a.middle, onRight) < ColumnOrder(b.middle, onRight);
-    });
+    for (ColumnMark& mark : column)
+        mark.order = ColumnOrder(mark.middle, onRight);
+    std::stable_sort(column.begin(), column.end(),
+                     [](const ColumnMark& a, const ColumnMark& b) { return a.order < b.order; });
     // Runs of marks one right below the other: their first mark and their height.
     struct Run {
         std::size_t first;
@@ -520,7 +521,8 @@ void StackColumn(std::vector<ColumnMark>& column, bool onRight, double top, doub
 // only when it is asked for.
 class ArmChoice {
 public:
-    ArmChoice(double middle, const QPointF& center, double radius, const QPointF& elbow, const QPointF& end);
+    ArmChoice(double middle, const QPointF& start, const QPointF& center, double radius, const QPointF& elbow,
+              const QPointF& end);
     // Whether there is an arm k.
     bool has(std::size_t k);
     const QPointF& start() const { return m_start; }
@@ -560,10 +562,9 @@ private:
     std::vector<Arm> m_arms;
 };
 
-ArmChoice::ArmChoice(double middle, const QPointF& center, double radius, const QPointF& elbow,
-                     const QPointF& end)
-    : m_middle(middle), m_center(center), m_radius(radius),
-      m_start(center + Along(middle, radius + kSliceArmGap)), m_elbow(elbow), m_end(end) {
+ArmChoice::ArmChoice(double middle, const QPointF& start, const QPointF& center, double radius,
+                     const QPointF& elbow, const QPointF& end)
+    : m_middle(middle), m_center(center), m_radius(radius), m_start(start), m_elbow(elbow), m_end(end) {
     add(std::nullopt);
     m_made.assign(1, -1);
 }
@@ -822,6 +823,7 @@ private:
     // them all, also of those whose marks come after it, so that it takes no slice's way out.
     std::vector<Start> m_starts;
     std::vector<char> m_isStart; // by slice
+    std::vector<QPointF> m_startOf; // where each slice's arm leaves the rim
     // The runs laid out, by the slice of their first mark.
     std::vector<std::vector<RunOutcome>> m_outcomes;
 };
@@ -831,7 +833,7 @@ PieLayout::PieLayout(const PieGround& ground, double radius, int& triesLeft, std
     : m_plot(ground.plot), m_center(ground.center), m_radius(radius),
       m_reach(radius + kSliceArmGap + radius * kArms[0]), m_triesLeft(triesLeft),
       m_whenSpent(std::move(whenSpent)), m_stop(stop), m_armsOf(ground.slices.size()),
-      m_isStart(ground.slices.size(), 0), m_outcomes(ground.slices.size()) {
+      m_isStart(ground.slices.size(), 0), m_startOf(ground.slices.size()), m_outcomes(ground.slices.size()) {
     fillColumns(ground.slices);
 }
 
@@ -840,8 +842,10 @@ void PieLayout::fillColumns(const std::vector<PieGround::Slice>& slices) {
         const PieGround::Slice& slice = slices[i];
         if (!slice.labelled) continue;
         const double wanted = m_center.y() + Along(slice.middle, m_reach).y() - slice.size.height() / 2;
+        m_startOf[i] = m_center + Along(slice.middle, m_radius + kSliceArmGap);
         (Along(slice.middle, 1).x() >= 0 ? m_right : m_left)
-            .push_back({int(i), slice.size, slice.middle, slice.value, wanted, 0});
+            .push_back(
+                {int(i), slice.size, slice.middle, slice.value, wanted, 0, 0, 0, 0, Sideways(slice.middle)});
     }
     BalanceColumns(m_right, m_left, m_plot.height());
     m_room = m_right.size() + m_left.size();
@@ -855,8 +859,8 @@ Arms* PieLayout::armsFrom(const ColumnMark& mark, const QPointF& elbow, const QP
     });
     if (known != places.end()) return known->get();
     if (places.size() == kPlacesKept) places.erase(places.begin());
-    places.push_back(
-        std::make_unique<Arms>(Arms{ArmChoice(mark.middle, m_center, m_radius, elbow, end), {}}));
+    places.push_back(std::make_unique<Arms>(Arms{
+        ArmChoice(mark.middle, m_startOf[std::size_t(mark.slice)], m_center, m_radius, elbow, end), {}}));
     return places.back().get();
 }
 
@@ -1074,7 +1078,7 @@ void PieLayout::setStarts() {
     m_starts.clear();
     for (const std::vector<ColumnMark>* column : {&m_right, &m_left})
         for (const ColumnMark& mark : *column) {
-            const QPointF at = m_center + Along(mark.middle, m_radius + kSliceArmGap);
+            const QPointF& at = m_startOf[std::size_t(mark.slice)];
             m_starts.push_back({at.x(), mark.slice, at});
         }
     std::sort(m_starts.begin(), m_starts.end(), [](const Start& a, const Start& b) { return a.x < b.x; });
@@ -1089,8 +1093,8 @@ std::vector<std::vector<Candidate>> PieLayout::columnRuns(bool onRight) {
     const int side = onRight ? 1 : -1;
     for (ColumnMark& mark : column)
         if (mark.reachedFrom != side) {
-            SetReachableTops(mark, m_center, m_radius, m_center.x() + side * m_reach, m_plot.top(),
-                             m_plot.bottom());
+            SetReachableTops(mark, m_startOf[std::size_t(mark.slice)], m_center, m_radius,
+                             m_center.x() + side * m_reach, m_plot.top(), m_plot.bottom());
             mark.reachedFrom = side;
         }
     StackColumn(column, onRight, m_plot.top(), m_plot.bottom());
