@@ -1219,38 +1219,60 @@ struct SizedLayout {
     std::size_t room = 0;
 };
 
-// Lays the marks out with the pie at each of `radii` in turn, the largest first, handing each
-// layout to `take` until it returns false. The sizes share one bound of tries: once that is spent,
-// a size's layout no longer depends on those before it, so the sizes left are laid out at once on
-// threads of their own while the one under way finishes.
-void LayOutSizes(const PieGround& ground, const std::vector<double>& radii,
-                 const std::function<bool(SizedLayout)>& take) {
-    std::atomic<bool> stop = false;
-    std::vector<QFuture<SizedLayout>> rest;
-    std::size_t restFrom = radii.size();
-    const auto layOutRest = [&](std::size_t from) {
-        restFrom = from;
+// Layouts of a pie at its sizes from one on, each on a thread of its own, begun as though the
+// tries were spent: with none left, a size's layout no longer depends on the sizes before it.
+// Dropped, they stop at their next layout of the columns and are let go.
+class SizesWithoutTries {
+public:
+    SizesWithoutTries(const std::shared_ptr<const PieGround>& ground, const std::vector<double>& radii,
+                      std::size_t from)
+        : m_from(from) {
         for (std::size_t s = from; s < radii.size(); ++s)
-            rest.push_back(QtConcurrent::run([&ground, &stop, radius = radii[s]] {
+            m_layouts.push_back(QtConcurrent::run([ground, stop = m_stop, radius = radii[s]] {
                 int spent = 0;
-                PieLayout layout(ground, radius, spent, {}, &stop);
+                PieLayout layout(*ground, radius, spent, {}, stop.get());
                 return SizedLayout{layout.marks(), layout.room()};
             }));
-    };
+    }
+    SizesWithoutTries(const SizesWithoutTries&) = delete;
+    SizesWithoutTries& operator=(const SizesWithoutTries&) = delete;
+    ~SizesWithoutTries() { *m_stop = true; }
+
+    std::size_t from() const { return m_from; }
+    SizedLayout layout(std::size_t size) { return m_layouts[size - m_from].result(); }
+
+private:
+    std::shared_ptr<std::atomic<bool>> m_stop = std::make_shared<std::atomic<bool>>(false);
+    std::size_t m_from;
+    std::vector<QFuture<SizedLayout>> m_layouts;
+};
+
+// Lays the marks out with the pie at each of `radii` in turn, the largest first, handing each
+// layout to `take` until it returns false. The sizes share one bound of tries: once that is spent,
+// the sizes left are laid out at once on threads of their own while the one under way finishes.
+// Past the first size the tries are often spent before the last, so from the second on the sizes
+// after the one under way are begun at once, as though it will spend them, and dropped should it
+// leave tries over.
+void LayOutSizes(const std::shared_ptr<const PieGround>& ground, const std::vector<double>& radii,
+                 const std::function<bool(SizedLayout)>& take) {
+    std::unique_ptr<SizesWithoutTries> later;
     int triesLeft = kTriesPerLayout;
     for (std::size_t s = 0; s < radii.size(); ++s) {
         SizedLayout sized;
-        if (s < restFrom) {
-            PieLayout layout(ground, radii[s], triesLeft, [&layOutRest, s] { layOutRest(s + 1); });
-            sized = {layout.marks(), layout.room()};
+        if (later && s >= later->from()) {
+            sized = later->layout(s);
         } else {
-            sized = rest[s - restFrom].result();
+            const auto layOutLater = [&, s] {
+                if (!later && s + 1 < radii.size())
+                    later = std::make_unique<SizesWithoutTries>(ground, radii, s + 1);
+            };
+            if (s > 0) layOutLater();
+            PieLayout layout(*ground, radii[s], triesLeft, layOutLater);
+            sized = {layout.marks(), layout.room()};
+            if (triesLeft > 0) later.reset();
         }
         if (!take(std::move(sized))) break;
     }
-    stop = true;
-    for (QFuture<SizedLayout>& layout : rest)
-        layout.waitForFinished();
 }
 
 // A pie mark's arm, in its slice's label colour.
@@ -1512,10 +1534,11 @@ void PieMarks::Update() {
     const QRectF plot = chart ? chart->plotArea() : QRectF();
     // Laid out once the pie is drawn in a chart that has its geometry.
     if (!m_visible || plot.isEmpty() || m_pie->chart() != chart || !m_pie->isVisible()) return;
-    PieGround ground{{},
-                     plot,
-                     QPointF(plot.left() + plot.width() * m_pie->horizontalPosition(),
-                             plot.top() + plot.height() * m_pie->verticalPosition())};
+    auto ground = std::make_shared<PieGround>(
+        PieGround{{},
+                  plot,
+                  QPointF(plot.left() + plot.width() * m_pie->horizontalPosition(),
+                          plot.top() + plot.height() * m_pie->verticalPosition())});
     // The sizes of the labels, kept for the next layout: a resize lays the same labels out again.
     QSizeF largest;
     QHash<QString, QSizeF> labelSizes;
@@ -1525,7 +1548,7 @@ void PieMarks::Update() {
         const QSizeF size = known != m_labelSizes.cend() ? *known : LabelSize(slice);
         labelSizes.insert(key, size);
         largest = largest.expandedTo(size);
-        ground.slices.push_back(
+        ground->slices.push_back(
             {!slice->label().isEmpty(), slice->startAngle() + slice->angleSpan() / 2, slice->value(), size});
     }
     m_labelSizes = std::move(labelSizes);
