@@ -744,10 +744,10 @@ struct RunOutcome {
     std::vector<std::pair<int, QRectF>> marks; // the run's slices and boxes
     Reliance reliance;
     std::vector<LaidOutMark> nearBefore; // by slice
-    int triesBefore;                     // of the layout, when the run began
-    int triesUsed;
+    int triesBefore = 0;                 // of the layout, when the run began
+    int triesUsed = 0;
     std::vector<std::pair<std::size_t, std::size_t>> placed; // the marks that found an arm, and their arms
-    int left;
+    int left = 0;
 };
 
 // What a layout of a pie's marks is given, whatever the pie's size: of each slice, whether it has a
@@ -773,8 +773,8 @@ struct PieGround {
 // The layout is tried again and again (marks go over to the other side or are left out, runs of
 // marks try their arms in turn), so what does not change between tries is worked out once: the
 // tops a mark may have on a side, the arms it may have from its place in its column, whether an arm
-// clears the pie and the other arms' starts. A try then only asks the marks laid out before it,
-// first by their bounds.
+// clears the pie and the other arms' starts, and how a run was laid out (RunOutcome). A try then
+// only asks the marks laid out before it, first by their bounds.
 class PieLayout {
 public:
     // Once the bound of tries is spent, `whenSpent` is called; the layout stops early, its marks of no
@@ -976,11 +976,12 @@ private:
 };
 
 RunOutcome PieLayout::RunLayout::layOut() {
-    const int triesBefore = m_layout.m_triesLeft;
-    const int left = m_run.size() > 1 && placeFrom(0) ? 0 : placeEach();
-    RunOutcome outcome{
-        {},  std::move(m_reliance), {}, triesBefore, triesBefore - m_layout.m_triesLeft, std::move(m_placed),
-        left};
+    RunOutcome outcome;
+    outcome.triesBefore = m_layout.m_triesLeft;
+    outcome.left = m_run.size() > 1 && placeFrom(0) ? 0 : placeEach();
+    outcome.triesUsed = outcome.triesBefore - m_layout.m_triesLeft;
+    outcome.reliance = std::move(m_reliance);
+    outcome.placed = std::move(m_placed);
     for (const Candidate& mark : m_run)
         outcome.marks.emplace_back(mark.slice, mark.box);
     if (outcome.reliance.asked) outcome.nearBefore = m_layout.laidOutNear(*outcome.reliance.asked, m_before);
