@@ -1,8 +1,8 @@
 #include "common/dialogs/ChartLook.h"
 
 #include <QAbstractBarSeries>
-#include <QCategoryAxis>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCursor>
@@ -20,6 +20,7 @@
 #include <QPieSlice>
 #include <QSet>
 #include <QTextDocument>
+#include <QThread>
 #include <QToolTip>
 #include <QValueAxis>
 
@@ -1257,6 +1258,8 @@ private:
 void LayOutSizes(const std::shared_ptr<const PieGround>& ground, const std::vector<double>& radii,
                  const std::function<bool(SizedLayout)>& take) {
     std::unique_ptr<SizesWithoutTries> later;
+    // With a single core, sizes begun ahead would only hold up the one under way.
+    const bool aheadOnThreads = QThread::idealThreadCount() > 1;
     int triesLeft = kTriesPerLayout;
     for (std::size_t s = 0; s < radii.size(); ++s) {
         SizedLayout sized;
@@ -1267,7 +1270,7 @@ void LayOutSizes(const std::shared_ptr<const PieGround>& ground, const std::vect
                 if (!later && s + 1 < radii.size())
                     later = std::make_unique<SizesWithoutTries>(ground, radii, s + 1);
             };
-            if (s > 0) layOutLater();
+            if (s > 0 && aheadOnThreads) layOutLater();
             PieLayout layout(*ground, radii[s], triesLeft, layOutLater);
             sized = {layout.marks(), layout.room()};
             if (triesLeft > 0) later.reset();
