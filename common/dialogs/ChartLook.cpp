@@ -954,6 +954,7 @@ public:
 private:
     const std::vector<std::size_t>* nearOf(std::size_t i);
     bool isFree(std::size_t i, std::size_t k);
+    bool keepsClearOfRun(std::size_t i, std::size_t k);
     void place(std::size_t i, std::size_t k);
     void unplace();
     bool placeFrom(std::size_t i);
@@ -1003,9 +1004,17 @@ const std::vector<std::size_t>* PieLayout::RunLayout::nearOf(std::size_t i) {
 
 bool PieLayout::RunLayout::isFree(std::size_t i, std::size_t k) {
     signed char& free = Known(m_freeBefore[i], k);
+    if (free == 0 || !m_run[i].boxFits) return false;
+    // The run's marks laid out stand right beside the mark and refuse most of its arms that are
+    // refused: they are asked first, the marks laid out before the run only of an arm they leave.
+    if (!keepsClearOfRun(i, k)) return false;
     if (free < 0)
         free = m_layout.isFree(m_run[i], k, m_before, k > 0 ? nearOf(i) : nullptr, m_reliance) ? 1 : 0;
-    if (free == 0) return false;
+    return free == 1;
+}
+
+// Whether the arm k of the run's mark i keeps clear of the run's marks laid out.
+bool PieLayout::RunLayout::keepsClearOfRun(std::size_t i, std::size_t k) {
     const auto keepsClearOf = [&](std::size_t n) {
         const auto [j, a] = m_placed[n];
         signed char& clear = Known(m_clearOf[j * m_run.size() + i], a * kMostArms + k);
