@@ -24,7 +24,6 @@ bool StartProgram(const ProgramStart& program, const QString& path, const QDir& 
     window->Timer->stop();
     QObject::disconnect(window->Timer, nullptr, window, nullptr);
     window->WindowEnabled = true;
-    RestrictedMode = false;
     module->SettleAccount(ProjectAccount::Administrator);
     if (program.opened) program.opened();
     window->resize(1400, 900);

@@ -132,7 +132,7 @@ TReplaceTarget BuildingsReplaceTarget(const TBuildingsPickers& pickers) {
                               .pickReplace = group,
                               .alsoColumn = QStringLiteral("PodgrNo"),
                               .alsoExpression = QStringLiteral("CASE WHEN PodgrNo / 100 = ?1 THEN PodgrNo END")});
-    target.mayWrite = [] { return !RestrictedMode; };
+    target.mayWrite = [] { return !RestrictedMode(); };
     target.postEdit = [](TVantDBGrid* grid) { return PostGridEdit(grid); };
     target.cellRules = BuildingsColumnRules();
     // The tax tabs sum the objects; the objects grid reads its rows again itself.

@@ -127,7 +127,7 @@ void Tdm::adsBuildingsBeforePost(db::TDataSet& ds) {
 
 void Tdm::adsMOsBeforePost(db::TDataSet& ds) {
     db::TField* name = field(ds, "Name");
-    if (RestrictedMode)
+    if (!MayWrite())
         RejectRow(ds,
                   QStringLiteral(
                       "Пользователь с ограниченными правами не может изменять муниципальные образования"),
@@ -151,7 +151,7 @@ void Tdm::adsMOsBeforePost(db::TDataSet& ds) {
 }
 
 void Tdm::adsPoselsBeforePost(db::TDataSet& ds) {
-    if (RestrictedMode)
+    if (!MayWrite())
         RejectRow(ds,
                   QStringLiteral("Пользователь с ограниченными правами не может изменять населенные пункты"),
                   QStringLiteral("Name"));
@@ -190,7 +190,7 @@ void Tdm::adsPoselsBeforePost(db::TDataSet& ds) {
 }
 
 void Tdm::adsRatesBeforePost(db::TDataSet& ds) {
-    if (RestrictedMode)
+    if (!MayWrite())
         RejectRow(ds, QStringLiteral("Пользователь с ограниченными правами не может изменять ставки налога"),
                   QStringLiteral("Rate"));
     // A text that could not be spread is refused here, where the user typed it, not later in the
@@ -223,7 +223,7 @@ void Tdm::adsRatesBeforePost(db::TDataSet& ds) {
 
 void Tdm::adtPodgrupsBeforePost(db::TDataSet& ds) {
     // The table is written straight from its grid: a restricted user changes no sub-group.
-    if (RestrictedMode)
+    if (!MayWrite())
         RejectRow(ds, QStringLiteral("Пользователь с ограниченными правами не может изменять подгруппы"),
                   QStringLiteral("PodgrNo"));
     const db::TField* number = field(ds, "PodgrNo");

@@ -113,7 +113,7 @@ bool CreateBuildingProgram(const QString& programFolder) {
     frmLoadXML = new TfrmLoadXML(WndMain);
     frmSaveXML = new TfrmSaveXML({dm->adtProjectData, &dm->ADOKadastrConnection, &Tdm::DatabasePath,
                                   CostResultSource{CostResultSource::Table::Buildings}, &SaveBuildingDictionary,
-                                  true, [] { return !RestrictedMode; }},
+                                  true, [] { return !RestrictedMode(); }},
                                  WndMain);
     new TfrmDictionary(WndMain); // docks itself into its sheet and sets frmDictionary
     frmBuildings->Imports.LoadXML = &ShowObjectsXMLImport;

@@ -59,7 +59,7 @@ bool TTaxTab::connected() const {
 }
 
 bool TTaxTab::mayWrite() const {
-    return !RestrictedMode && !ReadOnlyDatabase;
+    return !RestrictedMode();
 }
 
 void TTaxTab::ApplyProjectData(const QString& kladr, int) {

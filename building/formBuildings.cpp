@@ -230,7 +230,7 @@ void TfrmBuildings::LoadTable() {
         BuildGrid();
         ApplyColumnVisibility();
         // Nothing of this tab writes for a restricted user.
-        StartGridMode(Grid, IsEditMode(), RestrictedMode, true);
+        StartGridMode(Grid, IsEditMode(), RestrictedMode(), true);
     }
 }
 
@@ -259,7 +259,7 @@ void TfrmBuildings::IdleUpdate() {
     db::TDataSet* ds = buildings();
     const bool open = ds && ds->active() && Grid;
     const bool rows = open && ds->recordCount() > 0;
-    const bool full = !RestrictedMode;
+    const bool full = !RestrictedMode();
     // Loading goes to the region or a district, never to a single city or locality.
     const bool wholeDistrict = frmKLADR->GetKLADR().mid(5, 8) == QStringLiteral("00000000");
 
@@ -281,7 +281,7 @@ void TfrmBuildings::IdleUpdate() {
     tbFilter->setChecked(!FilterText.isEmpty());
     mFilter->setChecked(!FilterText.isEmpty());
 
-    KeepRestrictedBrowsing(Grid, RestrictedMode, true);
+    KeepRestrictedBrowsing(Grid, RestrictedMode(), true);
 }
 
 // --- query -----------------------------------------------------------------------------------
@@ -329,7 +329,7 @@ void TfrmBuildings::TerritoryChanged() {
 
 void TfrmBuildings::tbAddClick() {
     db::TDataSet* ds = buildings();
-    if (!connected() || RestrictedMode || !ds->active()) return;
+    if (!connected() || RestrictedMode() || !ds->active()) return;
     tbEdit->setChecked(true);
     ApplyColumnVisibility();
     if (!SetGridEditMode(Grid, true)) return;
@@ -339,7 +339,7 @@ void TfrmBuildings::tbAddClick() {
 void TfrmBuildings::tbEditClick() {
     if (!connected() || !Grid) return;
     Grid->UpdateData();
-    if (!SetGridEditMode(Grid, IsEditMode() && !RestrictedMode)) {
+    if (!SetGridEditMode(Grid, IsEditMode() && !RestrictedMode())) {
         tbEdit->setChecked(true); // the pending row could not be posted: edit mode stays
         return;
     }
@@ -348,7 +348,7 @@ void TfrmBuildings::tbEditClick() {
 
 void TfrmBuildings::tbDeleteClick(QObject* sender) {
     db::TDataSet* ds = buildings();
-    if (!connected() || RestrictedMode || !ds->active()) return;
+    if (!connected() || RestrictedMode() || !ds->active()) return;
     if (ds->state() == db::TDataSet::State::Insert) {
         ds->cancel();
         return;
@@ -365,7 +365,7 @@ void TfrmBuildings::tbDeleteClick(QObject* sender) {
 
 void TfrmBuildings::tbDeleteAllClick() {
     db::TDataSet* ds = buildings();
-    if (!connected() || RestrictedMode || !ds->active() || !PostGridEdit(Grid)) return;
+    if (!connected() || RestrictedMode() || !ds->active() || !PostGridEdit(Grid)) return;
     if (AppMessageBox(QStringLiteral("Вы действительно хотите удалить все видимые объекты?"), AppMsg::Question) ==
         AppMsg::No)
         return;
@@ -406,7 +406,7 @@ void TfrmBuildings::tbDeleteAllClick() {
 
 bool TfrmBuildings::EditCurrentRow() {
     db::TDataSet* ds = buildings();
-    if (RestrictedMode || !ds->active()) return false;
+    if (RestrictedMode() || !ds->active()) return false;
     if (ds->state() == db::TDataSet::State::Browse) {
         if (ds->recNo() < 0) return false;
         ds->edit();
@@ -427,14 +427,14 @@ void TfrmBuildings::GridEditButtonClick(TVantDBGrid* grid) {
 }
 
 void TfrmBuildings::PickSettlement() {
-    if (!Pickers.Settlement || RestrictedMode) return;
+    if (!Pickers.Settlement || RestrictedMode()) return;
     const std::optional<QString> code = Pickers.Settlement();
     if (!code || !EditCurrentRow()) return;
     buildings()->fieldByName(QStringLiteral("KLADR"))->setValue(*code);
 }
 
 void TfrmBuildings::PickGroup() {
-    if (!Pickers.Group || RestrictedMode) return;
+    if (!Pickers.Group || RestrictedMode()) return;
     const std::optional<int> group = Pickers.Group();
     if (!group || !EditCurrentRow()) return;
     db::TDataSet* ds = buildings();
@@ -445,7 +445,7 @@ void TfrmBuildings::PickGroup() {
 }
 
 void TfrmBuildings::PickSubgroup() {
-    if (!Pickers.Subgroup || RestrictedMode) return;
+    if (!Pickers.Subgroup || RestrictedMode()) return;
     db::TDataSet* ds = buildings();
     db::TDataSet* subgroups = dm->adtPodgrups;
     const db::TField* group = ds->fieldByName(QStringLiteral("VRIsNo"));
@@ -560,7 +560,7 @@ void TfrmBuildings::mFilterOffClick() {
 // --- deductions ------------------------------------------------------------------------------
 
 void TfrmBuildings::tbDeductionClick() {
-    if (!connected() || RestrictedMode || !frmDeduction || !PostGridEdit(Grid)) return;
+    if (!connected() || RestrictedMode() || !frmDeduction || !PostGridEdit(Grid)) return;
     if (frmDeduction->exec() != QDialog::Accepted) return;
     {
         WaitCursor wait;
@@ -582,13 +582,13 @@ void TfrmBuildings::AfterImport() {
 }
 
 void TfrmBuildings::tbLoadExcelClick() {
-    if (!connected() || RestrictedMode || !Imports.LoadExcel || !PostGridEdit(Grid)) return;
+    if (!connected() || RestrictedMode() || !Imports.LoadExcel || !PostGridEdit(Grid)) return;
     InsertedRecordCount = 0;
     if (Imports.LoadExcel()) AfterImport();
 }
 
 void TfrmBuildings::tbLoadXMLClick() {
-    if (!connected() || RestrictedMode || !Imports.LoadXML || !PostGridEdit(Grid)) return;
+    if (!connected() || RestrictedMode() || !Imports.LoadXML || !PostGridEdit(Grid)) return;
     InsertedRecordCount = 0;
     if (Imports.LoadXML()) AfterImport();
 }

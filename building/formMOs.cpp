@@ -194,17 +194,9 @@ void TfrmMOs::ReloadData(bool keepPosition) {
     if (!connected()) return;
     WaitCursor wait;
     db::TDataSet* ds = mos();
+    // A tidy-up that fails still lets the rows be shown.
+    TidyUp();
     if (!RunShowingError([&] {
-            // The placeholder municipality goes, with its rate rows, once no settlement refers to it:
-            // housekeeping that a user who may not write does not do.
-            if (mayWrite()) {
-                const int placeholder = FindUnspecifiedMO(connection());
-                if (placeholder >= 0 &&
-                    connection()
-                        .scalar(QStringLiteral("SELECT 1 FROM Posels WHERE MOsID = ? LIMIT 1"), {placeholder})
-                        .isNull())
-                    connection().execute(QStringLiteral("DELETE FROM MOs WHERE ID = ?"), {placeholder});
-            }
             ObjectSumsOptions options;
             options.kladr = frmKLADR->GetKLADR();
             options.lenSCCost = ProjectDecimals(dm, "LenSCCost", 4);
@@ -220,6 +212,20 @@ void TfrmMOs::ReloadData(bool keepPosition) {
         return;
     ShowModeTotals();
     NeedsReload = false;
+}
+
+bool TfrmMOs::TidyUp() {
+    if (!connected() || !mayWrite()) return false;
+    bool removed = false;
+    RunShowingError([&] {
+        // The placeholder municipality goes, with its rate rows, once no settlement refers to it.
+        const int placeholder = FindUnspecifiedMO(connection());
+        if (placeholder < 0 ||
+            !connection().scalar(QStringLiteral("SELECT 1 FROM Posels WHERE MOsID = ? LIMIT 1"), {placeholder}).isNull())
+            return;
+        removed = connection().execute(QStringLiteral("DELETE FROM MOs WHERE ID = ?"), {placeholder}) > 0;
+    });
+    return removed;
 }
 
 void TfrmMOs::UpdateTotals() {

@@ -31,6 +31,7 @@ public:
     void IdleUpdate() override;
 
     void ReloadData(bool keepPosition);
+    bool TidyUp() override;
     void UpdateTotals() override;
     void TerritoryChanged(const QString& code) override;
 

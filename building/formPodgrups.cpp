@@ -53,7 +53,7 @@ bool TfrmPodgrups::connected() const {
 }
 
 bool TfrmPodgrups::mayWrite() const {
-    return !RestrictedMode && !ReadOnlyDatabase;
+    return !RestrictedMode();
 }
 
 void TfrmPodgrups::SetPickerControls(bool shown) {

@@ -205,14 +205,9 @@ void TfrmPosels::ReloadData(bool keepPosition) {
     if (!connected()) return;
     WaitCursor wait;
     db::TDataSet* ds = posels();
+    // A tidy-up that fails still lets the rows be shown.
+    TidyUp();
     if (!RunShowingError([&] {
-            // The region's placeholder settlement goes once no object refers to it: housekeeping that
-            // a user who may not write does not do.
-            if (mayWrite()) {
-                const QString placeholder = FindUnspecifiedPosel(connection(), dm->RegionCode());
-                if (!placeholder.isEmpty() && ObjectCount(placeholder) == 0)
-                    connection().execute(QStringLiteral("DELETE FROM Posels WHERE KLADR = ?"), {placeholder});
-            }
             ObjectSumsOptions options;
             options.kladr = frmKLADR->GetKLADR();
             options.lenSCCost = ProjectDecimals(dm, "LenSCCost", 4);
@@ -230,6 +225,18 @@ void TfrmPosels::ReloadData(bool keepPosition) {
         return;
     ShowModeTotals();
     NeedsReload = false;
+}
+
+bool TfrmPosels::TidyUp() {
+    if (!connected() || !mayWrite()) return false;
+    bool removed = false;
+    RunShowingError([&] {
+        // The region's placeholder settlement goes once no object refers to it.
+        const QString placeholder = FindUnspecifiedPosel(connection(), dm->RegionCode());
+        if (placeholder.isEmpty() || ObjectCount(placeholder) != 0) return;
+        removed = connection().execute(QStringLiteral("DELETE FROM Posels WHERE KLADR = ?"), {placeholder}) > 0;
+    });
+    return removed;
 }
 
 void TfrmPosels::UpdateTotals() {

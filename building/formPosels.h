@@ -42,6 +42,7 @@ public:
 
     // Reopens the settlements; keepPosition: at the same settlement.
     void ReloadData(bool keepPosition);
+    bool TidyUp() override;
     void UpdateTotals() override;
     void TerritoryChanged(const QString& code) override;
 

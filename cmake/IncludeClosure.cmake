@@ -104,6 +104,14 @@ set(data_modules_files land/DataMode*.* building/DataMode*.* land/FunctionData.*
 set(data_modules_forbidden ${forms} "^common/grid/" "^common/ui/AppMessageBox\\.h$")
 set(data_modules_forbidden_libs ${drawing_libs})
 
+# Who may write into the open project is the data module's to say (its settled account, which
+# RestrictedMode reads), with the accounts and the session it keeps: no window, grid or drawing
+# module reaches that code, so that no window's state can stand in for its answer.
+set(database_module_files common/dialogs/DatabaseModule.* common/dialogs/DatabaseSession.*
+    common/dialogs/Accounts.*)
+set(database_module_forbidden ${forms} "^common/grid/")
+set(database_module_forbidden_libs ${drawing_libs})
+
 # The code that runs in a worker's thread: the list imports of both programs and what reads the
 # list for them, the Excel import worker and the Excel import kinds of both programs (not the
 # dialog's side, ExcelImport.*), the settlements a row names, the region tree a worker is handed,

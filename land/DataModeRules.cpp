@@ -89,7 +89,7 @@ bool Tdm::PassInsert(db::TDataSet& ds) {
 }
 
 void Tdm::RefuseRestricted() {
-    if (!RestrictedMode) return;
+    if (MayWrite()) return;
     ValidationFailed = true;
     db::Abort();
 }
@@ -254,8 +254,8 @@ void Tdm::SetUpRowRules() {
     }
 
     // A restricted user deletes nothing; rates and use kinds are never deleted row by row.
-    auto restrictedGuard = [](db::TDataSet&) {
-        if (RestrictedMode) db::Abort();
+    auto restrictedGuard = [this](db::TDataSet&) {
+        if (!MayWrite()) db::Abort();
     };
     for (db::TDataSet* ds : {adsParcels, adsPosels, adsMOs, adsDictionary, adsRegPochvy, adsZors, adsZorPochvy})
         ds->BeforeDelete = restrictedGuard;

@@ -92,7 +92,7 @@ TReplaceTarget ParcelsReplaceTarget(const TFindPicker& pickSettlement, const TFi
     if (pickSettlement) picked("AddrPosel", "PoselsID", pickSettlement, pickSettlement);
     picked("SegmentNo", "VRIsID", {}, pickUseKind);
     picked("CategoryID", "VRIsID", {}, pickUseKind);
-    target.mayWrite = [] { return !RestrictedMode; };
+    target.mayWrite = [] { return !RestrictedMode(); };
     target.postEdit = [](TVantDBGrid* grid) { return PostGridEdit(grid); };
     target.cellRules = ParcelsColumnRules();
     // The tax tabs sum the plots.

@@ -94,7 +94,7 @@ bool CreateLandProgram(const QString& programFolder) {
     frmLoadOKS = new TfrmLoadOKS(WndMain);
     frmSaveXML = new TfrmSaveXML({dm->adtProjectData, &dm->ADOKadastrConnection, &Tdm::DatabasePath,
                                   CostResultSource{CostResultSource::Table::Parcels}, &SaveLandDictionary, false,
-                                  [] { return !RestrictedMode; }},
+                                  [] { return !RestrictedMode(); }},
                                  WndMain);
     frmTableView = new TfrmTableView(WndMain);
     frmLogin = new TfrmLogin(QStringLiteral("Вход в программу"), WndMain);

@@ -74,7 +74,7 @@ void TTaxTab::LoadTable() {
     if (!Grid && DataSet()->active()) {
         BuildGrid();
         ApplyColumnLayout();
-        SetGridEditMode(Grid, IsEditMode() && !RestrictedMode);
+        SetGridEditMode(Grid, IsEditMode() && !RestrictedMode());
         if (!IsEditMode()) UpdateTotals();
     }
 }
@@ -97,7 +97,7 @@ void TTaxTab::IdleUpdate() {
     const db::TDataSet* ds = DataSet();
     const bool open = ds && ds->active() && Grid;
     const bool rows = open && ds->recordCount() > 0;
-    const bool mayWrite = !RestrictedMode;
+    const bool mayWrite = !RestrictedMode();
     // The rates tab adds and deletes no row: it has none of these buttons.
     if (tbAdd) tbAdd->setEnabled(open && mayWrite);
     tbEdit->setEnabled(rows && mayWrite);
@@ -110,7 +110,7 @@ void TTaxTab::IdleUpdate() {
     tbGraph->setEnabled(rows && frmGraph);
     IdleUpdateMore(open, rows);
     // A restricted user browses only; the login has put the tab in browse mode (FollowAccount).
-    KeepRestrictedBrowsing(Grid, RestrictedMode, false);
+    KeepRestrictedBrowsing(Grid, RestrictedMode(), false);
 }
 
 // --- grid ------------------------------------------------------------------------------------
@@ -130,10 +130,7 @@ void TTaxTab::ReloadData(bool keepPosition) {
     if (!connected()) return;
     WaitCursor wait;
     db::TDataSet* ds = DataSet();
-    RunShowingError([&] {
-        // Housekeeping writes: never for a user who may not write, nor on a read-only file.
-        if (!RestrictedMode && !ReadOnlyDatabase) RemoveUnusedPlaceholder();
-    });
+    TidyUp();
     TaxQueryOptions options;
     options.viewMode = !IsEditMode();
     options.lenSCCost = ProjectDecimals("LenSCCost", 4);
@@ -160,6 +157,15 @@ void TTaxTab::ReloadData(bool keepPosition) {
     QueryOpened();
     ShowModeTotals();
     NeedsReload = false;
+}
+
+bool TTaxTab::TidyUp() {
+    // Housekeeping writes: only for an account that may write, never while an opening waits for
+    // its login.
+    if (!connected() || RestrictedMode()) return false;
+    bool removed = false;
+    RunShowingError([&] { removed = RemoveUnusedPlaceholder(); });
+    return removed;
 }
 
 void TTaxTab::UpdateTotals() {
@@ -194,7 +200,7 @@ void TTaxTab::tbEditClick() {
     if (IsEditMode()) {
         ReloadData(true);
         ApplyColumnLayout();
-        SetGridEditMode(Grid, !RestrictedMode);
+        SetGridEditMode(Grid, !RestrictedMode());
         return;
     }
     if (!PostGridEdit(Grid)) {

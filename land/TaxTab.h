@@ -49,6 +49,7 @@ public:
     // The tab's query for its mode, category and address; reopened at the same row when
     // keepPosition is set; the totals follow in browse mode.
     void ReloadData(bool keepPosition);
+    bool TidyUp() override;
     void UpdateTotals() override;
     // Edit mode (and a narrowed view): the name columns only and no footer label; browse mode:
     // the columns of ColumnVisible and "Итого".
@@ -82,8 +83,9 @@ protected:
     // True when the browse query can list a row more than once (a municipality once per district
     // of its settlements): the rows are then held by position, so that none hides another.
     virtual bool BrowseRepeatsRows() const { return false; }
-    // Removes the tab's placeholder row (municipality or settlement) once nothing refers to it.
-    virtual void RemoveUnusedPlaceholder() = 0;
+    // Removes the tab's placeholder row (municipality or settlement) once nothing refers to it;
+    // true when it did.
+    virtual bool RemoveUnusedPlaceholder() = 0;
     // The grid is built: the derived tab's column settings and events.
     virtual void GridBuilt() {}
     // The tab's query has just been opened anew (before the totals).

@@ -100,7 +100,7 @@ QString TfrmGetInetData::LoadRequestFormat() {
 }
 
 bool TfrmGetInetData::MayWrite() const {
-    return !RestrictedMode;
+    return !RestrictedMode();
 }
 
 void TfrmGetInetData::ReloadTab() {

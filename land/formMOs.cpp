@@ -93,11 +93,12 @@ TaxTotalsRule TfrmMOs::TotalsRule() const {
     return rule;
 }
 
-void TfrmMOs::RemoveUnusedPlaceholder() {
+bool TfrmMOs::RemoveUnusedPlaceholder() {
     const int id = FindUnspecifiedMO(connection());
     if (id < 0 || !connection().scalar(QStringLiteral("SELECT ID FROM Posels WHERE MOsID = ? LIMIT 1"), {id}).isNull())
-        return;
+        return false;
     DeleteMOs({id});
+    return true;
 }
 
 void TfrmMOs::IdleUpdateMore(bool open, bool) {
@@ -120,7 +121,7 @@ void TfrmMOs::DeleteMOs(const QList<qint64>& ids) {
 
 void TfrmMOs::tbAddClick() {
     db::TDataSet* ds = DataSet();
-    if (!connected() || RestrictedMode || !PostGridEdit(Grid)) return;
+    if (!connected() || RestrictedMode() || !PostGridEdit(Grid)) return;
     if (!IsEditMode()) {
         tbEdit->setChecked(true);
         tbEditClick();
@@ -149,7 +150,7 @@ void TfrmMOs::tbAddClick() {
 void TfrmMOs::tbDeleteClick(QObject* sender) {
     db::TDataSet* ds = DataSet();
     // The municipality's ID: in browse mode the rows are held by position, not by it.
-    if (!connected() || RestrictedMode || !ds->active() || ds->recNo() < 1) return;
+    if (!connected() || RestrictedMode() || !ds->active() || ds->recNo() < 1) return;
     const QVariant id = ds->fieldByName(QStringLiteral("ID"))->value();
     if (id.isNull()) return;
     DeleteAndReopen(ds, Grid, [&] {
@@ -172,7 +173,7 @@ void TfrmMOs::tbDeleteClick(QObject* sender) {
 
 void TfrmMOs::tbDeleteAllClick() {
     db::TDataSet* ds = DataSet();
-    if (!connected() || RestrictedMode || !ds->active() || !PostGridEdit(Grid)) return;
+    if (!connected() || RestrictedMode() || !ds->active() || !PostGridEdit(Grid)) return;
     if (AppMessageBox(QStringLiteral("Вы действительно хотите удалить все муниципальные образования,\r\nсвязанные с "
                                      "ними населенные пункты и земельные участки?"),
                       AppMsg::Question) == AppMsg::No)

@@ -25,7 +25,7 @@ public:
 protected:
     SqlText BuildQuery(const TaxQueryOptions& options) const override;
     TaxTotalsRule TotalsRule() const override;
-    void RemoveUnusedPlaceholder() override;
+    bool RemoveUnusedPlaceholder() override;
     bool BrowseRepeatsRows() const override { return true; }
     void IdleUpdateMore(bool open, bool rows) override;
 };

@@ -325,7 +325,7 @@ void TfrmParcels::LoadTable() {
     if (!Grid && parcels()->active()) {
         BuildGrid();
         ShowModeColumns();
-        StartGridMode(Grid, IsEditMode(), RestrictedMode, false);
+        StartGridMode(Grid, IsEditMode(), RestrictedMode(), false);
     }
 }
 
@@ -348,7 +348,7 @@ void TfrmParcels::IdleUpdate() {
     db::TDataSet* ds = parcels();
     const bool open = ds && ds->active() && Grid;
     const bool rows = open && ds->recordCount() > 0;
-    const bool mayWrite = !RestrictedMode;
+    const bool mayWrite = !RestrictedMode();
     const QString code = frmKLADR->GetKLADR();
     // Loading goes to the region or a district, never to a single city or locality.
     const bool wholeDistrict = code.mid(5, 8) == QStringLiteral("00000000");
@@ -374,7 +374,7 @@ void TfrmParcels::IdleUpdate() {
     mFilter->setChecked(!FilterText.isEmpty());
 
     // A restricted user browses only, whatever mode the tab is in.
-    KeepRestrictedBrowsing(Grid, RestrictedMode, false);
+    KeepRestrictedBrowsing(Grid, RestrictedMode(), false);
 }
 
 // --- query -----------------------------------------------------------------------------------
@@ -453,7 +453,7 @@ void TfrmParcels::WmTabEdit() {
 // --- add, edit, delete -----------------------------------------------------------------------
 
 void TfrmParcels::tbAddClick() {
-    if (!connected() || RestrictedMode || !PostGridEdit(Grid)) return;
+    if (!connected() || RestrictedMode() || !PostGridEdit(Grid)) return;
     if (!RunShowingError([&] {
             // A placeholder left behind by an earlier add (the program closed in between) goes first.
             const QVariant stale = dm->ADOKadastrConnection.scalar(
@@ -520,7 +520,7 @@ void TfrmParcels::tbEditClick() {
 
 void TfrmParcels::tbDeleteClick(QObject* sender) {
     db::TDataSet* ds = parcels();
-    if (!connected() || RestrictedMode || !ds->active() || ds->currentKey().isNull()) return;
+    if (!connected() || RestrictedMode() || !ds->active() || ds->currentKey().isNull()) return;
     // A fresh placeholder row goes without a question.
     if (sender && !dm->PostAborted.isSet(ds) &&
         AppMessageBox(QStringLiteral("Вы действительно хотите удалить выделенную запись?"), AppMsg::Question) ==
@@ -535,7 +535,7 @@ void TfrmParcels::tbDeleteClick(QObject* sender) {
 
 void TfrmParcels::tbDeleteAllClick() {
     db::TDataSet* ds = parcels();
-    if (!connected() || RestrictedMode || !ds->active()) return;
+    if (!connected() || RestrictedMode() || !ds->active()) return;
     if (AppMessageBox(QStringLiteral("Вы действительно хотите удалить все земельные участки?"),
                       AppMsg::Question) == AppMsg::No)
         return;
@@ -597,7 +597,7 @@ std::optional<TFindPick> TfrmParcels::ChooseUseKind() {
 }
 
 void TfrmParcels::PickSettlement() {
-    if (RestrictedMode) return;
+    if (RestrictedMode()) return;
     const std::optional<TFindPick> picked = ChooseSettlement();
     if (!picked) return;
     db::TDataSet* ds = parcels();
@@ -743,7 +743,7 @@ void TfrmParcels::mClearDoubleClick() {
 }
 
 void TfrmParcels::MarkDuplicates(bool mark) {
-    if (!connected() || RestrictedMode || !PostGridEdit(Grid)) return;
+    if (!connected() || RestrictedMode() || !PostGridEdit(Grid)) return;
     db::Connection& connection = dm->ADOKadastrConnection;
     // The groups of plots sharing a number, read before anything is renamed: a renamed group
     // must not be met again as a group of its new number.
@@ -822,7 +822,7 @@ void TfrmParcels::tbSaveExcelClick() {
 }
 
 void TfrmParcels::tbLoadExcelClick() {
-    if (!connected() || RestrictedMode || !PostGridEdit(Grid)) return;
+    if (!connected() || RestrictedMode() || !PostGridEdit(Grid)) return;
     if (ShowExcelImport(1, parcels(), frmKLADR->GetAddress(), 0, KLADRToLikeMask(frmKLADR->GetKLADR()))) {
         MarkTablesChanged();
         ReloadData(false);
@@ -830,11 +830,11 @@ void TfrmParcels::tbLoadExcelClick() {
 }
 
 void TfrmParcels::tbSearchOKSClick() {
-    if (connected() && !RestrictedMode && PostGridEdit(Grid) && frmLoadOKS) frmLoadOKS->ShowModal();
+    if (connected() && !RestrictedMode() && PostGridEdit(Grid) && frmLoadOKS) frmLoadOKS->ShowModal();
 }
 
 void TfrmParcels::tbLoadXMLClick() {
-    if (!connected() || RestrictedMode || !PostGridEdit(Grid) || !frmLoadXML) return;
+    if (!connected() || RestrictedMode() || !PostGridEdit(Grid) || !frmLoadXML) return;
     frmLoadXML->ShowModal();
     if (frmLoadXML->Loaded) {
         MarkTablesChanged();

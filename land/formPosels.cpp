@@ -118,12 +118,12 @@ TaxTotalsRule TfrmPosels::TotalsRule() const {
     return rule;
 }
 
-void TfrmPosels::RemoveUnusedPlaceholder() {
+bool TfrmPosels::RemoveUnusedPlaceholder() {
     const int id = FindUnspecifiedPosel(connection());
     if (id < 0 ||
         !connection().scalar(QStringLiteral("SELECT ID FROM Parcels WHERE PoselsID = ? LIMIT 1"), {id}).isNull())
-        return;
-    connection().execute(QStringLiteral("DELETE FROM Posels WHERE ID = ?"), {id});
+        return false;
+    return connection().execute(QStringLiteral("DELETE FROM Posels WHERE ID = ?"), {id}) > 0;
 }
 
 // --- picker mode -----------------------------------------------------------------------------
@@ -169,14 +169,14 @@ void TfrmPosels::GridBuilt() {
 void TfrmPosels::IdleUpdateMore(bool open, bool rows) {
     tbSaveExcel->setEnabled(rows);
     tbEnter->setEnabled(rows);
-    tbLoadExcel->setEnabled(open && !RestrictedMode && MayLoadSettlementsUnder(frmKLADR->GetKLADR()));
+    tbLoadExcel->setEnabled(open && !RestrictedMode() && MayLoadSettlementsUnder(frmKLADR->GetKLADR()));
 }
 
 
 // --- add, edit, delete -----------------------------------------------------------------------
 
 void TfrmPosels::tbAddClick() {
-    if (!connected() || RestrictedMode || !PostGridEdit(Grid)) return;
+    if (!connected() || RestrictedMode() || !PostGridEdit(Grid)) return;
     if (!IsEditMode()) {
         tbEdit->setChecked(true);
         tbEditClick();
@@ -186,7 +186,7 @@ void TfrmPosels::tbAddClick() {
 
 void TfrmPosels::WmTabAppend() {
     db::TDataSet* ds = DataSet();
-    if (!connected() || RestrictedMode || !ds->active()) return;
+    if (!connected() || RestrictedMode() || !ds->active()) return;
     try {
         ds->append();
         ds->fieldByName(QStringLiteral("KLADR"))->setValue(QStringLiteral("1"));
@@ -205,7 +205,7 @@ void TfrmPosels::WmTabAppend() {
 }
 
 void TfrmPosels::GridEditButtonClick(TVantDBGrid* grid) {
-    if (RestrictedMode || grid->GetSelectedField().FieldName != QLatin1String("KLADRAddress")) return;
+    if (RestrictedMode() || grid->GetSelectedField().FieldName != QLatin1String("KLADRAddress")) return;
     ShowTreeUnderCell(grid, DataSet()->fieldByName(QStringLiteral("KLADR"))->asString(),
                       [form = QPointer<TfrmPosels>(this)](const QString& code) {
                           if (form) form->ChangeAddress(code);
@@ -214,7 +214,7 @@ void TfrmPosels::GridEditButtonClick(TVantDBGrid* grid) {
 
 void TfrmPosels::ChangeAddress(const QString& code) {
     db::TDataSet* ds = DataSet();
-    if (!connected() || RestrictedMode || !ds->active() || ds->recNo() < 0) return;
+    if (!connected() || RestrictedMode() || !ds->active() || ds->recNo() < 0) return;
     const QVariant id = ds->fieldByName(QStringLiteral("ID"))->value();
     try {
         const int plots =
@@ -242,7 +242,7 @@ void TfrmPosels::ChangeAddress(const QString& code) {
 
 void TfrmPosels::tbDeleteClick(QObject* sender) {
     db::TDataSet* ds = DataSet();
-    if (!connected() || RestrictedMode || !ds->active() || ds->currentKey().isNull()) return;
+    if (!connected() || RestrictedMode() || !ds->active() || ds->currentKey().isNull()) return;
     const QVariant id = ds->currentKey();
     DeleteAndReopen(ds, Grid, [&] {
         // A fresh placeholder row goes without a question.
@@ -266,7 +266,7 @@ void TfrmPosels::tbDeleteClick(QObject* sender) {
 
 void TfrmPosels::tbDeleteAllClick() {
     db::TDataSet* ds = DataSet();
-    if (!connected() || RestrictedMode || !ds->active() || !frmDeletePoselsQuestion || !PostGridEdit(Grid)) return;
+    if (!connected() || RestrictedMode() || !ds->active() || !frmDeletePoselsQuestion || !PostGridEdit(Grid)) return;
     frmDeletePoselsQuestion->rbDelAll->setChecked(false);
     frmDeletePoselsQuestion->rbDelNoLink->setChecked(true);
     if (frmDeletePoselsQuestion->exec() != QDialog::Accepted) return;
@@ -303,7 +303,7 @@ void TfrmPosels::tbDeleteAllClick() {
 }
 
 void TfrmPosels::tbLoadExcelClick() {
-    if (!connected() || RestrictedMode || !PostGridEdit(Grid)) return;
+    if (!connected() || RestrictedMode() || !PostGridEdit(Grid)) return;
     if (ShowExcelImport(2, DataSet(), frmKLADR->GetAddress(), 0, KLADRToLikeMask(frmKLADR->GetKLADR()))) {
         MarkTablesChanged();
         ReloadData(false);

@@ -43,7 +43,7 @@ public:
 protected:
     SqlText BuildQuery(const TaxQueryOptions& options) const override;
     TaxTotalsRule TotalsRule() const override;
-    void RemoveUnusedPlaceholder() override;
+    bool RemoveUnusedPlaceholder() override;
     bool NarrowLayout() const override;
     void GridBuilt() override;
     void WmTabAppend() override;

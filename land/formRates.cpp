@@ -131,7 +131,7 @@ void TfrmRates::AddressChanged(const QString& code) {
 void TfrmRates::IdleUpdateMore(bool open, bool rows) {
     const bool editing = open && DataSet()->isEditing();
     // The rates can be edited and spread only while they are a municipality's own.
-    tbEdit->setEnabled(rows && m_ratesShown && !RestrictedMode);
+    tbEdit->setEnabled(rows && m_ratesShown && !RestrictedMode());
     frmMO->setEnabled(!editing);
     tbFill->setEnabled(tbEdit->isEnabledTo(this) && frmMO->GetMOID() > 0);
     tbSaveExcel->setEnabled(rows);
@@ -186,7 +186,7 @@ QString TfrmRates::ExportTerritory() const {
 // --- filling ---------------------------------------------------------------------------------
 
 void TfrmRates::tbFillClick() {
-    if (!connected() || RestrictedMode || !m_ratesShown || !PostGridEdit(Grid) || !frmFillRates) return;
+    if (!connected() || RestrictedMode() || !m_ratesShown || !PostGridEdit(Grid) || !frmFillRates) return;
     frmFillRates->Source = frmMO;
     if (frmFillRates->exec() != QDialog::Accepted) return;
     FillRates(frmFillRates->ChosenTarget() == TfrmFillRates::Target::Region, frmFillRates->TargetMOs());

@@ -42,7 +42,7 @@ public:
 protected:
     SqlText BuildQuery(const TaxQueryOptions& options) const override;
     TaxTotalsRule TotalsRule() const override;
-    void RemoveUnusedPlaceholder() override {}
+    bool RemoveUnusedPlaceholder() override { return false; }
     QString RowIdField() const override { return QStringLiteral("RowID"); }
     void QueryOpened() override;
     void TotalsComputed(const TaxTotals& totals) override;

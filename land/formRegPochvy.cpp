@@ -136,7 +136,7 @@ void TfrmRegPochvy::FormHide() {
 
 void TfrmRegPochvy::IdleUpdate() {
     // A restricted user browses only.
-    const bool mayWrite = connected() && !RestrictedMode;
+    const bool mayWrite = connected() && !RestrictedMode();
     for (QToolButton* button : {tbAdd, tbEdit, tbDelete})
         button->setEnabled(mayWrite);
     tbLoadExcel->setEnabled(mayWrite);
@@ -146,7 +146,7 @@ void TfrmRegPochvy::IdleUpdate() {
 
 void TfrmRegPochvy::tbAddClick() {
     db::TDataSet* ds = soils();
-    if (!connected() || RestrictedMode || !ds->active() || !PostGridEdit(Grid)) return;
+    if (!connected() || RestrictedMode() || !ds->active() || !PostGridEdit(Grid)) return;
     try {
         ds->append();
         ds->fieldByName(QStringLiteral("Code"))->setValue(kPlaceholderCode);
@@ -172,7 +172,7 @@ void TfrmRegPochvy::tbAddClick() {
 }
 
 void TfrmRegPochvy::tbEditClick() {
-    if (tbEdit->isChecked() && (!connected() || RestrictedMode))
+    if (tbEdit->isChecked() && (!connected() || RestrictedMode()))
         tbEdit->setChecked(false);
     else if (!SetGridEditMode(Grid, tbEdit->isChecked()))
         tbEdit->setChecked(true); // the pending edit was refused: the grid stays in editing
@@ -181,7 +181,7 @@ void TfrmRegPochvy::tbEditClick() {
 
 void TfrmRegPochvy::tbDeleteClick(QObject* sender) {
     db::TDataSet* ds = soils();
-    if (!connected() || RestrictedMode || !ds->active() || ds->currentKey().isNull()) return;
+    if (!connected() || RestrictedMode() || !ds->active() || ds->currentKey().isNull()) return;
     const QVariant id = ds->currentKey();
     if (sender) {
         int uses = 0;
@@ -278,7 +278,7 @@ void TfrmRegPochvy::tbGridViewClick() {
 // --- Excel -----------------------------------------------------------------------------------
 
 void TfrmRegPochvy::tbLoadExcelClick() {
-    if (!connected() || RestrictedMode) return;
+    if (!connected() || RestrictedMode()) return;
     tbEdit->setChecked(false);
     if (!SetGridEditMode(Grid, false)) return;
     if (ShowExcelImport(4, soils(), QString())) ReopenDataSet(soils());

@@ -77,7 +77,7 @@ TReplaceTarget replaceTarget() {
                       {QStringLiteral("ZOR"), QStringLiteral("ZOR"), TReplaceKind::Number},
                       {QStringLiteral("CalcPrigodn"), QStringLiteral("CalcPrigodn"), TReplaceKind::Number},
                       {QStringLiteral("SCCost"), QStringLiteral("SCCost"), TReplaceKind::Number}};
-    target.mayWrite = [] { return !RestrictedMode; };
+    target.mayWrite = [] { return !RestrictedMode(); };
     target.postEdit = [](TVantDBGrid* grid) { return PostGridEdit(grid); };
     target.cellRules = ZorPochvyColumnRules();
     return target;
@@ -177,7 +177,7 @@ void TfrmZorPochvy::FormHide() {
 
 void TfrmZorPochvy::IdleUpdate() {
     // A restricted user browses only.
-    const bool mayWrite = connected() && !RestrictedMode;
+    const bool mayWrite = connected() && !RestrictedMode();
     for (QToolButton* button : {tbAdd, tbEdit, tbDelete})
         button->setEnabled(mayWrite);
     tbLoadExcel->setEnabled(mayWrite);
@@ -247,7 +247,7 @@ void TfrmZorPochvy::cbZorsSelect() {
 
 void TfrmZorPochvy::tbAddClick() {
     db::TDataSet* ds = landUserSoils();
-    if (!connected() || RestrictedMode || !ds->active() || !PostGridEdit(Grid)) return;
+    if (!connected() || RestrictedMode() || !ds->active() || !PostGridEdit(Grid)) return;
     const int zorId = ChosenZorID();
     try {
         if (dm->ADOKadastrConnection.scalar(QStringLiteral("SELECT COUNT(ID) FROM RegPochvy")).toInt() == 0) {
@@ -273,7 +273,7 @@ void TfrmZorPochvy::tbAddClick() {
 }
 
 void TfrmZorPochvy::tbEditClick() {
-    if (tbEdit->isChecked() && (!connected() || RestrictedMode))
+    if (tbEdit->isChecked() && (!connected() || RestrictedMode()))
         tbEdit->setChecked(false);
     else if (!SetGridEditMode(Grid, tbEdit->isChecked()))
         tbEdit->setChecked(true); // the pending edit was refused: the grid stays in editing
@@ -282,7 +282,7 @@ void TfrmZorPochvy::tbEditClick() {
 
 void TfrmZorPochvy::tbDeleteClick(QObject* sender) {
     db::TDataSet* ds = landUserSoils();
-    if (!connected() || RestrictedMode || !ds->active() || ds->currentKey().isNull()) return;
+    if (!connected() || RestrictedMode() || !ds->active() || ds->currentKey().isNull()) return;
     if (sender && AppMessageBox(QStringLiteral("Вы действительно хотите удалить выделенную запись?"),
                                 AppMsg::Question) == AppMsg::No)
         return;
@@ -366,7 +366,7 @@ void TfrmZorPochvy::tbGraphClick() {
 // --- Excel -----------------------------------------------------------------------------------
 
 void TfrmZorPochvy::tbLoadExcelClick() {
-    if (!connected() || RestrictedMode) return;
+    if (!connected() || RestrictedMode()) return;
     LeaveEditMode();
     // The land users' soils tab gives the dialog its address code itself as its territory.
     if (ShowExcelImport(5, landUserSoils(), frmKLADR->GetAddress(), 0, frmKLADR->GetKLADR()))

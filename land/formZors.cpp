@@ -110,7 +110,7 @@ void TfrmZors::FormHide() {
 
 void TfrmZors::IdleUpdate() {
     // A restricted user browses only.
-    const bool mayWrite = connected() && !RestrictedMode;
+    const bool mayWrite = connected() && !RestrictedMode();
     for (QToolButton* button : {tbAddZor, tbEditZor, tbDeleteZor, tbDelBreakLinks})
         button->setEnabled(mayWrite);
 }
@@ -142,7 +142,7 @@ void TfrmZors::AddressChanged() {
 
 void TfrmZors::tbAddZorClick() {
     db::TDataSet* ds = landUsers();
-    if (!connected() || RestrictedMode || !ds->active() || !PostGridEdit(Grid)) return;
+    if (!connected() || RestrictedMode() || !ds->active() || !PostGridEdit(Grid)) return;
     // Stored at once with the frame's code; the user types the name next.
     try {
         ds->append();
@@ -159,7 +159,7 @@ void TfrmZors::tbAddZorClick() {
 }
 
 void TfrmZors::tbEditZorClick() {
-    if (tbEditZor->isChecked() && (!connected() || RestrictedMode))
+    if (tbEditZor->isChecked() && (!connected() || RestrictedMode()))
         tbEditZor->setChecked(false);
     else if (!SetGridEditMode(Grid, tbEditZor->isChecked()))
         tbEditZor->setChecked(true); // the pending edit was refused: the grid stays in editing
@@ -167,7 +167,7 @@ void TfrmZors::tbEditZorClick() {
 
 void TfrmZors::tbDeleteZorClick() {
     db::TDataSet* ds = landUsers();
-    if (!connected() || RestrictedMode || !ds->active() || ds->currentKey().isNull()) return;
+    if (!connected() || RestrictedMode() || !ds->active() || ds->currentKey().isNull()) return;
     const qint64 id = ds->currentKey().toLongLong();
     db::Connection& connection = dm->ADOKadastrConnection;
     int plots = 0;
@@ -196,7 +196,7 @@ void TfrmZors::tbDeleteZorClick() {
 }
 
 void TfrmZors::tbDelBreakLinksClick() {
-    if (!connected() || RestrictedMode || !PostGridEdit(Grid)) return;
+    if (!connected() || RestrictedMode() || !PostGridEdit(Grid)) return;
     if (AppMessageBox(QStringLiteral("Вы действительно хотите удалить несвязанные с участками землепользования?"),
                       AppMsg::Question) == AppMsg::No)
         return;
@@ -214,7 +214,7 @@ void TfrmZors::tbDelBreakLinksClick() {
 // --- address of a land user ----------------------------------------------------------------------
 
 void TfrmZors::GridEditButtonClick(TVantDBGrid* grid) {
-    if (!frmTreeKLADR || frmTreeKLADR->NodeCount() == 0 || RestrictedMode) return;
+    if (!frmTreeKLADR || frmTreeKLADR->NodeCount() == 0 || RestrictedMode()) return;
     const QRect cell = grid->CellRect(grid->Col(), grid->GetRow());
     QPoint corner = grid->mapToGlobal(cell.bottomLeft());
     // Below the cell, or above it when the screen ends first.
@@ -232,7 +232,7 @@ void TfrmZors::GridEditButtonClick(TVantDBGrid* grid) {
 
 void TfrmZors::ChangeAddress(TfrmTreeKLADR*, const QString& code, const QString&) {
     db::TDataSet* ds = landUsers();
-    if (!connected() || RestrictedMode || !ds->active() || ds->currentKey().isNull()) return;
+    if (!connected() || RestrictedMode() || !ds->active() || ds->currentKey().isNull()) return;
     if (ds->state() == db::TDataSet::State::Browse) ds->edit();
     ds->fieldByName(QStringLiteral("KLADR"))->setValue(code);
 }

@@ -139,10 +139,10 @@ void Connection::open(const QString& path, OpenMode mode, const QString& require
     const int rc = sqlite3_open_v2(QFileInfo(path).absoluteFilePath().toUtf8().constData(), &handle,
                                    flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message =
-            handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc));
+        SqlError error = EngineError(
+            handle, rc, handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc)));
         sqlite3_close(handle);
-        throw SqlError(rc, message);
+        throw error;
     }
     m_db = handle;
     m_path = path;
@@ -200,7 +200,7 @@ void Connection::exec(const QString& sql) {
     if (rc != SQLITE_OK) {
         const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(error);
-        throw SqlError(rc, message);
+        throw EngineError(m_db, rc, message);
     }
 }
 

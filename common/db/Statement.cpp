@@ -15,7 +15,7 @@ Statement::Statement(Connection& connection, const QString& sql)
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
                                       &m_stmt, &tail);
-    if (rc != SQLITE_OK) throw SqlError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
+    if (rc != SQLITE_OK) throw EngineError(m_db, rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
     if (!m_stmt) throw SqlError(SQLITE_MISUSE, QStringLiteral("Пустой SQL-запрос"));
 }
 
@@ -38,7 +38,7 @@ Statement& Statement::operator=(Statement&& other) noexcept {
 }
 
 void Statement::check(int rc) const {
-    if (rc != SQLITE_OK) throw SqlError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
+    if (rc != SQLITE_OK) throw EngineError(m_db, rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
 }
 
 void Statement::bind(int index, const QVariant& value) {
@@ -135,9 +135,9 @@ bool Statement::step() {
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+    SqlError error = EngineError(m_db, rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
     sqlite3_reset(m_stmt);
-    throw SqlError(rc, message);
+    throw error;
 }
 
 int Statement::exec() {

@@ -167,7 +167,7 @@ private:
         return type == SQLITE_INTEGER || type == SQLITE_NULL ? type : SQLITE_TEXT;
     }
     void check(int rc) const {
-        if (rc != SQLITE_OK) throw SqlError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
+        if (rc != SQLITE_OK) throw EngineError(m_db, rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
     }
 
     sqlite3* m_db;

@@ -12,20 +12,26 @@ namespace db {
 
 namespace {
 
-// The files kept from writes, with how many gates hold each. Workers open their connections in
-// their own threads.
+// The files kept from writes, with how many gates hold each and why the latest one was closed.
+// Workers open their connections in their own threads.
+struct Gated {
+    int gates = 0;
+    WriteRefusal why = WriteRefusal::None;
+};
 std::mutex gatesMutex;
-QHash<QString, int>& GatedFiles() {
-    static QHash<QString, int> files;
+QHash<QString, Gated>& GatedFiles() {
+    static QHash<QString, Gated> files;
     return files;
 }
 
 } // namespace
 
-WriteGate::WriteGate(const QString& path) : m_file(ResolvedFilePath(path)) {
+WriteGate::WriteGate(const QString& path, WriteRefusal why) : m_file(ResolvedFilePath(path)) {
     if (m_file.isEmpty()) return;
     std::lock_guard lock(gatesMutex);
-    ++GatedFiles()[m_file];
+    Gated& gated = GatedFiles()[m_file];
+    ++gated.gates;
+    gated.why = why == WriteRefusal::None ? WriteRefusal::NobodyLoggedIn : why;
 }
 
 WriteGate::~WriteGate() {
@@ -47,15 +53,16 @@ void WriteGate::release() {
     {
         std::lock_guard lock(gatesMutex);
         auto it = GatedFiles().find(m_file);
-        if (it != GatedFiles().end() && --*it <= 0) GatedFiles().erase(it);
+        if (it != GatedFiles().end() && --it->gates <= 0) GatedFiles().erase(it);
     }
     m_file.clear();
 }
 
-bool WritesRefused(const QString& path) {
+WriteRefusal WriteRefusalOf(const QString& path) {
     const QString file = ResolvedFilePath(path);
     std::lock_guard lock(gatesMutex);
-    return GatedFiles().contains(file);
+    const auto it = GatedFiles().constFind(file);
+    return it == GatedFiles().cend() ? WriteRefusal::None : it->why;
 }
 
 WritesLifted::WritesLifted(Connection& connection)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/db/SqlError.h"
+
 #include <QString>
 
 namespace db {
@@ -11,18 +13,18 @@ class Connection;
 // so that nothing is half-written), whichever code opens it: the data module, a worker, a dialog.
 // Connections opened before keep what they had; the holder turns its own connection back
 // (Connection::setRefusingWrites) when it lets writes in again. The data module holds one for the
-// open project from the start of an opening until an account that may write is settled for it.
+// open project from the start of an opening until an account that may write is settled for it,
+// and says why (a refused write is told by that cause).
 class WriteGate {
 public:
     WriteGate() = default;
-    explicit WriteGate(const QString& path);
+    WriteGate(const QString& path, WriteRefusal why);
     ~WriteGate();
     WriteGate(const WriteGate&) = delete;
     WriteGate& operator=(const WriteGate&) = delete;
     WriteGate(WriteGate&& other) noexcept;
     WriteGate& operator=(WriteGate&& other) noexcept;
 
-    bool isClosed() const { return !m_file.isEmpty(); }
     // Lets writes into the file in again (for the connections opened from now on).
     void release();
 
@@ -30,8 +32,12 @@ private:
     QString m_file;
 };
 
-// Whether a WriteGate keeps the writes out of the database file at path (under any of its names).
-bool WritesRefused(const QString& path);
+// Why a WriteGate keeps the writes out of the database file at path (under any of its names): the
+// cause the latest gate on it gave; None when no gate holds it.
+WriteRefusal WriteRefusalOf(const QString& path);
+inline bool WritesRefused(const QString& path) {
+    return WriteRefusalOf(path) != WriteRefusal::None;
+}
 
 // Lets one connection write while it lives, whatever it refused before, and puts its refusal back
 // after: the writes the opening itself makes before anybody is logged in (an older project's

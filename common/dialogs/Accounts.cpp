@@ -79,28 +79,25 @@ LoginKind CheckLogin(const QString& name, const QString& password) {
 LoginKind Login(const QString& name, const QString& password) {
     const LoginKind kind = CheckLogin(name, password);
     if (kind == LoginKind::Refused) return kind;
-    // A database that cannot be written is browsed in the restricted mode, by either account.
-    RestrictedMode = kind == LoginKind::User || ReadOnlyDatabase;
     DefUserName = name;
     OpenProgramSettings()->setValue(QString::fromLatin1(kDefUserValue), name);
     return kind;
 }
 
-QString ReferencePassword() {
-    return RestrictedMode ? UserPassword : AdminPassword;
-}
-
-bool IsReferencePassword(const QString& typed) {
-    return PasswordMatches(ReferencePassword(), typed);
+QString ReferencePassword(const TDatabaseModule& module) {
+    return module.Account() == ProjectAccount::Restricted ? UserPassword : AdminPassword;
 }
 
 bool CanChangeAccounts() {
-    return !RestrictedMode;
+    return !RestrictedMode();
 }
 
 bool StoreAccount(db::TDataSet& projectData, bool administrator, const QString& name,
                   const QString& password) {
-    if (!CanChangeAccounts()) return false;
+    return CanChangeAccounts() && WriteAccount(projectData, administrator, name, password);
+}
+
+bool WriteAccount(db::TDataSet& projectData, bool administrator, const QString& name, const QString& password) {
     const QString clearName = name.left(kAccountTextLength);
     const QString hashed = HashPassword(password);
     if (!projectData.isEditing()) projectData.edit();
@@ -117,9 +114,9 @@ bool StoreAccount(db::TDataSet& projectData, bool administrator, const QString& 
 PasswordAccounts PasswordDialogAccounts(TDatabaseModule& module) {
     PasswordAccounts accounts;
     accounts.accountName = [](bool admin) { return admin ? AdminName : UserName; };
-    accounts.currentPasswordCheck = [] {
+    accounts.currentPasswordCheck = [&module] {
         return PasswordAccounts::PasswordCheck(
-            [held = ReferencePassword()](const QString& typed) { return PasswordMatches(held, typed); });
+            [held = ReferencePassword(module)](const QString& typed) { return PasswordMatches(held, typed); });
     };
     accounts.storePair = [&module](bool admin, const QString& name, const QString& password) {
         if (!CanChangeAccounts()) {

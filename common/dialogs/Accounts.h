@@ -47,18 +47,17 @@ enum class LoginKind { Administrator, User, Refused };
 // administrator first, then the restricted user, when it has a name.
 LoginKind CheckLogin(const QString& name, const QString& password);
 
-// The login dialog's OK: checks the pair; on success sets RestrictedMode (restricted user, or any
-// account while the database is open read-only) or clears it (administrator), remembers the name
-// in DefUserName and writes it to the settings value DefUser. A refused pair changes nothing.
+// The login dialog's OK: checks the pair; on success remembers the name in DefUserName and writes
+// it to the settings value DefUser. A refused pair changes nothing. Who may then write is settled
+// in the data module by the caller (TDatabaseModule::SettleAccount).
 LoginKind Login(const QString& name, const QString& password);
 
-// The password dialog's reference: whether typed is the password of the account that is logged
-// in (the user's while RestrictedMode is set, the administrator's otherwise).
-bool IsReferencePassword(const QString& typed);
-// The held form of that password (a hash, or an older clear text), for PasswordMatches.
-QString ReferencePassword();
+// The password dialog's reference: the held form of the password of the account the module has
+// settled (the user's for the restricted user, the administrator's otherwise), for PasswordMatches.
+QString ReferencePassword(const TDatabaseModule& module);
 
-// Whether the logged-in account may change an account's pair: only the administrator may.
+// Whether the logged-in account may change an account's pair: only an account that may write
+// (RestrictedMode unset), which is the administrator.
 bool CanChangeAccounts();
 
 // Stores one account's pair in the ProjectData row of the open dataset (edit, set, post) in
@@ -66,6 +65,9 @@ bool CanChangeAccounts();
 // is set. A database error throws db::SqlError.
 bool StoreAccount(db::TDataSet& projectData, bool administrator, const QString& name,
                   const QString& password);
+// The same store without the check: the opening's own write of a new project's administrator,
+// made before anybody is logged in (db::WritesLifted).
+bool WriteAccount(db::TDataSet& projectData, bool administrator, const QString& name, const QString& password);
 
 // The password dialog's link to the accounts of the module's open database: the names, the
 // check of the logged-in account's password, and the store into its ProjectData row (refused

@@ -272,7 +272,7 @@ void TDatabaseMainWindow::showEvent(QShowEvent* event) {
     LoadTabs();
     for (std::size_t i = 0; i < m_places.size(); ++i)
         if (PlaceHas(i, SettingsPage)) FormAt(int(i))->FormShow();
-    SkipNextLogin = false;
+    AccountAfterReopening.reset();
 }
 
 void TDatabaseMainWindow::LoadTabs() {
@@ -471,15 +471,25 @@ void TDatabaseMainWindow::CloseSideWindows() {
 
 void TDatabaseMainWindow::AwaitLogin() {
     SetWindowEnabled(false);
-    RestrictedMode = true;
     m_module->SettleAccount(ProjectAccount::None);
 }
 
 void TDatabaseMainWindow::SettleAccount(ProjectAccount account) {
     if (m_module) m_module->SettleAccount(account);
     SetWindowEnabled(true);
+    TidyUpTabs();
     IdleUpdate();
     FollowAccount();
+}
+
+void TDatabaseMainWindow::TidyUpTabs() {
+    if (!m_module || !m_module->MayWrite()) return;
+    bool changed = false;
+    for (TTabForm* form : m_forms)
+        changed = form->TidyUp() || changed;
+    if (!changed) return;
+    MarkTablesChanged();
+    PageControlChange(PageControl->currentWidget());
 }
 
 void TDatabaseMainWindow::IdleUpdate() {
@@ -502,7 +512,7 @@ void TDatabaseMainWindow::IdleUpdate() {
     // Until the login step has settled the account (nobody is logged in, or an opening waits for
     // its login) the tab in front keeps its state: the restricted mode of that time is no
     // account's, and the administrator who logs in next finds the tabs in the mode left.
-    if (!WindowEnabled && RestrictedMode) return;
+    if (!WindowEnabled && RestrictedMode()) return;
     QWidget* active = PageControl->currentWidget();
     for (std::size_t i = 0; i < m_places.size(); ++i) {
         if (m_places[i].sheet != active || !PlaceHas(i, IdleWhileCurrent)) continue;
@@ -534,13 +544,12 @@ void TDatabaseMainWindow::LoginStep() {
         QApplication::restoreOverrideCursor();
     Timer->stop();
     TimerTicks = 0;
-    // The reopening after a compaction goes on with the account and mode logged in before.
-    if (std::exchange(SkipNextLogin, false)) {
-        SettleAccount(RestrictedMode ? ProjectAccount::Restricted : ProjectAccount::Administrator);
+    // The reopening after a compaction goes on with the account logged in before.
+    if (const std::optional<ProjectAccount> kept = std::exchange(AccountAfterReopening, std::nullopt)) {
+        SettleAccount(*kept);
         return;
     }
     if (!IsConnected()) {
-        RestrictedMode = false;
         SettleAccount(ProjectAccount::None);
         return;
     }
@@ -715,8 +724,7 @@ void TDatabaseMainWindow::WriteNewProject() {
     UserPassword.clear();
     // Whoever creates a database is its administrator; the login that follows the opening
     // decides the mode of the session.
-    RestrictedMode = false;
-    StoreAccount(*project, true, frmNewDB->AdminName(), frmNewDB->AdminPassword());
+    WriteAccount(*project, true, frmNewDB->AdminName(), frmNewDB->AdminPassword());
     DefUserName = AdminName;
 }
 
@@ -869,12 +877,14 @@ void TDatabaseMainWindow::tbCompressClick() {
     const QString path = TDatabaseModule::DatabasePath();
     StatusSize->setText(kSizeText);
     IdlePasses = kPassesBeforeSizeAfterCompaction;
+    // Taken before the connection closes, which settles nobody.
+    const ProjectAccount loggedIn = m_module->Account();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     CompactOpenDatabase();
     // The database is opened again whether or not the compaction went through: its file is
     // then either the compacted copy or the untouched original.
-    SkipNextLogin = !m_policy.loginAfterCompaction;
-    if (!OpenAndLoad(path, false)) SkipNextLogin = false;
+    if (!m_policy.loginAfterCompaction) AccountAfterReopening = loggedIn;
+    if (!OpenAndLoad(path, false)) AccountAfterReopening.reset();
     QApplication::restoreOverrideCursor();
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -21,7 +22,7 @@ class QToolBar;
 class QToolButton;
 class TDatabaseModule;
 class TVantDBGrid;
-enum class ProjectAccount;
+enum class ProjectAccount : int;
 
 namespace db {
 class TDataSet;
@@ -136,9 +137,10 @@ public:
     bool WindowEnabled = false;
     int TimerTicks = 0;
     int LoginFailures = 0;
-    // Set while the reopening after a compaction runs, so that its login step asks no login;
-    // cleared by that step, and when the reopening fails.
-    bool SkipNextLogin = false;
+    // The account the reopening after a compaction goes on with, where the policy asks no login
+    // then: set while that reopening runs, so that its login step settles it in the data module
+    // again; cleared by that step, and when the reopening fails.
+    std::optional<ProjectAccount> AccountAfterReopening;
     QString BaseCaption;
     db::TDataSet* StatusDataSet = nullptr; // the dataset whose record count panel 2 shows
     unsigned IdlePasses = 0;               // the database size is read on every 100th pass
@@ -238,13 +240,17 @@ private:
     // Sets WindowEnabled and applies it to the window's contents and tool bar at once.
     void SetWindowEnabled(bool enabled);
     void ApplyWindowEnabled();
-    // Nobody is logged in: the window takes no command, RestrictedMode is set, so that every
-    // write that checks the mode refuses, and the data module lets nothing write into the
-    // project, until a login is accepted.
+    // Nobody is logged in: the window takes no command and the data module lets nothing write
+    // into the project (RestrictedMode reads it), until a login is accepted.
     void AwaitLogin();
     // The login step has settled the account: the data module lets it write if it may, the window
-    // takes commands again and every tab follows the account's mode.
+    // takes commands again, the tabs tidy their tables for an account that may write, and every
+    // tab follows the account's mode.
     void SettleAccount(ProjectAccount account);
+    // The housekeeping the opening leaves to the one who may write (TTabForm::TidyUp): once such
+    // an account is settled, each tab tidies its table, and the tabs are shown afresh when one
+    // changed.
+    void TidyUpTabs();
 
     // What the data module's row rules report, acted on by the form that edits the dataset.
     void ConnectRowRules();

@@ -17,7 +17,23 @@ const QString kReadOnlyText =
     QStringLiteral("Нет права записи в файл %1.\nБаза данных открыта только для просмотра.");
 // The table every project database has; a file without it is refused before it is changed.
 const QString kProjectTable = QStringLiteral("ProjectData");
+
+// The data modules alive, the program's own last: one program runs per process, and RestrictedMode
+// reads its account.
+QList<TDatabaseModule*>& Modules() {
+    static QList<TDatabaseModule*> modules;
+    return modules;
+}
 } // namespace
+
+TDatabaseModule* ProgramDataModule() {
+    return Modules().isEmpty() ? nullptr : Modules().constLast();
+}
+
+bool RestrictedMode() {
+    const TDatabaseModule* module = ProgramDataModule();
+    return !module || !module->MayWrite();
+}
 
 TDatabaseModule::TDatabaseModule(const TDatabaseProfile& profile, QObject* owner)
     : QObject(owner), m_profile(profile) {
@@ -26,9 +42,11 @@ TDatabaseModule::TDatabaseModule(const TDatabaseProfile& profile, QObject* owner
     InitialPath = settings->value(QString::fromLatin1(kRecentValuePrefix) + QLatin1Char('1')).toString();
     const QVariant defUser = settings->value(QString::fromLatin1(kDefUserValue));
     if (defUser.isValid()) DefUserName = defUser.toString();
+    Modules().append(this);
 }
 
 TDatabaseModule::~TDatabaseModule() {
+    Modules().removeAll(this);
     CloseDatabase();
 }
 
@@ -98,7 +116,7 @@ bool TDatabaseModule::OpenDatabase(const QString& path, bool resetLogin) {
         db::RemoveReplacementLeftovers(path, BackupPathOf(path));
         db::CheckSingleName(path);
         // From here until an account that may write is settled, no connection writes into it.
-        m_writeGate = db::WriteGate(path);
+        m_writeGate = db::WriteGate(path, db::WriteRefusal::NobodyLoggedIn);
         ADOKadastrConnection.open(
             path, access == db::FileAccess::ReadOnly ? db::OpenMode::ReadOnly : db::OpenMode::ReadWrite,
             kProjectTable);
@@ -143,8 +161,11 @@ void TDatabaseModule::SettleAccount(ProjectAccount account) {
     const bool mayWrite = MayWrite();
     if (mayWrite)
         m_writeGate.release();
-    else if (!m_writeGate.isClosed())
-        m_writeGate = db::WriteGate(ADOKadastrConnection.path());
+    else // the gate says why, so that a refused write is told by its cause (a file open read-only
+         // refuses in its own words before the gate is asked)
+        m_writeGate = db::WriteGate(ADOKadastrConnection.path(), m_account == ProjectAccount::Restricted
+                                                                     ? db::WriteRefusal::ViewingAccount
+                                                                     : db::WriteRefusal::NobodyLoggedIn);
     ADOKadastrConnection.setRefusingWrites(!mayWrite);
 }
 

@@ -34,7 +34,12 @@ struct TDatabaseProfile {
 
 // The account the login step settled for the open project: none from the start of an opening until
 // a pair for it is accepted.
-enum class ProjectAccount { None, Administrator, Restricted };
+enum class ProjectAccount : int { None, Administrator, Restricted };
+
+class TDatabaseModule;
+// The program's data module: the last one made that is still alive (one program runs per process),
+// nullptr before there is one. RestrictedMode reads its account.
+TDatabaseModule* ProgramDataModule();
 
 // The part both programs' data modules share: the one connection to the open project database,
 // the lock that keeps other instances off it, the opening with its checks, and the accounts of

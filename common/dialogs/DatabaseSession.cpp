@@ -13,7 +13,6 @@ QString AdminPassword;
 QString UserName;
 QString UserPassword;
 QString DefUserName;
-bool RestrictedMode = true;
 bool ReadOnlyDatabase = false;
 
 namespace {

@@ -26,11 +26,12 @@ extern QString UserPassword;
 // The last name that logged in successfully (settings value DefUser).
 extern QString DefUserName;
 
-// True while the logged-in account is the restricted user, and while nobody is logged in (before
-// the first login step, and while the login dialog is shown or comes back after a refused pair):
-// no command that writes is offered. What the windows offer; whether a write reaches the project
-// is the data module's to say (TDatabaseModule::SettleAccount), from the start of every opening.
-extern bool RestrictedMode;
+// True while the account settled for the open project may not write into it: the restricted user,
+// any account while the file is open read-only, and nobody from the start of an opening until its
+// login step settles an account (also while nothing is connected). A reading of the program's data
+// module (TDatabaseModule::MayWrite), which alone holds who is logged in, so that a window, a tab,
+// a row rule or a dialog can never disagree with what the project's connections let through.
+bool RestrictedMode();
 // True while the connected database is open read-only (the user may not write its file): every
 // login is then in the restricted mode.
 extern bool ReadOnlyDatabase;

@@ -22,7 +22,7 @@ QVariant rateValue(const QVariant& value) {
 
 bool FillRatesToMOs(db::Connection& connection, db::TDataSet* ds, const char* groupColumn, bool wholeRegion,
                     const QList<int>& moIds, int emptyScopeFlags) {
-    if (RestrictedMode) {
+    if (RestrictedMode()) {
         AppMessageBox(QStringLiteral("Пользователь с ограниченными правами не может изменять ставки налога"),
                       AppMsg::Error);
         return false;

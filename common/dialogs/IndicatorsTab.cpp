@@ -41,7 +41,7 @@ bool TIndicatorsTab::Connected() const {
 }
 
 bool TIndicatorsTab::MayWrite() const {
-    return !RestrictedMode && !ReadOnlyDatabase;
+    return !RestrictedMode();
 }
 
 namespace {

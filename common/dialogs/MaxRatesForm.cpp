@@ -125,7 +125,7 @@ void TMaxRatesForm::FormShow() {
 
 void TMaxRatesForm::tbEditClick() {
     if (!MaxRatesDataSet()) return;
-    const bool editing = tbEdit->isChecked() && !RestrictedMode;
+    const bool editing = tbEdit->isChecked() && !RestrictedMode();
     if (!SwitchGridEditing(Grid, editing, true)) {
         tbEdit->setChecked(true);
         return;
@@ -137,7 +137,7 @@ void TMaxRatesForm::IdleUpdate() {
     const db::TDataSet* ds = MaxRatesDataSet();
     // A restricted user never writes the maximum rates; the login has put the panel in browse mode
     // (FollowAccount).
-    tbEdit->setEnabled(ds && ds->active() && Grid && ds->recordCount() > 0 && !RestrictedMode);
+    tbEdit->setEnabled(ds && ds->active() && Grid && ds->recordCount() > 0 && !RestrictedMode());
 }
 
 void TMaxRatesForm::SetPickerMode(bool picking) {

@@ -250,7 +250,7 @@ bool TPropertyForm::ProjectDataOpen() const {
 }
 
 bool TPropertyForm::EditProjectData() {
-    if (RestrictedMode || !ProjectDataOpen()) return false;
+    if (RestrictedMode() || !ProjectDataOpen()) return false;
     db::TDataSet* project = ProjectData();
     try {
         if (!project->isEditing()) project->edit();
@@ -316,7 +316,7 @@ void TPropertyForm::FormHide() {
     if (!Connected() || !ProjectData()) return;
     db::TDataSet* project = ProjectData();
     if (project->active() && project->isEditing()) {
-        if (RestrictedMode)
+        if (RestrictedMode())
             project->cancel();
         else
             PostProjectData();
@@ -329,7 +329,7 @@ void TPropertyForm::FormHide() {
 }
 
 void TPropertyForm::IdleUpdate() {
-    setEnabled(!RestrictedMode && Connected());
+    setEnabled(!RestrictedMode() && Connected());
     const bool open = ProjectDataOpen();
     for (QWidget* w : findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
         if (w != gbPasswords) w->setEnabled(open);

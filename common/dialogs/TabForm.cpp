@@ -33,9 +33,10 @@ void TTabForm::WmTabReload() {
 
 void TTabForm::FollowAccount() {
     TVantDBGrid* grid = DataGrid();
-    if (grid) grid->SetRestricted(RestrictedMode);
+    const bool restricted = RestrictedMode();
+    if (grid) grid->SetRestricted(restricted);
     QToolButton* edit = EditModeButton();
-    if (!RestrictedMode || !edit || !edit->isChecked()) return;
+    if (!restricted || !edit || !edit->isChecked()) return;
     // A row being edited is the user's to post or cancel first; a restricted user has none.
     const db::TDataSet* ds = grid ? grid->GetDataSource() : nullptr;
     if (ds && ds->isEditing()) return;

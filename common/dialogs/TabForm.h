@@ -58,6 +58,12 @@ public:
         Q_UNUSED(categoryId);
     }
 
+    // The housekeeping writes of the tab's table that only an account that may write makes (an
+    // unused placeholder removed): the main window calls it for every tab once such an account is
+    // settled, and the tab's reload calls it too, never while nobody may write. True when it
+    // changed rows.
+    virtual bool TidyUp() { return false; }
+
     // The tab's data is stale; set by MarkTablesChanged, cleared by the reload.
     bool NeedsReload = false;
 

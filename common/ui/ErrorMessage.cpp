@@ -45,6 +45,20 @@ constexpr std::array kCauses{
     Cause{SQLITE_CONSTRAINT, "Значение нарушает правило таблицы"},
 };
 
+// A write the program kept out of a project whose file may be written, by why it did.
+constexpr const char* RefusalCause(db::WriteRefusal refusal) {
+    switch (refusal) {
+    case db::WriteRefusal::NobodyLoggedIn:
+        return "Запись в проект невозможна: вход в программу еще не выполнен";
+    case db::WriteRefusal::ViewingAccount:
+        return "Запись в проект невозможна: пользователь с ограниченными правами может только "
+               "просматривать проект";
+    case db::WriteRefusal::None:
+        break;
+    }
+    return nullptr;
+}
+
 // Words for an SQLite failure that is none of the causes above (a fault of the program rather
 // than of the file).
 constexpr const char* kOtherDatabaseError = "Ошибка базы данных";
@@ -70,7 +84,8 @@ struct Parts {
 Parts PartsOf(const std::exception& e) {
     if (const auto* sql = dynamic_cast<const db::SqlError*>(&e)) {
         if (sql->code() == 0) return {QString(), sql->message()};
-        const char* cause = FindCause(sql->code());
+        const char* cause = RefusalCause(sql->refusal());
+        if (!cause) cause = FindCause(sql->code());
         return {QString::fromUtf8(cause ? cause : kOtherDatabaseError), sql->message()};
     }
     if (const auto* file = dynamic_cast<const FileWriteError*>(&e))

@@ -2,6 +2,7 @@
 // after the rates were spread onto the objects: the tab in browse mode with every column and its
 // footer (PREFIX-mos.png) and the delete-all dialog choosing municipalities (PREFIX-delete-mos.png).
 //   xvfb-run -a -s "-screen 0 1600x800x24" mos_screenshot /tmp/stavora
+#include "tests/fixtures/AdministratorSession.h"
 #include "BuildingFixture.h"
 #include "RatesFixture.h"
 
@@ -31,7 +32,7 @@ int main(int argc, char* argv[]) {
         db::Connection db(project.path);
         AddMunicipalityWithoutSums(db);
     }
-    RestrictedMode = false;
+    SettleProgramAccount(ProjectAccount::Administrator);
     QWidget window;
     window.setWindowTitle(QStringLiteral("Муниципальные образования"));
     frmProgress = new TfrmProgress(&window, TfrmProgress::ButtonCaption::Stop);

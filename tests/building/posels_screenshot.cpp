@@ -1,6 +1,7 @@
 // A picture of the settlements tab on the project of RatesFixture.h after the rates were spread
 // onto the objects: the tab in browse mode with every column and its footer (PREFIX-posels.png).
 //   xvfb-run -a -s "-screen 0 1600x800x24" posels_screenshot /tmp/stavora
+#include "tests/fixtures/AdministratorSession.h"
 #include "BuildingFixture.h"
 #include "RatesFixture.h"
 
@@ -24,7 +25,7 @@ int main(int argc, char* argv[]) {
     SetProgramSettingsFile(dir.filePath(QStringLiteral("settings.ini")));
     RatesProject project = OpenRatesProject(dir);
     const RatesFixture fixture = project.ids;
-    RestrictedMode = false;
+    SettleProgramAccount(ProjectAccount::Administrator);
     QWidget window;
     window.setWindowTitle(QStringLiteral("Населенные пункты"));
     frmTreeKLADR = new TfrmTreeKLADR(&window);

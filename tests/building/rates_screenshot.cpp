@@ -6,6 +6,7 @@
 // (PREFIX-rates-question.png) and the two spreading dialogs, with more municipalities than the
 // fixture's (PREFIX-spread-mos.png, PREFIX-spread-objects.png).
 //   xvfb-run -a -s "-screen 0 1366x768x24" rates_screenshot /tmp/stavora
+#include "tests/fixtures/AdministratorSession.h"
 #include "BuildingFixture.h"
 #include "RatesFixture.h"
 
@@ -37,7 +38,7 @@ int main(int argc, char* argv[]) {
     SetProgramSettingsFile(dir.filePath(QStringLiteral("settings.ini")));
     RatesProject project = OpenRatesProject(dir);
     const RatesFixture fixture = project.ids;
-    RestrictedMode = false;
+    SettleProgramAccount(ProjectAccount::Administrator);
     {
         db::Connection c(project.path);
         int settlement = 0;

@@ -57,7 +57,7 @@ int main(int argc, char* argv[]) {
     });
     QTimer::singleShot(5000, [&] {
         GrabScreen(prefix + QStringLiteral("-restricted-mos.png"));
-        QApplication::exit(RestrictedMode ? 0 : 2);
+        QApplication::exit(RestrictedMode() ? 0 : 2);
     });
     const int code = app.exec();
     DestroyBuildingProgram();

@@ -1,3 +1,4 @@
+#include "tests/fixtures/AdministratorSession.h"
 #include "building/DataMode.h"
 #include "building/StartUp.h"
 #include "building/WindowMain.h"
@@ -86,7 +87,7 @@ class TestBuildingApp : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!WndMain->Timer->isActive(), kLoginWaitMs);
         QCOMPARE(driver->calls, 0);
         QVERIFY(WndMain->WindowEnabled);
-        QVERIFY(!WndMain->SkipNextLogin);
+        QVERIFY(!WndMain->AccountAfterReopening);
     }
 
     // The program on a new database "name".oks whose administrator "admin" has the password
@@ -95,7 +96,7 @@ class TestBuildingApp : public QObject {
         STEP(StartProgram());
         STEP(CreateDatabase(name, QStringLiteral("admin"), QStringLiteral("secret")));
         STEP(LoginWith({{QStringLiteral("admin"), QStringLiteral("secret")}}));
-        QVERIFY(!RestrictedMode);
+        QVERIFY(!RestrictedMode());
         QVERIFY(StoreAccount(*dm->adtProjectData, false, QStringLiteral("clerk"), QStringLiteral("pw")));
     }
 
@@ -125,7 +126,7 @@ private Q_SLOTS:
             return m_chooserAnswers.isEmpty() ? QStringList() : QStringList{m_chooserAnswers.takeFirst()};
         });
         DefUserName.clear();
-        RestrictedMode = true;
+        SettleProgramAccount(ProjectAccount::Restricted);
     }
 
     void cleanup() {
@@ -211,7 +212,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(login.calls == 1 && !WndMain->Timer->isActive(), kLoginWaitMs);
         QCOMPARE(proposed, QStringLiteral("admin"));
         QCOMPARE(caption, QStringLiteral("Вход в базу данных"));
-        QVERIFY(!RestrictedMode);
+        QVERIFY(!RestrictedMode());
         QCOMPARE(OpenProgramSettings()->value(QStringLiteral("DefUser")).toString(), QStringLiteral("admin"));
 
         WndMain->IdleUpdate();
@@ -271,7 +272,7 @@ private Q_SLOTS:
         QVERIFY(dm->IsConnected());
         STEP(LoginWith(answers));
         QTRY_COMPARE_WITH_TIMEOUT(m_ended, ended, kLoginWaitMs);
-        if (ended == 0) QCOMPARE(RestrictedMode, restricted);
+        if (ended == 0) QCOMPARE(RestrictedMode(), restricted);
         // The name is remembered only after a login that succeeded.
         QCOMPARE(OpenProgramSettings()->value(QStringLiteral("DefUser")).toString(), remembered);
     }
@@ -284,7 +285,7 @@ private Q_SLOTS:
         STEP(ReopenTypingPasswords(WndMain, QStringLiteral("secret"), &held));
         QCOMPARE(held, (QStringList{QString(), QString()}));
         QCOMPARE(WndMain->LoginFailures, 1);
-        QVERIFY(!RestrictedMode);
+        QVERIFY(!RestrictedMode());
         QCOMPARE(m_ended, 0);
     }
 
@@ -428,7 +429,7 @@ private Q_SLOTS:
         QCOMPARE(WndMain->RecentFiles.first(), existing);
         QVERIFY(!QFileInfo::exists(existing + QStringLiteral(".~tmp")));
         STEP(LoginWith({{QStringLiteral("clerk"), QStringLiteral("pw")}}));
-        QVERIFY(RestrictedMode);
+        QVERIFY(RestrictedMode());
         dm->CloseDatabase();
         QCOMPARE(ReadProjectValue(existing, QStringLiteral("SenderName")).toString(),
                  QStringLiteral("отправитель"));
@@ -456,7 +457,7 @@ private Q_SLOTS:
         m_chooserAnswers << path;
         WndMain->tbOpenClick();
         STEP(LoginWith({login}));
-        QCOMPARE(RestrictedMode, restricted);
+        QCOMPARE(RestrictedMode(), restricted);
         // The account logged in before the compaction keeps its rights after it.
         QCOMPARE(dm->MayWrite(), !restricted);
         WndMain->PageControl->setCurrentWidget(WndMain->tsPosels);
@@ -466,7 +467,7 @@ private Q_SLOTS:
             QVERIFY(dm->IsConnected());
             QCOMPARE(dm->DatabasePath(), path);
             STEP(NoLoginFollows());
-            QCOMPARE(RestrictedMode, restricted);
+            QCOMPARE(RestrictedMode(), restricted);
             QCOMPARE(dm->MayWrite(), !restricted);
             QCOMPARE(WndMain->PageControl->currentWidget(), WndMain->tsPosels);
         }
@@ -503,7 +504,7 @@ private Q_SLOTS:
         m_chooserAnswers << path;
         WndMain->tbOpenClick();
         STEP(LoginWith({{QStringLiteral("clerk"), QStringLiteral("pw")}}));
-        QVERIFY(RestrictedMode);
+        QVERIFY(RestrictedMode());
     }
 
     // An export of the objects tab leaves nothing of its run open on the database: after a
@@ -682,7 +683,7 @@ private Q_SLOTS:
         m_chooserAnswers << path;
         WndMain->tbOpenClick();
         STEP(LoginWith({{QStringLiteral("chief"), QString()}}));
-        QVERIFY(!RestrictedMode);
+        QVERIFY(!RestrictedMode());
         WndMain->IdleUpdate();
 
         QVERIFY(ChangePairThroughDialog([] { frmProperty->btAdmPass->click(); }, QStringLiteral("chief"),
@@ -699,7 +700,7 @@ private Q_SLOTS:
         WndMain->tbOpenClick();
         // The template's empty password no longer opens the database.
         STEP(LoginWith({{QStringLiteral("chief"), QString()}, {QStringLiteral("clerk"), QStringLiteral("look")}}));
-        QVERIFY(RestrictedMode);
+        QVERIFY(RestrictedMode());
         QCOMPARE(WndMain->LoginFailures, 1);
         WndMain->IdleUpdate();
         QVERIFY(!frmProperty->isEnabled());

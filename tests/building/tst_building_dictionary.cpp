@@ -77,7 +77,7 @@ class TestBuildingDictionary : public QObject {
         db::Connection(m_path).exec(QString::fromUtf8(kDictionaryProjectSql));
         InsertIndicators(m_path, rows);
         SetProgramSettingsFile(m_dir.filePath(QStringLiteral("settings.ini")));
-        RestrictedMode = false;
+        SettleProgramAccount(ProjectAccount::Administrator);
         m_boxes = std::make_unique<ScriptedMessageBoxes>();
         dm = new Tdm;
         SettleAdministratorAtEachOpening(*dm);
@@ -156,7 +156,7 @@ private Q_SLOTS:
         delete dm;
         dm = nullptr;
         m_boxes.reset();
-        RestrictedMode = false;
+        SettleProgramAccount(ProjectAccount::Administrator);
     }
 
     // Every row is placed where its code belongs or named in the message; the file is the golden
@@ -309,7 +309,7 @@ private Q_SLOTS:
             Start({kIndicators[0]});
         else
             Start({});
-        RestrictedMode = restricted;
+        SettleProgramAccount(restricted);
         frmDictionary->IdleUpdate();
         QCOMPARE(frmDictionary->tbLoadExcel->isEnabled(), load);
         QCOMPARE(frmDictionary->tbDelete->isEnabled(), remove);
@@ -323,13 +323,13 @@ private Q_SLOTS:
         QCOMPARE(StoredRows(), 2);
         QCOMPARE(dm->adsDictionary->recordCount(), 2);
 
-        RestrictedMode = true;
+        SettleProgramAccount(ProjectAccount::Restricted);
         frmDictionary->tbDeleteClick(frmDictionary->tbDelete);
         frmDictionary->tbLoadExcelClick();
         QCOMPARE(m_boxes->texts(), QStringList{"Вы действительно хотите удалить все показатели?"});
         QCOMPARE(StoredRows(), 2);
 
-        RestrictedMode = false;
+        SettleProgramAccount(ProjectAccount::Administrator);
         frmDictionary->tbDeleteClick(frmDictionary->tbDelete);
         QCOMPARE(m_boxes->texts(), QStringList(2, "Вы действительно хотите удалить все показатели?"));
         QCOMPARE(StoredRows(), 0);

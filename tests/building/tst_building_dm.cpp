@@ -57,7 +57,7 @@ private Q_SLOTS:
         ConnectRowRejections(m_dm.get(), m_dm.get(), {});
         m_setUp.open(m_path);
         TotalSbor = TotalNewSbor = -1;
-        RestrictedMode = false; // the administrator, as after a login; the restricted cases say so
+        SettleProgramAccount(ProjectAccount::Administrator); // the administrator, as after a login; the restricted cases say so
     }
     void cleanup() {
         m_dm.reset();
@@ -334,7 +334,7 @@ private Q_SLOTS:
         QFETCH(QString, storedNewRate);
         const int mo = AddMunicipalityAndSettlement();
         Connect();
-        RestrictedMode = false; // an administrator edits the rates
+        SettleProgramAccount(ProjectAccount::Administrator); // an administrator edits the rates
         m_dm->adsRates->setCommandText(m_dm->StoredCommandText(m_dm->adsRates).replace("MOsID = 0", "MOsID = ?"), {mo});
         m_dm->adsRates->open();
         QCOMPARE(m_dm->adsRates->recordCount(), 13);
@@ -371,7 +371,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         const int mo = AddMunicipalityAndSettlement();
         Connect();
-        RestrictedMode = restricted;
+        SettleProgramAccount(restricted);
         m_dm->adsRates->setCommandText(m_dm->StoredCommandText(m_dm->adsRates).replace("MOsID = 0", "MOsID = ?"), {mo});
         m_dm->adsRates->open();
         QVERIFY(m_dm->adsRates->locate("VRIsNo", {7}));
@@ -379,7 +379,7 @@ private Q_SLOTS:
         m_dm->adsRates->fieldByName("NewRate")->setValue(newRate);
         ScriptedMessageBoxes boxes;
         QCOMPARE(m_dm->adsRates->post(), db::TDataSet::Outcome::Aborted);
-        RestrictedMode = false;
+        SettleProgramAccount(ProjectAccount::Administrator);
         QCOMPARE(boxes.texts().size(), 1);
         QVERIFY2(boxes.texts().first().contains(message), qPrintable(boxes.texts().first()));
         QVERIFY(m_dm->ValidationFailed);

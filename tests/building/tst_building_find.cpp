@@ -1,3 +1,4 @@
+#include "tests/fixtures/AdministratorSession.h"
 #include "BuildingTabFixture.h"
 
 #include "building/BuildingsSearch.h"
@@ -89,10 +90,10 @@ class TestBuildingFind : public QObject {
 private Q_SLOTS:
     void init() {
         f.start();
-        RestrictedMode = false;
+        SettleProgramAccount(ProjectAccount::Administrator);
     }
     void cleanup() {
-        RestrictedMode = false;
+        SettleProgramAccount(ProjectAccount::Administrator);
         f.stop();
     }
 
@@ -116,7 +117,7 @@ private Q_SLOTS:
 
         // The restricted user only finds.
         frmFind->close();
-        RestrictedMode = true;
+        SettleProgramAccount(ProjectAccount::Restricted);
         open(false);
         QCOMPARE(frmFind->TabControl->count(), 1);
     }
@@ -421,7 +422,7 @@ private Q_SLOTS:
         open(true);
         choose(QStringLiteral("Назначение"));
         set(QStringLiteral("жилой"), QStringLiteral("Нежилой"));
-        RestrictedMode = true;
+        SettleProgramAccount(ProjectAccount::Restricted);
         const QString before = table();
         frmFind->btReplace->click();
         frmFind->btReplaceAll->click();

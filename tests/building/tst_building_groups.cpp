@@ -62,7 +62,7 @@ private Q_SLOTS:
         m_dm = std::make_unique<Tdm>();
         SettleAdministratorAtEachOpening(*m_dm);
         QVERIFY(m_dm->OpenDatabase(m_path, true));
-        RestrictedMode = false;
+        SettleProgramAccount(ProjectAccount::Administrator);
         m_owner = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(m_owner.get());
         layout->addWidget(new TfrmMaxRates(m_owner.get()));
@@ -201,7 +201,7 @@ private Q_SLOTS:
     void restrictedUserWritesNoSubgroup() {
         frmPodgrups->IdleUpdate();
         QVERIFY(frmPodgrups->tbEdit->isEnabled());
-        RestrictedMode = true;
+        SettleProgramAccount(ProjectAccount::Restricted);
         frmPodgrups->IdleUpdate();
         QVERIFY(!frmPodgrups->tbAdd->isEnabled());
         QVERIFY(!frmPodgrups->tbEdit->isEnabled());
@@ -213,7 +213,7 @@ private Q_SLOTS:
         ds->fieldByName("PodgrName")->setValue("Другое");
         QCOMPARE(ds->post(), db::TDataSet::Outcome::Aborted);
         ds->cancel();
-        RestrictedMode = false;
+        SettleProgramAccount(ProjectAccount::Administrator);
         QCOMPARE(boxes.texts().size(), 1);
         QCOMPARE(Scalar("SELECT COUNT(*) FROM Podgrups WHERE PodgrName = 'Дома'").toInt(), 1);
         QCOMPARE(Scalar("SELECT COUNT(*) FROM Buildings WHERE PodgrNo = 301").toInt(), 2);
@@ -316,9 +316,9 @@ private Q_SLOTS:
         QVERIFY(frmMaxRates->parentWidget() == m_owner.get());
         QVERIFY(frmMaxRates->Grid->Column(2).Field.GetVisible());
         // A restricted user may not edit the maximum rates.
-        RestrictedMode = true;
+        SettleProgramAccount(ProjectAccount::Restricted);
         frmMaxRates->IdleUpdate();
-        RestrictedMode = false;
+        SettleProgramAccount(ProjectAccount::Administrator);
         QVERIFY(!frmMaxRates->tbEdit->isEnabled());
     }
 };

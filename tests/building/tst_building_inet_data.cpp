@@ -1,5 +1,6 @@
 // The map-service comparison of the objects tab against a local stand-in of the service: what a
 // reply shows and writes for an object, and what it is refused.
+#include "tests/fixtures/AdministratorSession.h"
 #include "BuildingTabFixture.h"
 #include "building/formGetInetData.h"
 #include "tests/exchange/MapServiceServer.h"
@@ -42,7 +43,7 @@ private:
 
 void TestBuildingInetData::start(const QByteArray& reply, bool restricted) {
     f.start();
-    RestrictedMode = restricted;
+    SettleProgramAccount(restricted);
     server = std::make_unique<MapServiceServer>();
     server->SetJson(objectPath(kObject1), reply);
     RequestFormat.clear();
@@ -61,7 +62,7 @@ void TestBuildingInetData::cleanup() {
     dlg = nullptr;
     f.stop();
     server.reset();
-    RestrictedMode = false;
+    SettleProgramAccount(ProjectAccount::Administrator);
 }
 
 void TestBuildingInetData::comparesTheObjectAndWritesTheTickedValues() {

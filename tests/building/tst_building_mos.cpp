@@ -1,3 +1,4 @@
+#include "tests/fixtures/AdministratorSession.h"
 #include "BuildingFixture.h"
 #include "RatesFixture.h"
 
@@ -123,7 +124,7 @@ private Q_SLOTS:
         m_dm = std::move(project.module);
         m_db.open(m_path);
         m_c = AddMunicipalityWithoutSums(m_db);
-        RestrictedMode = false;
+        SettleProgramAccount(ProjectAccount::Administrator);
         m_owner = std::make_unique<QWidget>();
         frmProgress = new TfrmProgress(m_owner.get(), TfrmProgress::ButtonCaption::Stop);
         new TfrmDeleteMOsQuestion(m_owner.get());
@@ -241,10 +242,10 @@ private Q_SLOTS:
     void placeholderGoesWithItsRates() {
         const int placeholder = GetUnspecifiedMO(m_db);
         QCOMPARE(Count("Rates", QStringLiteral("MOsID = %1").arg(placeholder)), 13);
-        RestrictedMode = true;
+        SettleProgramAccount(ProjectAccount::Restricted);
         m_mos->ReloadData(false);
         QVERIFY(Listed().contains(placeholder));
-        RestrictedMode = false;
+        SettleProgramAccount(ProjectAccount::Administrator);
         m_db.execute(QStringLiteral("INSERT INTO Posels (MOsID, KLADR) VALUES (?, '5000500100000')"),
                      {placeholder});
         m_mos->ReloadData(false);
@@ -408,7 +409,7 @@ private Q_SLOTS:
     // A restricted user adds, deletes and cleans up nothing.
     void restrictedModeWritesNothing() {
         QVERIFY(m_mos->Grid->OptionsCopy.testFlag(goEditing)); // the tab starts in edit mode
-        RestrictedMode = true;
+        SettleProgramAccount(ProjectAccount::Restricted);
         m_mos->IdleUpdate();
         for (QToolButton* b : {m_mos->tbAdd, m_mos->tbEdit, m_mos->tbDelete, m_mos->tbDeleteAll})
             QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));

@@ -1,3 +1,4 @@
+#include "tests/fixtures/AdministratorSession.h"
 #include "BuildingTabFixture.h"
 
 #include "building/BuildingsQuery.h"
@@ -69,7 +70,7 @@ class TestBuildingObjects : public QObject {
         QDir().mkpath(folder);
         frmSaveXML = new TfrmSaveXML({dm->adtProjectData, &dm->ADOKadastrConnection, &Tdm::DatabasePath,
                                       CostResultSource{CostResultSource::Table::Buildings}, &SaveBuildingDictionary,
-                                      true, [] { return !RestrictedMode; }},
+                                      true, [] { return !RestrictedMode(); }},
                                      WndMain);
         frmSaveXML->Today = [] { return DaysFromDate(QDate(2024, 4, 1)); };
         SetFileChooserHandler([folder](const FileDialogRequest& request) {
@@ -308,7 +309,7 @@ private Q_SLOTS:
         showTerritory(Fetched<QString>("territory"));
         for (bool browse : {false, true}) {
             if (browse) browseMode();
-            RestrictedMode = restricted;
+            SettleProgramAccount(restricted);
             tab()->IdleUpdate();
             QStringList on;
             for (QToolButton* b : tab()->ToolBar2->findChildren<QToolButton*>())
@@ -471,7 +472,7 @@ private Q_SLOTS:
             QVERIFY(!d->isVisible());
         }
 
-        RestrictedMode = true; // the restricted user writes nothing
+        SettleProgramAccount(ProjectAccount::Restricted); // the restricted user writes nothing
         ModalDriver<TfrmDeduction> driver([](TfrmDeduction* dialog, int) { dialog->bbOk->click(); });
         tab()->tbDeductionClick();
         QCOMPARE(driver.calls, 0);
@@ -713,7 +714,7 @@ private Q_SLOTS:
         const QStringList stored = TableRows(project, projectRow);
         const QString folder = f.dir.filePath(QStringLiteral("restricted"));
         const auto dropDialog = exportDialog(folder);
-        RestrictedMode = true;
+        SettleProgramAccount(ProjectAccount::Restricted);
         QStringList writable;
         bool pickerEnabled = true;
         QTimer::singleShot(0, frmSaveXML, [&] {
@@ -754,10 +755,10 @@ private Q_SLOTS:
         tab()->Pickers.Settlement = [] { return std::optional<QString>(QStringLiteral("7600200000200")); };
         goToObject(1);
         selectColumn("AddrPosel");
-        RestrictedMode = true;
+        SettleProgramAccount(ProjectAccount::Restricted);
         tab()->GridEditButtonClick(tab()->Grid);
         QCOMPARE(f.objects().state(), db::TDataSet::State::Browse);
-        RestrictedMode = false;
+        SettleProgramAccount(ProjectAccount::Administrator);
         tab()->GridEditButtonClick(tab()->Grid);
         QCOMPARE(f.objects().fieldByName("KLADR")->asString(), QStringLiteral("7600200000200"));
         QVERIFY(f.objects().post() == db::TDataSet::Outcome::Done);

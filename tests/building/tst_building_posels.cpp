@@ -93,7 +93,7 @@ class TestBuildingPosels : public QObject {
             if (!extraSql.isEmpty()) db.exec(extraSql);
         }
         SetProgramSettingsFile(dir.filePath(QStringLiteral("settings.ini")));
-        RestrictedMode = false;
+        SettleProgramAccount(ProjectAccount::Administrator);
         boxes = std::make_unique<ScriptedMessageBoxes>();
         dm = new Tdm;
         SettleAdministratorAtEachOpening(*dm);
@@ -133,7 +133,7 @@ class TestBuildingPosels : public QObject {
         delete dm;
         dm = nullptr;
         boxes.reset();
-        RestrictedMode = false;
+        SettleProgramAccount(ProjectAccount::Administrator);
     }
 
     db::TDataSet& posels() const { return *dm->adsPosels; }
@@ -437,7 +437,7 @@ private Q_SLOTS:
     }
 
     void restrictedUserWritesNothing() {
-        RestrictedMode = true;
+        SettleProgramAccount(ProjectAccount::Restricted);
         frmPosels->IdleUpdate();
         for (QToolButton* button : {frmPosels->tbAdd, frmPosels->tbEdit, frmPosels->tbDelete, frmPosels->tbDeleteAll,
                                     frmPosels->tbLoadExcel})

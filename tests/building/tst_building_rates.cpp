@@ -1,3 +1,4 @@
+#include "tests/fixtures/AdministratorSession.h"
 #include "BuildingFixture.h"
 #include "RatesFixture.h"
 
@@ -93,7 +94,7 @@ private Q_SLOTS:
         m_b = project.ids.b;
         m_dm = std::move(project.module);
         m_db.open(m_path);
-        RestrictedMode = false;
+        SettleProgramAccount(ProjectAccount::Administrator);
         m_owner = std::make_unique<QWidget>();
         frmProgress = new TfrmProgress(m_owner.get());
         new TfrmEditRates(m_owner.get());
@@ -381,13 +382,13 @@ private Q_SLOTS:
         QCOMPARE(boxes.texts().size(), 1);
         QCOMPARE(Scalar("SELECT Rate FROM Rates WHERE MOsID = ? AND VRIsNo = 3", {m_b}).toString(), QStringLiteral("0,5"));
         QVERIFY(m_rates->Grid->OptionsCopy.testFlag(goEditing)); // the tab starts in edit mode
-        RestrictedMode = true;
+        SettleProgramAccount(ProjectAccount::Restricted);
         // The rate cells of a restricted user take no typing.
         m_rates->IdleUpdate();
         QVERIFY(!m_rates->Grid->OptionsCopy.testFlag(goEditing));
         QVERIFY(!m_rates->FillRatesToMOs(true, {}));
         QVERIFY(!m_rates->ApplyRatesToMOs({m_a}));
-        RestrictedMode = false;
+        SettleProgramAccount(ProjectAccount::Administrator);
         QCOMPARE(boxes.texts().size(), 3);
         QCOMPARE(ObjectRate(1, "Rate"), 0.5);
         QCOMPARE(Scalar("SELECT COUNT(*) FROM Rates WHERE Rate = '0,5'").toInt(), 1);

@@ -13,6 +13,7 @@
 #include "tests/building/BuildingProgramRun.h"
 #include "tests/building/RatesFixture.h"
 #include "tests/fixtures/OpeningWrites.h"
+#include "tests/fixtures/PlaceholderOpenings.h"
 #include "tests/fixtures/RefusedLogin.h"
 #include "tests/fixtures/RestrictedBrowsing.h"
 #include "tests/fixtures/TableRows.h"
@@ -49,6 +50,14 @@ class TestBuildingRestricted : public QObject {
 
     ProgramRun m_run;
 
+    // The tabs that show a grid.
+    static QList<BuildingForm> GridTabs() {
+        QList<BuildingForm> tabs;
+        for (const ModeTab<BuildingForm>& tab : kTabs)
+            tabs << tab.form;
+        return tabs;
+    }
+
     // The administrator logs in and leaves every tab in edit mode (editMode) or browse mode.
     void AdministratorLeavesTabs(bool editMode) {
         STEP(ReopenAs(WndMain, kAdmin));
@@ -82,7 +91,7 @@ private Q_SLOTS:
         const QStringList stored = StoredRows();
 
         STEP(ReopenAs(WndMain, kClerk));
-        QVERIFY(RestrictedMode);
+        QVERIFY(RestrictedMode());
         STEP(CheckRestrictedTabsBrowse(WndMain, kTabs));
         QCOMPARE(StoredRows(), stored);
     }
@@ -100,7 +109,7 @@ private Q_SLOTS:
         };
         STEP(BetweenLoginAttempts(WndMain, [] { WndMain->RecentItemClick(0); },
                                   {kClerk.name, QStringLiteral("wrong")}, meanwhile, kClerk));
-        QVERIFY(RestrictedMode);
+        QVERIFY(RestrictedMode());
         QVERIFY(m_run.boxes->shown().isEmpty());
         STEP(CheckRestrictedTabsBrowse(WndMain, kTabs));
         QCOMPARE(StoredRows(), stored);
@@ -114,7 +123,7 @@ private Q_SLOTS:
         for (const auto& tab : kTabs)
             ShowForm(WndMain, tab.form);
         STEP(ReopenAs(WndMain, kAdmin));
-        QVERIFY(!RestrictedMode);
+        QVERIFY(!RestrictedMode());
         const QStringList stored = StoredRows();
         STEP(CheckTabsTakeTheAdministratorsEdits(WndMain, kTabs));
         QCOMPARE(StoredRows(), stored);
@@ -135,7 +144,35 @@ private Q_SLOTS:
         STEP(CheckNothingIsWrittenBeforeTheLogin(WndMain, dm, BuildingForm::Buildings, frmBuildings->tbFind,
                                                  dm->adsBuildings, QStringLiteral("Buildings"), kAdmin,
                                                  kClerk, sameProject,
-                                                 m_run.tmp.filePath(QStringLiteral("Другой.oks")), nullptr));
+                                                 m_run.tmp.filePath(QStringLiteral("Другой.oks")),
+                                                 frmBuildings->tbGetInetInfo));
+    }
+
+    // A project holding an unused placeholder municipality, opened again every way (the compaction
+    // keeps the account logged in before): nothing is said, the administrator then finds no
+    // placeholder, and every tab its grid; the viewing account's opening leaves it; and so does the
+    // program's first opening after a start.
+    void placeholderGoesOnceTheAdministratorIsIn_data() { AddOpeningWays(); }
+    void placeholderGoesOnceTheAdministratorIsIn() {
+        STEP(ReopenAs(WndMain, kAdmin));
+        STEP(CheckPlaceholderGoesOnceTheAdministratorIsIn(m_run, WndMain, BuildingForm::MOs, GridTabs(), kAdmin,
+                                                          false));
+    }
+    void viewerLeavesThePlaceholder() {
+        STEP(ReopenAs(WndMain, kAdmin));
+        STEP(CheckViewerLeavesThePlaceholder(m_run, WndMain, BuildingForm::MOs, GridTabs(), kAdmin, kClerk));
+    }
+    void placeholderGoesAtTheFirstOpeningAfterTheStart() {
+        STEP(ReopenAs(WndMain, kAdmin));
+        const std::function<TProgramMainWindow<BuildingForm>*()> restart =
+            [this]() -> TProgramMainWindow<BuildingForm>* {
+            DestroyBuildingProgram();
+            if (!CreateBuildingProgram(m_run.ProgramFolder())) return nullptr;
+            ShowStartedWindow(WndMain, &m_run.ended);
+            WndMain->resize(1366, 768);
+            return WndMain;
+        };
+        STEP(CheckPlaceholderAtTheStart(m_run, restart, BuildingForm::MOs, GridTabs(), kAdmin));
     }
 };
 

@@ -202,7 +202,7 @@ private Q_SLOTS:
             }
             return false;
         };
-        WriteGate gate(path);
+        WriteGate gate(path, WriteRefusal::ViewingAccount);
         Connection gated(link);
         QVERIFY(gated.isRefusingWrites());
         QVERIFY(refused(gated, QStringLiteral("UPDATE T SET V = 2")));

@@ -1,3 +1,4 @@
+#include "tests/fixtures/AdministratorSession.h"
 #include "common/db/Connection.h"
 #include "common/db/DatabaseFile.h"
 #include "common/db/InstanceLock.h"
@@ -125,7 +126,7 @@ private Q_SLOTS:
             return chooserAnswers_.isEmpty() ? QStringList() : QStringList{chooserAnswers_.takeFirst()};
         });
         DefUserName.clear();
-        RestrictedMode = false;
+        SettleProgramAccount(ProjectAccount::Administrator);
     }
 
     void cleanup() {
@@ -335,7 +336,7 @@ private Q_SLOTS:
         QCOMPARE(shown, offered);
         QCOMPARE(WndMain->LoginFailures, failures);
         QCOMPARE(ended_, ended ? 1 : 0);
-        if (!ended) QCOMPARE(RestrictedMode, restricted);
+        if (!ended) QCOMPARE(RestrictedMode(), restricted);
         QCOMPARE(OpenProgramSettings()->value(QStringLiteral("DefUser")), remembered);
         QVERIFY(boxes_->shown().isEmpty());
     }
@@ -347,7 +348,7 @@ private Q_SLOTS:
         WndMain->RecentItemClick(0);
         QVERIFY(dm->IsConnected());
         STEP(LoginWith({{QStringLiteral("user"), QStringLiteral("pw")}}));
-        QVERIFY(RestrictedMode);
+        QVERIFY(RestrictedMode());
         QCOMPARE(OpenProgramSettings()->value(QStringLiteral("DefUser")).toString(), QStringLiteral("user"));
         QCOMPARE(ended_, 0);
     }
@@ -362,7 +363,7 @@ private Q_SLOTS:
         STEP(ReopenTypingPasswords(WndMain, QStringLiteral("secret"), &held));
         QCOMPARE(held, (QStringList{QString(), QString()}));
         QCOMPARE(WndMain->LoginFailures, 1);
-        QVERIFY(!RestrictedMode);
+        QVERIFY(!RestrictedMode());
         QCOMPARE(ended_, 0);
     }
 
@@ -1010,7 +1011,7 @@ private Q_SLOTS:
         QVERIFY(StoreAccount(*dm->adtProjectData, false, QStringLiteral("user"), QStringLiteral("pw")));
         WndMain->RecentItemClick(0);
         STEP(LoginWith({{QStringLiteral("user"), QStringLiteral("pw")}}));
-        QVERIFY(RestrictedMode);
+        QVERIFY(RestrictedMode());
         ModalDriver<TfrmPass> driver([&](TfrmPass* shown, int) {
             if (!boxes_->shown().isEmpty()) return shown->reject();
             shown->edCurPass->setText(QStringLiteral("pw"));
@@ -1108,7 +1109,7 @@ private Q_SLOTS:
                                          QStringLiteral(".\nБаза данных открыта только для просмотра."));
         // The administrator too works in the restricted mode; nothing can be written.
         LoginWith({{QStringLiteral("a"), QString()}});
-        QVERIFY(RestrictedMode);
+        QVERIFY(RestrictedMode());
         QTRY_VERIFY(WndMain->tbSave->isEnabled());
         QVERIFY(!WndMain->tbCompress->isEnabled());
         QVERIFY_THROWS_EXCEPTION(db::SqlError, dm->ADOKadastrConnection.execute(

@@ -1,3 +1,4 @@
+#include "tests/fixtures/AdministratorSession.h"
 #include "common/db/Connection.h"
 #include "common/db/Statement.h"
 #include "common/dialogs/formFilter.h"
@@ -112,7 +113,6 @@ private Q_SLOTS:
         WndMain->LoadTabs();
         WndMain->Timer->stop(); // no login: the test is the administrator
         CloseSplash();
-        RestrictedMode = false;
         dm->SettleAccount(ProjectAccount::Administrator);
         WndMain->WindowEnabled = true;
         WndMain->IdleUpdate();
@@ -248,7 +248,7 @@ private Q_SLOTS:
     }
 
     void restrictedUserChangesNothing() {
-        RestrictedMode = true;
+        SettleProgramAccount(ProjectAccount::Restricted);
         WndMain->IdleUpdate();
         QVERIFY(!frmProperty->isEnabled());
         const QString before = projectRow();
@@ -262,7 +262,7 @@ private Q_SLOTS:
         frmProperty->FormHide();
         QCOMPARE(projectRow(), before);
         QVERIFY(!plots_->NeedsReload);
-        RestrictedMode = false;
+        SettleProgramAccount(ProjectAccount::Administrator);
         WndMain->IdleUpdate();
         QVERIFY(frmProperty->isEnabled());
     }

@@ -15,6 +15,7 @@
 
 #include "tests/fixtures/DialogTyping.h"
 #include "tests/fixtures/OpeningWrites.h"
+#include "tests/fixtures/PlaceholderOpenings.h"
 #include "tests/fixtures/RefusedLogin.h"
 #include "tests/fixtures/RestrictedBrowsing.h"
 #include "tests/fixtures/TableRows.h"
@@ -66,6 +67,14 @@ class TestLandRestricted : public QObject {
 
     ProgramRun m_run;
 
+    // The tabs that show a grid.
+    static QList<LandForm> GridTabs() {
+        QList<LandForm> tabs;
+        for (const ModeTab<LandForm>& tab : kTabs)
+            tabs << tab.form;
+        return tabs;
+    }
+
     // The administrator logs in and leaves every tab in edit mode (editMode) or browse mode (the
     // rates tab on the town's own rates, whose mode can change).
     void AdministratorLeavesTabs(bool editMode) {
@@ -101,25 +110,39 @@ private Q_SLOTS:
         const QStringList stored = StoredRows();
 
         STEP(ReopenAs(WndMain, kClerk));
-        QVERIFY(RestrictedMode);
+        QVERIFY(RestrictedMode());
         STEP(CheckRestrictedTabsBrowse(WndMain, kTabs));
         QCOMPARE(StoredRows(), stored);
     }
 
     // The tab the administrator left in front in edit mode is in browse mode as soon as the
-    // restricted user has logged in, before an idle pass has looked at it.
+    // restricted user has logged in, before an idle pass has looked at it: after a reopening from
+    // the recent list, which brings the first tab to the front, and after a compaction, which
+    // leaves the tab in front as it was.
     void tabInFrontFollowsTheRestrictedLogin_data() {
         QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("afterCompaction");
         for (int i = 0; i < kTabs.size(); ++i)
-            if (kTabs[i].typed) QTest::newRow(kTabs[i].editButton) << i;
+            if (kTabs[i].typed)
+                for (const bool afterCompaction : {false, true})
+                    QTest::newRow(qPrintable(QString::fromLatin1(kTabs[i].editButton) +
+                                             (afterCompaction ? QStringLiteral(", after a compaction")
+                                                              : QStringLiteral(", reopened"))))
+                        << i << afterCompaction;
     }
     void tabInFrontFollowsTheRestrictedLogin() {
         QFETCH(int, tab);
+        QFETCH(bool, afterCompaction);
         STEP(ReopenAs(WndMain, kAdmin));
         ShowForm(WndMain, LandForm::Rates);
         ChooseTownRatesOfCategory3();
         STEP(LeaveTabInMode(WndMain, kTabs[tab], true));
-        STEP(ReopenAs(WndMain, kClerk));
+        if (afterCompaction) {
+            WndMain->tbCompressClick();
+            STEP(WaitForLogin(WndMain, {kClerk}));
+        } else {
+            STEP(ReopenAs(WndMain, kClerk));
+        }
         STEP(CheckRestrictedTabsBrowse(WndMain, {kTabs[tab]}));
     }
 
@@ -145,7 +168,7 @@ private Q_SLOTS:
             QCOMPARE(frmProperty->cbNoEdZem->isChecked(), noEdZem);
         };
         STEP(BetweenLoginAttempts(WndMain, open, {kClerk.name, QStringLiteral("wrong")}, meanwhile, kClerk));
-        QVERIFY(RestrictedMode);
+        QVERIFY(RestrictedMode());
         QVERIFY(m_run.boxes->shown().isEmpty());
         STEP(CheckRestrictedTabsBrowse(WndMain, kTabs));
         QCOMPARE(StoredRows(), stored);
@@ -159,7 +182,7 @@ private Q_SLOTS:
         const QStringList stored = StoredRows();
         STEP(BetweenLoginAttempts(WndMain, [] { WndMain->tbCompressClick(); },
                                   {kAdmin.name, QStringLiteral("wrong")}, [] {}, kAdmin));
-        QVERIFY(!RestrictedMode);
+        QVERIFY(!RestrictedMode());
         QCOMPARE(WndMain->PageControl->currentWidget(), WndMain->tsParcels);
         QVERIFY(EditButtonOf(WndMain, LandForm::Parcels)->isChecked());
         QVERIFY(frmParcels->Grid->OptionsCopy.testFlag(goEditing));
@@ -188,7 +211,7 @@ private Q_SLOTS:
         for (const auto& tab : kTabs)
             ShowForm(WndMain, tab.form);
         STEP(ReopenAs(WndMain, kAdmin));
-        QVERIFY(!RestrictedMode);
+        QVERIFY(!RestrictedMode());
         const QStringList stored = StoredRows();
         STEP(CheckTabsTakeTheAdministratorsEdits(WndMain, kTabs));
         QCOMPARE(StoredRows(), stored);
@@ -210,6 +233,30 @@ private Q_SLOTS:
             WndMain, dm, LandForm::Parcels, frmParcels->tbFind, dm->adsParcels, QStringLiteral("Parcels"),
             kAdmin, kClerk, sameProject, m_run.tmp.filePath(QStringLiteral("Другой.mds")),
             frmParcels->tbGetInetInfo));
+    }
+
+    // A project holding an unused placeholder municipality, opened again every way: nothing is said
+    // before or after the login, the administrator then finds no placeholder, and every tab its grid;
+    // the viewing account's opening leaves it; and so does the program's first opening after a start.
+    void placeholderGoesOnceTheAdministratorIsIn_data() { AddOpeningWays(); }
+    void placeholderGoesOnceTheAdministratorIsIn() {
+        STEP(ReopenAs(WndMain, kAdmin));
+        STEP(CheckPlaceholderGoesOnceTheAdministratorIsIn(m_run, WndMain, LandForm::MOs, GridTabs(), kAdmin, true));
+    }
+    void viewerLeavesThePlaceholder() {
+        STEP(ReopenAs(WndMain, kAdmin));
+        STEP(CheckViewerLeavesThePlaceholder(m_run, WndMain, LandForm::MOs, GridTabs(), kAdmin, kClerk));
+    }
+    void placeholderGoesAtTheFirstOpeningAfterTheStart() {
+        STEP(ReopenAs(WndMain, kAdmin));
+        const std::function<TProgramMainWindow<LandForm>*()> restart = [this]() -> TProgramMainWindow<LandForm>* {
+            DestroyLandProgram();
+            if (!CreateLandProgram(m_run.ProgramFolder())) return nullptr;
+            ShowStartedWindow(WndMain, &m_run.ended);
+            WndMain->resize(1366, 768);
+            return WndMain;
+        };
+        STEP(CheckPlaceholderAtTheStart(m_run, restart, LandForm::MOs, GridTabs(), kAdmin));
     }
 };
 

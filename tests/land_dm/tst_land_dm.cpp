@@ -55,7 +55,7 @@ private Q_SLOTS:
         QVERIFY(dir_.isValid());
         QFile::remove(dir_.filePath("settings.ini"));
         SetProgramSettingsFile(dir_.filePath("settings.ini"));
-        RestrictedMode = false;
+        SettleProgramAccount(ProjectAccount::Administrator);
         dm_ = std::make_unique<Tdm>();
         SettleAdministratorAtEachOpening(*dm_);
     }
@@ -255,20 +255,23 @@ private Q_SLOTS:
         QVERIFY(!OpenProgramSettings()->contains(kDefUserValue));
 
         QCOMPARE(Login("clerk", "cpw"), LoginKind::User);
-        QVERIFY(RestrictedMode);
+        // As the login step does with the accepted pair.
+        dm_->SettleAccount(ProjectAccount::Restricted);
+        QVERIFY(RestrictedMode());
         QCOMPARE(OpenProgramSettings()->value(kDefUserValue).toString(), QStringLiteral("clerk"));
         // A new data module reads the remembered name.
         QCOMPARE(Tdm().InitialPath, QString());
         QCOMPARE(DefUserName, QStringLiteral("clerk"));
 
         // The restricted user changes no account and deletes nothing.
-        QVERIFY(IsReferencePassword("cpw"));
-        QVERIFY(!IsReferencePassword("pw"));
+        QVERIFY(PasswordMatches(ReferencePassword(*dm_), "cpw"));
+        QVERIFY(!PasswordMatches(ReferencePassword(*dm_), "pw"));
         QVERIFY(!StoreAccount(*dm_->adtProjectData, true, "clerk", "mine"));
         QCOMPARE(scalarOf(path, "SELECT sAdmPass FROM ProjectData").toString(), QStringLiteral("pw"));
 
         QCOMPARE(Login("boss", "pw"), LoginKind::Administrator);
-        QVERIFY(!RestrictedMode);
+        dm_->SettleAccount(ProjectAccount::Administrator);
+        QVERIFY(!RestrictedMode());
     }
 
     void restrictedUserCannotDeleteRows() {
@@ -276,9 +279,9 @@ private Q_SLOTS:
         execOn(path, "INSERT INTO MOs (Name) VALUES ('Город')");
         QVERIFY(dm_->OpenDatabase(path, true));
         dm_->adsMOs->open();
-        RestrictedMode = true;
+        SettleProgramAccount(ProjectAccount::Restricted);
         QCOMPARE(dm_->adsMOs->deleteRecord(), db::TDataSet::Outcome::Aborted);
-        RestrictedMode = false;
+        SettleProgramAccount(ProjectAccount::Administrator);
         QCOMPARE(dm_->adsMOs->deleteRecord(), db::TDataSet::Outcome::Done);
         QCOMPARE(scalarOf(path, "SELECT count(*) FROM MOs").toInt(), 0);
     }
@@ -626,9 +629,9 @@ private Q_SLOTS:
             QVERIFY2(!target.Find(QString::fromLatin1(kept)), kept);
         // Without the pickers the settlement and the use kind are searched only.
         QVERIFY(ParcelsReplaceTarget().Find(QStringLiteral("SegmentNo"))->column.isEmpty());
-        RestrictedMode = true;
+        SettleProgramAccount(ProjectAccount::Restricted);
         QVERIFY(!target.mayWrite());
-        RestrictedMode = false;
+        SettleProgramAccount(ProjectAccount::Administrator);
 
         const QHash<QString, QString> columns = ParcelsFilterColumns();
         for (auto it = columns.cbegin(); it != columns.cend(); ++it) {

@@ -1,5 +1,6 @@
 // The cost indicators tab over SoilTabsFixture.h: the query and grid of each category, delete all
 // with its question, and the restricted mode.
+#include "tests/fixtures/AdministratorSession.h"
 #include "SoilTabsFixture.h"
 
 #include "common/grid/VantDBGrid.h"
@@ -125,9 +126,9 @@ private Q_SLOTS:
         extension->menu()->actions().at(1)->trigger();
         QCOMPARE(f.boxes->texts(), QStringList{QStringLiteral("Вы действительно хотите удалить все показатели?")});
 
-        RestrictedMode = true;
+        SettleProgramAccount(ProjectAccount::Restricted);
         frmDictionary->IdleUpdate();
-        RestrictedMode = false;
+        SettleProgramAccount(ProjectAccount::Administrator);
         QCOMPARE(items(), (QStringList{"Загрузить данные из Excel (недоступна)", "Удалить все данные (недоступна)",
                                        "Выгрузить данные в XML"}));
         extension->menu()->actions().at(1)->trigger();
@@ -146,7 +147,7 @@ private Q_SLOTS:
 
         // A restricted user exports but deletes nothing.
         chooseCategory(3);
-        RestrictedMode = true;
+        SettleProgramAccount(ProjectAccount::Restricted);
         frmDictionary->IdleUpdate();
         QVERIFY(!frmDictionary->tbDelete->isEnabled());
         QVERIFY(frmDictionary->tbSaveXML->isEnabled());

@@ -1,6 +1,7 @@
 // The map-service comparison of the plots tab against a local stand-in of the service: what each
 // kind of reply shows and writes, single and whole-list replacement, failures, the stop and the
 // restricted user.
+#include "tests/fixtures/AdministratorSession.h"
 #include "LandTabFixture.h"
 #include "common/exchange/MapService.h"
 #include "land/formGetInetData.h"
@@ -90,7 +91,7 @@ void TestGetInetData::cleanup() {
     dlg = nullptr;
     f.stop();
     server.reset();
-    RestrictedMode = false;
+    SettleProgramAccount(ProjectAccount::Administrator);
 }
 
 void TestGetInetData::comparesThePlotAndWritesTheTickedValues() {
@@ -271,7 +272,7 @@ void TestGetInetData::replaceAllStopsAtTheButton() {
 
 void TestGetInetData::restrictedUserWritesNothing() {
     start();
-    RestrictedMode = true;
+    SettleProgramAccount(ProjectAccount::Restricted);
     server->SetJson(plotPath(kPlot1), plotReply(R"("003003000000")", "111", "5"));
     server->SetJson(plotPath(kPlot2), plotReply(R"("003003000000")", "222", "5"));
     open();

@@ -1,6 +1,7 @@
 // The land users tab over SoilTabsFixture.h: the listing under an address, adding, the two
 // deletions with their questions and what goes with a land user, the address picker, and the
 // restricted mode.
+#include "tests/fixtures/AdministratorSession.h"
 #include "SoilTabsFixture.h"
 
 #include "common/grid/VantDBGrid.h"
@@ -220,7 +221,7 @@ private Q_SLOTS:
     }
 
     void aRestrictedUserWritesNothing() {
-        RestrictedMode = true;
+        SettleProgramAccount(ProjectAccount::Restricted);
         frmZors->IdleUpdate();
         for (QToolButton* b : {frmZors->tbAddZor, frmZors->tbEditZor, frmZors->tbDeleteZor, frmZors->tbDelBreakLinks})
             QVERIFY(!b->isEnabled());

@@ -1,5 +1,6 @@
 // The land plots tab over the fixture of LandTabFixture.h: the figures of view mode, the narrowing
 // by category, address, land user and filter, the commands, the plot card and the use-kind picker.
+#include "tests/fixtures/AdministratorSession.h"
 #include "LandTabFixture.h"
 
 #include "common/dialogs/formFind.h"
@@ -317,13 +318,13 @@ private Q_SLOTS:
         tab->frmKLADR->SetKLADR("7600100000100"); // a single settlement: no loading
         tab->IdleUpdate();
         QVERIFY(!tab->tbLoadXML->isEnabled() && !tab->tbLoadExcel->isEnabled());
-        RestrictedMode = true;
+        SettleProgramAccount(ProjectAccount::Restricted);
         tab->IdleUpdate();
         QVERIFY(!tab->tbAdd->isEnabled() && !tab->tbEdit->isEnabled() && !tab->tbDelete->isEnabled());
         QVERIFY(!tab->mSetDouble->isEnabled() && !tab->tbLoadExcel->isEnabled());
         QVERIFY(tab->tbCard->isEnabled() && tab->tbMapView->isEnabled());
         QVERIFY(!tab->Grid->OptionsCopy.testFlag(goEditing)); // browsing only
-        RestrictedMode = false;
+        SettleProgramAccount(ProjectAccount::Administrator);
     }
 
     void mapViewOpensTheFourNumbersOrSaysWhyNot() {
@@ -592,14 +593,14 @@ private Q_SLOTS:
         QCOMPARE(dm->adsMaxRates->recordCount(), 1); // segment 0 is the category itself
         frmMaxRates->IdleUpdate();
         QVERIFY(frmMaxRates->tbEdit->isEnabled());
-        RestrictedMode = true;
+        SettleProgramAccount(ProjectAccount::Restricted);
         frmMaxRates->IdleUpdate();
         QVERIFY(!frmMaxRates->tbEdit->isEnabled());
         dm->adsMaxRates->edit();
         dm->adsMaxRates->fieldByName("Rate")->setValue(9.0);
         QCOMPARE(dm->adsMaxRates->post(), db::TDataSet::Outcome::Aborted);
         dm->adsMaxRates->cancel();
-        RestrictedMode = false;
+        SettleProgramAccount(ProjectAccount::Administrator);
         QCOMPARE(f.scalar("SELECT Rate FROM VRIs WHERE ID = 61").toDouble(), 1.5);
     }
 };

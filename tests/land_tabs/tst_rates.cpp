@@ -1,6 +1,7 @@
 // The tax rates tab over the fixture of TaxFixture.h: rows and footer against the figures worked
 // out by hand, the same total tax potential as the other tabs, edit mode, rate filling and the
 // restricted mode.
+#include "tests/fixtures/AdministratorSession.h"
 #include "TaxFixture.h"
 
 #include "common/db/Statement.h"
@@ -88,7 +89,7 @@ private Q_SLOTS:
         frmTableView = nullptr; // went with the main window
         f.stop();
         NoEdZem = NoObosUch = false;
-        RestrictedMode = false;
+        SettleProgramAccount(ProjectAccount::Administrator);
     }
 
     void useKindsShowTheirSumsSharesAndTotals_data() {
@@ -380,7 +381,7 @@ private Q_SLOTS:
     void restrictedUserChangesNoRate() {
         choose(RatesChoice{2});
         setBrowseMode(frmRates, false);
-        RestrictedMode = true;
+        SettleProgramAccount(ProjectAccount::Restricted);
         frmRates->FollowAccount(); // as the login step leaves every tab
         frmRates->IdleUpdate();
         QVERIFY(!frmRates->IsEditMode()); // the sums, not the editor

@@ -1,5 +1,6 @@
 // The data module's row rules: what an edited plot, settlement or soil row must hold, how a row
 // whose joined columns changed is written back, and how a placeholder row is removed again.
+#include "tests/fixtures/AdministratorSession.h"
 #include "LandTabFixture.h"
 
 #include "common/db/SqlError.h"
@@ -242,7 +243,7 @@ private Q_SLOTS:
     }
 
     void restrictedUserWritesNoPlot() {
-        RestrictedMode = true;
+        SettleProgramAccount(ProjectAccount::Restricted);
         const QVariantList before = storedRow(f, 1);
         QCOMPARE(editAndPost(1, {{"Note", "x"}}), Outcome::Aborted);
         QVERIFY(dm->ValidationFailed);
@@ -253,7 +254,7 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(frmParcels);
         QCOMPARE(storedRow(f, 1), before);
         QCOMPARE(f.scalar("SELECT COUNT(*) FROM Parcels").toInt(), 7);
-        RestrictedMode = false;
+        SettleProgramAccount(ProjectAccount::Administrator);
     }
 
     void settlementRules() {
@@ -352,11 +353,11 @@ private Q_SLOTS:
             rates->fieldByName("Rate")->setValue(rate);
             return rates->post();
         };
-        RestrictedMode = true;
+        SettleProgramAccount(ProjectAccount::Restricted);
         QCOMPARE(postRate(0.2), Outcome::Aborted);
         QVERIFY(dm->ValidationFailed);
         rates->cancel();
-        RestrictedMode = false;
+        SettleProgramAccount(ProjectAccount::Administrator);
         QCOMPARE(f.scalar("SELECT Rate FROM Rates WHERE MOsID = 2 AND VRIsID = 15").toDouble(), 0.3);
         WndMain->Form(LandForm::MOs)->NeedsReload = false;
         QCOMPARE(postRate(0.2), Outcome::Done);

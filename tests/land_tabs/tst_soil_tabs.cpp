@@ -1,6 +1,7 @@
 // The soils of the region and land users' soils tabs and the soil charts over SoilTabsFixture.h:
 // listing, filters, pick lists, adding and deleting with their questions, what a deletion takes
 // along, the charts' groupings, and the restricted mode.
+#include "tests/fixtures/AdministratorSession.h"
 #include "SoilTabsFixture.h"
 
 #include "common/dialogs/ChartLook.h"
@@ -424,7 +425,7 @@ private Q_SLOTS:
     }
 
     void aRestrictedUserWritesNoSoil() {
-        RestrictedMode = true;
+        SettleProgramAccount(ProjectAccount::Restricted);
         frmRegPochvy->IdleUpdate();
         frmZorPochvy->IdleUpdate();
         for (QToolButton* b : {frmRegPochvy->tbAdd, frmRegPochvy->tbEdit, frmRegPochvy->tbDelete, frmZorPochvy->tbAdd,

@@ -1,6 +1,7 @@
 // The municipalities and settlements tabs over the fixture of TaxFixture.h: rows and footers
 // against the figures worked out by hand, the same total tax potential as on the plots tab, the
 // commands that add and delete, the address checks, the restricted mode and the settlement picker.
+#include "tests/fixtures/AdministratorSession.h"
 #include "TaxFixture.h"
 
 #include "common/core/Kladr.h"
@@ -65,7 +66,7 @@ private Q_SLOTS:
     void cleanup() {
         f.stop();
         NoEdZem = NoObosUch = false;
-        RestrictedMode = false;
+        SettleProgramAccount(ProjectAccount::Administrator);
     }
 
     void municipalitiesShowTheirSumsAndTotals_data() {
@@ -440,7 +441,7 @@ private Q_SLOTS:
     }
 
     void theRestrictedUserSeesTheSumsAndWritesNothing() {
-        RestrictedMode = true;
+        SettleProgramAccount(ProjectAccount::Restricted);
         // As the login step leaves every tab.
         WndMain->FollowAccount();
         for (TTaxTab* tab : {static_cast<TTaxTab*>(frmMOs), static_cast<TTaxTab*>(frmPosels)}) {
@@ -518,10 +519,10 @@ private Q_SLOTS:
             QVERIFY2(frmPosels->tbLoadExcel->isEnabled() == enabled, code);
         }
         frmPosels->frmKLADR->SetKLADR(QStringLiteral("7600000000000"));
-        RestrictedMode = true;
+        SettleProgramAccount(ProjectAccount::Restricted);
         frmPosels->IdleUpdate();
         QVERIFY(!frmPosels->tbLoadExcel->isEnabled());
-        RestrictedMode = false;
+        SettleProgramAccount(ProjectAccount::Administrator);
         frmPosels->IdleUpdate();
 
         frmTreeKLADR->BuildTree(std::vector<KladrEntry>{{"Ярославская обл", "7600000000000", {}, {}, "0"},

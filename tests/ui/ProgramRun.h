@@ -88,7 +88,7 @@ inline void OpenFilledProject(ProgramRun& run, TDatabaseMainWindow* window, cons
     }
     window->RecentItemClick(0);
     STEP(WaitForLogin(window, {admin}));
-    QVERIFY(!RestrictedMode);
+    QVERIFY(!RestrictedMode());
 }
 
 // Clicks `tool` of a tab and checks what it does: with no `title`, the windows it brings up are

@@ -2,6 +2,7 @@
 
 // What the pictures of both programs in their own main windows share: the window shown at the
 // screen's size and a database opened as the administrator sees it after the login.
+#include "tests/fixtures/AdministratorSession.h"
 #include "common/dialogs/DatabaseMainWindow.h"
 #include "common/dialogs/DatabaseModule.h"
 #include "common/dialogs/DatabaseSession.h"
@@ -25,7 +26,6 @@ inline void OpenScreenshotDatabase(TDatabaseMainWindow* window, TDatabaseModule*
     if (!module->OpenDatabase(path, true)) QApplication::exit(1);
     window->LoadTabs();
     window->Timer->stop();
-    RestrictedMode = false;
     module->SettleAccount(ProjectAccount::Administrator);
     window->WindowEnabled = true;
     CloseSplash();

@@ -3,11 +3,15 @@
 #include "common/db/Connection.h"
 #include "common/db/SqlError.h"
 #include "common/db/Statement.h"
+#include "common/db/WriteGate.h"
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/ErrorMessage.h"
 #include "common/xml/XMLError.h"
 
+#include "tests/fixtures/ByteBudgetVfs.h"
+
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -72,6 +76,41 @@ std::exception_ptr ReadOnly(const QString& folder) {
     const QString path = DatabaseIn(folder);
     db::Connection connection(path, db::OpenMode::ReadOnly);
     return FailureOf([&] { Insert(connection, {QStringLiteral("b"), 1, QVariant()}); });
+}
+
+// A write into a file that may be written, kept out by the program's gate for `why`.
+std::exception_ptr GatedWrite(const QString& folder, db::WriteRefusal why) {
+    const QString path = DatabaseIn(folder);
+    const db::WriteGate gate(path, why);
+    db::Connection connection(path);
+    return FailureOf([&] { Insert(connection, {QStringLiteral("b"), 1, QVariant()}); });
+}
+
+std::exception_ptr NobodyLoggedIn(const QString& folder) {
+    return GatedWrite(folder, db::WriteRefusal::NobodyLoggedIn);
+}
+
+std::exception_ptr ViewingAccount(const QString& folder) {
+    return GatedWrite(folder, db::WriteRefusal::ViewingAccount);
+}
+
+// A file that may not be written keeps its own words, whatever the gate says.
+std::exception_ptr ReadOnlyUnderAGate(const QString& folder) {
+    const QString path = DatabaseIn(folder);
+    const db::WriteGate gate(path, db::WriteRefusal::ViewingAccount);
+    db::Connection connection(path, db::OpenMode::ReadOnly);
+    return FailureOf([&] { Insert(connection, {QStringLiteral("b"), 1, QVariant()}); });
+}
+
+// An opening on a full volume: the engine cannot make its shared-memory file there.
+std::exception_ptr FullVolumeAtTheOpening(const QString& folder) {
+    const QString path = DatabaseIn(folder);
+    ByteBudgetVfs::Limit(folder, 0, true);
+    const auto unlimit = qScopeGuard([] { ByteBudgetVfs::Unlimit(); });
+    return FailureOf([&] {
+        db::Connection connection(path);
+        connection.scalar(QStringLiteral("SELECT count(*) FROM t"));
+    });
 }
 
 std::exception_ptr Missing(const QString& folder) {
@@ -164,6 +203,8 @@ Q_DECLARE_METATYPE(Provoke)
 class TestErrorMessage : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Every connection goes through the volume with a budget; without one it changes nothing.
+    void initTestCase() { ByteBudgetVfs::Install(); }
     void causeAndDetail_data();
     void causeAndDetail();
     void causeOfABareCode_data();
@@ -185,6 +226,20 @@ void TestErrorMessage::causeAndDetail_data() {
     QTest::newRow("read-only file")
         << Provoke(ReadOnly) << QStringLiteral("Файл базы данных или его папка доступны только для чтения")
         << QStringLiteral("attempt to write a readonly database");
+    QTest::newRow("nobody logged in yet")
+        << Provoke(NobodyLoggedIn) << QStringLiteral("Запись в проект невозможна: вход в программу еще не выполнен")
+        << QStringLiteral("attempt to write a readonly database");
+    QTest::newRow("viewing account")
+        << Provoke(ViewingAccount)
+        << QStringLiteral("Запись в проект невозможна: пользователь с ограниченными правами может только "
+                          "просматривать проект")
+        << QStringLiteral("attempt to write a readonly database");
+    QTest::newRow("read-only file, gated too")
+        << Provoke(ReadOnlyUnderAGate) << QStringLiteral("Файл базы данных или его папка доступны только для чтения")
+        << QStringLiteral("attempt to write a readonly database");
+    QTest::newRow("full volume at the opening")
+        << Provoke(FullVolumeAtTheOpening) << QStringLiteral("Недостаточно места на диске")
+        << QStringLiteral("disk I/O error");
     QTest::newRow("read-only folder")
         << Provoke(ReadOnlyFolder)
         << QStringLiteral("Папка базы данных доступна только для чтения: в ней нельзя создать служебные "

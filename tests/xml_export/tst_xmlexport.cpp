@@ -276,12 +276,12 @@ private Q_SLOTS:
     void aRestrictedUserExportsWithoutChangingTheProjectData() {
         m_dialog = std::make_unique<TfrmSaveXML>(SaveXMLSetup{m_dm->adtProjectData, &m_dm->ADOKadastrConnection,
                                                               &Tdm::DatabasePath, CostResultSource{},
-                                                              &SaveLandDictionary, false, [] { return !RestrictedMode; }});
+                                                              &SaveLandDictionary, false, [] { return !RestrictedMode(); }});
         m_dialog->Today = [] { return DaysFromDate(kToday); };
         m_dialog->ExportMode = -1;
-        const bool wasRestricted = RestrictedMode;
-        const auto restore = qScopeGuard([wasRestricted] { RestrictedMode = wasRestricted; });
-        RestrictedMode = true;
+        const bool wasRestricted = RestrictedMode();
+        const auto restore = qScopeGuard([wasRestricted] { SettleProgramAccount(wasRestricted); });
+        SettleProgramAccount(ProjectAccount::Restricted);
         db::Connection connection(ProjectPath());
         const QString projectRow = QStringLiteral("SELECT * FROM ProjectData");
         const QStringList stored = TableRows(connection, projectRow);
