@@ -23,6 +23,7 @@
 #include "common/exchange/formSaveXML.h"
 #include "common/grid/BusyScope.h"
 #include "common/grid/DataGridSetup.h"
+#include "common/grid/GridEditing.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/frameKLADR.h"
 #include "common/ui/AppMessageBox.h"
@@ -229,8 +230,9 @@ void TfrmBuildings::LoadTable() {
     if (!Grid && buildings()->active()) {
         BuildGrid();
         ApplyColumnVisibility();
-        // Nothing of this tab writes for a restricted user.
-        StartGridMode(Grid, IsEditMode(), RestrictedMode(), true);
+        // Built while the opening waits for its login: the grid takes the tab's mode, which the
+        // account then settled follows (FollowAccount).
+        SwitchGridEditing(Grid, IsEditMode(), true);
     }
 }
 

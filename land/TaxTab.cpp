@@ -74,7 +74,9 @@ void TTaxTab::LoadTable() {
     if (!Grid && DataSet()->active()) {
         BuildGrid();
         ApplyColumnLayout();
-        SetGridEditMode(Grid, IsEditMode() && !RestrictedMode());
+        // Built while the opening waits for its login: the grid takes the tab's mode, which the
+        // account then settled follows (FollowAccount).
+        SetGridEditMode(Grid, IsEditMode());
         if (!IsEditMode()) UpdateTotals();
     }
 }

@@ -16,6 +16,7 @@
 #include "common/exchange/SheetSetups.h"
 #include "common/exchange/formSaveXML.h"
 #include "common/grid/DataGridSetup.h"
+#include "common/grid/GridEditing.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/frameKLADR.h"
 #include "common/ui/AppEvents.h"
@@ -325,7 +326,9 @@ void TfrmParcels::LoadTable() {
     if (!Grid && parcels()->active()) {
         BuildGrid();
         ShowModeColumns();
-        StartGridMode(Grid, IsEditMode(), RestrictedMode(), false);
+        // Built while the opening waits for its login: the grid takes the tab's mode, which the
+        // account then settled follows (FollowAccount).
+        SwitchGridEditing(Grid, IsEditMode(), false);
     }
 }
 

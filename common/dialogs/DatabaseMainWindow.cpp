@@ -879,6 +879,9 @@ void TDatabaseMainWindow::tbCompressClick() {
     IdlePasses = kPassesBeforeSizeAfterCompaction;
     // Taken before the connection closes, which settles nobody.
     const ProjectAccount loggedIn = m_module->Account();
+    // The compaction begins an opening: until the reopening settles an account nobody is logged
+    // in, and the window takes no command and leaves its tabs as they are.
+    SetWindowEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     CompactOpenDatabase();
     // The database is opened again whether or not the compaction went through: its file is

@@ -1,6 +1,7 @@
 #include "common/dialogs/TabForm.h"
 
 #include "common/db/DataSet.h"
+#include "common/dialogs/DatabaseModule.h"
 #include "common/dialogs/DatabaseSession.h"
 #include "common/grid/GridEditing.h"
 #include "common/grid/VantDBGrid.h"
@@ -35,6 +36,10 @@ void TTabForm::FollowAccount() {
     TVantDBGrid* grid = DataGrid();
     const bool restricted = RestrictedMode();
     if (grid) grid->SetRestricted(restricted);
+    // With nobody logged in (no project open, or an opening waiting for its login) the tab keeps
+    // its mode for whoever logs in next.
+    const TDatabaseModule* module = ProgramDataModule();
+    if (!module || module->Account() == ProjectAccount::None) return;
     QToolButton* edit = EditModeButton();
     if (!restricted || !edit || !edit->isChecked()) return;
     // A row being edited is the user's to post or cancel first; a restricted user has none.

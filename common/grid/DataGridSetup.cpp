@@ -55,10 +55,6 @@ void ShowModeColumns(TVantDBGrid* grid, const QStringList& computedFields, bool 
     NumberGridColumns(grid, numberRow);
 }
 
-bool StartGridMode(TVantDBGrid* grid, bool editMode, bool restricted, bool keepVisibleColumn) {
-    return SwitchGridEditing(grid, editMode && !restricted, keepVisibleColumn);
-}
-
 void KeepRestrictedBrowsing(TVantDBGrid* grid, bool restricted, bool keepVisibleColumn) {
     if (!grid) return;
     grid->SetRestricted(restricted);

@@ -44,9 +44,6 @@ void NumberAndSizeGridColumns(TVantDBGrid* grid, int numberRow);
 // numbers the shown columns. No grid: nothing happens.
 void ShowModeColumns(TVantDBGrid* grid, const QStringList& computedFields, bool editMode, int numberRow);
 
-// The grid takes its tab's mode when it is first loaded: editing only when the tab is in edit
-// mode and the user may write. keepVisibleColumn as for SwitchGridEditing.
-bool StartGridMode(TVantDBGrid* grid, bool editMode, bool restricted, bool keepVisibleColumn);
 
 // On every idle pass: the grid knows whether the user is restricted, and a restricted user's grid
 // leaves editing whatever mode its tab is in. No grid: nothing happens.

@@ -316,7 +316,7 @@ private Q_SLOTS:
             // As a session before this one had stored it: nobody is logged in yet.
             const db::WritesLifted storing(dm->ADOKadastrConnection);
             QVERIFY(
-                StoreAccount(*dm->adtProjectData, false, user.section(u':', 0, 0), user.section(u':', 1)));
+                WriteAccount(*dm->adtProjectData, false, user.section(u':', 0, 0), user.section(u':', 1)));
         }
 
         QStringList shown;

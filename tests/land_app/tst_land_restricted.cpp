@@ -125,7 +125,7 @@ private Q_SLOTS:
         for (int i = 0; i < kTabs.size(); ++i)
             if (kTabs[i].typed)
                 for (const bool afterCompaction : {false, true})
-                    QTest::newRow(qPrintable(QString::fromLatin1(kTabs[i].editButton) +
+                    QTest::newRow(qPrintable(QStringLiteral("tab %1, ").arg(i) + QString::fromLatin1(kTabs[i].editButton) +
                                              (afterCompaction ? QStringLiteral(", after a compaction")
                                                               : QStringLiteral(", reopened"))))
                         << i << afterCompaction;
