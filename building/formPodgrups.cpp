@@ -83,7 +83,9 @@ void TfrmPodgrups::LoadTable() {
     for (int col = 0; col < 2; ++col)
         Grid->SetColWidth(col, Grid->CharWidth() * Grid->Column(col).Field.GetDisplayWidth());
     Grid->OnDblClick = [this](TVantDBGrid*) { GridDblClick(); };
-    SetGridEditMode(Grid, tbEdit->isChecked() && mayWrite());
+    // Built while the opening waits for its login: the grid takes the tab's mode, which the
+    // account then settled follows.
+    SetGridEditMode(Grid, tbEdit->isChecked());
 }
 
 void TfrmPodgrups::IdleUpdate() {
