@@ -760,6 +760,8 @@ void TfrmParcels::MarkDuplicates(bool mark) {
             }))
             return;
     }
+    // Nothing closes the project under the marks; an exit waits for them and is told what they did.
+    const RunningWrite writing(*dm);
     if (frmProgress) {
         frmProgress->setWindowTitle(mark ? QStringLiteral("Пометка дубликатов: ")
                                          : QStringLiteral("Снятие пометки дубликатов: "));
@@ -774,8 +776,9 @@ void TfrmParcels::MarkDuplicates(bool mark) {
         // Bulk: the groups may be a good part of the plots.
         db::Transaction transaction(connection, db::Transaction::Bulk);
         db::Statement rename(connection, QStringLiteral("UPDATE Parcels SET CadastralNo = ? WHERE CadastralNo = ?"));
-        for (int i = 0; i < groups.size(); ++i) {
-            const QString& number = groups.at(i);
+        int done = 0;
+        for (; done < groups.size(); ++done) {
+            const QString& number = groups.at(done);
             QString renamed = number.contains(u'-') ? number.chopped(1) : number;
             if (mark) renamed += u'-';
             if (renamed != number) {
@@ -784,16 +787,20 @@ void TfrmParcels::MarkDuplicates(bool mark) {
                 rename.bind(2, number);
                 rename.step();
             }
-            if ((i + 1) % 10 == 0 && frmProgress) {
-                frmProgress->pb->setValue(i + 1);
-                frmProgress->Label->setText(QStringLiteral("Обработано: ") + QString::number(i + 1));
+            if ((done + 1) % 10 == 0 && frmProgress) {
+                frmProgress->pb->setValue(done + 1);
+                frmProgress->Label->setText(QStringLiteral("Обработано: ") + QString::number(done + 1));
                 transaction.commitAndContinue(); // what was renamed before a cancel stays
-                committed = i + 1;
+                committed = done + 1;
                 PumpMessages();
-                if (frmProgress->Cancelled) break;
+                if (frmProgress->Cancelled || writing.StopAsked()) {
+                    ++done;
+                    break;
+                }
             }
         }
         transaction.commit();
+        committed = done;
     } catch (const db::SqlError& e) {
         if (frmProgress) frmProgress->hide();
         ShowError(e, committed > 0 ? DuplicateGroupsDoneText(mark, committed) : QString());
@@ -801,6 +808,7 @@ void TfrmParcels::MarkDuplicates(bool mark) {
         return;
     }
     if (frmProgress) frmProgress->hide();
+    if (writing.StopAsked()) AppMessageBox(DuplicateGroupsDoneText(mark, committed), AppMsg::Information);
     ReloadData(true);
 }
 
