@@ -4,13 +4,19 @@
 #include "building/DataMode.h"
 #include "building/WindowMain.h"
 #include "building/formBuildings.h"
+#include "building/formPosels.h"
+#include "common/dialogs/formDeletePoselsQuestion.h"
+#include "common/ui/formProgress.h"
 #include "common/db/Connection.h"
 
 #include "tests/building/BuildingProgramRun.h"
 #include "tests/building/RatesFixture.h"
 #include "tests/ui/ClosingUnderAWrite.h"
 
+#include <QProgressBar>
+#include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -48,6 +54,39 @@ PumpedWrite DeleteAllObjects() {
     return write;
 }
 
+qint64 SettlementsLeft(const QString& path) {
+    db::Connection project(path, db::OpenMode::ReadOnly);
+    return project.scalar(QStringLiteral("SELECT COUNT(*) FROM Posels")).toLongLong();
+}
+
+// The settlements tab's delete-all of every settlement listed, 40 more of the first municipality
+// beside the project's; it looks at the user's input twice a settlement and compacts the project
+// after it has said what it did.
+PumpedWrite DeleteAllSettlements() {
+    {
+        db::Connection project(TDatabaseModule::DatabasePath());
+        project.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40)"
+                                    " INSERT INTO Posels (MOsID, KLADR)"
+                                    " SELECT (SELECT MIN(ID) FROM MOs), printf('76001000%03d00', 100 + i) FROM n;"));
+    }
+    frmPosels->ReloadData(false);
+    ShowForm(WndMain, BuildingForm::Posels);
+    const qint64 total = SettlementsLeft(TDatabaseModule::DatabasePath());
+    PumpedWrite write;
+    write.start = [] {
+        QTimer::singleShot(0, frmDeletePoselsQuestion, [] {
+            frmDeletePoselsQuestion->rbDelAll->click();
+            frmDeletePoselsQuestion->accept();
+        });
+        frmPosels->tbDeleteAll->click();
+    };
+    write.ready = [] { return frmProgress->pb->value() >= 10; };
+    write.done = [total](const QString& path) { return total - SettlementsLeft(path); };
+    write.total = total;
+    write.tells = [](qint64 settlements) { return QStringLiteral("Удалено %1 населенных пунктов.").arg(settlements); };
+    return write;
+}
+
 } // namespace
 
 class TestBuildingRunningWrite : public QObject {
@@ -70,6 +109,12 @@ private Q_SLOTS:
     void noCommandClosesTheProjectUnderTheDeleteAll() {
         QFETCH(int, command);
         CheckClosingInsideAWrite(m_run, WndMain, *dm, ClosingCommand(command), m_other, kAdmin, DeleteAllObjects());
+    }
+
+    // The settlements' delete-all compacts the project once it has said what it did: not while
+    // the exit waits.
+    void exitStopsTheDeleteAllOfSettlementsBeforeItsCompaction() {
+        CheckClosingInsideAWrite(m_run, WndMain, *dm, ClosingCommand::Exit, m_other, kAdmin, DeleteAllSettlements());
     }
 };
 

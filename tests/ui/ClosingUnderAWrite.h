@@ -27,6 +27,7 @@ enum class ClosingCommand { Open, Recent, New, SaveAs, Compaction, Exit };
 // A write of the program on its project, as the test runs it.
 struct PumpedWrite {
     std::function<void()> start;                // starts the write; returns once it has ended
+    std::function<bool()> ready;                // far enough to be tried (unset: once it writes)
     std::function<qint64(const QString&)> done; // the items it has done, as the project file holds them
     qint64 total = 0;                           // the items it does when nothing stops it
     std::function<QString(qint64)> tells;       // its words for the items it did, after a stop
@@ -84,7 +85,8 @@ inline void RunClosingCommand(TDatabaseMainWindow* window, ClosingCommand comman
     }
 }
 
-// Runs `write` and tries `closing` at its first look at the user's input, its transaction open. `other` is another project of the program, offered by the open dialog and
+// Runs `write` and tries `closing` at its first look at the user's input once it is ready, its
+// transaction open. `other` is another project of the program, offered by the open dialog and
 // second in the recent list; `admin` the pair that logs into either. Every dialog a command that
 // ran would bring up is answered, so that it shows instead of holding the test.
 inline void CheckClosingInsideAWrite(ProgramRun& run, TDatabaseMainWindow* window, const TDatabaseModule& module,
@@ -106,7 +108,9 @@ inline void CheckClosingInsideAWrite(ProgramRun& run, TDatabaseMainWindow* windo
     const QWidget* modal = nullptr;
     QTimer attempt;
     QObject::connect(&attempt, &QTimer::timeout, [&] {
-        if (tried || !frmProgress->isVisible() || !module.ADOKadastrConnection.inTransaction()) return;
+        if (tried || !frmProgress->isVisible() || !module.ADOKadastrConnection.inTransaction() ||
+            (write.ready && !write.ready()))
+            return;
         tried = true;
         asked = run.boxes->shown().size();
         modal = QApplication::activeModalWidget();
@@ -128,11 +132,12 @@ inline void CheckClosingInsideAWrite(ProgramRun& run, TDatabaseMainWindow* windo
         QCOMPARE(told.join(u'|'), write.toldWhenDone.join(u'|'));
         QCOMPARE(done, write.total);
     }
-    // Nothing was asked (no dialog, no file, no login), and the project stayed open.
+    // Nothing was asked (no dialog, no file, no login), and the project stayed open, uncompacted.
     QCOMPARE(run.requests.size(), 0);
     QCOMPARE(newDatabase.calls, 0);
     QCOMPARE(logins->calls, 0);
     QVERIFY(!QFileInfo::exists(copy));
+    QVERIFY(!QFileInfo::exists(module.BackupPathOf(path)));
     QVERIFY(module.IsConnected());
     QCOMPARE(TDatabaseModule::DatabasePath(), path);
     // Nor was the command offered: the progress window was modal, the command's button off.
