@@ -481,12 +481,12 @@ void TDatabaseMainWindow::SetWindowEnabled(bool enabled) {
 }
 
 void TDatabaseMainWindow::ApplyWindowEnabled() {
-    // The window's contents and commands follow WindowEnabled, and take none while a write runs
-    // on the project; the frame stays enabled so that the dialogs it owns can be answered while
-    // an opening runs.
-    const bool enabled = WindowEnabled && ProjectMayClose();
-    centralWidget()->setEnabled(enabled);
-    ToolBar->setEnabled(enabled);
+    // The window's contents and commands follow WindowEnabled; the frame stays enabled so that
+    // the dialogs it owns can be answered while an opening runs. The commands, which close or
+    // reopen the project, also wait for a write under way (its progress window, modal, keeps the
+    // contents from input meanwhile).
+    centralWidget()->setEnabled(WindowEnabled);
+    ToolBar->setEnabled(WindowEnabled && ProjectMayClose());
 }
 
 void TDatabaseMainWindow::CloseSideWindows() {
