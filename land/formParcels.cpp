@@ -776,9 +776,9 @@ void TfrmParcels::MarkDuplicates(bool mark) {
         // Bulk: the groups may be a good part of the plots.
         db::Transaction transaction(connection, db::Transaction::Bulk);
         db::Statement rename(connection, QStringLiteral("UPDATE Parcels SET CadastralNo = ? WHERE CadastralNo = ?"));
-        int done = 0;
-        for (; done < groups.size(); ++done) {
-            const QString& number = groups.at(done);
+        bool stopped = false;
+        for (int i = 0; i < groups.size() && !stopped; ++i) {
+            const QString& number = groups.at(i);
             QString renamed = number.contains(u'-') ? number.chopped(1) : number;
             if (mark) renamed += u'-';
             if (renamed != number) {
@@ -787,20 +787,17 @@ void TfrmParcels::MarkDuplicates(bool mark) {
                 rename.bind(2, number);
                 rename.step();
             }
-            if ((done + 1) % 10 == 0 && frmProgress) {
-                frmProgress->pb->setValue(done + 1);
-                frmProgress->Label->setText(QStringLiteral("Обработано: ") + QString::number(done + 1));
+            if ((i + 1) % 10 == 0 && frmProgress) {
+                frmProgress->pb->setValue(i + 1);
+                frmProgress->Label->setText(QStringLiteral("Обработано: ") + QString::number(i + 1));
                 transaction.commitAndContinue(); // what was renamed before a cancel stays
-                committed = done + 1;
+                committed = i + 1;
                 PumpMessages();
-                if (frmProgress->Cancelled || writing.StopAsked()) {
-                    ++done;
-                    break;
-                }
+                stopped = frmProgress->Cancelled || writing.StopAsked();
             }
         }
         transaction.commit();
-        committed = done;
+        if (!stopped) committed = int(groups.size());
     } catch (const db::SqlError& e) {
         if (frmProgress) frmProgress->hide();
         ShowError(e, committed > 0 ? DuplicateGroupsDoneText(mark, committed) : QString());
