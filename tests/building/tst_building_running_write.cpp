@@ -1,6 +1,7 @@
-// The building program's delete-all of objects, after its real start-up and the real opening of a
-// project with 300 objects on its tab: no command closes or reopens the project under it, and the
-// exit stops it, says how many objects it deleted and closes the window once it has.
+// The building program's delete-alls, after its real start-up and the real opening of a project:
+// no command closes or reopens the project under the delete-all of 300 objects, and the exit stops
+// it, says how many objects it deleted and closes the window once it has; the exit stops the
+// delete-all of settlements the same way, before the compaction that follows it.
 #include "building/DataMode.h"
 #include "building/WindowMain.h"
 #include "building/formBuildings.h"

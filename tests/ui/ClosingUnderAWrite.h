@@ -2,8 +2,8 @@
 
 // The commands that close or reopen a program's project, tried from inside a write that the
 // program runs on its window thread while that thread handles events (the land program's
-// duplicate marks, the building program's delete-all of objects), as a timer, a posted event or a
-// shortcut would reach them. Meanwhile the progress window is the application's modal window and
+// duplicate marks, the building program's delete-alls), as a timer, a posted event or a shortcut
+// would reach them. Meanwhile the progress window is the application's modal window and
 // the commands' buttons are off. A command that reaches the window all the same does nothing and
 // asks nothing: the write ends whole, its project still open, and no engine's text is shown. The
 // exit asks the write to stop: it stops, says in its own words what it did (and the file holds
@@ -15,7 +15,9 @@
 #include "common/ui/formProgress.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
