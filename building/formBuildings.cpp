@@ -371,6 +371,8 @@ void TfrmBuildings::tbDeleteAllClick() {
     if (AppMessageBox(QStringLiteral("Вы действительно хотите удалить все видимые объекты?"), AppMsg::Question) ==
         AppMsg::No)
         return;
+    // Nothing closes the project under the deletion; an exit waits for it and is told what it did.
+    const RunningWrite writing(*dm);
     qint64 deleted = 0;
     {
         BusyScope scope(WndMain, ds, Grid);
@@ -388,11 +390,12 @@ void TfrmBuildings::tbDeleteAllClick() {
                 frmProgress->show();
             }
             db::DeleteRowsInBatches(dm->ADOKadastrConnection, QStringLiteral("Buildings"), QStringLiteral("ID"), keys,
-                                    DeleteBatchSize, DeleteReportEvery, [](qint64 done) {
+                                    DeleteBatchSize, DeleteReportEvery, [&writing](qint64 done) {
                                         if (!frmProgress) return true;
                                         frmProgress->pb->setValue(int(done));
                                         PumpMessages();
-                                        return !frmProgress->Cancelled && frmProgress->isVisible();
+                                        return !frmProgress->Cancelled && frmProgress->isVisible() &&
+                                               !writing.StopAsked();
                                     }, deleted);
         } catch (const db::SqlError& e) {
             ShowError(e);

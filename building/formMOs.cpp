@@ -32,6 +32,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <optional>
+
 TfrmMOs* frmMOs = nullptr;
 
 namespace {
@@ -276,6 +278,8 @@ void TfrmMOs::tbDeleteClick(QObject*) {
     Dependents d;
     if (!RunShowingError([&] { d = countDependents({id.toLongLong()}, QString()); })) return;
     if (AppMessageBox(deleteOneQuestion(d), AppMsg::Question) == AppMsg::No) return;
+    // Nothing closes the project under the deletion; an exit waits for it.
+    const RunningWrite writing(*dm);
     qint64 deleted = 0;
     RunShowingError([&] {
         db::DeleteItemsInBatches(connection(), DeleteBatchRows, deleted,
@@ -313,6 +317,7 @@ bool TfrmMOs::DeleteMOPosels(qint64 id, qint64& rows) {
             codes << select.columnText(0);
     }
     if (!frmProgress) return false;
+    const RunningWrite writing(*dm);
     BusyScope busy(window());
     frmProgress->setWindowTitle(QStringLiteral("Удаление поселков муниципального образования"));
     frmProgress->pb->setRange(0, int(codes.size()));
@@ -325,7 +330,7 @@ bool TfrmMOs::DeleteMOPosels(qint64 id, qint64& rows) {
         frmProgress->pb->setValue(deleted + 1);
         frmProgress->Label->setText(tree ? tree->AddressByKLADR(code) : code);
         PumpMessages();
-        if (frmProgress->Cancelled || !frmProgress->isVisible()) break;
+        if (frmProgress->Cancelled || !frmProgress->isVisible() || writing.StopAsked()) break;
         // A settlement goes with its objects: a failure undoes the whole municipality.
         rows += connection().execute(QStringLiteral("DELETE FROM Buildings WHERE KLADR = ?"), {code});
         rows += connection().execute(QStringLiteral("DELETE FROM Posels WHERE KLADR = ?"), {code});
@@ -343,6 +348,8 @@ void TfrmMOs::tbDeleteAllClick() {
     const bool noLink = frmDeleteMOsQuestion->rbDelNoLink->isChecked();
     const bool chosen = frmDeleteMOsQuestion->rbDelSelect->isChecked();
     const QList<QVariant> checked = frmDeleteMOsQuestion->CheckedIds();
+    // Nothing closes the project under the deletion; an exit waits for it and is told what it did.
+    std::optional<RunningWrite> writing(std::in_place, *dm);
     qint64 deleted = 0;
     bool written = false;
     bool failed = false;
@@ -374,7 +381,7 @@ void TfrmMOs::tbDeleteAllClick() {
                 for (qint64 id : ids) {
                     frmProgress->pb2->setValue(frmProgress->pb2->value() + 1);
                     PumpMessages();
-                    if (frmProgress->Cancelled || !frmProgress->isVisible()) break;
+                    if (frmProgress->Cancelled || !frmProgress->isVisible() || writing->StopAsked()) break;
                     written = true;
                     if (!DeleteMO(id, batches)) break;
                 }
@@ -388,7 +395,9 @@ void TfrmMOs::tbDeleteAllClick() {
     if (Grid && Grid->isVisible()) Grid->setFocus();
     if (deleted > 0 && !failed) {
         AppMessageBox(deletedMOsText(deleted), AppMsg::Information);
-        // The compaction reopens the database and reloads every tab.
+        // The deletion has said what it did. The compaction reopens the database and reloads every
+        // tab (not while the exit waits).
+        writing.reset();
         if (WndMain) {
             WndMain->tbCompressClick();
             return;

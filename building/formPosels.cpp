@@ -37,6 +37,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <optional>
+
 TfrmPosels* frmPosels = nullptr;
 
 namespace {
@@ -394,6 +396,8 @@ void TfrmPosels::tbDeleteAllClick() {
     const bool chosen = question->rbDelSelect && question->rbDelSelect->isChecked();
     const QList<QVariant> checked = question->CheckedIds();
 
+    // Nothing closes the project under the deletion; an exit waits for it and is told what it did.
+    std::optional<RunningWrite> writing(std::in_place, *dm);
     qint64 deleted = 0;
     bool failed = false;
     {
@@ -413,7 +417,7 @@ void TfrmPosels::tbDeleteAllClick() {
                 for (int k = 0; k < listed.size(); ++k) {
                     frmProgress->pb->setValue(k + 1);
                     say(QStringLiteral("Поиск..."));
-                    if (frmProgress->Cancelled || !frmProgress->isVisible()) break;
+                    if (frmProgress->Cancelled || !frmProgress->isVisible() || writing->StopAsked()) break;
                     const ListedSettlement& settlement = listed[k];
                     if (chosen && !checked.contains(settlement.code)) continue;
                     if (noLink && ObjectCount(settlement.code) > 0) continue;
@@ -437,7 +441,9 @@ void TfrmPosels::tbDeleteAllClick() {
     }
     if (deleted > 0) {
         AppMessageBox(deletedSettlementsText(deleted), AppMsg::Information);
-        // The compaction reopens the database and reloads every tab.
+        // The deletion has said what it did. The compaction reopens the database and reloads every
+        // tab (not while the exit waits).
+        writing.reset();
         if (WndMain) {
             WndMain->tbCompressClick();
             return;

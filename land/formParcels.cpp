@@ -763,6 +763,8 @@ void TfrmParcels::MarkDuplicates(bool mark) {
             }))
             return;
     }
+    // Nothing closes the project under the marks; an exit waits for them and is told what they did.
+    const RunningWrite writing(*dm);
     if (frmProgress) {
         frmProgress->setWindowTitle(mark ? QStringLiteral("Пометка дубликатов: ")
                                          : QStringLiteral("Снятие пометки дубликатов: "));
@@ -777,7 +779,8 @@ void TfrmParcels::MarkDuplicates(bool mark) {
         // Bulk: the groups may be a good part of the plots.
         db::Transaction transaction(connection, db::Transaction::Bulk);
         db::Statement rename(connection, QStringLiteral("UPDATE Parcels SET CadastralNo = ? WHERE CadastralNo = ?"));
-        for (int i = 0; i < groups.size(); ++i) {
+        bool stopped = false;
+        for (int i = 0; i < groups.size() && !stopped; ++i) {
             const QString& number = groups.at(i);
             QString renamed = number.contains(u'-') ? number.chopped(1) : number;
             if (mark) renamed += u'-';
@@ -793,10 +796,11 @@ void TfrmParcels::MarkDuplicates(bool mark) {
                 transaction.commitAndContinue(); // what was renamed before a cancel stays
                 committed = i + 1;
                 PumpMessages();
-                if (frmProgress->Cancelled) break;
+                stopped = frmProgress->Cancelled || writing.StopAsked();
             }
         }
         transaction.commit();
+        if (!stopped) committed = int(groups.size());
     } catch (const db::SqlError& e) {
         if (frmProgress) frmProgress->hide();
         ShowError(e, committed > 0 ? DuplicateGroupsDoneText(mark, committed) : QString());
@@ -804,6 +808,7 @@ void TfrmParcels::MarkDuplicates(bool mark) {
         return;
     }
     if (frmProgress) frmProgress->hide();
+    if (writing.StopAsked()) AppMessageBox(DuplicateGroupsDoneText(mark, committed), AppMsg::Information);
     ReloadData(true);
 }
 

@@ -132,6 +132,7 @@ TDatabaseMainWindow::TDatabaseMainWindow(TDatabaseModule* module, QWidget* paren
         connect(m_module, &TDatabaseModule::DatabaseOpened, this,
                 [this](const QString&) { UpdateCaption(); });
         ConnectRowRules();
+        ConnectRunningWrites();
     }
     RecentFiles = ReadRecentList();
     BuildOpenMenu();
@@ -367,6 +368,19 @@ void TDatabaseMainWindow::ConnectRowRules() {
     });
 }
 
+void TDatabaseMainWindow::ConnectRunningWrites() {
+    connect(m_module, &TDatabaseModule::RunningWriteChanged, this, [this](bool running) {
+        ApplyWindowEnabled();
+        // After the write has said what it did; not from inside the command that ran it, which
+        // may still go on (a compaction after a deletion, refused while the exit waits).
+        if (!running && m_exitAfterWrite) QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+    });
+}
+
+bool TDatabaseMainWindow::ProjectMayClose() const {
+    return !(m_module && m_module->WriteRunning()) && !m_exitAfterWrite;
+}
+
 int TDatabaseMainWindow::PlaceEditing(const db::TDataSet* dataSet) const {
     if (!dataSet) return -1;
     for (std::size_t i = 0; i < m_places.size(); ++i) {
@@ -433,6 +447,14 @@ void TDatabaseMainWindow::PageControlChange(QWidget* entering) {
 }
 
 void TDatabaseMainWindow::closeEvent(QCloseEvent* event) {
+    // A write under way is asked to stop: it says what it did, and the window closes after.
+    if (m_module && m_module->WriteRunning()) {
+        m_exitAfterWrite = true;
+        m_module->AskWriteToStop();
+        event->ignore();
+        return;
+    }
+    m_exitAfterWrite = false;
     // A pending edit that cannot be posted keeps the program open, unless the disk is full: then
     // no correction could help, and the program ends without it.
     const EndingProgram ending;
@@ -460,9 +482,11 @@ void TDatabaseMainWindow::SetWindowEnabled(bool enabled) {
 
 void TDatabaseMainWindow::ApplyWindowEnabled() {
     // The window's contents and commands follow WindowEnabled; the frame stays enabled so that
-    // the dialogs it owns can be answered while an opening runs.
+    // the dialogs it owns can be answered while an opening runs. The commands, which close or
+    // reopen the project, also wait for a write under way (its progress window, modal, keeps the
+    // contents from input meanwhile).
     centralWidget()->setEnabled(WindowEnabled);
-    ToolBar->setEnabled(WindowEnabled);
+    ToolBar->setEnabled(WindowEnabled && ProjectMayClose());
 }
 
 void TDatabaseMainWindow::CloseSideWindows() {
@@ -615,7 +639,7 @@ void TDatabaseMainWindow::UpdateRecentList() {
 }
 
 void TDatabaseMainWindow::RecentItemClick(int index) {
-    if (index < 0 || index >= RecentFiles.size()) return;
+    if (!ProjectMayClose() || index < 0 || index >= RecentFiles.size()) return;
     const QString path = RecentFiles[index];
     if (!QFileInfo(path).fileName().isEmpty() && QFileInfo::exists(path)) {
         if (OpenAndLoad(path, true)) PageControl->setCurrentIndex(0);
@@ -650,6 +674,7 @@ bool TDatabaseMainWindow::OpenAndLoad(const QString& path, bool resetLogin) {
 }
 
 void TDatabaseMainWindow::tbOpenClick() {
+    if (!ProjectMayClose()) return;
     const QString start = IsConnected() ? TDatabaseModule::DatabasePath() : m_module->InitialPath;
     const QString path =
         ChooseOpenFile(QStringLiteral("Открыть базу данных"), start, m_module->Profile().fileFilter, this);
@@ -729,6 +754,7 @@ void TDatabaseMainWindow::WriteNewProject() {
 }
 
 void TDatabaseMainWindow::tbNewBaseClick() {
+    if (!ProjectMayClose()) return;
     if (const QString unavailable = NewDatabaseUnavailableText(); !unavailable.isEmpty()) {
         AppMessageBox(unavailable, AppMsg::Error);
         return;
@@ -793,7 +819,7 @@ bool TDatabaseMainWindow::SaveAsTargetAllowed(const QString& target, const QStri
 }
 
 void TDatabaseMainWindow::tbSaveClick() {
-    if (!IsConnected()) return;
+    if (!IsConnected() || !ProjectMayClose()) return;
     // The command decides about a file that exists (refused, or replaced after its own question):
     // the dialog does not ask first.
     const QString target =
@@ -835,7 +861,7 @@ void TDatabaseMainWindow::tbSaveClick() {
 }
 
 bool TDatabaseMainWindow::CompactOpenDatabase() {
-    if (!IsConnected()) return false;
+    if (!IsConnected() || !ProjectMayClose()) return false;
     const QString path = TDatabaseModule::DatabasePath();
     // No other instance may take the file while it is swapped: the lock stays until it reopens.
     m_module->CloseConnection();
@@ -873,7 +899,7 @@ bool TDatabaseMainWindow::CompactOpenDatabase() {
 }
 
 void TDatabaseMainWindow::tbCompressClick() {
-    if (!IsConnected()) return;
+    if (!IsConnected() || !ProjectMayClose()) return;
     const QString path = TDatabaseModule::DatabasePath();
     StatusSize->setText(kSizeText);
     IdlePasses = kPassesBeforeSizeAfterCompaction;

@@ -84,6 +84,7 @@ QString TDatabaseModule::BackupPathOf(const QString& path) const {
 }
 
 void TDatabaseModule::CloseConnection() {
+    if (WriteRunning()) return;
     for (db::TDataSet* ds : DataSets())
         ds->close();
     ADOKadastrConnection.close();
@@ -95,11 +96,14 @@ void TDatabaseModule::CloseConnection() {
 }
 
 void TDatabaseModule::CloseDatabase() {
+    if (WriteRunning()) return;
     CloseConnection();
     m_instanceLock.release();
 }
 
 bool TDatabaseModule::OpenDatabase(const QString& path, bool resetLogin) {
+    // Not even the account: a write that runs would fail at its next statement.
+    if (WriteRunning()) return false;
     // The project open until now too: whatever is still open beside it writes nothing from here.
     SettleAccount(ProjectAccount::None);
     Q_EMIT OpeningStarted(resetLogin);
@@ -153,6 +157,23 @@ bool TDatabaseModule::OpenDatabase(const QString& path, bool resetLogin) {
         AppMessageBox(kReadOnlyText.arg(QDir::toNativeSeparators(info.absoluteFilePath())),
                       AppMsg::Information);
     return true;
+}
+
+void TDatabaseModule::BeginRunningWrite() {
+    if (m_runningWrites++ == 0) {
+        m_writeStopAsked = false;
+        Q_EMIT RunningWriteChanged(true);
+    }
+}
+
+void TDatabaseModule::EndRunningWrite() {
+    if (--m_runningWrites > 0) return;
+    m_writeStopAsked = false;
+    Q_EMIT RunningWriteChanged(false);
+}
+
+void TDatabaseModule::AskWriteToStop() {
+    if (WriteRunning()) m_writeStopAsked = true;
 }
 
 void TDatabaseModule::SettleAccount(ProjectAccount account) {

@@ -63,13 +63,24 @@ public:
     // resetLogin: the opening starts a new login (open, recent list, new database) rather than
     // keeping the login state (save as, compaction). Either way no account is settled for the
     // file opened: nothing writes into it until SettleAccount lets the administrator in.
+    // While a write runs on the project (WriteRunning) it changes nothing and returns false.
     bool OpenDatabase(const QString& path, bool resetLogin);
     // Closes the connection and every dataset and releases the file for other instances;
-    // DBFolder and DBFileName become empty.
+    // DBFolder and DBFileName become empty. Nothing while a write runs on the project.
     void CloseDatabase();
     // As CloseDatabase, but the file stays locked for this instance until it is opened again or
     // closed: the compaction swaps the file under its name while no other instance may take it.
     void CloseConnection();
+
+    // A write into the project that lets the window thread handle events while it runs (a loop
+    // under the progress window) holds a RunningWrite: meanwhile the project stays open as it is
+    // (see OpenDatabase, CloseDatabase, CloseConnection).
+    bool WriteRunning() const { return m_runningWrites > 0; }
+    // What must close the project and cannot wait for the user (the program's exit) asks the
+    // running write to stop; it ends as at the user's stop, says what it did and lets go, and
+    // RunningWriteChanged tells when.
+    void AskWriteToStop();
+    bool WriteStopAsked() const { return m_writeStopAsked; }
     bool IsConnected() const { return ADOKadastrConnection.isOpen(); }
     // DBFolder + DBFileName (empty while nothing is connected).
     static QString DatabasePath();
@@ -135,6 +146,8 @@ Q_SIGNALS:
     void OpeningFailed();
     // An opening succeeded (caption: base caption + " [" + fileName + "]").
     void DatabaseOpened(const QString& fileName);
+    // The first RunningWrite was taken, or the last one let go.
+    void RunningWriteChanged(bool running);
 
 protected:
     // Brings an older database up to the program's schema once it is connected; false (the
@@ -142,6 +155,10 @@ protected:
     virtual bool UpgradeDatabase() { return true; }
 
 private:
+    friend class RunningWrite;
+    void BeginRunningWrite();
+    void EndRunningWrite();
+
     void LoadAccounts();
     // Throws, with words for the user, when the connected file is a project of the other program.
     void CheckProjectKind();
@@ -150,4 +167,26 @@ private:
     db::InstanceLock m_instanceLock;
     ProjectAccount m_account = ProjectAccount::None;
     db::WriteGate m_writeGate;
+    int m_runningWrites = 0;
+    bool m_writeStopAsked = false;
+};
+
+// Held while a write into the module's project runs with the window thread's events handled
+// meanwhile, from before its first write until it has said what it did: the duplicate marks, the
+// delete-alls that walk their rows under the progress window. Nothing closes or reopens the
+// project under it, and the main window takes no command; the program's exit asks it to stop
+// (StopAsked) and waits for it. They nest.
+class RunningWrite {
+public:
+    explicit RunningWrite(TDatabaseModule& module) : m_module(module) { m_module.BeginRunningWrite(); }
+    ~RunningWrite() { m_module.EndRunningWrite(); }
+    RunningWrite(const RunningWrite&) = delete;
+    RunningWrite& operator=(const RunningWrite&) = delete;
+
+    // The write should stop where the user's stop would stop it, and say what it did: the
+    // program waits to end.
+    bool StopAsked() const { return m_module.WriteStopAsked(); }
+
+private:
+    TDatabaseModule& m_module;
 };

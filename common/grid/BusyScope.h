@@ -10,10 +10,10 @@ class TDataSet;
 }
 
 // While a command walks or deletes a tab's rows on the GUI thread with the progress window shown
-// without modality: the hourglass, the window disabled and, when given, the dataset's controls
-// off and the grid not drawing. Every way out, an exception included, gives them back as they
-// were, so a scope inside another leaves the outer one's state standing; the progress window
-// closes unless it was already shown when the scope began.
+// by show(), events handled meanwhile: the hourglass, the window disabled and, when given, the
+// dataset's controls off and the grid not drawing. Every way out, an exception included, gives
+// them back as they were, so a scope inside another leaves the outer one's state standing; the
+// progress window closes unless it was already shown when the scope began.
 class BusyScope {
 public:
     BusyScope(QWidget* window, db::TDataSet* dataSet = nullptr, TVantDBGrid* grid = nullptr);

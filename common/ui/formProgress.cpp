@@ -24,7 +24,9 @@ const QString kAnimationFile = QStringLiteral("progress.gif");
 
 TfrmProgress::TfrmProgress(QWidget* parent, ButtonCaption caption) : QDialog(parent) {
     RegisterAppEvents();
-    // exec() shows it modally; show() leaves it modeless for the loops of the GUI thread.
+    // Modal to the application however it is shown: a loop of the GUI thread shows it without
+    // exec() and handles events meanwhile, which must not reach the windows behind it.
+    setWindowModality(Qt::ApplicationModal);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     Animate = new ProgressAnimation(this);

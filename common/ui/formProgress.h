@@ -16,8 +16,9 @@ class ProgressAnimation;
 // modally (exec); the worker closes it with WM_THREAD_DONE. The dialog also closes when the
 // worker's thread has ended (see Watch), so a worker that ends without a word cannot leave it open.
 // The user cannot close it: the button only asks the worker to stop.
-// A loop of the GUI thread may instead show() it without modality, move the bar itself (calling
-// PumpMessages so that the button works) and close() it.
+// A loop of the GUI thread may instead show() it, move the bar itself (calling PumpMessages so
+// that the button works) and close() it. Either way it is modal to the application: while it
+// shows, no other window of the program takes input.
 class TfrmProgress : public QDialog {
     Q_OBJECT
 public:

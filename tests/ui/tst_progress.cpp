@@ -38,7 +38,7 @@ private Q_SLOTS:
     void doneWhileHiddenOnlyResetsTheBar();
     void laterShowingsAreNotClosedByAnOldWatch();
     void cancelButtonSetsFlagAndDisablesItself();
-    void loopOfGuiThreadShowsItWithoutModality();
+    void loopOfGuiThreadShowsItModally();
     void findsAnimationBesideOrAboveTheProgram();
 };
 
@@ -128,14 +128,15 @@ void TestProgress::cancelButtonSetsFlagAndDisablesItself() {
     QCOMPARE(dialog.bt->text(), QStringLiteral("Отмена"));
 }
 
-void TestProgress::loopOfGuiThreadShowsItWithoutModality() {
+void TestProgress::loopOfGuiThreadShowsItModally() {
     QWidget main;
     main.show();
     TfrmProgress dialog(&main, TfrmProgress::ButtonCaption::Stop);
     QCOMPARE(dialog.bt->text(), QStringLiteral("Остановить"));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QCOMPARE(QApplication::activeModalWidget(), nullptr); // the main window stays usable
+    // The loop handles events meanwhile: none of them may reach the main window.
+    QCOMPARE(QApplication::activeModalWidget(), &dialog);
     QTest::mouseClick(dialog.bt, Qt::LeftButton);
     QVERIFY(dialog.Cancelled);
     dialog.close();
