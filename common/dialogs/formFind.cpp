@@ -748,7 +748,9 @@ bool TfrmFind::typedValueFor(const MatchedRecord& record, const QString& find, R
     case TReplaceKind::Number:
     case TReplaceKind::YesNo:
     case TReplaceKind::CadastralNo:
-        return cellTakes(typedWhole(*entry) ? typed : ReplaceMatch(record.shown, find, typed, matchMode(), caseSensitive()),
+        return cellTakes(typedWhole(*entry)
+                             ? typed
+                             : ReplaceMatch(record.shown, find, typed, matchMode(), caseSensitive()),
                          out.value);
     case TReplaceKind::Choice:
     case TReplaceKind::Picked:

@@ -1,11 +1,9 @@
 // The grid's in-place editing: writing the edited text, pick lists, lookups and the key filter.
 #include "common/core/EchoedValue.h"
 #include "common/core/TitleText.h"
-#include "common/core/FloatFormat.h"
 #include "common/core/ListItemText.h"
 #include "common/db/Connection.h"
 #include "common/db/DataSet.h"
-#include "common/db/EditFormatRefusal.h"
 #include "common/db/Field.h"
 #include "common/db/SqlError.h"
 #include "common/db/Statement.h"
@@ -23,23 +21,6 @@
 #include <QTableView>
 
 namespace {
-
-bool isIntegerType(db::FieldType t) {
-    return t == db::FieldType::Integer || t == db::FieldType::SmallInt || t == db::FieldType::Byte ||
-           t == db::FieldType::AutoInc;
-}
-
-bool isFloatType(db::FieldType t) {
-    return t == db::FieldType::Float || t == db::FieldType::Currency;
-}
-
-// Whether a text reads as a number of a whole-number or floating field.
-bool isNumberText(db::FieldType t, const QString& text) {
-    if (!isIntegerType(t)) return ParseFloatText(text).has_value();
-    bool ok = false;
-    text.toLongLong(&ok);
-    return ok;
-}
 
 // A text that names no item of the column's list: the column's value is chosen from the list.
 QString notInList(const TVantDataColumn& column, const QString& text) {
@@ -216,11 +197,11 @@ bool TVantDBGrid::UpdateData() {
                     ownKey->setValue(items.Keys[size_t(at)]);
             }
         } else {
-            // A text that is no number is left for the field to word as it does.
+            // A number is judged as its editor says it was entered: an edit of the value as shown,
+            // which may keep the decimals that value has beyond the edit format, or a new value,
+            // which may not; the key filter asks the editor alike.
             const db::TField* f = field.GetField();
-            const db::FieldType type = f ? f->dataType() : db::FieldType::String;
-            if ((isIntegerType(type) || isFloatType(type)) && isNumberText(type, text.trimmed()))
-                refusal = editorNumberRefusal(*f, text);
+            if (f && f->isNumeric()) refusal = f->valueOfText(text, m_editor->EnteredAs(text, false)).refusal;
             if (refusal.isEmpty()) field.SetText(text);
         }
         if (refusal.isEmpty() && keyField) {
@@ -284,14 +265,6 @@ void TVantDBGrid::PickLookupKey(const QVariant& key) {
             return;
     }
     m_editor->UpdateContents();
-}
-
-// The edit format's verdict on the number text the current cell's editor holds, whichever way it
-// came: typed key by key or pasted, whole or into the shown text. The editor tells whether it is an
-// edit of the value as shown, which may keep the decimals that value has beyond the edit format, or
-// a new value, which may not; the key filter asks the editor as the write does.
-QString TVantDBGrid::editorNumberRefusal(const db::TField& field, const QString& text) const {
-    return db::EditFormatRefusal(field, text, m_editor->EnteredAs(text, false));
 }
 
 // The key filter: a key is let through while the text it makes may still become a value of the

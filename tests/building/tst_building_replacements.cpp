@@ -123,7 +123,8 @@ class TestBuildingReplacements : public QObject {
         case ObjectColumn::Number: {
             // The number as typed and its normal form.
             ColumnOfARecord number = object("CadastralNo2", "Кадастровый номер");
-            number.sql = QStringLiteral("SELECT quote(CadastralNo2) || ' ' || quote(CadastralNo) FROM Buildings WHERE ID = ?");
+            number.sql = QStringLiteral(
+                "SELECT quote(CadastralNo2) || ' ' || quote(CadastralNo) FROM Buildings WHERE ID = ?");
             return number;
         }
         }
@@ -332,8 +333,9 @@ private Q_SLOTS:
         for (const char* text : {"abc", "50:01:7", "50:01:0000000:3/1", "-50:01:0000000:3"})
             row(ObjectColumn::Number, number, text, wrong, "");
         row(ObjectColumn::Number, number, "50 : 01 : 0000007 : 12",
-            QStringLiteral("Значение «50 : 01 : 0000007 : 12» длиннее 20 символов, допустимых в поле «Кадастровый "
-                           "номер»."),
+            QStringLiteral(
+                "Значение «50 : 01 : 0000007 : 12» длиннее 20 символов, допустимых в поле «Кадастровый "
+                "номер»."),
             "");
         row(ObjectColumn::Number, number, "50:1:7:12", {}, "'50:1:7:12' '50:01:0000007:0012'");
     }

@@ -637,9 +637,11 @@ private Q_SLOTS:
             << int(GridFixture::cFloors) << "1234"
             << "123" << "«1234»: в поле «Характеристики. Этажи» допускается цифр до запятой не больше 3";
         QTest::newRow("integer: letter") << int(GridFixture::cFloors) << "1a"
-                                         << "1" << "«1a» не является целым числом (поле «Характеристики. Этажи»)";
+                                         << "1"
+                                         << "«1a» не является целым числом (поле «Характеристики. Этажи»)";
         QTest::newRow("integer: comma") << int(GridFixture::cFloors) << ","
-                                        << "" << "«,» не является целым числом (поле «Характеристики. Этажи»)";
+                                        << ""
+                                        << "«,» не является целым числом (поле «Характеристики. Этажи»)";
         QTest::newRow("float: places")
             << int(GridFixture::cArea) << "123456,123"
             << "123456,12" << "«123456,123»: в поле «Характеристики. Площадь» допускается знаков после запятой не больше 2";
@@ -650,9 +652,12 @@ private Q_SLOTS:
             QTest::newRow(qPrintable(QStringLiteral("float: %1").arg(QString::fromLatin1(begun))))
                 << int(GridFixture::cArea) << begun << begun << "";
         QTest::newRow("float: two commas") << int(GridFixture::cArea) << "1,,"
-                                           << "1," << "«1,,» не является числом (поле «Характеристики. Площадь»)";
-        QTest::newRow("float: sign after a digit") << int(GridFixture::cArea) << "1-"
-                                                   << "1" << "«1-» не является числом (поле «Характеристики. Площадь»)";
+                                           << "1,"
+                                           << "«1,,» не является числом (поле «Характеристики. Площадь»)";
+        QTest::newRow("float: sign after a digit")
+            << int(GridFixture::cArea) << "1-"
+            << "1"
+            << "«1-» не является числом (поле «Характеристики. Площадь»)";
     }
     void keyFilterFollowsSizeAndEditFormat() {
         QFETCH(int, col);

@@ -344,9 +344,9 @@ private Q_SLOTS:
             GridInEditModeAboveARow(WndMain, form, QStringLiteral("ID"), 1);
             for (const TypedReplaceColumn& column : TypedReplaceColumns(button))
                 for (const QString& text : TextsForEveryColumn())
-                    QTest::newRow(qPrintable(QStringLiteral("%1 %2: «%3»")
-                                                 .arg(form == LandForm::Parcels ? "plot" : "soil", column.field,
-                                                      text.left(12))))
+                    QTest::newRow(qPrintable(
+                        QStringLiteral("%1 %2: «%3»")
+                            .arg(form == LandForm::Parcels ? "plot" : "soil", column.field, text.left(12))))
                         << int(form) << column.caption << column.field << text;
         }
     }
@@ -361,12 +361,13 @@ private Q_SLOTS:
             ShowForm(WndMain, tab);
             return GridInEditModeAboveARow(WndMain, tab, QStringLiteral("ID"), 1);
         };
-        const ColumnOfARecord column{openGrid,
-                                     [plots] { return plots ? frmParcels->tbFind : frmZorPochvy->tbFind; },
-                                     field,
-                                     caption,
-                                     WholeRowSql(path(), plots ? QStringLiteral("Parcels") : QStringLiteral("ZorPochvy")),
-                                     1};
+        const ColumnOfARecord column{
+            openGrid,
+            [plots] { return plots ? frmParcels->tbFind : frmZorPochvy->tbFind; },
+            field,
+            caption,
+            WholeRowSql(path(), plots ? QStringLiteral("Parcels") : QStringLiteral("ZorPochvy")),
+            1};
         CheckWaysGiveTheCellsVerdict(column, ValueToHold(openGrid(), field), text);
     }
 };
