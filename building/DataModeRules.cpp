@@ -38,9 +38,15 @@ db::ColumnRule zeroWhenEmpty(const char* name) {
     return {.field = QString::fromLatin1(name), .whenEmpty = 0};
 }
 
-// The object's numbers and costs that may be left empty are stored as 0: the tax sums count no
-// empty cost, rate or deduction. An object without a word on its payer pays.
-const std::array<db::ColumnRule, 12> kBuildingsRules = {
+// The number as typed is read strictly: a number with a sign or further text ("123/1") is refused
+// rather than cut to the number of another object; the row rule applies it first. The object's
+// numbers and costs that may be left empty are stored as 0: the tax sums count no empty cost, rate
+// or deduction. An object without a word on its payer pays.
+const std::array<db::ColumnRule, 13> kBuildingsRules = {
+    db::ColumnRule{.field = QStringLiteral("CadastralNo2"),
+                   .emptyRefused = QStringLiteral("Заполните поле \"Кадастровый номер\"!"),
+                   .hasForm = IsCadastralNo,
+                   .formRefused = QStringLiteral("Введите правильно кадастровый номер!")},
     zeroWhenEmpty("Area"),   zeroWhenEmpty("YearBuilt"), zeroWhenEmpty("YearUsed"), zeroWhenEmpty("DegreeReadiness"),
     zeroWhenEmpty("SCCost"), zeroWhenEmpty("Cost"),      zeroWhenEmpty("NewSCCost"), zeroWhenEmpty("NewCost"),
     zeroWhenEmpty("Rate"),   zeroWhenEmpty("NewRate"),   zeroWhenEmpty("Deduction"),
@@ -103,13 +109,11 @@ void Tdm::adsBuildingsBeforePost(db::TDataSet& ds) {
         RejectRow(ds, QString::fromUtf8(message), QString::fromLatin1(fieldName));
     };
 
-    const db::TField* typedNo = field(ds, "CadastralNo2");
-    if (isBlank(typedNo)) reject("Заполните поле \"Кадастровый номер\"!", "CadastralNo2");
-    // Read strictly: a number with a sign or further text ("123/1") is refused rather than cut to
-    // the number of another object.
-    const QString normal = NormalizeCadastralNo(typedNo->asString());
-    if (normal.isEmpty()) reject("Введите правильно кадастровый номер!", "CadastralNo2");
-    field(ds, "CadastralNo")->setValue(normal);
+    const std::span<const db::ColumnRule> rules = kBuildingsRules;
+    db::TField* typedNo = field(ds, "CadastralNo2");
+    if (const QString refusal = db::ApplyColumnRule(rules.front(), *typedNo); !refusal.isEmpty())
+        RejectRow(ds, refusal, typedNo->fieldName());
+    field(ds, "CadastralNo")->setValue(NormalizeCadastralNo(typedNo->asString()));
 
     const db::TField* group = field(ds, "VRIsNo");
     if (group->isNull() || group->asInteger() == -1) reject("Заполните поле \"ВРИ\"!", "VRIsNo");
@@ -117,7 +121,7 @@ void Tdm::adsBuildingsBeforePost(db::TDataSet& ds) {
 
     if (isBlank(field(ds, "KLADR"))) reject("Заполните поле \"Населенный пункт\"!", "AddrPosel");
 
-    for (const db::ColumnRule& rule : kBuildingsRules)
+    for (const db::ColumnRule& rule : rules.subspan(1))
         if (const QString refusal = db::ApplyColumnRule(rule, *ds.fieldByName(rule.field)); !refusal.isEmpty())
             RejectRow(ds, refusal, rule.field);
 

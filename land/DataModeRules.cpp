@@ -44,7 +44,12 @@ int highestSegment(const db::TField* category) {
     return c >= 1 && c <= 9 ? kHighestSegment[std::size_t(c)] : -1;
 }
 
-const std::array<db::ColumnRule, 2> kParcelsRules = {{
+// The number as typed first: the row rule applies it before the others, when it changed.
+const std::array<db::ColumnRule, 3> kParcelsRules = {{
+    {.field = QStringLiteral("CadastralNo2"),
+     .emptyRefused = QStringLiteral("Заполните поле \"Кадастровый номер\"!"),
+     .hasForm = IsCadastralNo,
+     .formRefused = QStringLiteral("Введите правильно значение в поле \"Кадастровый номер\"!")},
     {.field = QStringLiteral("Area"),
      .emptyRefused = QStringLiteral("Заполните поле \"Площадь ЗУ\"!"),
      .least = 0.0001,
@@ -119,13 +124,11 @@ void Tdm::adsParcelsBeforePost(db::TDataSet& ds) {
 
     // The number as typed is read again only when it changed: other edits keep the
     // normalised number and with it a duplicate mark.
-    db::TField* typedNo = ds.fieldByName(QStringLiteral("CadastralNo2"));
+    const std::span<const db::ColumnRule> rules = kParcelsRules;
     if (changed(ds, "CadastralNo2")) {
-        if (isBlank(typedNo)) reject("Заполните поле \"Кадастровый номер\"!", "CadastralNo2");
-        const QString normal = NormalizeCadastralNo(typedNo->asString());
-        if (normal.isEmpty())
-            reject("Введите правильно значение в поле \"Кадастровый номер\"!", "CadastralNo2");
-        ds.fieldByName(QStringLiteral("CadastralNo"))->setValue(normal);
+        applyColumnRules(*this, ds, rules.first(1), false);
+        ds.fieldByName(QStringLiteral("CadastralNo"))
+            ->setValue(NormalizeCadastralNo(ds.fieldByName(QStringLiteral("CadastralNo2"))->asString()));
     }
 
     const db::TField* category = ds.fieldByName(QStringLiteral("CategoryID"));
@@ -142,7 +145,7 @@ void Tdm::adsParcelsBeforePost(db::TDataSet& ds) {
     }
     const db::TField* settlement = ds.fieldByName(QStringLiteral("KLADR"));
     if (changed(ds, "KLADR") && isBlank(settlement)) reject("Заполните поле \"Населенный пункт\"!", "KLADR");
-    applyColumnRules(*this, ds, kParcelsRules, true);
+    applyColumnRules(*this, ds, rules.subspan(1), true);
 
     // Every column the tax sums read: the area, the costs, whether and how the plot pays (its
     // name may exclude it), and where it counts (the settlement moves its tax to another

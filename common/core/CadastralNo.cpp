@@ -92,6 +92,10 @@ QString NormalizeCadastralNo(QStringView text) {
     return number ? FormatCadastralNo(*number) : QString();
 }
 
+bool IsCadastralNo(QStringView text) {
+    return ParseCadastralNo(text).has_value();
+}
+
 std::optional<CadastralBlockNumber> ParseCadastralBlock(QStringView text) {
     const auto n = readNumbers<3>(text);
     if (!n) return std::nullopt;

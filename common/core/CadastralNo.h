@@ -43,6 +43,8 @@ quint64 CadastralNoKey(const CadastralNumber& number);
 // ParseCadastralNo then FormatCadastralNo; an empty text when the text is no
 // cadastral number.
 QString NormalizeCadastralNo(QStringView text);
+// Whether ParseCadastralNo reads the text as a number.
+bool IsCadastralNo(QStringView text);
 
 // Reads a cadastral block "a:b:c" with the same rules.
 std::optional<CadastralBlockNumber> ParseCadastralBlock(QStringView text);

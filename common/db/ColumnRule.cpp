@@ -24,6 +24,7 @@ QString ApplyColumnRule(const ColumnRule& rule, QVariant& value) {
         if (!rule.whenEmpty.isNull()) value = rule.whenEmpty;
         return QString();
     }
+    if (rule.hasForm && !rule.hasForm(value.toString())) return rule.formRefused;
     if (rule.least) {
         const double number = value.toDouble();
         if (number < *rule.least || (rule.leastRefused && number == *rule.least)) return rule.belowRefused;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -12,8 +13,9 @@ class TField;
 
 // What a column stores for a value entered into it, wherever it is entered: a grid's cell or a
 // replacement of the find dialog. A value left empty may stand for a value of its own or be
-// refused; a number may have a least value. A refusal is said in the cell's words. A data module
-// keeps one table of these per table, and its row rule and the replacements both read it.
+// refused; a number may have a least value, a text a form. A refusal is said in the cell's words.
+// A data module keeps one table of these per table, and its row rule and the replacements both
+// read it.
 struct ColumnRule {
     QString field;                    // the grid's field
     QVariant whenEmpty = {};          // stored in place of an empty value; null: the empty value as it is
@@ -21,6 +23,10 @@ struct ColumnRule {
     std::optional<double> least = {}; // a number below it is refused with belowRefused
     bool leastRefused = false;        // the least value itself is refused too
     QString belowRefused = {};
+    // A text the column takes only in a form of its own (a cadastral number): whether a text has
+    // it. One that has not is refused with formRefused.
+    std::function<bool(const QString& text)> hasForm = {};
+    QString formRefused = {};
 };
 
 // The rule of field among rules, or nullptr.

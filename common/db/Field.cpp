@@ -271,6 +271,14 @@ TextVerdict TField::valueOfText(const QString& text, EnteredText entered) const 
     }
 }
 
+QString TField::refusalOfTextBegun(const QString& text, EnteredText entered) const {
+    if (m_type == FieldType::String) return WidthRefusal(*this, text);
+    if (!isNumeric()) return {};
+    QString refusal = valueOfText(text, entered).refusal;
+    if (refusal.isEmpty() || valueOfText(text + u'0', entered).refusal.isEmpty()) return {};
+    return refusal;
+}
+
 QVariant TField::storedForm(const QVariant& value) const {
     QVariant v = NormalisedValue(value, m_type);
     // A currency value holds four decimals, as the fixed-point type it stands for.

@@ -140,6 +140,13 @@ public:
     // cell, a paste, a card and the find dialog's replacement give one text one verdict; an
     // OnSetText handler reads a text through it too.
     TextVerdict valueOfText(const QString& text, EnteredText entered = EnteredText::EditOfValue) const;
+    // Why no text that begins with `text` can be a value of the field, in valueOfText's words;
+    // empty while more typing may still make one. A number is asked of valueOfText as it stands
+    // and with a digit after it (a sign, a decimal comma or a group's blank waits for its digit); a
+    // text may not grow wider than the field; a date or a boolean is judged once it is whole. A
+    // grid's key filter asks it of the text a key would make, so that it refuses no key the
+    // conversion could still take.
+    QString refusalOfTextBegun(const QString& text, EnteredText entered) const;
     // The value the field holds for value: of the type's own kind (a whole number rounded), a
     // currency at four decimals.
     QVariant storedForm(const QVariant& value) const;

@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
 
 TfrmFind* frmFind = nullptr;
 
@@ -689,7 +690,11 @@ bool TfrmFind::postPendingEdit() {
 }
 
 bool TfrmFind::replacementFor(const MatchedRecord& record, const QString& find, Replacement& out) {
-    return typedValueFor(record, find, out) && cellStores(out.value);
+    if (!typedValueFor(record, find, out) || !cellStores(out.value)) return false;
+    // The number as its cell took it goes into the column's own field, its normal form into column.
+    if (chosenEntry()->kind == TReplaceKind::CadastralNo)
+        out.also = std::exchange(out.value, NormalizeCadastralNo(out.value.toString()));
+    return true;
 }
 
 bool TfrmFind::cellStores(QVariant& value) {
@@ -717,7 +722,7 @@ bool TfrmFind::fieldTakes(const QString& text, QVariant& value) {
     return true;
 }
 
-bool TfrmFind::listedFieldTakes(const QString& text, QVariant& value) {
+bool TfrmFind::cellTakes(const QString& text, QVariant& value) {
     const TVantDataColumn* column = chosenColumn();
     if (!column || !column->PickList) return fieldTakes(text, value);
     // As the cell takes it: an item of the column's list, whose text the field reads, or nothing.
@@ -737,26 +742,16 @@ bool TfrmFind::typedValueFor(const MatchedRecord& record, const QString& find, R
     out.key = record.key;
 
     const QString typed = cbReplace->currentText();
-    const auto replacedText = [&] { return ReplaceMatch(record.shown, find, typed, matchMode(), caseSensitive()); };
     switch (entry->kind) {
     case TReplaceKind::Text:
     case TReplaceKind::Date:
-        return fieldTakes(replacedText(), out.value);
     case TReplaceKind::Number:
-        return fieldTakes(entry->editsShownText ? replacedText() : typed, out.value);
     case TReplaceKind::YesNo:
-        return listedFieldTakes(typed, out.value);
-    case TReplaceKind::CadastralNo: {
-        const QString normal = NormalizeCadastralNo(typed);
-        if (normal.isEmpty()) {
-            refuse(QStringLiteral("Укажите правильно кадастровый номер!!!"));
-            return false;
-        }
-        // The text as typed goes into the column's own field.
-        if (!fieldTakes(typed, out.also)) return false;
-        out.value = normal;
-        return true;
-    }
+    case TReplaceKind::CadastralNo:
+        return cellTakes(typedWhole(*entry)
+                             ? typed
+                             : ReplaceMatch(record.shown, find, typed, matchMode(), caseSensitive()),
+                         out.value);
     case TReplaceKind::Choice:
     case TReplaceKind::Picked:
         if (!replacementUsable()) return false;
@@ -766,14 +761,19 @@ bool TfrmFind::typedValueFor(const MatchedRecord& record, const QString& find, R
     return false;
 }
 
+bool TfrmFind::typedWhole(const TReplaceColumn& entry) {
+    return entry.kind == TReplaceKind::YesNo || entry.kind == TReplaceKind::CadastralNo ||
+           (entry.kind == TReplaceKind::Number && !entry.editsShownText);
+}
+
 bool TfrmFind::replacementUsable() {
     const TReplaceColumn* entry = chosenEntry();
     const db::TField* field = chosenField();
     if (!entry || !field) return false;
-    if (entry->kind == TReplaceKind::Number && !entry->editsShownText) {
+    if (typedWhole(*entry)) {
         // The same value goes into every row: what its cell refuses is said before any search.
         QVariant value;
-        if (!fieldTakes(cbReplace->currentText(), value) || !cellStores(value)) return false;
+        if (!cellTakes(cbReplace->currentText(), value) || !cellStores(value)) return false;
     }
     if (entry->kind == TReplaceKind::Choice && !choiceByText(cbReplace->currentText())) {
         refuse(kNotPicked);

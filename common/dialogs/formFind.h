@@ -38,17 +38,20 @@ struct TFindPick {
 };
 using TFindPicker = std::function<std::optional<TFindPick>()>;
 
-// How a replacement is checked and written into one table column.
+// How a replacement is made of the typed text and written into one table column. A typed text is
+// read as the column's cell reads it: through the grid column's list when it has one (an item of
+// it, in its spelling, or nothing), by the field (TField::valueOfText), then by the target's
+// cellRules.
 enum class TReplaceKind {
-    Text,        // the matched part of the cell's text is replaced; no wider than the field's size
-    Number,      // the whole value becomes the typed value, read by the field's own type (a number
-                 // or a whole number)
-    YesNo,       // an item of the column's list ("Да", "Нет"), as its cell takes it
-    Date,        // the matched part of the shown date is replaced and the result read as a date
+    Text,        // the matched part of the cell's text is replaced
+    Number,      // the whole value becomes the typed value (or, with editsShownText, the matched
+                 // part of the shown value is replaced)
+    YesNo,       // the whole value becomes the typed answer ("Да", "Нет")
+    Date,        // the matched part of the shown date is replaced
     Picked,      // the value picked with the "..." button
     Choice,      // one of the entry's choices, offered as a list in both boxes; its value is written
-    CadastralNo, // the whole value becomes the typed number: its normal form into column, the
-                 // text as typed into alsoColumn
+    CadastralNo, // the whole value becomes the typed number, refused as the cell rule of the
+                 // grid's field refuses it: its normal form into column, the text into alsoColumn
 };
 
 // One item of a Choice column: the text both boxes list and the value stored for it.
@@ -222,10 +225,14 @@ private:
     // The value the chosen column's field takes for text, by the conversion its cell uses; false
     // (with the cell's words shown) when the field refuses it.
     bool fieldTakes(const QString& text, QVariant& value);
-    // The same for a column whose cell takes its value from a list: the item the text names.
-    bool listedFieldTakes(const QString& text, QVariant& value);
+    // The value the chosen column's cell takes for text: through the column's list first when the
+    // grid gives it one (the item the text names, in the list's spelling), then by its field.
+    bool cellTakes(const QString& text, QVariant& value);
     // The value the replacement gives before the column's cell rule.
     bool typedValueFor(const MatchedRecord& record, const QString& find, Replacement& out);
+    // Whether the typed text becomes the whole value of every row, rather than replacing the
+    // matched part of each row's shown text.
+    static bool typedWhole(const TReplaceColumn& entry);
     // Turns value into what the chosen column's cell stores for it; false (with the cell's words
     // shown) when the cell refuses it.
     bool cellStores(QVariant& value);

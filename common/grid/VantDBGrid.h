@@ -216,7 +216,6 @@ private:
     void ScrollSideways(QWheelEvent* event);
     void EditorModified();
     void EditorLeft();
-    QString editorNumberRefusal(const db::TField& field, const QString& text, bool entering) const;
     void MousePress(QMouseEvent* event);
     void MouseRelease(QMouseEvent* event);
     void MouseDoubleClick(QMouseEvent* event);

@@ -1,11 +1,9 @@
 // The grid's in-place editing: writing the edited text, pick lists, lookups and the key filter.
 #include "common/core/EchoedValue.h"
 #include "common/core/TitleText.h"
-#include "common/core/FloatFormat.h"
 #include "common/core/ListItemText.h"
 #include "common/db/Connection.h"
 #include "common/db/DataSet.h"
-#include "common/db/EditFormatRefusal.h"
 #include "common/db/Field.h"
 #include "common/db/SqlError.h"
 #include "common/db/Statement.h"
@@ -23,25 +21,6 @@
 #include <QTableView>
 
 namespace {
-
-bool isIntegerType(db::FieldType t) {
-    return t == db::FieldType::Integer || t == db::FieldType::SmallInt || t == db::FieldType::Byte ||
-           t == db::FieldType::AutoInc;
-}
-
-bool isFloatType(db::FieldType t) {
-    return t == db::FieldType::Float || t == db::FieldType::Currency;
-}
-
-// Whether a text reads as a number of a whole-number or floating field. A whole number's sign,
-// typed first, stands for one until its digits come (`typing`).
-bool isNumberText(db::FieldType t, const QString& text, bool typing) {
-    if (!isIntegerType(t)) return ParseFloatText(text).has_value();
-    if (typing && (text == u"-" || text == u"+")) return true;
-    bool ok = false;
-    text.toLongLong(&ok);
-    return ok;
-}
 
 // A text that names no item of the column's list: the column's value is chosen from the list.
 QString notInList(const TVantDataColumn& column, const QString& text) {
@@ -218,11 +197,11 @@ bool TVantDBGrid::UpdateData() {
                     ownKey->setValue(items.Keys[size_t(at)]);
             }
         } else {
-            // A text that is no number is left for the field to word as it does.
+            // A number is judged as its editor says it was entered: an edit of the value as shown,
+            // which may keep the decimals that value has beyond the edit format, or a new value,
+            // which may not; the key filter asks the editor alike.
             const db::TField* f = field.GetField();
-            const db::FieldType type = f ? f->dataType() : db::FieldType::String;
-            if ((isIntegerType(type) || isFloatType(type)) && isNumberText(type, text.trimmed(), false))
-                refusal = editorNumberRefusal(*f, text, false);
+            if (f && f->isNumeric()) refusal = f->valueOfText(text, m_editor->EnteredAs(text, false)).refusal;
             if (refusal.isEmpty()) field.SetText(text);
         }
         if (refusal.isEmpty() && keyField) {
@@ -288,16 +267,10 @@ void TVantDBGrid::PickLookupKey(const QVariant& key) {
     m_editor->UpdateContents();
 }
 
-// One verdict on a number text of the current cell's editor, whichever way it came: typed key by
-// key (`entering`: the text a key is about to make) or pasted, whole or into the shown text. The
-// editor tells whether it is an edit of the value as shown, which may keep the decimals that value
-// has beyond the edit format, or a new value, which may not; the write asks as the key filter does.
-QString TVantDBGrid::editorNumberRefusal(const db::TField& field, const QString& text, bool entering) const {
-    return db::EditFormatRefusal(field, text, m_editor->EnteredAs(text, entering));
-}
-
-// The key filter: texts longer than the field, texts that are no number, numbers outside the edit
-// format; the field's own rule words a refused key as it words a refused paste.
+// The key filter: a key is let through while the text it makes may still become a value of the
+// field (TField::refusalOfTextBegun); the value itself is judged when it is written. A text field
+// stops at its width without a word, as a box of limited length does; a refused number is worded
+// by the field's own rule, as a refused paste is.
 bool TVantDBGrid::EditorKeyPress(QChar key) {
     TVantDataColumn* column = GetSelectedColumn();
     db::TField* f = column ? column->Field.GetField() : nullptr;
@@ -310,14 +283,9 @@ bool TVantDBGrid::EditorKeyPress(QChar key) {
         text.remove(caret, edit->selectedText().size());
     }
     text.insert(caret, key);
-    const db::FieldType type = f->dataType();
-    if (type == db::FieldType::String) return f->size() <= 0 || text.size() <= f->size();
-    if (!isIntegerType(type) && !isFloatType(type)) return true;
     const db::FieldNamedAs named(f, ColumnName(m_col));
-    const QString refusal = isNumberText(type, text, true)
-                                ? editorNumberRefusal(*f, text, true)
-                                : db::NotAValueRefusal(*f, text, QStringLiteral("числом"));
+    const QString refusal = f->refusalOfTextBegun(text, m_editor->EnteredAs(text, true));
     if (refusal.isEmpty()) return true;
-    AppMessageBox(refusal, AppMsg::Error);
+    if (f->dataType() != db::FieldType::String) AppMessageBox(refusal, AppMsg::Error);
     return false;
 }

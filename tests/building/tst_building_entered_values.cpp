@@ -145,6 +145,13 @@ private Q_SLOTS:
             << "Значение «99999999999» вне допустимого диапазона от -2147483648 до 2147483647 (поле «Год "
                "завершения строительства»)"
             << QVariant();
+        // Typed, the key that takes it beyond the range is refused, in the same words.
+        QTest::newRow("objects' year beyond the range, typed")
+            << objects << "YearBuilt" << QStringLiteral("SELECT YearBuilt FROM Buildings WHERE ID = ?") << id << typed
+            << "9999999999"
+            << "Значение «9999999999» вне допустимого диапазона от -2147483648 до 2147483647 (поле «Год "
+               "завершения строительства»)"
+            << QVariant(999999999);
         QTest::newRow("rate text, pasted") << rates << "Rate" << rateText << groupKeys << pasted << "0,125"
                                            << "Ставка налога «0,125»" + textRefused << QVariant();
         QTest::newRow("rate text of bands, typed")

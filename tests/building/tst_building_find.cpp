@@ -210,7 +210,7 @@ private Q_SLOTS:
         QTest::newRow("cadastral number of three groups")
             << number << "76:02:0000001:0002" << 1 << "76:2:1" << 2LL << "CadastralNo;CadastralNo2"
             << QVariantList{"76:02:0000001:0002", "76:02:0000001:0002"}
-            << QStringLiteral("Укажите правильно кадастровый номер!!!");
+            << QStringLiteral("Введите правильно кадастровый номер!");
         QTest::newRow("a cost is a number") << cost << "" << 2 << "1500000,5" << 1LL << "Cost"
                                             << QVariantList{1500000.5} << QString();
         QTest::newRow("a cost never runs as SQL")

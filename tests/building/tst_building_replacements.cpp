@@ -77,7 +77,8 @@ class TestBuildingReplacements : public QObject {
         DocDate,
         ExportDate,
         Block,
-        Payer
+        Payer,
+        Number
     };
 
     static ColumnOfARecord columnOfARecord(ObjectColumn column) {
@@ -119,6 +120,13 @@ class TestBuildingReplacements : public QObject {
             return object("CadastralBlock", "Кадастровый квартал");
         case ObjectColumn::Payer:
             return object("Payer", "Плательщик налога");
+        case ObjectColumn::Number: {
+            // The number as typed and its normal form.
+            ColumnOfARecord number = object("CadastralNo2", "Кадастровый номер");
+            number.sql = QStringLiteral(
+                "SELECT quote(CadastralNo2) || ' ' || quote(CadastralNo) FROM Buildings WHERE ID = ?");
+            return number;
+        }
         }
         return {};
     }
@@ -314,10 +322,50 @@ private Q_SLOTS:
         row(ObjectColumn::Payer, false, "да", {}, "1");
         row(ObjectColumn::Payer, true, "0", notListed.arg(QStringLiteral("0")), "");
         row(ObjectColumn::Payer, true, "abc", notListed.arg(QStringLiteral("abc")), "");
+
+        // A number that reads as one is stored as typed beside its normal form; any other text is
+        // refused in the words of the object's row, one wider than the column in the width's.
+        const QVariant number = QStringLiteral("50:01:0000000:3");
+        const QString fillIn = QStringLiteral("Заполните поле \"Кадастровый номер\"!");
+        const QString wrong = QStringLiteral("Введите правильно кадастровый номер!");
+        row(ObjectColumn::Number, number, "", fillIn, "");
+        row(ObjectColumn::Number, number, "   ", fillIn, "");
+        for (const char* text : {"abc", "50:01:7", "50:01:0000000:3/1", "-50:01:0000000:3"})
+            row(ObjectColumn::Number, number, text, wrong, "");
+        row(ObjectColumn::Number, number, "50 : 01 : 0000007 : 12",
+            QStringLiteral(
+                "Значение «50 : 01 : 0000007 : 12» длиннее 20 символов, допустимых в поле «Кадастровый "
+                "номер»."),
+            "");
+        row(ObjectColumn::Number, number, "50:1:7:12", {}, "'50:1:7:12' '50:01:0000007:0012'");
     }
     void aTextGetsTheCellsVerdictByEitherButton() {
         QFETCH(int, column);
         CheckTextVerdictOfTheRow(columnOfARecord(ObjectColumn(column)));
+    }
+
+    // Every column the find dialog replaces with a typed text in the objects' grid, lists
+    // included: each text gets the verdict of object 1's cell by both buttons, and typed key by key
+    // into the cell what the paste stored, the whole row compared.
+    void everyTypedColumnGetsTheCellsVerdict_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        columnOfARecord(ObjectColumn::Block).openGrid();
+        for (const TypedReplaceColumn& column : TypedReplaceColumns(frmBuildings->tbFind))
+            for (const QString& text : TextsForEveryColumn())
+                QTest::newRow(qPrintable(QStringLiteral("%1: «%2»").arg(column.field, text.left(12))))
+                    << column.caption << column.field << text;
+    }
+    void everyTypedColumnGetsTheCellsVerdict() {
+        QFETCH(QString, caption);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        ColumnOfARecord column = columnOfARecord(ObjectColumn::Block);
+        column.field = field;
+        column.caption = caption;
+        column.sql = WholeRowSql(path(), QStringLiteral("Buildings"));
+        CheckWaysGiveTheCellsVerdict(column, ValueToHold(column.openGrid(), field), text);
     }
 
     // With a second object of object 1's number that has no export date, object 1's date may not

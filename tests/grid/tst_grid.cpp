@@ -618,8 +618,10 @@ private Q_SLOTS:
         }
     }
 
-    // A key the edit format refuses is swallowed in words that name the field as the header does
-    // (the group it stands under, then its title), as a pasted text is refused when it is written.
+    // A key is let through while the text it makes may still become a value: a sign, a decimal
+    // comma or period waits for its digits. A key no digit could mend is swallowed in the words the
+    // written text would be refused in, naming the field as the header does (the group it stands
+    // under, then its title).
     void keyFilterFollowsSizeAndEditFormat_data() {
         QTest::addColumn<int>("col");
         QTest::addColumn<QString>("typed");
@@ -635,15 +637,27 @@ private Q_SLOTS:
             << int(GridFixture::cFloors) << "1234"
             << "123" << "«1234»: в поле «Характеристики. Этажи» допускается цифр до запятой не больше 3";
         QTest::newRow("integer: letter") << int(GridFixture::cFloors) << "1a"
-                                         << "1" << "«1a» не является числом (поле «Характеристики. Этажи»)";
+                                         << "1"
+                                         << "«1a» не является целым числом (поле «Характеристики. Этажи»)";
+        QTest::newRow("integer: comma") << int(GridFixture::cFloors) << ","
+                                        << ""
+                                        << "«,» не является целым числом (поле «Характеристики. Этажи»)";
         QTest::newRow("float: places")
             << int(GridFixture::cArea) << "123456,123"
             << "123456,12" << "«123456,123»: в поле «Характеристики. Площадь» допускается знаков после запятой не больше 2";
         QTest::newRow("float: seventh digit")
             << int(GridFixture::cArea) << "1234567"
             << "123456" << "«1234567»: в поле «Характеристики. Площадь» допускается цифр до запятой не больше 6";
-        QTest::newRow("float: lone minus") << int(GridFixture::cArea) << "-"
-                                           << "" << "«-» не является числом (поле «Характеристики. Площадь»)";
+        for (const char* begun : {"-", "+", ",", ".5", "-,5", "+.5", " 5", "12 345,5"})
+            QTest::newRow(qPrintable(QStringLiteral("float: %1").arg(QString::fromLatin1(begun))))
+                << int(GridFixture::cArea) << begun << begun << "";
+        QTest::newRow("float: two commas") << int(GridFixture::cArea) << "1,,"
+                                           << "1,"
+                                           << "«1,,» не является числом (поле «Характеристики. Площадь»)";
+        QTest::newRow("float: sign after a digit")
+            << int(GridFixture::cArea) << "1-"
+            << "1"
+            << "«1-» не является числом (поле «Характеристики. Площадь»)";
     }
     void keyFilterFollowsSizeAndEditFormat() {
         QFETCH(int, col);

@@ -155,9 +155,6 @@ private Q_SLOTS:
         const QString segment = QStringLiteral("SELECT VRIsID FROM Parcels WHERE ID = ?"); // the segment's use kind
         const QString range = QStringLiteral(" вне допустимого диапазона от -2147483648 до 2147483647 "
                                              "(поле «Сегментация объектов недвижимости. Номер сегмента»)");
-        QTest::newRow("segment beyond the range, typed")
-            << int(LandForm::Parcels) << "SegmentNo" << segment << id << typed << "99999999999"
-            << "Значение «99999999999»" + range << QVariant();
         QTest::newRow("segment beyond the range after many zeros, pasted")
             << int(LandForm::Parcels) << "SegmentNo" << segment << id << pasted
             << "-" + QString(70, u'0') + "99999999999"

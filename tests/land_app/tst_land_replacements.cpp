@@ -66,7 +66,8 @@ class TestLandReplacements : public QObject {
         PlotCost,
         DocDate,
         Block,
-        Payer
+        Payer,
+        Name
     };
 
     static ColumnOfARecord columnOfARecord(LandColumn column) {
@@ -116,6 +117,8 @@ class TestLandReplacements : public QObject {
             return plots("CadastralBlock", "CadastralBlock", "Кадастровый квартал");
         case LandColumn::Payer:
             return plots("Payer", "Payer", "Плательщик налога");
+        case LandColumn::Name:
+            return plots("ParcelsName", "Name", "Наименование");
         }
         return {};
     }
@@ -277,6 +280,9 @@ private Q_SLOTS:
         row(LandColumn::PlotCost, plotHeld, "", {}, "NULL");
         row(LandColumn::PlotCost, plotHeld, "0", {}, "0.0");
         row(LandColumn::PlotCost, plotHeld, "-5", {}, "-5.0");
+        row(LandColumn::PlotCost, plotHeld, ",5", {}, "0.5");
+        row(LandColumn::PlotCost, plotHeld, "-,5", {}, "-0.5");
+        row(LandColumn::PlotCost, plotHeld, "+5", {}, "5.0");
         row(LandColumn::PlotCost, plotHeld, "1950,0", {}, "1950.0");
         row(LandColumn::PlotCost, plotHeld, "1,23456789", {}, "1.23456789");
         row(LandColumn::PlotCost, plotHeld, "abc", notA("abc", "числом", plotCost), "");
@@ -306,10 +312,63 @@ private Q_SLOTS:
         row(LandColumn::Payer, false, "да", {}, "1");
         row(LandColumn::Payer, true, "0", notListed.arg(QStringLiteral("0")), "");
         row(LandColumn::Payer, true, "abc", notListed.arg(QStringLiteral("abc")), "");
+
+        // A name is an item of its list, in the list's spelling whatever the letter case; a blank
+        // leaves the plot without one.
+        const QVariant name = QStringLiteral("Условный участок");
+        const QString notNamed =
+            QStringLiteral("Значение «%1» отсутствует в списке: «Наименование» выбирается из списка");
+        row(LandColumn::Name, name, "abc", notNamed.arg(QStringLiteral("abc")), "");
+        row(LandColumn::Name, name, "0", notNamed.arg(QStringLiteral("0")), "");
+        row(LandColumn::Name, name, "землепользование", {}, "'Землепользование'");
+        row(LandColumn::Name, name, "", {}, "NULL");
+        row(LandColumn::Name, name, "   ", {}, "NULL");
     }
     void aTextGetsTheCellsVerdictByEitherButton() {
         QFETCH(int, column);
         CheckTextVerdictOfTheRow(columnOfARecord(LandColumn(column)));
+    }
+
+    // Every column the find dialog replaces with a typed text, in the plots' and the land users'
+    // soils' grids, lists included: each text gets the verdict of plot 1's or soil 1's cell by
+    // both buttons, and typed key by key into the cell what the paste stored, the whole row
+    // compared.
+    void everyTypedColumnGetsTheCellsVerdict_data() {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        for (const auto& [form, button] : {std::pair{LandForm::Parcels, frmParcels->tbFind},
+                                           std::pair{LandForm::ZorPochvy, frmZorPochvy->tbFind}}) {
+            ShowForm(WndMain, form);
+            GridInEditModeAboveARow(WndMain, form, QStringLiteral("ID"), 1);
+            for (const TypedReplaceColumn& column : TypedReplaceColumns(button))
+                for (const QString& text : TextsForEveryColumn())
+                    QTest::newRow(qPrintable(
+                        QStringLiteral("%1 %2: «%3»")
+                            .arg(form == LandForm::Parcels ? "plot" : "soil", column.field, text.left(12))))
+                        << int(form) << column.caption << column.field << text;
+        }
+    }
+    void everyTypedColumnGetsTheCellsVerdict() {
+        QFETCH(int, form);
+        QFETCH(QString, caption);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        const LandForm tab = LandForm(form);
+        const bool plots = tab == LandForm::Parcels;
+        const auto openGrid = [tab] {
+            ShowForm(WndMain, tab);
+            return GridInEditModeAboveARow(WndMain, tab, QStringLiteral("ID"), 1);
+        };
+        const ColumnOfARecord column{
+            openGrid,
+            [plots] { return plots ? frmParcels->tbFind : frmZorPochvy->tbFind; },
+            field,
+            caption,
+            WholeRowSql(path(), plots ? QStringLiteral("Parcels") : QStringLiteral("ZorPochvy")),
+            1};
+        CheckWaysGiveTheCellsVerdict(column, ValueToHold(openGrid(), field), text);
     }
 };
 
