@@ -1,9 +1,11 @@
-// The pie marks in a chart of the chart window's size (1000x600): how long PieMarks takes to lay
-// out the marks of pies of 12, 60 and 200 random shares, spread evenly or with runs of tiny shares
-// between them, against the straight layout (each label on an arm straight out of its slice,
-// StraightPieMarks.h) of the same pies in the same run, and their ratio; how many marks each
-// shows; and how long the chart takes to follow a resize of its window with such a pie.
-// For each size and kind, N pies of their own seeds: the median and the slowest of them.
+// The pie marks in a chart of the chart window's size (1000x600) and of the screen's (1366x768):
+// how long PieMarks takes to lay out the marks of pies of 12, 60 and 200 random shares, spread
+// evenly or with runs of tiny shares between them, against the straight layout (each label on an
+// arm straight out of its slice, StraightPieMarks.h) of the same pies in the same run, and their
+// ratio; how many marks each shows; a hash of every mark laid out; and how long the chart takes to
+// follow a resize of its window with such a pie. For each chart, size and kind, N pies of their
+// own seeds: the median and the slowest of them. The keys of the screen-sized chart carry its size
+// after the pie's kind (pie60_tiny_runs_1366x768_ms).
 //   bench_pie <work folder> [pies of each size and kind = 5]
 
 #include "bench/BenchReport.h"
@@ -29,15 +31,14 @@
 namespace {
 
 constexpr int kSizes[] = {12, 60, 200};
-constexpr int kWidth = 1000;
-constexpr int kHeight = 600;
+constexpr QSize kCharts[] = {{1000, 600}, {1366, 768}};
 
 // A chart like the chart window's share pie: the shares as the grid writes them, no legend.
 struct PieChart {
     QChartView view;
     QPieSeries* pie = new QPieSeries;
 
-    explicit PieChart(const std::vector<double>& shares) {
+    PieChart(const std::vector<double>& shares, const QSize& size) {
         QChart* chart = view.chart();
         SetUpChart(chart);
         chart->legend()->setVisible(false);
@@ -45,7 +46,7 @@ struct PieChart {
         for (const double share : shares)
             pie->append(russian.toString(share, 'f', 2), share);
         chart->addSeries(pie);
-        view.resize(kWidth, kHeight);
+        view.resize(size);
         view.show();
         QApplication::processEvents();
     }
@@ -78,6 +79,47 @@ void AddLayout(QCryptographicHash& hash, const std::vector<PieMarks::Mark>& mark
     hash.addData(QByteArrayView("|"));
 }
 
+// Lays out `pies` pies of `size` shares of one kind in a chart of `window`'s size and reports
+// their figures under `key`.
+void MeasurePies(const QByteArray& key, const QSize& window, int size, bool tinyRuns, qint64 pies) {
+    std::vector<double> laidOut, straight, resized, marks, straightMarks;
+    QCryptographicHash layouts(QCryptographicHash::Sha1);
+    for (qint64 seed = 1; seed <= pies; ++seed) {
+        const std::vector<double> shares = bench::RandomShares(size, tinyRuns, unsigned(seed));
+        {
+            PieChart chart(shares, window);
+            auto* pieMarks = new PieMarks(chart.view.chart(), chart.pie);
+            QApplication::processEvents();
+            laidOut.push_back(bench::Seconds([&] { pieMarks->Update(); }));
+            marks.push_back(double(pieMarks->Shown().size()));
+            AddLayout(layouts, pieMarks->Shown());
+            // The window made a little wider and back, as a drag of its edge does.
+            double slowest = 0;
+            for (const int width : {window.width() + 8, window.width()}) {
+                slowest = std::max(slowest, bench::Seconds([&] {
+                                       chart.view.resize(width, window.height());
+                                       QApplication::processEvents();
+                                       QApplication::processEvents();
+                                   }));
+            }
+            resized.push_back(slowest);
+        }
+        PieChart chart(shares, window);
+        std::vector<QRectF> boxes;
+        straight.push_back(
+            bench::Seconds([&] { boxes = bench::LayOutStraightPieMarks(chart.view.chart(), chart.pie); }));
+        straightMarks.push_back(double(boxes.size()));
+    }
+    Report(key + "_ms", Milliseconds(Median(laidOut)));
+    Report(key + "_slowest_ms", Milliseconds(*std::max_element(laidOut.begin(), laidOut.end())));
+    Report(key + "_straight_ms", Milliseconds(Median(straight)));
+    Report(key + "_ratio", Median(laidOut) / Median(straight), 1);
+    Report(key + "_marks", Median(marks), 0);
+    Report(key + "_straight_marks", Median(straightMarks), 0);
+    Report(key + "_layouts", double(qFromBigEndian<quint32>(layouts.result().constData())), 0);
+    Report(key + "_resize_slowest_ms", Milliseconds(*std::max_element(resized.begin(), resized.end())));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -85,46 +127,15 @@ int main(int argc, char** argv) {
     bench::SetUpLikeThePrograms(app);
     const auto args = bench::ParseArguments(argc, argv, 5, "pies of each size and kind");
     if (!args) return 2;
-    for (const int size : kSizes)
-        for (const bool tinyRuns : {false, true}) {
-            std::vector<double> laidOut, straight, resized, marks, straightMarks;
-            QCryptographicHash layouts(QCryptographicHash::Sha1);
-            for (qint64 seed = 1; seed <= args->size; ++seed) {
-                const std::vector<double> shares = bench::RandomShares(size, tinyRuns, unsigned(seed));
-                {
-                    PieChart chart(shares);
-                    auto* pieMarks = new PieMarks(chart.view.chart(), chart.pie);
-                    QApplication::processEvents();
-                    laidOut.push_back(bench::Seconds([&] { pieMarks->Update(); }));
-                    marks.push_back(double(pieMarks->Shown().size()));
-                    AddLayout(layouts, pieMarks->Shown());
-                    // The window made a little wider and back, as a drag of its edge does.
-                    double slowest = 0;
-                    for (const int width : {kWidth + 8, kWidth}) {
-                        slowest = std::max(slowest, bench::Seconds([&] {
-                                               chart.view.resize(width, kHeight);
-                                               QApplication::processEvents();
-                                               QApplication::processEvents();
-                                           }));
-                    }
-                    resized.push_back(slowest);
-                }
-                PieChart chart(shares);
-                std::vector<QRectF> boxes;
-                straight.push_back(bench::Seconds(
-                    [&] { boxes = bench::LayOutStraightPieMarks(chart.view.chart(), chart.pie); }));
-                straightMarks.push_back(double(boxes.size()));
-            }
-            const QByteArray key = "pie" + QByteArray::number(size) + (tinyRuns ? "_tiny_runs" : "_even");
-            Report(key + "_ms", Milliseconds(Median(laidOut)));
-            Report(key + "_slowest_ms", Milliseconds(*std::max_element(laidOut.begin(), laidOut.end())));
-            Report(key + "_straight_ms", Milliseconds(Median(straight)));
-            Report(key + "_ratio", Median(laidOut) / Median(straight), 1);
-            Report(key + "_marks", Median(marks), 0);
-            Report(key + "_straight_marks", Median(straightMarks), 0);
-            Report(key + "_layouts", double(qFromBigEndian<quint32>(layouts.result().constData())), 0);
-            Report(key + "_resize_slowest_ms",
-                   Milliseconds(*std::max_element(resized.begin(), resized.end())));
-        }
+    for (const QSize& window : kCharts) {
+        // The keys of the chart window's size stay as they were before the screen's size joined it.
+        const QByteArray chart = window == kCharts[0] ? QByteArray()
+                                                      : "_" + QByteArray::number(window.width()) + "x" +
+                                                            QByteArray::number(window.height());
+        for (const int size : kSizes)
+            for (const bool tinyRuns : {false, true})
+                MeasurePies("pie" + QByteArray::number(size) + (tinyRuns ? "_tiny_runs" : "_even") + chart,
+                            window, size, tinyRuns, args->size);
+    }
     return 0;
 }

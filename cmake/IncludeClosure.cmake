@@ -155,6 +155,16 @@ set(workers_reads_code TRUE)
 set(workers_code_not_read common/ui/Worker.h common/ui/ErrorMessage.h common/ui/AppMessageBox.h land/DataMode.h
     building/DataMode.h common/dialogs/DatabaseModule.h common/kladr/DataModeKLADR.h)
 
+# The charts' layouts: plain geometry in, marks out. They reach no widget, no chart and none of Qt
+# GUI's window-thread classes, nor any header of the tree but their own and core's, so that a
+# layout is told and tested apart from the chart that draws it.
+set(chart_layouts_files common/dialogs/PieLayout.*)
+set(chart_layouts_forbidden ${forms} "^(land|building)/"
+    "^common/(db|xml|excel|ui|grid|kladr|dialogs|exchange)/")
+set(chart_layouts_allowed common/dialogs/PieLayout.h)
+set(chart_layouts_forbidden_libs ${drawing_libs})
+set(chart_layouts_forbidden_headers ${window_thread_headers})
+
 # --- reading the includes --------------------------------------------------------------------
 
 foreach(required SOURCE_DIR QT_INCLUDE_DIR CHECK)

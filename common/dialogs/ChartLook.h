@@ -1,12 +1,13 @@
 #pragma once
 
+#include "common/dialogs/PieLayout.h"
+
 #include <QBrush>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPieSeries>
 #include <QPointer>
-#include <QPolygonF>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -93,18 +94,10 @@ private:
     std::vector<QGraphicsItem*> m_items;
 };
 
-// The value marks of a pie: each slice's label drawn beside the pie, joined to its slice by an arm
-// of its own that leaves the slice's rim and ends level, at the mark's side. The marks stand in a
-// column on each side of the pie, in their slices' order from top to bottom, each level with the
-// end of an arm straight out of its slice where the others leave it room, and high or low enough
-// for an arm to reach it past the pie; arms of slices side by side fan out from the rim, each
-// choosing its way so that the next still has one. A mark stays whole inside the plot area, off
-// the pie, apart from every other mark, and its arm crosses no other arm or mark and keeps apart
-// from every other arm, and from where every other arm leaves the rim, past its own start. When a
-// side cannot hold its marks, marks go over to the other side while that has room; only then are
-// the smallest shares left out. The pie is sized so that the marks have room beside and above it,
-// a little smaller when marks would otherwise go without. The marks follow the chart's geometry;
-// after the slices or their labels change, or the pie joins the chart, Update lays them out again.
+// The value marks of a pie, drawn by the chart itself: each slice's label beside the pie, joined to
+// its slice by an arm of its own, where LayOutPieMarks (PieLayout.h) lays them out; the pie takes
+// the size they were laid out about. The marks follow the chart's geometry; after the slices or
+// their labels change, or the pie joins the chart, Update lays them out again.
 class PieMarks : public QObject {
     Q_OBJECT
 public:
@@ -117,11 +110,7 @@ public:
 
     // A mark shown: its slice's position in the series, its box and its arm (from the slice's rim
     // to the mark's side) in the chart's coordinates.
-    struct Mark {
-        int slice = 0;
-        QRectF box;
-        QPolygonF arm;
-    };
+    using Mark = PieMark;
     const std::vector<Mark>& Shown() const { return m_shown; }
 
 private:

@@ -3,6 +3,7 @@
 #include "common/db/Connection.h"
 #include "common/db/DataSet.h"
 #include "common/dialogs/ChartLook.h"
+#include "common/dialogs/PieLayout.h"
 #include "common/dialogs/formGraph.h"
 
 #include "bench/PieShares.h"
@@ -25,6 +26,7 @@
 
 #include <QChartView>
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -128,6 +130,8 @@ private slots:
     void pieMarksStayApart();
     void pieMarksOfRandomShares_data();
     void pieMarksOfRandomShares();
+    void pieLayoutOfSeededPiesKeepsItsMarks_data();
+    void pieLayoutOfSeededPiesKeepsItsMarks();
     void valueAxisStepsOnNiceNumbers_data();
     void valueAxisStepsOnNiceNumbers();
     void categoryLabelsShowWholeCodes_data();
@@ -575,6 +579,103 @@ void tst_graph::pieMarksOfRandomShares() {
     QTRY_VERIFY2(int(shown.Shown().size()) >= marks, qPrintable(QString::number(shown.Shown().size())));
     const QStringList faults = PieMarkFaults(chart, pie, shown);
     QVERIFY2(faults.isEmpty(), qPrintable(u'\n' + faults.join(u'\n')));
+}
+
+namespace {
+
+// The labels of a pie of random shares as the layout takes them: each slice's middle where a pie
+// series puts it, a label the size of a share written with two decimals on one line.
+std::vector<PieLabel> SeededPieLabels(int count, bool tinyRuns, unsigned seed) {
+    const std::vector<double> shares = bench::RandomShares(count, tinyRuns, seed);
+    double total = 0;
+    for (const double share : shares)
+        total += share;
+    std::vector<PieLabel> labels;
+    double before = 0;
+    for (const double share : shares) {
+        const double characters = QString::number(share, 'f', 2).size();
+        labels.push_back({true, 360 * (before + share / 2) / total, share, QSizeF(4 + 7 * characters, 17)});
+        before += share;
+    }
+    return labels;
+}
+
+// Every figure of the marks laid out, to a thousandth of a pixel: their slices, boxes and arms.
+QByteArray MarksDigest(const std::vector<PieMark>& marks) {
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    const auto add = [&](double figure) {
+        const qint64 rounded = qRound64(figure * 1000);
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(&rounded), sizeof rounded));
+    };
+    for (const PieMark& mark : marks) {
+        add(mark.slice);
+        for (const double figure : {mark.box.x(), mark.box.y(), mark.box.width(), mark.box.height()})
+            add(figure);
+        for (const QPointF& corner : mark.arm) {
+            add(corner.x());
+            add(corner.y());
+        }
+    }
+    return hash.result().toHex().left(16);
+}
+
+} // namespace
+
+// Seeded pies in the plot areas of a chart of the chart window's size and of the screen's: the
+// layout gives exactly the marks it gave when the figures below were taken, every box and arm. A
+// change of a rule of free room, of the order arms are tried in or of how marks go over or out
+// shows here; a change made only for speed does not.
+void tst_graph::pieLayoutOfSeededPiesKeepsItsMarks_data() {
+    QTest::addColumn<int>("slices");
+    QTest::addColumn<bool>("tinyRuns");
+    QTest::addColumn<int>("seed");
+    QTest::addColumn<QRectF>("plot");
+    QTest::addColumn<int>("marks");
+    QTest::addColumn<double>("pieSize");
+    QTest::addColumn<QByteArray>("digest");
+    const QRectF window(20, 12, 960, 540);
+    const QRectF screen(20, 12, 1326, 708);
+    const struct {
+        int slices;
+        bool tinyRuns;
+        int seed;
+        QRectF plot;
+        int marks;
+        double pieSize;
+        const char* digest;
+    } pies[] = {
+        // Runs of tiny shares that try their arms together, and a pie made smaller for its marks.
+        {12, true, 1, window, 12, 0.56, "024c790354a18bde"},
+        {24, true, 3, window, 15, 0.49, "bfe0c94eb547e2c7"},
+        {60, true, 1, window, 40, 0.7, "05230002286ceb34"},
+        // Sides that hand marks over, then leave their smallest shares out.
+        {60, true, 7, screen, 10, 0.7, "cc57d1ab756a29e7"},
+        {60, true, 16, screen, 18, 0.7, "e9924c76a8e191e9"},
+        {60, false, 2, screen, 60, 0.7, "2f57e48a7ec00b4d"},
+        // More shares than the columns hold.
+        {200, true, 1, window, 54, 0.7, "bca4366170a381e7"},
+        {200, false, 1, screen, 70, 0.7, "de07ea79b0b50811"},
+    };
+    for (const auto& pie : pies)
+        QTest::addRow("%d shares%s, seed %d, %dx%d", pie.slices, pie.tinyRuns ? " with tiny runs" : "",
+                      pie.seed, int(pie.plot.width()), int(pie.plot.height()))
+            << pie.slices << pie.tinyRuns << pie.seed << pie.plot << pie.marks << pie.pieSize
+            << QByteArray(pie.digest);
+}
+
+void tst_graph::pieLayoutOfSeededPiesKeepsItsMarks() {
+    QFETCH(int, slices);
+    QFETCH(bool, tinyRuns);
+    QFETCH(int, seed);
+    QFETCH(QRectF, plot);
+    QFETCH(int, marks);
+    QFETCH(double, pieSize);
+    QFETCH(QByteArray, digest);
+    const PieMarksLayout laidOut =
+        LayOutPieMarks(SeededPieLabels(slices, tinyRuns, unsigned(seed)), plot, plot.center());
+    QCOMPARE(int(laidOut.marks.size()), marks);
+    QCOMPARE(laidOut.pieSize, pieSize);
+    QCOMPARE(MarksDigest(laidOut.marks), digest);
 }
 
 void tst_graph::valueAxisStepsOnNiceNumbers_data() {
