@@ -729,8 +729,7 @@ void SizedLayout::place(const Candidate& mark, const Arm& arm) {
 class SizedLayout::RunSearch {
 public:
     RunSearch(SizedLayout& layout, std::vector<Candidate>& run)
-        : m_layout(layout), m_run(run), m_before(layout.m_shown.size()), m_freeBefore(run.size()),
-          m_refusedBy(run.size()) {}
+        : m_layout(layout), m_run(run), m_before(layout.m_shown.size()), m_refusedBy(run.size()) {}
     // Lays the run out; how, and what that rested on. Once the bound of tries is spent, a run whose
     // first mark left out decides the layout (`leavingOutDecides`) stops there, its outcome not whole.
     RunOutcome layOut(bool leavingOutDecides);
@@ -748,10 +747,6 @@ private:
     std::size_t m_before; // the marks laid out before the run, which stay while it tries its arms
     int m_tries = kTriesPerRun;
     RunOutcome m_outcome;
-    // Of each mark's arms, whether each is free of the pie, of the marks laid out before the run and
-    // of the other marks' starts, once asked (-1 before): while the run's marks try their arms in
-    // turn, those of a later mark are asked again and again.
-    std::vector<std::vector<signed char>> m_freeBefore;
     // Of each mark, the marks laid out that refused its last arm: one of the run's, one before it.
     struct Refused {
         std::size_t inRun = std::numeric_limits<std::size_t>::max();
@@ -777,30 +772,23 @@ RunOutcome SizedLayout::RunSearch::layOut(bool leavingOutDecides) {
 bool SizedLayout::RunSearch::isFree(std::size_t i, std::size_t k) {
     const Candidate& mark = m_run[i];
     if (!mark.boxFits) return false;
-    if (k < m_freeBefore[i].size() && m_freeBefore[i][k] == 0) return false;
     if (!m_layout.keepsClear(mark, mark.arms->at(k), m_before, m_layout.m_shown.size(), m_refusedBy[i].inRun))
         return false;
     return isFreeOfBefore(i, k);
 }
 
 bool SizedLayout::RunSearch::isFreeOfBefore(std::size_t i, std::size_t k) {
-    std::vector<signed char>& known = m_freeBefore[i];
-    if (known.size() <= k) known.resize(k + 1, -1);
-    if (known[k] < 0) {
-        const Candidate& mark = m_run[i];
-        const Arm& arm = mark.arms->at(k);
-        // The pie first, the marks laid out next, the other marks' starts last: those cost the most.
-        known[k] = !m_layout.crossesPie(arm) &&
-                   m_layout.keepsClear(mark, arm, 0, m_before, m_refusedBy[i].before, &m_outcome.asked);
-        if (known[k] == 1) {
-            const int refusing = m_layout.passedStart(mark.slice, arm);
-            known[k] = refusing < 0;
-            std::vector<int>& starts = m_outcome.refusingStarts;
-            if (refusing >= 0 && std::find(starts.begin(), starts.end(), refusing) == starts.end())
-                starts.push_back(refusing);
-        }
-    }
-    return known[k] == 1;
+    const Candidate& mark = m_run[i];
+    const Arm& arm = mark.arms->at(k);
+    // The pie first, the marks laid out next, the other marks' starts last: those cost the most.
+    if (m_layout.crossesPie(arm) ||
+        !m_layout.keepsClear(mark, arm, 0, m_before, m_refusedBy[i].before, &m_outcome.asked))
+        return false;
+    const int refusing = m_layout.passedStart(mark.slice, arm);
+    if (refusing < 0) return true;
+    std::vector<int>& starts = m_outcome.refusingStarts;
+    if (std::find(starts.begin(), starts.end(), refusing) == starts.end()) starts.push_back(refusing);
+    return false;
 }
 
 void SizedLayout::RunSearch::place(std::size_t i, std::size_t k) {
