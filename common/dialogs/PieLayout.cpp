@@ -104,9 +104,7 @@ struct FarParts {
 };
 
 // An arm from a slice's rim to its mark, through three or four corners, with what the checks of
-// free room ask of it again and again: its bounds and the bounds of each segment, and its far
-// parts, which are worked out once first asked: most arms refused cross another arm, which the
-// segments tell.
+// free room ask of it again and again: its bounds, the bounds of each segment, and its far parts.
 class Arm {
 public:
     Arm(std::initializer_list<QPointF> points);
@@ -115,7 +113,7 @@ public:
     QLineF segment(int k) const { return {m_corners[std::size_t(k)], m_corners[std::size_t(k) + 1]}; }
     const QRectF& bounds() const { return m_bounds; }
     const QRectF& segmentBounds(int k) const { return m_segmentBounds[std::size_t(k)]; }
-    const FarParts& far() const;
+    const FarParts& far() const { return m_far; }
     QPolygonF polygon() const { return QPolygonF(m_corners.begin(), m_corners.begin() + m_count); }
     const std::array<QPointF, 4>& corners() const { return m_corners; }
 
@@ -124,23 +122,8 @@ private:
     int m_count = 0;
     QRectF m_bounds;
     std::array<QRectF, 3> m_segmentBounds;
-    mutable std::optional<FarParts> m_far;
+    FarParts m_far;
 };
-
-Arm::Arm(std::initializer_list<QPointF> points) {
-    for (const QPointF& point : points)
-        m_corners[std::size_t(m_count++)] = point;
-    double left = m_corners[0].x(), right = left, top = m_corners[0].y(), bottom = top;
-    for (int k = 1; k < m_count; ++k) {
-        const QPointF& at = m_corners[std::size_t(k)];
-        left = std::min(left, at.x());
-        right = std::max(right, at.x());
-        top = std::min(top, at.y());
-        bottom = std::max(bottom, at.y());
-        m_segmentBounds[std::size_t(k) - 1] = LineBounds(segment(k - 1));
-    }
-    m_bounds = QRectF(QPointF(left, top), QPointF(right, bottom));
-}
 
 // Adds to `far` the pieces of `segment` that lie at least kArmStart away from `start` (none, one or
 // two).
@@ -163,17 +146,26 @@ void AddFarParts(FarParts& far, const QPointF& start, const QLineF& segment) {
     if (t2 < 1) add(QLineF(segment.pointAt(std::max(t2, 0.0)), segment.p2()));
 }
 
-const FarParts& Arm::far() const {
-    if (!m_far) {
-        FarParts& far = m_far.emplace();
-        for (int k = 0; k < segments(); ++k)
-            AddFarParts(far, start(), segment(k));
-        for (int k = 0; k < far.count; ++k) {
-            far.partBounds[std::size_t(k)] = LineBounds(far.parts[std::size_t(k)]);
-            far.bounds = k == 0 ? far.partBounds[0] : Spanning(far.bounds, far.partBounds[std::size_t(k)]);
-        }
+Arm::Arm(std::initializer_list<QPointF> points) {
+    for (const QPointF& point : points)
+        m_corners[std::size_t(m_count++)] = point;
+    double left = m_corners[0].x(), right = left, top = m_corners[0].y(), bottom = top;
+    for (int k = 1; k < m_count; ++k) {
+        const QPointF& at = m_corners[std::size_t(k)];
+        left = std::min(left, at.x());
+        right = std::max(right, at.x());
+        top = std::min(top, at.y());
+        bottom = std::max(bottom, at.y());
+        m_segmentBounds[std::size_t(k) - 1] = LineBounds(segment(k - 1));
     }
-    return *m_far;
+    m_bounds = QRectF(QPointF(left, top), QPointF(right, bottom));
+    for (int k = 0; k < segments(); ++k)
+        AddFarParts(m_far, start(), segment(k));
+    for (int k = 0; k < m_far.count; ++k) {
+        m_far.partBounds[std::size_t(k)] = LineBounds(m_far.parts[std::size_t(k)]);
+        m_far.bounds =
+            k == 0 ? m_far.partBounds[0] : Spanning(m_far.bounds, m_far.partBounds[std::size_t(k)]);
+    }
 }
 
 bool Crosses(const QLineF& line, const QRectF& box) {
@@ -259,7 +251,6 @@ struct ColumnMark {
     double highest = 0;
     double lowest = 0;
     double top = 0;
-    int reachedFrom = 0; // the side (1 right, -1 left) highest and lowest were worked out for
 };
 
 // The tops a column mark may have, between `top` and `bottom`, where an arm straight from its
@@ -857,11 +848,8 @@ std::vector<std::vector<Candidate>> SizedLayout::columnRuns(bool onRight) {
     std::vector<ColumnMark>& column = onRight ? m_right : m_left;
     const int side = onRight ? 1 : -1;
     for (ColumnMark& mark : column)
-        if (mark.reachedFrom != side) {
-            SetReachableTops(mark, m_startOf[std::size_t(mark.slice)], m_center, m_radius,
-                             m_center.x() + side * m_reach, m_plot.top(), m_plot.bottom());
-            mark.reachedFrom = side;
-        }
+        SetReachableTops(mark, m_startOf[std::size_t(mark.slice)], m_center, m_radius,
+                         m_center.x() + side * m_reach, m_plot.top(), m_plot.bottom());
     StackColumn(column, onRight, m_plot.top(), m_plot.bottom());
     std::vector<std::vector<Candidate>> runs;
     for (const ColumnMark& mark : column) {
