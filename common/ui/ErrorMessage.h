@@ -10,11 +10,11 @@
 // The one way a failure reaches the user. A database error is told by the cause the user can act
 // on (the file is busy, the disk is full, the file or its folder is read-only, the file is not a
 // project database or is damaged, a value breaks a rule of the table, nobody is logged in yet or
-// the account may only view the project), in Russian, with the
-// engine's own text as the detail; a thread the system would not start (ThreadStartError) is told
-// the same way, the system's text as the detail; a file that could not be written
-// (FileWriteError) leads with the words of a full disk where that was the cause; a failure of our own layers (its message is already written
-// for the user) and any other exception by their own text.
+// the account may only view the project), in Russian, with the engine's own text as the detail; a
+// thread the system would not start (ThreadStartError) is told the same way, the system's text as
+// the detail; a file that could not be written (FileWriteError) leads with the words of a full
+// disk where that was the cause; a failure of our own layers (its message is already written for
+// the user) and any other exception by their own text.
 
 // The text of a message box: the cause, then the detail on a line of its own.
 QString ErrorText(const std::exception& e);
