@@ -690,16 +690,16 @@ bool TfrmFind::postPendingEdit() {
 }
 
 bool TfrmFind::replacementFor(const MatchedRecord& record, const QString& find, Replacement& out) {
-    if (!typedValueFor(record, find, out) || !cellStores(out.value)) return false;
+    const TReplaceColumn* entry = chosenEntry();
+    if (!entry || !typedValueFor(*entry, record, find, out) || !cellStores(*entry, out.value)) return false;
     // The number as its cell took it goes into the column's own field, its normal form into column.
-    if (chosenEntry()->kind == TReplaceKind::CadastralNo)
+    if (entry->kind == TReplaceKind::CadastralNo)
         out.also = std::exchange(out.value, NormalizeCadastralNo(out.value.toString()));
     return true;
 }
 
-bool TfrmFind::cellStores(QVariant& value) {
-    const TReplaceColumn* entry = chosenEntry();
-    const db::ColumnRule* rule = entry ? db::FindColumnRule(m_target.cellRules, entry->fieldName) : nullptr;
+bool TfrmFind::cellStores(const TReplaceColumn& entry, QVariant& value) {
+    const db::ColumnRule* rule = db::FindColumnRule(m_target.cellRules, entry.fieldName);
     if (!rule) return true;
     const QString refusal = db::ApplyColumnRule(*rule, value);
     if (refusal.isEmpty()) return true;
@@ -734,28 +734,28 @@ bool TfrmFind::cellTakes(const QString& text, QVariant& value) {
     return fieldTakes(listed.item < 0 ? QString() : column->PickList->Items[size_t(listed.item)].Text, value);
 }
 
-bool TfrmFind::typedValueFor(const MatchedRecord& record, const QString& find, Replacement& out) {
+bool TfrmFind::typedValueFor(const TReplaceColumn& entry, const MatchedRecord& record, const QString& find,
+                             Replacement& out) {
     db::TDataSet* ds = dataSet();
     const db::TField* field = chosenField();
-    const TReplaceColumn* entry = chosenEntry();
-    if (!ds || !field || !entry || !ds->findField(m_target.keyField)) return false;
+    if (!ds || !field || !ds->findField(m_target.keyField)) return false;
     out.key = record.key;
 
     const QString typed = cbReplace->currentText();
-    switch (entry->kind) {
+    switch (entry.kind) {
     case TReplaceKind::Text:
     case TReplaceKind::Date:
     case TReplaceKind::Number:
     case TReplaceKind::YesNo:
     case TReplaceKind::CadastralNo:
-        return cellTakes(typedWhole(*entry)
+        return cellTakes(typedWhole(entry)
                              ? typed
                              : ReplaceMatch(record.shown, find, typed, matchMode(), caseSensitive()),
                          out.value);
     case TReplaceKind::Choice:
     case TReplaceKind::Picked:
         if (!replacementUsable()) return false;
-        out.value = entry->kind == TReplaceKind::Choice ? choiceByText(typed)->value : m_replacePick->value;
+        out.value = entry.kind == TReplaceKind::Choice ? choiceByText(typed)->value : m_replacePick->value;
         return true;
     }
     return false;
@@ -773,7 +773,7 @@ bool TfrmFind::replacementUsable() {
     if (typedWhole(*entry)) {
         // The same value goes into every row: what its cell refuses is said before any search.
         QVariant value;
-        if (!cellTakes(cbReplace->currentText(), value) || !cellStores(value)) return false;
+        if (!cellTakes(cbReplace->currentText(), value) || !cellStores(*entry, value)) return false;
     }
     if (entry->kind == TReplaceKind::Choice && !choiceByText(cbReplace->currentText())) {
         refuse(kNotPicked);

@@ -228,14 +228,15 @@ private:
     // The value the chosen column's cell takes for text: through the column's list first when the
     // grid gives it one (the item the text names, in the list's spelling), then by its field.
     bool cellTakes(const QString& text, QVariant& value);
-    // The value the replacement gives before the column's cell rule.
-    bool typedValueFor(const MatchedRecord& record, const QString& find, Replacement& out);
+    // The value the replacement gives before the cell rule of the chosen column, `entry`.
+    bool typedValueFor(const TReplaceColumn& entry, const MatchedRecord& record, const QString& find,
+                       Replacement& out);
     // Whether the typed text becomes the whole value of every row, rather than replacing the
     // matched part of each row's shown text.
     static bool typedWhole(const TReplaceColumn& entry);
-    // Turns value into what the chosen column's cell stores for it; false (with the cell's words
+    // Turns value into what the cell of the chosen column, `entry`, stores for it; false (with its words
     // shown) when the cell refuses it.
-    bool cellStores(QVariant& value);
+    bool cellStores(const TReplaceColumn& entry, QVariant& value);
     // Whether the replacement can be made before anything is searched: a picked or listed value
     // was chosen, a number typed whole can go into the column; false (with the reason shown) when
     // not.
