@@ -508,9 +508,16 @@ void TDatabaseMainWindow::SettleAccount(ProjectAccount account) {
 
 void TDatabaseMainWindow::TidyUpTabs() {
     if (!m_module || !m_module->MayWrite()) return;
+    // One tab's removal can leave another's placeholder unused (the placeholder settlement keeps
+    // its municipality), so the tabs tidy again until none removes anything. Each pass that goes
+    // on has removed a row, so this ends.
     bool changed = false;
-    for (TTabForm* form : m_forms)
-        changed = form->TidyUp() || changed;
+    for (bool removed = true; removed;) {
+        removed = false;
+        for (TTabForm* form : m_forms)
+            removed = form->TidyUp() || removed;
+        changed = changed || removed;
+    }
     if (!changed) return;
     MarkTablesChanged();
     PageControlChange(PageControl->currentWidget());

@@ -248,8 +248,8 @@ private:
     // tab follows the account's mode.
     void SettleAccount(ProjectAccount account);
     // The housekeeping the opening leaves to the one who may write (TTabForm::TidyUp): once such
-    // an account is settled, each tab tidies its table, and the tabs are shown afresh when one
-    // changed.
+    // an account is settled, the tabs tidy their tables until none has more to remove, and the
+    // tabs are shown afresh when one changed.
     void TidyUpTabs();
 
     // What the data module's row rules report, acted on by the form that edits the dataset.
