@@ -371,7 +371,7 @@ void TfrmBuildings::tbDeleteAllClick() {
     if (AppMessageBox(QStringLiteral("Вы действительно хотите удалить все видимые объекты?"), AppMsg::Question) ==
         AppMsg::No)
         return;
-    // Nothing closes the project under the deletion; an exit waits for it and is told what it did.
+    // Nothing closes the project or the window under the deletion.
     const RunningWrite writing(*dm);
     qint64 deleted = 0;
     {
@@ -390,12 +390,11 @@ void TfrmBuildings::tbDeleteAllClick() {
                 frmProgress->show();
             }
             db::DeleteRowsInBatches(dm->ADOKadastrConnection, QStringLiteral("Buildings"), QStringLiteral("ID"), keys,
-                                    DeleteBatchSize, DeleteReportEvery, [&writing](qint64 done) {
+                                    DeleteBatchSize, DeleteReportEvery, [](qint64 done) {
                                         if (!frmProgress) return true;
                                         frmProgress->pb->setValue(int(done));
                                         PumpMessages();
-                                        return !frmProgress->Cancelled && frmProgress->isVisible() &&
-                                               !writing.StopAsked();
+                                        return !frmProgress->Cancelled && frmProgress->isVisible();
                                     }, deleted);
         } catch (const db::SqlError& e) {
             ShowError(e);

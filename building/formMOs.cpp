@@ -278,7 +278,7 @@ void TfrmMOs::tbDeleteClick(QObject*) {
     Dependents d;
     if (!RunShowingError([&] { d = countDependents({id.toLongLong()}, QString()); })) return;
     if (AppMessageBox(deleteOneQuestion(d), AppMsg::Question) == AppMsg::No) return;
-    // Nothing closes the project under the deletion; an exit waits for it.
+    // Nothing closes the project or the window under the deletion.
     const RunningWrite writing(*dm);
     qint64 deleted = 0;
     RunShowingError([&] {
@@ -330,7 +330,7 @@ bool TfrmMOs::DeleteMOPosels(qint64 id, qint64& rows) {
         frmProgress->pb->setValue(deleted + 1);
         frmProgress->Label->setText(tree ? tree->AddressByKLADR(code) : code);
         PumpMessages();
-        if (frmProgress->Cancelled || !frmProgress->isVisible() || writing.StopAsked()) break;
+        if (frmProgress->Cancelled || !frmProgress->isVisible()) break;
         // A settlement goes with its objects: a failure undoes the whole municipality.
         rows += connection().execute(QStringLiteral("DELETE FROM Buildings WHERE KLADR = ?"), {code});
         rows += connection().execute(QStringLiteral("DELETE FROM Posels WHERE KLADR = ?"), {code});
@@ -348,7 +348,7 @@ void TfrmMOs::tbDeleteAllClick() {
     const bool noLink = frmDeleteMOsQuestion->rbDelNoLink->isChecked();
     const bool chosen = frmDeleteMOsQuestion->rbDelSelect->isChecked();
     const QList<QVariant> checked = frmDeleteMOsQuestion->CheckedIds();
-    // Nothing closes the project under the deletion; an exit waits for it and is told what it did.
+    // Nothing closes the project or the window under the deletion.
     std::optional<RunningWrite> writing(std::in_place, *dm);
     qint64 deleted = 0;
     bool written = false;
@@ -381,7 +381,7 @@ void TfrmMOs::tbDeleteAllClick() {
                 for (qint64 id : ids) {
                     frmProgress->pb2->setValue(frmProgress->pb2->value() + 1);
                     PumpMessages();
-                    if (frmProgress->Cancelled || !frmProgress->isVisible() || writing->StopAsked()) break;
+                    if (frmProgress->Cancelled || !frmProgress->isVisible()) break;
                     written = true;
                     if (!DeleteMO(id, batches)) break;
                 }
@@ -395,8 +395,8 @@ void TfrmMOs::tbDeleteAllClick() {
     if (Grid && Grid->isVisible()) Grid->setFocus();
     if (deleted > 0 && !failed) {
         AppMessageBox(deletedMOsText(deleted), AppMsg::Information);
-        // The deletion has said what it did. The compaction reopens the database and reloads every
-        // tab (not while the exit waits).
+        // The deletion has said what it did and lets the project go. The compaction reopens the
+        // database and reloads every tab.
         writing.reset();
         if (WndMain) {
             WndMain->tbCompressClick();

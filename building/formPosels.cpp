@@ -396,7 +396,7 @@ void TfrmPosels::tbDeleteAllClick() {
     const bool chosen = question->rbDelSelect && question->rbDelSelect->isChecked();
     const QList<QVariant> checked = question->CheckedIds();
 
-    // Nothing closes the project under the deletion; an exit waits for it and is told what it did.
+    // Nothing closes the project or the window under the deletion.
     std::optional<RunningWrite> writing(std::in_place, *dm);
     qint64 deleted = 0;
     bool failed = false;
@@ -417,7 +417,7 @@ void TfrmPosels::tbDeleteAllClick() {
                 for (int k = 0; k < listed.size(); ++k) {
                     frmProgress->pb->setValue(k + 1);
                     say(QStringLiteral("Поиск..."));
-                    if (frmProgress->Cancelled || !frmProgress->isVisible() || writing->StopAsked()) break;
+                    if (frmProgress->Cancelled || !frmProgress->isVisible()) break;
                     const ListedSettlement& settlement = listed[k];
                     if (chosen && !checked.contains(settlement.code)) continue;
                     if (noLink && ObjectCount(settlement.code) > 0) continue;
@@ -441,8 +441,8 @@ void TfrmPosels::tbDeleteAllClick() {
     }
     if (deleted > 0) {
         AppMessageBox(deletedSettlementsText(deleted), AppMsg::Information);
-        // The deletion has said what it did. The compaction reopens the database and reloads every
-        // tab (not while the exit waits).
+        // The deletion has said what it did and lets the project go. The compaction reopens the
+        // database and reloads every tab.
         writing.reset();
         if (WndMain) {
             WndMain->tbCompressClick();

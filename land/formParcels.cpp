@@ -763,7 +763,8 @@ void TfrmParcels::MarkDuplicates(bool mark) {
             }))
             return;
     }
-    // Nothing closes the project under the marks; an exit waits for them and is told what they did.
+    // Nothing closes the project or the window under the marks: only the progress window's stop ends
+    // them early.
     const RunningWrite writing(*dm);
     if (frmProgress) {
         frmProgress->setWindowTitle(mark ? QStringLiteral("Пометка дубликатов: ")
@@ -796,11 +797,10 @@ void TfrmParcels::MarkDuplicates(bool mark) {
                 transaction.commitAndContinue(); // what was renamed before a cancel stays
                 committed = i + 1;
                 PumpMessages();
-                stopped = frmProgress->Cancelled || writing.StopAsked();
+                stopped = frmProgress->Cancelled;
             }
         }
         transaction.commit();
-        if (!stopped) committed = int(groups.size());
     } catch (const db::SqlError& e) {
         if (frmProgress) frmProgress->hide();
         ShowError(e, committed > 0 ? DuplicateGroupsDoneText(mark, committed) : QString());
@@ -808,7 +808,6 @@ void TfrmParcels::MarkDuplicates(bool mark) {
         return;
     }
     if (frmProgress) frmProgress->hide();
-    if (writing.StopAsked()) AppMessageBox(DuplicateGroupsDoneText(mark, committed), AppMsg::Information);
     ReloadData(true);
 }
 

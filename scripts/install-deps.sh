@@ -4,7 +4,7 @@
 set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-charts-dev qt6-translations-l10n libgl-dev
+  qt6-base-dev qt6-base-private-dev qt6-charts-dev qt6-translations-l10n libgl-dev
   libsqlite3-dev libpugixml-dev libxlsxwriter-dev libminizip-dev zlib1g-dev libexpat1-dev libfreexl-dev libsodium-dev
   xvfb xauth locales
 )

@@ -369,16 +369,11 @@ void TDatabaseMainWindow::ConnectRowRules() {
 }
 
 void TDatabaseMainWindow::ConnectRunningWrites() {
-    connect(m_module, &TDatabaseModule::RunningWriteChanged, this, [this](bool running) {
-        ApplyWindowEnabled();
-        // After the write has said what it did; not from inside the command that ran it, which
-        // may still go on (a compaction after a deletion, refused while the exit waits).
-        if (!running && m_exitAfterWrite) QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
-    });
+    connect(m_module, &TDatabaseModule::RunningWriteChanged, this, [this] { ApplyWindowEnabled(); });
 }
 
 bool TDatabaseMainWindow::ProjectMayClose() const {
-    return !(m_module && m_module->WriteRunning()) && !m_exitAfterWrite;
+    return !(m_module && m_module->WriteRunning());
 }
 
 int TDatabaseMainWindow::PlaceEditing(const db::TDataSet* dataSet) const {
@@ -447,14 +442,12 @@ void TDatabaseMainWindow::PageControlChange(QWidget* entering) {
 }
 
 void TDatabaseMainWindow::closeEvent(QCloseEvent* event) {
-    // A write under way is asked to stop: it says what it did, and the window closes after.
-    if (m_module && m_module->WriteRunning()) {
-        m_exitAfterWrite = true;
-        m_module->AskWriteToStop();
+    // Whoever asks (the window system, «Выход», the program itself), the window stays while a
+    // write runs on the project: the write ends whole, or at the stop of its progress window.
+    if (!ProjectMayClose()) {
         event->ignore();
         return;
     }
-    m_exitAfterWrite = false;
     // A pending edit that cannot be posted keeps the program open, unless the disk is full: then
     // no correction could help, and the program ends without it.
     const EndingProgram ending;

@@ -255,10 +255,10 @@ private:
     // What the data module's row rules report, acted on by the form that edits the dataset.
     void ConnectRowRules();
     // A write that runs on the project with events handled (RunningWrite) holds the window: it
-    // takes no command meanwhile, and an exit asked for meanwhile comes once the write has ended.
+    // takes no command and does not close meanwhile.
     void ConnectRunningWrites();
-    // Nothing holds the project open: no write runs on it and no exit waits for one. The commands
-    // that close or reopen the project do nothing until then.
+    // Nothing holds the project open: no write runs on it. The commands that close or reopen the
+    // project, and the window's close, do nothing until then.
     bool ProjectMayClose() const;
     // The place whose form edits dataSet's rows; -1 for none.
     int PlaceEditing(const db::TDataSet* dataSet) const;
@@ -311,8 +311,6 @@ private:
     bool m_leaveAsked = false;
     bool m_shown = false;
     bool m_loginRetry = false; // the next login step follows a refused pair
-    // The program's exit was asked for while a write ran: the window closes once it has ended.
-    bool m_exitAfterWrite = false;
 };
 
 // A program's main window whose places are named by the program's enumeration of its tab forms.

@@ -160,20 +160,11 @@ bool TDatabaseModule::OpenDatabase(const QString& path, bool resetLogin) {
 }
 
 void TDatabaseModule::BeginRunningWrite() {
-    if (m_runningWrites++ == 0) {
-        m_writeStopAsked = false;
-        Q_EMIT RunningWriteChanged(true);
-    }
+    if (m_runningWrites++ == 0) Q_EMIT RunningWriteChanged(true);
 }
 
 void TDatabaseModule::EndRunningWrite() {
-    if (--m_runningWrites > 0) return;
-    m_writeStopAsked = false;
-    Q_EMIT RunningWriteChanged(false);
-}
-
-void TDatabaseModule::AskWriteToStop() {
-    if (WriteRunning()) m_writeStopAsked = true;
+    if (--m_runningWrites == 0) Q_EMIT RunningWriteChanged(false);
 }
 
 void TDatabaseModule::SettleAccount(ProjectAccount account) {

@@ -74,13 +74,9 @@ public:
 
     // A write into the project that lets the window thread handle events while it runs (a loop
     // under the progress window) holds a RunningWrite: meanwhile the project stays open as it is
-    // (see OpenDatabase, CloseDatabase, CloseConnection).
+    // (see OpenDatabase, CloseDatabase, CloseConnection), and RunningWriteChanged tells when the
+    // last one lets go.
     bool WriteRunning() const { return m_runningWrites > 0; }
-    // What must close the project and cannot wait for the user (the program's exit) asks the
-    // running write to stop; it ends as at the user's stop, says what it did and lets go, and
-    // RunningWriteChanged tells when.
-    void AskWriteToStop();
-    bool WriteStopAsked() const { return m_writeStopAsked; }
     bool IsConnected() const { return ADOKadastrConnection.isOpen(); }
     // DBFolder + DBFileName (empty while nothing is connected).
     static QString DatabasePath();
@@ -168,24 +164,19 @@ private:
     ProjectAccount m_account = ProjectAccount::None;
     db::WriteGate m_writeGate;
     int m_runningWrites = 0;
-    bool m_writeStopAsked = false;
 };
 
 // Held while a write into the module's project runs with the window thread's events handled
 // meanwhile, from before its first write until it has said what it did: the duplicate marks, the
 // delete-alls that walk their rows under the progress window. Nothing closes or reopens the
-// project under it, and the main window takes no command; the program's exit asks it to stop
-// (StopAsked) and waits for it. They nest.
+// project under it, and the main window takes no command and does not close; the user stops the
+// write with the progress window's own stop. They nest.
 class RunningWrite {
 public:
     explicit RunningWrite(TDatabaseModule& module) : m_module(module) { m_module.BeginRunningWrite(); }
     ~RunningWrite() { m_module.EndRunningWrite(); }
     RunningWrite(const RunningWrite&) = delete;
     RunningWrite& operator=(const RunningWrite&) = delete;
-
-    // The write should stop where the user's stop would stop it, and say what it did: the
-    // program waits to end.
-    bool StopAsked() const { return m_module.WriteStopAsked(); }
 
 private:
     TDatabaseModule& m_module;

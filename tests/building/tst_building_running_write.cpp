@@ -1,23 +1,17 @@
-// The building program's delete-alls, after its real start-up and the real opening of a project:
-// no command closes or reopens the project under the delete-all of 300 objects, and the exit stops
-// it, says how many objects it deleted and closes the window once it has; the exit stops the
-// delete-all of settlements the same way, before the compaction that follows it.
+// The building program's delete-all of objects, after its real start-up and the real opening of a
+// project: no command closes or reopens the project under the delete-all of 300 objects and the
+// window does not close, whoever asks; the progress window's stop ends it early, it says how many
+// objects it deleted, and the window closes once it has ended.
 #include "building/DataMode.h"
 #include "building/WindowMain.h"
 #include "building/formBuildings.h"
-#include "building/formPosels.h"
-#include "common/dialogs/formDeletePoselsQuestion.h"
-#include "common/ui/formProgress.h"
 #include "common/db/Connection.h"
 
 #include "tests/building/BuildingProgramRun.h"
 #include "tests/building/RatesFixture.h"
 #include "tests/ui/ClosingUnderAWrite.h"
 
-#include <QProgressBar>
-#include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -31,7 +25,8 @@ qint64 ObjectsLeft(const QString& path) {
 }
 
 // The objects tab's delete-all, answered yes, over 300 objects of one settlement; it looks at the
-// user's input after every 10 objects and commits every 100.
+// user's input after every 10 objects and commits every 100. After the user's stop it says how many
+// it deleted by the program's own rule of counted words.
 PumpedWrite DeleteAllObjects() {
     {
         db::Connection project(TDatabaseModule::DatabasePath());
@@ -50,41 +45,8 @@ PumpedWrite DeleteAllObjects() {
     write.start = [] { frmBuildings->tbDeleteAll->click(); };
     write.done = [](const QString& path) { return kObjects - ObjectsLeft(path); };
     write.total = kObjects;
-    write.tells = [](qint64 objects) { return QStringLiteral("Удалено %1 объектов.").arg(objects); };
+    write.tells = [](qint64 objects) { return DeletedObjectsText(objects); };
     write.toldWhenDone = QStringList{QStringLiteral("Удалено 300 объектов.")};
-    return write;
-}
-
-qint64 SettlementsLeft(const QString& path) {
-    db::Connection project(path, db::OpenMode::ReadOnly);
-    return project.scalar(QStringLiteral("SELECT COUNT(*) FROM Posels")).toLongLong();
-}
-
-// The settlements tab's delete-all of every settlement listed, 40 more of the first municipality
-// beside the project's; it looks at the user's input twice a settlement and compacts the project
-// after it has said what it did.
-PumpedWrite DeleteAllSettlements() {
-    {
-        db::Connection project(TDatabaseModule::DatabasePath());
-        project.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40)"
-                                    " INSERT INTO Posels (MOsID, KLADR)"
-                                    " SELECT (SELECT MIN(ID) FROM MOs), printf('76001000%03d00', 100 + i) FROM n;"));
-    }
-    frmPosels->ReloadData(false);
-    ShowForm(WndMain, BuildingForm::Posels);
-    const qint64 total = SettlementsLeft(TDatabaseModule::DatabasePath());
-    PumpedWrite write;
-    write.start = [] {
-        QTimer::singleShot(0, frmDeletePoselsQuestion, [] {
-            frmDeletePoselsQuestion->rbDelAll->click();
-            frmDeletePoselsQuestion->accept();
-        });
-        frmPosels->tbDeleteAll->click();
-    };
-    write.ready = [] { return frmProgress->pb->value() >= 10; };
-    write.done = [total](const QString& path) { return total - SettlementsLeft(path); };
-    write.total = total;
-    write.tells = [](qint64 settlements) { return QStringLiteral("Удалено %1 населенных пунктов.").arg(settlements); };
     return write;
 }
 
@@ -94,14 +56,16 @@ class TestBuildingRunningWrite : public QObject {
     Q_OBJECT
 
     ProgramRun m_run;
-    QString m_other; // another project, a copy of the one open
+    QString m_project; // the project the program made and opened
+    QString m_other;   // another project, a copy of it
 
 private Q_SLOTS:
     void initTestCase() {
         STEP(StartBuildingProgram(m_run, QStringLiteral("Объекты"),
                                   [](db::Connection& project) { AddSampleRegionRates(project); }));
+        m_project = TDatabaseModule::DatabasePath();
         m_other = m_run.tmp.filePath(QStringLiteral("Другой.oks"));
-        db::Connection(dm->DatabasePath(), db::OpenMode::ReadOnly).vacuumInto(m_other);
+        db::Connection(m_project, db::OpenMode::ReadOnly).vacuumInto(m_other);
     }
 
     void cleanupTestCase() { EndBuildingProgram(m_run); }
@@ -109,13 +73,14 @@ private Q_SLOTS:
     void noCommandClosesTheProjectUnderTheDeleteAll_data() { AddClosingCommandRows(); }
     void noCommandClosesTheProjectUnderTheDeleteAll() {
         QFETCH(int, command);
-        CheckClosingInsideAWrite(m_run, WndMain, *dm, ClosingCommand(command), m_other, kAdmin, DeleteAllObjects());
+        CheckClosingInsideAWrite(m_run, WndMain, *dm, ClosingCommand(command), m_project, m_other, kAdmin,
+                                 DeleteAllObjects);
     }
 
-    // The settlements' delete-all compacts the project once it has said what it did: not while
-    // the exit waits.
-    void exitStopsTheDeleteAllOfSettlementsBeforeItsCompaction() {
-        CheckClosingInsideAWrite(m_run, WndMain, *dm, ClosingCommand::Exit, m_other, kAdmin, DeleteAllSettlements());
+    // The window refused its close stays until the user stops the delete-all.
+    void windowClosesOnceTheUserStopsTheDeleteAll() {
+        CheckClosingInsideAWrite(m_run, WndMain, *dm, ClosingCommand::WindowClose, m_project, m_other, kAdmin,
+                                 DeleteAllObjects, true);
     }
 };
 

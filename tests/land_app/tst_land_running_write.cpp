@@ -1,7 +1,7 @@
 // The land program's duplicate marks and their removal, after its real start-up and the real
 // opening of a project with 300 groups of plots sharing a number: no command closes or reopens the
-// project under them, and the exit stops them, says how many groups they did and closes the window
-// once they have.
+// project under them and the window does not close, whoever asks; the progress window's stop ends
+// them early, and the window closes once they have ended.
 #include "common/db/Connection.h"
 #include "land/DataMode.h"
 #include "land/WndMain.h"
@@ -34,7 +34,8 @@ qint64 GroupsMarked(const QString& path, bool marked) {
            2;
 }
 
-// The marks (or their removal) from the plots tab's menu, every group as yet the other way.
+// The marks (or their removal) from the plots tab's menu, every group as yet the other way. On the
+// user's stop they say nothing: the groups renamed before it stay so.
 PumpedWrite DuplicateMarks(bool mark) {
     {
         db::Connection project(TDatabaseModule::DatabasePath());
@@ -47,10 +48,7 @@ PumpedWrite DuplicateMarks(bool mark) {
     write.start = [mark] { (mark ? frmParcels->mSetDouble : frmParcels->mClearDouble)->trigger(); };
     write.done = [mark](const QString& path) { return GroupsMarked(path, mark); };
     write.total = kGroups;
-    write.tells = [mark](qint64 groups) {
-        return mark ? QStringLiteral("Помечено %1 групп дубликатов.").arg(groups)
-                    : QStringLiteral("Снята пометка с %1 групп дубликатов.").arg(groups);
-    };
+    write.tells = [](qint64) { return QString(); };
     return write;
 }
 
@@ -60,15 +58,17 @@ class TestLandRunningWrite : public QObject {
     Q_OBJECT
 
     ProgramRun m_run;
-    QString m_other; // another project, a copy of the one open
+    QString m_project; // the project the program made and opened
+    QString m_other;   // another project, a copy of it
 
 private Q_SLOTS:
     void initTestCase() {
         STEP(StartLandProgram(m_run, QStringLiteral("Дубликаты"), [](db::Connection& project) {
             project.exec(QString::fromUtf8(kLandTabFixtureSql) + QString::fromUtf8(kGroupsSql));
         }));
+        m_project = TDatabaseModule::DatabasePath();
         m_other = m_run.tmp.filePath(QStringLiteral("Другой.mds"));
-        db::Connection(dm->DatabasePath(), db::OpenMode::ReadOnly).vacuumInto(m_other);
+        db::Connection(m_project, db::OpenMode::ReadOnly).vacuumInto(m_other);
     }
 
     void cleanupTestCase() { EndLandProgram(m_run); }
@@ -76,11 +76,14 @@ private Q_SLOTS:
     void noCommandClosesTheProjectUnderTheMarks_data() { AddClosingCommandRows(); }
     void noCommandClosesTheProjectUnderTheMarks() {
         QFETCH(int, command);
-        CheckClosingInsideAWrite(m_run, WndMain, *dm, ClosingCommand(command), m_other, kAdmin, DuplicateMarks(true));
+        CheckClosingInsideAWrite(m_run, WndMain, *dm, ClosingCommand(command), m_project, m_other, kAdmin,
+                                 [] { return DuplicateMarks(true); });
     }
 
-    void exitStopsTheRemovalOfTheMarks() {
-        CheckClosingInsideAWrite(m_run, WndMain, *dm, ClosingCommand::Exit, m_other, kAdmin, DuplicateMarks(false));
+    // The window refused its close stays until the user stops the removal of the marks.
+    void windowClosesOnceTheUserStopsTheRemovalOfTheMarks() {
+        CheckClosingInsideAWrite(m_run, WndMain, *dm, ClosingCommand::WindowClose, m_project, m_other, kAdmin,
+                                 [] { return DuplicateMarks(false); }, true);
     }
 };
 

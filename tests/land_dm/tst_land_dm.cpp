@@ -1,5 +1,6 @@
 #include "common/core/Scramble.h"
 #include "common/db/Connection.h"
+#include "common/db/InstanceLock.h"
 #include "common/db/Schema.h"
 #include "common/db/SqlError.h"
 #include "common/db/Statement.h"
@@ -15,6 +16,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -135,6 +137,59 @@ private Q_SLOTS:
                                                       "out of memory"));
         QVERIFY(!dm_->IsConnected());
         QVERIFY(DBFolder.isEmpty() && DBFileName.isEmpty());
+    }
+
+    // While a write runs on the project (a RunningWrite held) the opening of another project and
+    // either close change nothing: the write goes on into the same file, still locked for this
+    // instance and writable, and nothing of the other project is opened or locked. Once the write
+    // has let go, the same call does its work.
+    void runningWriteKeepsTheProjectOpen_data() {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<bool>("connectedAfter"); // once the write has let go
+        QTest::addColumn<bool>("lockedAfter");    // the project's lock, then
+        QTest::newRow("open another project") << "open" << true << false;
+        QTest::newRow("close the connection") << "close connection" << false << true;
+        QTest::newRow("close") << "close" << false << false;
+    }
+    void runningWriteKeepsTheProjectOpen() {
+        QFETCH(QString, call);
+        QFETCH(bool, connectedAfter);
+        QFETCH(bool, lockedAfter);
+        const QString path = copyTemplate(dir_);
+        const QString other = copyTemplate(dir_, QStringLiteral("other.mds"));
+        const QString lock = db::InstanceLock::LockFilePath(path);
+        const QString otherLock = db::InstanceLock::LockFilePath(other);
+        QVERIFY(dm_->OpenDatabase(path, true));
+        const auto callModule = [&] {
+            if (call == QLatin1String("open")) return dm_->OpenDatabase(other, true);
+            if (call == QLatin1String("close connection"))
+                dm_->CloseConnection();
+            else
+                dm_->CloseDatabase();
+            return true;
+        };
+        ScriptedMessageBoxes boxes;
+        QSignalSpy openings(dm_.get(), &TDatabaseModule::OpeningStarted);
+        {
+            const RunningWrite writing(*dm_);
+            QCOMPARE(callModule(), call != QLatin1String("open"));
+            QVERIFY(dm_->IsConnected());
+            QCOMPARE(Tdm::DatabasePath(), path);
+            QVERIFY(QFileInfo::exists(lock));
+            QVERIFY(!QFileInfo::exists(otherLock));
+            QVERIFY(dm_->adtProjectData->active());
+            QVERIFY(dm_->MayWrite());
+            dm_->ADOKadastrConnection.execute(QStringLiteral("INSERT INTO MOs (Name) VALUES (?)"), {"under the write"});
+        }
+        QCOMPARE(scalarOf(path, "SELECT COUNT(*) FROM MOs WHERE Name = 'under the write'").toInt(), 1);
+        QCOMPARE(openings.count(), 0);
+        QVERIFY(boxes.texts().isEmpty());
+
+        QVERIFY(callModule());
+        QCOMPARE(dm_->IsConnected(), connectedAfter);
+        QCOMPARE(Tdm::DatabasePath(), connectedAfter ? other : QString());
+        QCOMPARE(QFileInfo::exists(lock), lockedAfter);
+        QCOMPARE(QFileInfo::exists(otherLock), connectedAfter);
     }
 
     void olderDatabaseIsUpgradedOnceAndNotAgain() {
