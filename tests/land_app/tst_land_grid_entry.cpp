@@ -5,7 +5,8 @@
 // typed, a click places the caret and a paste goes in there. Every way of pasting (Ctrl+V,
 // Shift+Insert, the context menu, a middle-click on an X server) drops a spreadsheet cell's line
 // break, and an emptied clipboard changes nothing. What the user meant is what is stored. In
-// browse mode the plots tab's double-click still opens the card.
+// browse mode the plots tab's double-click still opens the card. A real box over an edited cell (a
+// refused key or paste, the delete question) is the only one to show and leaves the cell edited.
 #include "common/db/Connection.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/frameKLADR.h"
@@ -30,7 +31,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
-#include <QTabBar>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
