@@ -52,7 +52,7 @@ bool SwitchGridEditing(TVantDBGrid* grid, bool editing, bool keepVisibleColumn) 
             try {
                 if (ds->post() != db::TDataSet::Outcome::Done) return false;
             } catch (const std::exception& e) { // whatever stopped the post: the grid stays in editing
-                ShowError(e);
+                grid->ShowMessage(ErrorText(e), AppMsg::Error);
                 return false;
             }
         }
@@ -79,18 +79,23 @@ bool PostPendingGridEdit(TVantDBGrid* grid, bool postInserted, const bool& rejec
         if (ds->post() == db::TDataSet::Outcome::Aborted) return !rejected;
     } catch (const std::exception& e) {
         if (g_endingProgram > 0 && IsDiskFull(e)) {
-            AppMessageBox(ErrorText(e) + kEditDroppedAtEnd, AppMsg::Error);
+            grid->ShowMessage(ErrorText(e) + kEditDroppedAtEnd, AppMsg::Error);
             ds->cancel();
             return true;
         }
-        ShowError(e);
+        grid->ShowMessage(ErrorText(e), AppMsg::Error);
         return false;
     }
     return true;
 }
 
 void ShowRowRejection(TVantDBGrid* grid, const QString& message, const QString& fieldName) {
-    if (!message.isEmpty()) AppMessageBox(message, AppMsg::Error);
+    if (!message.isEmpty()) {
+        if (grid)
+            grid->ShowMessage(message, AppMsg::Error);
+        else
+            AppMessageBox(message, AppMsg::Error);
+    }
     if (grid) {
         for (int col = 0; col < grid->GetColCount(); ++col) {
             const db::TField* field = grid->Column(col).Field.DataField;
@@ -117,11 +122,11 @@ void NumberGridColumns(TVantDBGrid* grid, int headerRow) {
 
 void ReopenAtLastGridPosition(db::TDataSet* dataSet, TVantDBGrid* grid) {
     if (!dataSet) return;
-    if (!RunShowingError([&] {
-            dataSet->close();
-            dataSet->open();
-        }))
-        return;
+    const auto reopen = [&] {
+        dataSet->close();
+        dataSet->open();
+    };
+    if (!(grid ? grid->RunShowingMessage(reopen) : RunShowingError(reopen))) return;
     if (!grid || grid->LastRecNo <= 0 || grid->LastRecNo > dataSet->recordCount()) return;
     if (grid->LastCol >= grid->GetFixedCols() && grid->LastCol < grid->GetColCount()) grid->SetCol(grid->LastCol);
     dataSet->setRecNo(grid->LastRecNo);

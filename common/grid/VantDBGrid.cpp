@@ -77,8 +77,9 @@ TVantDBGrid::TVantDBGrid(QWidget* owner, const TVantGridProfile& profile)
     m_link = new TVantDataLink(this, m_model);
     m_snapshot = new QLabel(this);
     m_snapshot->hide();
+    // The focus leaving for the grid's own box is no leave: the user is still in the cell.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        if (old && now && isInside(old, this) && !isInside(now, this) &&
+        if (old && now && !m_messageShown && isInside(old, this) && !isInside(now, this) &&
             !(m_editor && isInside(now, m_editor->List())))
             EditorLeft();
     });

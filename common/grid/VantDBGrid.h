@@ -146,6 +146,14 @@ public:
     QString EditText;
     // The key filter of a typed character on the current column; false refuses it.
     bool EditorKeyPress(QChar key);
+    // Every message of the grid comes through here (AppMessageBox's flags and answer), also those
+    // shown for it by GridEditing.h. The box takes the focus, which is not the user leaving the
+    // cell: while it is up nothing the editor holds is written and no new record is dropped, and
+    // once it is answered the focus is back where it was in the grid, the editor keeping its text
+    // and the record its edit. A real leave after it is judged as ever.
+    int ShowMessage(const QString& text, int flags);
+    // Runs one step as RunShowingError does, its database error shown through ShowMessage.
+    bool RunShowingMessage(const std::function<void()>& step);
     // The column as its header names it, on one line: the caption it stands under, if any, and
     // its title. A refused text names its field so.
     QString ColumnName(int col) const;
@@ -274,6 +282,7 @@ private:
     bool m_frozen = false;
     bool m_drawingSuspended = false;
     bool m_updatingData = false;
+    bool m_messageShown = false; // a box of ShowMessage is up
     bool m_keepView = false;
     int m_recordIndex = 0;
     int m_wheelDelta = 0; // a wheel turn not yet a whole step

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <QTableView>
 
@@ -51,6 +52,30 @@ QString TVantDBGrid::ColumnName(int col) const {
     const QString title = cell && !cell->Text.isEmpty() ? cell->Text : Column(col).Field.GetTitle();
     const QString group = Header.GroupCaption(col);
     return OneLineTitle(group.isEmpty() ? title : group + QStringLiteral(". ") + title);
+}
+
+int TVantDBGrid::ShowMessage(const QString& text, int flags) {
+    // A box shown after the focus left the grid (a text refused on the way out) gives it back to
+    // no one here: the caller knows where it goes.
+    const QPointer<QWidget> focused =
+        isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : nullptr;
+    int answer = 0;
+    {
+        const QScopedValueRollback shown(m_messageShown, true);
+        answer = AppMessageBox(text, flags);
+    }
+    if (focused && focused->isVisible()) focused->setFocus();
+    return answer;
+}
+
+bool TVantDBGrid::RunShowingMessage(const std::function<void()>& step) {
+    try {
+        step();
+        return true;
+    } catch (const db::SqlError& e) {
+        ShowMessage(ErrorText(e), AppMsg::Error);
+        return false;
+    }
 }
 
 bool TVantDBGrid::EditorVisible() const {
@@ -118,7 +143,7 @@ void TVantDBGrid::FillPickList() {
     if (!column || column->PickListSQL.isEmpty() || !ds || !ds->connection()) return;
     TVantPickList& list = column->EnsurePickList();
     list.Clear();
-    RunShowingError([&] {
+    RunShowingMessage([&] {
         db::Statement st(*ds->connection(), column->PickListSQL);
         while (st.step())
             list.Add(st.columnText(1), st.columnInt(0));
@@ -216,7 +241,7 @@ bool TVantDBGrid::UpdateData() {
     }
     if (!refusal.isEmpty()) {
         // The text stays in the editor so that the user can correct it.
-        AppMessageBox(refusal, AppMsg::Error);
+        ShowMessage(refusal, AppMsg::Error);
         if (EditorVisible()) m_editor->setFocus();
         return false;
     }
@@ -231,7 +256,7 @@ void TVantDBGrid::PickListText(const QString& text, int item) {
         column->Field.GetReadOnly())
         return;
     QScopedValueRollback guard(m_updatingData, true);
-    if (!RunShowingError([&] {
+    if (!RunShowingMessage([&] {
             if (ds && !ds->isEditing()) ds->edit();
             EditText = text;
             column->Field.SetText(text);
@@ -258,7 +283,7 @@ void TVantDBGrid::PickLookupKey(const QVariant& key) {
     if (!ownKey || ownKey->readOnly()) return;
     {
         QScopedValueRollback guard(m_updatingData, true);
-        if (!RunShowingError([&] {
+        if (!RunShowingMessage([&] {
                 if (!ds->isEditing()) ds->edit();
                 ownKey->setValue(key);
             }))
@@ -286,6 +311,6 @@ bool TVantDBGrid::EditorKeyPress(QChar key) {
     const db::FieldNamedAs named(f, ColumnName(m_col));
     const QString refusal = f->refusalOfTextBegun(text, m_editor->EnteredAs(text, true));
     if (refusal.isEmpty()) return true;
-    if (f->dataType() != db::FieldType::String) AppMessageBox(refusal, AppMsg::Error);
+    if (f->dataType() != db::FieldType::String) ShowMessage(refusal, AppMsg::Error);
     return false;
 }

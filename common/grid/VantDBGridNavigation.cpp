@@ -25,7 +25,7 @@ bool TVantDBGrid::postPendingEdit(db::TDataSet& ds) {
     try {
         return ds.post() == db::TDataSet::Outcome::Done;
     } catch (const db::SqlError& e) {
-        ShowError(e);
+        ShowMessage(ErrorText(e), AppMsg::Error);
         return false;
     }
 }
@@ -72,7 +72,7 @@ void TVantDBGrid::FixedCellClick(int col, int row) {
         }
     } catch (const db::SqlError& e) {
         QApplication::restoreOverrideCursor();
-        ShowError(e);
+        ShowMessage(ErrorText(e), AppMsg::Error);
         Refresh();
         return;
     }
@@ -109,7 +109,7 @@ bool TVantDBGrid::priorRow() {
 // database failure is shown.
 void TVantDBGrid::moveRecord(int distance) {
     db::TDataSet* ds = GetDataSource();
-    RunShowingError([&] { ds->moveBy(distance); });
+    RunShowingMessage([&] { ds->moveBy(distance); });
     syncRecordIndex();
     updateActiveRow();
 }
@@ -186,9 +186,9 @@ int TVantDBGrid::topDataRow() const {
 void TVantDBGrid::deleteCurrentRecord() {
     db::TDataSet* ds = GetDataSource();
     if (m_restricted || !OptionsCopy.testFlag(goEditing) || ds->isEmpty() || !ds->canModify()) return;
-    if (AppMessageBox(QStringLiteral("Удалить текущую запись?"), AppMsg::Question) != AppMsg::Yes) return;
+    if (ShowMessage(QStringLiteral("Удалить текущую запись?"), AppMsg::Question) != AppMsg::Yes) return;
     HideEditor();
-    RunShowingError([&] { ds->deleteRecord(); });
+    RunShowingMessage([&] { ds->deleteRecord(); });
 }
 
 bool TVantDBGrid::KeyDown(int key, Qt::KeyboardModifiers shift) {
@@ -291,7 +291,7 @@ bool TVantDBGrid::KeyDown(int key, Qt::KeyboardModifiers shift) {
         return true;
     case Qt::Key_Insert:
         if (!ctrl && !m_restricted && ds->canModify() && OptionsCopy.testFlag(goEditing) && UpdateData()) {
-            RunShowingError([&] { ds->insert(); });
+            RunShowingMessage([&] { ds->insert(); });
         }
         return true;
     case Qt::Key_Delete:

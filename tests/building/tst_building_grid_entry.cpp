@@ -4,7 +4,9 @@
 // one click into it; an object's area takes what is typed where a double-click put the caret, or
 // in place of its whole text after a second click, or where a double-click on a cell the view
 // cuts put it. Every way of pasting pastes a spreadsheet cell's text without its line break, and
-// an emptied clipboard changes nothing. What the user meant is what is stored.
+// an emptied clipboard changes nothing. What the user meant is what is stored. A real box over an
+// edited cell (a refused key or paste, the delete question) is the only one to show and leaves the
+// cell edited.
 #include "building/DataMode.h"
 #include "building/WindowMain.h"
 #include "building/formBuildingCard.h"
@@ -20,6 +22,7 @@
 #include "tests/building/RatesFixture.h"
 #include "tests/fixtures/GridGestures.h"
 #include "tests/fixtures/GridPasting.h"
+#include "tests/fixtures/GridRefusals.h"
 #include "tests/ui/ProgramDrivers.h"
 
 #include <QClipboard>
@@ -141,6 +144,13 @@ class TestBuildingGridEntry : public QObject {
         PutBack(cell, before);
     }
 
+    // The grid of the tab `form` in edit mode on a record with one below it.
+    TVantDBGrid* EditingGrid(BuildingForm form) {
+        m_run.RestartBoxes();
+        ShowForm(WndMain, form);
+        return GridInEditModeAboveARow(WndMain, form);
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         STEP(StartBuildingProgram(m_run, QStringLiteral("Ввод"), [this](db::Connection& project) {
@@ -255,6 +265,37 @@ private Q_SLOTS:
     void aMiddleClickPastesTheSelection() {
         if (!HasXSelection()) QSKIP(kNoXSelection);
         CheckPasteOfTheRow();
+    }
+
+    // A box that shows while a cell is edited takes the focus, which is not the user leaving the
+    // cell: exactly the box of what was refused shows, and after it the cell is still edited,
+    // holding the text before the refused key (or the refused paste), with nothing of it written.
+    // «-5» and «-,5» go into every column that takes no negative number.
+    void aBoxOverTheEditorLeavesTheCellEdited_data() {
+        AddBoxOverEditorColumns();
+        const int maxRates = int(BuildingForm::MaxRates), objects = int(BuildingForm::Buildings);
+        AddNegativeRows(maxRates, "Rate", QStringLiteral("Ставка налога, %. действующая"), true);
+        AddNegativeRows(maxRates, "NewRate", QStringLiteral("Ставка налога, %. планируемая"), true);
+        AddNegativeRows(objects, "Area", QStringLiteral("Площадь (м2)"), true);
+        AddNegativeRows(objects, "SCCost", QStringLiteral("УПКС действующий (руб./м2)"), true);
+        AddNegativeRows(objects, "NewSCCost", QStringLiteral("УПКС планируемый (руб./м2)"), true);
+        AddNegativeRows(objects, "Rate", QStringLiteral("Ставка налога действующая (%)"), true);
+        AddNegativeRows(objects, "NewRate", QStringLiteral("Ставка налога планируемая (%)"), true);
+        QTest::newRow("objects' year: beyond its range")
+            << objects << "YearBuilt" << CellEntryWay::Typed << "2147483648" << AfterEntry::Nothing
+            << "Значение «2147483648» вне допустимого диапазона от -2147483648 до 2147483647 (поле «Год завершения "
+               "строительства»)"
+            << "214748364";
+        QTest::newRow("objects' area: a refused paste, then Down")
+            << objects << "Area" << CellEntryWay::Pasted << "-5" << AfterEntry::Down
+            << "«-5»: в поле «Площадь (м2)» не допускается отрицательное число" << "-5";
+        QTest::newRow("objects' area: Ctrl+Delete over a sign, answered No")
+            << objects << "Area" << CellEntryWay::Typed << "-" << AfterEntry::CtrlDelete << "Удалить текущую запись?"
+            << "-";
+    }
+    void aBoxOverTheEditorLeavesTheCellEdited() {
+        QFETCH(int, form);
+        CheckBoxOverEditorOfTheRow(EditingGrid(BuildingForm(form)));
     }
 
     // A double-click on a cell the view cuts opens its editor with the caret where it points; in

@@ -5,7 +5,8 @@
 // typed, a click places the caret and a paste goes in there. Every way of pasting (Ctrl+V,
 // Shift+Insert, the context menu, a middle-click on an X server) drops a spreadsheet cell's line
 // break, and an emptied clipboard changes nothing. What the user meant is what is stored. In
-// browse mode the plots tab's double-click still opens the card.
+// browse mode the plots tab's double-click still opens the card. A real box over an edited cell (a
+// refused key or paste, the delete question) is the only one to show and leaves the cell edited.
 #include "common/db/Connection.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/frameKLADR.h"
@@ -23,12 +24,14 @@
 
 #include "tests/fixtures/GridGestures.h"
 #include "tests/fixtures/GridPasting.h"
+#include "tests/fixtures/GridRefusals.h"
 #include "tests/land_app/LandProgramRun.h"
 #include "tests/land_tabs/SoilTabsFixture.h"
 #include "tests/ui/ProgramDrivers.h"
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -160,6 +163,15 @@ class TestLandGridEntry : public QObject {
         QCOMPARE(PasteIntoOpenEditor(cell.grid, way, clip, caret), shown);
         PostAndCheckStored(cell, field, stored);
         PutBack(cell, field, before);
+    }
+
+    // The grid of the tab `form` in edit mode on a record with one below it; the rates tab on the
+    // town's rates of category 3.
+    TVantDBGrid* EditingGrid(LandForm form) {
+        m_run.RestartBoxes();
+        ShowForm(WndMain, form);
+        if (form == LandForm::Rates) ChooseTownRatesOfCategory3();
+        return GridInEditModeAboveARow(WndMain, form);
     }
 
 private Q_SLOTS:
@@ -303,6 +315,104 @@ private Q_SLOTS:
         QCOMPARE(card.calls, 0);
         PostAndCheckStored(cell, field, stored);
         PutBack(cell, field, before);
+    }
+
+    // A box that shows while a cell is edited takes the focus, which is not the user leaving the
+    // cell: exactly the box of what was refused shows, and after it the cell is still edited,
+    // holding the text before the refused key (or the refused paste), with nothing of it written.
+    // «-5» and «-,5» go into every column that takes no negative number.
+    void aBoxOverTheEditorLeavesTheCellEdited_data() {
+        AddBoxOverEditorColumns();
+        const int maxRates = int(LandForm::MaxRates), rates = int(LandForm::Rates);
+        const int soils = int(LandForm::RegPochvy), usersSoils = int(LandForm::ZorPochvy);
+        const int plots = int(LandForm::Parcels);
+        AddNegativeRows(maxRates, "Rate", QStringLiteral("Ставка земельного налога, %. действующая"), true);
+        AddNegativeRows(maxRates, "NewRate", QStringLiteral("Ставка земельного налога, %. планируемая"), true);
+        AddNegativeRows(rates, "Rate", QStringLiteral("Ставка земельного налога, %. действующая"), true);
+        AddNegativeRows(rates, "NewRate", QStringLiteral("Ставка земельного налога, %. планируемая"), true);
+        AddNegativeRows(soils, "PercentG", QStringLiteral("Содержание гумуса (%)"), true);
+        AddNegativeRows(soils, "HeightG", QStringLiteral("Мощность гумусового горизонта (см)"), false);
+        AddNegativeRows(soils, "PercentGl", QStringLiteral("Содержание глины (%)"), false);
+        AddNegativeRows(soils, "ZI", QStringLiteral("Затраты на известкование руб./га"), true);
+        AddNegativeRows(soils, "ZO", QStringLiteral("Затраты на эксплуатацию осушительных систем (руб./га)"), true);
+        AddNegativeRows(usersSoils, "Area", QStringLiteral("Почвенные разности. Площадь га"), true);
+        AddNegativeRows(plots, "Area", QStringLiteral("Площадь ЗУ (м2)"), true);
+        AddNegativeRows(plots, "PSCCost", QStringLiteral("УПКС ЗУ действующий (руб./м2)"), true);
+        AddNegativeRows(plots, "PNewSCCost", QStringLiteral("УПКС ЗУ планируемый (руб./м2)"), true);
+        // A whole number from 0 to 255: a negative one is out of its range, as is one beyond 255.
+        const QString zor = QStringLiteral("Значение «%1» вне допустимого диапазона от 0 до 255 (поле «Почвенные "
+                                           "разности. ЗОР»)");
+        QTest::newRow("ZOR: -5") << usersSoils << "ZOR" << CellEntryWay::Typed << "-5" << AfterEntry::Nothing
+                                 << zor.arg(u"-5") << "-";
+        QTest::newRow("ZOR: beyond its range") << usersSoils << "ZOR" << CellEntryWay::Typed << "256"
+                                               << AfterEntry::Nothing << zor.arg(u"256") << "25";
+        QTest::newRow("plots segment: beyond its range")
+            << plots << "SegmentNo" << CellEntryWay::Typed << "2147483648" << AfterEntry::Nothing
+            << "Значение «2147483648» вне допустимого диапазона от -2147483648 до 2147483647 (поле «Сегментация "
+               "объектов недвижимости. Номер сегмента»)"
+            << "214748364";
+        QTest::newRow("plots area: a refused paste, then Down")
+            << plots << "Area" << CellEntryWay::Pasted << "-5" << AfterEntry::Down
+            << "«-5»: в поле «Площадь ЗУ (м2)» не допускается отрицательное число" << "-5";
+        QTest::newRow("plots area: Ctrl+Delete over a sign, answered No")
+            << plots << "Area" << CellEntryWay::Typed << "-" << AfterEntry::CtrlDelete << "Удалить текущую запись?"
+            << "-";
+    }
+    void aBoxOverTheEditorLeavesTheCellEdited() {
+        QFETCH(int, form);
+        CheckBoxOverEditorOfTheRow(EditingGrid(LandForm(form)));
+    }
+
+    // Leaving the cell for real after the box (a click on the tab's list of land users) still
+    // judges what it holds: a sign alone is refused, the editor keeping it and the focus; a number
+    // is written, and posted with the record.
+    void aRealLeaveAfterTheBoxJudgesTheCell_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QString>("kept"); // the editor's text after the leave
+        QTest::addColumn<QVariant>("stored");
+        QTest::newRow("a sign left") << "-5"
+                                     << QStringList{QStringLiteral("«-5»: в поле «Площадь ЗУ (м2)» не допускается "
+                                                                   "отрицательное число"),
+                                                    QStringLiteral("«-» не является числом (поле «Площадь ЗУ (м2)»)")}
+                                     << "-" << QVariant();
+        QTest::newRow("a number left")
+            << "12-" << QStringList{QStringLiteral("«12-» не является числом (поле «Площадь ЗУ (м2)»)")} << "12"
+            << QVariant(12.0);
+    }
+    void aRealLeaveAfterTheBoxJudgesTheCell() {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, boxes);
+        QFETCH(QString, kept);
+        QFETCH(QVariant, stored);
+        TVantDBGrid* grid = EditingGrid(LandForm::Parcels);
+        db::TDataSet* plots = dm->adsParcels;
+        const Cell cell{grid, plots, "ID", plots->fieldByName("ID")->value(), {}};
+        const QVariant before = plots->fieldByName("Area")->value();
+        const auto putBack = qScopeGuard([&] { PutBack(cell, QStringLiteral("Area"), before); });
+        QVERIFY(!EnterCellByGesture(grid, "Area", Gesture::Click, -1, {}).startsWith(u'<'));
+        QLineEdit* edit = grid->Editor()->LineEdit();
+        QWidget* window = grid->window();
+        RealMessageBoxes shown;
+        TypeWhereFocused(typed);
+        QVERIFY(GiveFocusBack(window));
+        QCOMPARE(QApplication::focusWidget(), edit);
+        // The list opens on the click: closed again, it keeps the focus.
+        QComboBox* users = frmParcels->cbZors;
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, users->mapTo(window, users->rect().center()));
+        QVERIFY(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 1000));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QVERIFY(GiveFocusBack(window));
+        QCOMPARE(shown.texts, boxes);
+        QCOMPARE(shown.unfocused, QStringList());
+        QCOMPARE(QApplication::focusWidget(), stored.isValid() ? static_cast<QWidget*>(users) : edit);
+        QCOMPARE(edit->text(), kept);
+        QCOMPARE(plots->fieldByName("Area")->value(), stored.isValid() ? stored : before);
+        if (!stored.isValid()) return;
+        QVERIFY(PostGridEdit(grid));
+        QCOMPARE(db::Connection(dm->DatabasePath()).scalar(QStringLiteral("SELECT Area FROM Parcels WHERE ID = ?"),
+                                                           {cell.key}),
+                 stored);
     }
 
     // Browse mode: the plots tab's double-click is its card.
