@@ -8,6 +8,10 @@
 
 namespace bench {
 
+// The counts of slices of the seeded pies the pie marks' benchmark lays out and their test pins: of
+// each count, pies spread evenly and pies with tiny runs, of the seeds 1, 2 and so on.
+constexpr int kSeededPieSlices[] = {12, 60, 200};
+
 // The shares of a pie of `count` slices: each between 1 and 30, or, with tiny runs, every so often
 // a run of two to six shares under a tenth between them.
 inline std::vector<double> RandomShares(int count, bool tinyRuns, unsigned seed) {

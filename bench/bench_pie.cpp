@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr int kSizes[] = {12, 60, 200};
 constexpr QSize kCharts[] = {{1000, 600}, {1366, 768}};
 
 // A chart like the chart window's share pie: the shares as the grid writes them, no legend.
@@ -132,7 +131,7 @@ int main(int argc, char** argv) {
         const QByteArray chart = window == kCharts[0] ? QByteArray()
                                                       : "_" + QByteArray::number(window.width()) + "x" +
                                                             QByteArray::number(window.height());
-        for (const int size : kSizes)
+        for (const int size : bench::kSeededPieSlices)
             for (const bool tinyRuns : {false, true})
                 MeasurePies("pie" + QByteArray::number(size) + (tinyRuns ? "_tiny_runs" : "_even") + chart,
                             window, size, tinyRuns, args->size);

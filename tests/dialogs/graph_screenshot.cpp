@@ -4,11 +4,12 @@
 //   xvfb-run -a -s "-screen 0 1366x768x24" graph_screenshot /tmp/shares.png shares
 // or, with "shares" and a count, a pie of that many random shares with runs of tiny ones between
 // them in a window of the screen's size, after a drag of its edge from 1000x600 whose slowest
-// step it prints:
+// step it prints, with the count of marks the picture shows:
 //   xvfb-run -a -s "-screen 0 1366x768x24" graph_screenshot /tmp/shares60.png shares 60
 #include "bench/PieShares.h"
 #include "common/db/Connection.h"
 #include "common/db/DataSet.h"
+#include "common/dialogs/ChartLook.h"
 #include "common/dialogs/formGraph.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdio>
@@ -55,29 +57,43 @@ int main(int argc, char* argv[]) {
     TfrmGraph graph;
     graph.DataSet = &ds;
     graph.resize(1000, 600);
-    QTimer::singleShot(0, [&] {
+    int status = 0;
+    // Once the window is on the screen: the indicator and the page asked for, the drag, then the
+    // picture of what the drag ended on, and the window closed. Nothing waits on a clock: a slow
+    // step of the drag on a loaded machine only makes the picture come later.
+    QTimer::singleShot(0, &graph, [&] {
+        if (!QTest::qWaitForWindowExposed(&graph)) {
+            std::fprintf(stderr, "the window was not shown\n");
+            status = 1;
+            graph.reject();
+            return;
+        }
         if (argc > 2) {
             graph.cbParam->setCurrentIndex(shares ? 1 : QString::fromLocal8Bit(argv[2]).toInt());
             graph.cbParamSelect();
         }
         for (int page = !shares && argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 1; page > 1; --page)
             graph.btNext->click();
-        if (manyShares == 0) return;
-        // The window's edge dragged to the screen's size, a step a little over a mouse's move.
-        double slowest = 0;
-        for (int step = 0; step <= 20; ++step) {
-            QElapsedTimer timer;
-            timer.start();
-            graph.resize(1000 + 366 * step / 20, 600 + 168 * step / 20);
-            QApplication::processEvents();
-            slowest = std::max(slowest, timer.nsecsElapsed() / 1e6);
+        QApplication::processEvents();
+        if (manyShares > 0) {
+            // The window's edge dragged to the screen's size, a step a little over a mouse's move.
+            double slowest = 0;
+            for (int step = 0; step <= 20; ++step) {
+                QElapsedTimer timer;
+                timer.start();
+                graph.resize(1000 + 366 * step / 20, 600 + 168 * step / 20);
+                QApplication::processEvents();
+                slowest = std::max(slowest, timer.nsecsElapsed() / 1e6);
+            }
+            std::printf("slowest step of the drag: %.1f ms\n", slowest);
+            std::printf("marks shown: %zu\n", graph.ShareMarks(0).Shown().size());
         }
-        std::printf("slowest step of the drag: %.1f ms\n", slowest);
-    });
-    QTimer::singleShot(1500, [&] {
-        graph.grab().save(QString::fromLocal8Bit(argv[1]));
+        if (!graph.grab().save(QString::fromLocal8Bit(argv[1]))) {
+            std::fprintf(stderr, "the picture was not written\n");
+            status = 1;
+        }
         graph.reject();
     });
     graph.exec();
-    return 0;
+    return status;
 }

@@ -132,6 +132,8 @@ private slots:
     void pieMarksOfRandomShares();
     void pieLayoutOfSeededPiesKeepsItsMarks_data();
     void pieLayoutOfSeededPiesKeepsItsMarks();
+    void pieLayoutOfTheBenchmarksPiesKeepsItsMarks_data();
+    void pieLayoutOfTheBenchmarksPiesKeepsItsMarks();
     void valueAxisStepsOnNiceNumbers_data();
     void valueAxisStepsOnNiceNumbers();
     void categoryLabelsShowWholeCodes_data();
@@ -676,6 +678,57 @@ void tst_graph::pieLayoutOfSeededPiesKeepsItsMarks() {
     QCOMPARE(int(laidOut.marks.size()), marks);
     QCOMPARE(laidOut.pieSize, pieSize);
     QCOMPARE(MarksDigest(laidOut.marks), digest);
+}
+
+// The benchmark's seeded pies of every kind, the first hundred of each, at both sizes: all the
+// marks of a kind pinned as one digest. Edits of the layout that show in the benchmark's hash of
+// twenty pies of each kind but in none of the pies above show here: a run that takes an earlier
+// outcome when what it rested on changed, a bound of tries, a run's bounds one off, a side that
+// hands a mark over first, arms as long tried the other way round. Fewer pies let the last pass.
+void tst_graph::pieLayoutOfTheBenchmarksPiesKeepsItsMarks_data() {
+    QTest::addColumn<int>("slices");
+    QTest::addColumn<bool>("tinyRuns");
+    QTest::addColumn<QRectF>("plot");
+    QTest::addColumn<int>("marks"); // of all its pies together
+    QTest::addColumn<QByteArray>("digest");
+    const QRectF window(20, 12, 960, 540);
+    const QRectF screen(20, 12, 1326, 708);
+    constexpr std::size_t kCounts = std::size(bench::kSeededPieSlices);
+    const struct {
+        bool tinyRuns;
+        QRectF plot;
+        int marks[kCounts];
+        const char* digests[kCounts];
+    } kinds[] = {
+        {false, window, {1200, 5400, 5379}, {"ffd5829fb9205672", "d78a0ed818df07f4", "b683689b5e96641e"}},
+        {true, window, {1087, 3880, 5400}, {"0bf2eb08974ef6e9", "683d72c4e913ab7d", "19684d6891e9615d"}},
+        {false, screen, {1200, 6000, 6999}, {"7c4649d46947fcbf", "be4567f8945cab1a", "25ffc64261cbfab7"}},
+        {true, screen, {1083, 3599, 6996}, {"d1c3e4e62a17f494", "16b18574f8801a77", "60cd1215830c0d3e"}},
+    };
+    for (const auto& kind : kinds)
+        for (std::size_t k = 0; k < kCounts; ++k)
+            QTest::addRow("%d shares%s, %dx%d", bench::kSeededPieSlices[k], kind.tinyRuns ? " with tiny runs" : "",
+                          int(kind.plot.width()), int(kind.plot.height()))
+                << bench::kSeededPieSlices[k] << kind.tinyRuns << kind.plot << kind.marks[k]
+                << QByteArray(kind.digests[k]);
+}
+
+void tst_graph::pieLayoutOfTheBenchmarksPiesKeepsItsMarks() {
+    QFETCH(int, slices);
+    QFETCH(bool, tinyRuns);
+    QFETCH(QRectF, plot);
+    QFETCH(int, marks);
+    QFETCH(QByteArray, digest);
+    int shown = 0;
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (unsigned seed = 1; seed <= 100; ++seed) {
+        const PieMarksLayout laidOut = LayOutPieMarks(SeededPieLabels(slices, tinyRuns, seed), plot, plot.center());
+        shown += int(laidOut.marks.size());
+        hash.addData(MarksDigest(laidOut.marks));
+        hash.addData(QByteArray::number(laidOut.pieSize));
+    }
+    QCOMPARE(shown, marks);
+    QCOMPARE(hash.result().toHex().left(16), digest);
 }
 
 void tst_graph::valueAxisStepsOnNiceNumbers_data() {
