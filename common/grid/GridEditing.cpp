@@ -52,7 +52,7 @@ bool SwitchGridEditing(TVantDBGrid* grid, bool editing, bool keepVisibleColumn) 
             try {
                 if (ds->post() != db::TDataSet::Outcome::Done) return false;
             } catch (const std::exception& e) { // whatever stopped the post: the grid stays in editing
-                grid->ShowMessage(ErrorText(e), AppMsg::Error);
+                grid->ShowFailure(e);
                 return false;
             }
         }
@@ -83,7 +83,7 @@ bool PostPendingGridEdit(TVantDBGrid* grid, bool postInserted, const bool& rejec
             ds->cancel();
             return true;
         }
-        grid->ShowMessage(ErrorText(e), AppMsg::Error);
+        grid->ShowFailure(e);
         return false;
     }
     return true;

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QSet>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -152,7 +153,9 @@ public:
     // once it is answered the focus is back where it was in the grid, the editor keeping its text
     // and the record its edit. A real leave after it is judged as ever.
     int ShowMessage(const QString& text, int flags);
-    // Runs one step as RunShowingError does, its database error shown through ShowMessage.
+    // A failure in the words ShowError gives it, through ShowMessage.
+    void ShowFailure(const std::exception& e);
+    // Runs one step as RunShowingError does, its database error shown through ShowFailure.
     bool RunShowingMessage(const std::function<void()>& step);
     // The column as its header names it, on one line: the caption it stands under, if any, and
     // its title. A refused text names its field so.

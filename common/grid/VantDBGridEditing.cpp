@@ -68,14 +68,12 @@ int TVantDBGrid::ShowMessage(const QString& text, int flags) {
     return answer;
 }
 
+void TVantDBGrid::ShowFailure(const std::exception& e) {
+    ShowMessage(ErrorText(e), AppMsg::Error);
+}
+
 bool TVantDBGrid::RunShowingMessage(const std::function<void()>& step) {
-    try {
-        step();
-        return true;
-    } catch (const db::SqlError& e) {
-        ShowMessage(ErrorText(e), AppMsg::Error);
-        return false;
-    }
+    return RunShowingError(step, [this](const db::SqlError& e) { ShowFailure(e); });
 }
 
 bool TVantDBGrid::EditorVisible() const {

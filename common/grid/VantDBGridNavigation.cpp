@@ -25,7 +25,7 @@ bool TVantDBGrid::postPendingEdit(db::TDataSet& ds) {
     try {
         return ds.post() == db::TDataSet::Outcome::Done;
     } catch (const db::SqlError& e) {
-        ShowMessage(ErrorText(e), AppMsg::Error);
+        ShowFailure(e);
         return false;
     }
 }
@@ -72,7 +72,7 @@ void TVantDBGrid::FixedCellClick(int col, int row) {
         }
     } catch (const db::SqlError& e) {
         QApplication::restoreOverrideCursor();
-        ShowMessage(ErrorText(e), AppMsg::Error);
+        ShowFailure(e);
         Refresh();
         return;
     }

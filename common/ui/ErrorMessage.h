@@ -39,14 +39,18 @@ void ShowError(const std::exception_ptr& error);
 // ErrorText alone when `kept` is empty.
 void ShowError(const std::exception& e, const QString& kept);
 
-// Runs one step of a user command; a database error it raises is shown through ShowError and
-// ends the step. True when the step ran through, so that the caller goes on only then.
-template <typename Step> bool RunShowingError(Step&& step) {
+// Runs one step of a user command; a database error it raises is shown through `show` (ShowError
+// unless given) and ends the step. True when the step ran through, so that the caller goes on
+// only then.
+template <typename Step, typename Show> bool RunShowingError(Step&& step, Show&& show) {
     try {
         std::forward<Step>(step)();
         return true;
     } catch (const db::SqlError& e) {
-        ShowError(e);
+        std::forward<Show>(show)(e);
         return false;
     }
+}
+template <typename Step> bool RunShowingError(Step&& step) {
+    return RunShowingError(std::forward<Step>(step), [](const db::SqlError& e) { ShowError(e); });
 }
