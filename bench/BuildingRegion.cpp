@@ -13,7 +13,6 @@ namespace bench {
 GeneratedRegion GenerateBuildingObjectsDatabase(const QString& path, const RegionParameters& params) {
     GeneratedRegion out = GenerateBuildingDatabase(path, params);
     db::Connection conn(path);
-    conn.exec(QStringLiteral("PRAGMA synchronous = OFF"));
     db::Transaction tr(conn);
     QStringList codes;
     {

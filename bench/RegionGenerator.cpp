@@ -172,7 +172,6 @@ QString PlotCadastralNo(const RegionParameters& params, qint64 plot) {
 GeneratedRegion GenerateLandDatabase(const QString& path, const RegionParameters& params) {
     CopyTemplate(path, QStringLiteral(LAND_TEMPLATE_DB));
     db::Connection conn(path);
-    conn.exec(QStringLiteral("PRAGMA synchronous = OFF"));
     GeneratedRegion out;
     db::Transaction tr(conn);
     const std::vector<qint64> poselIds = InsertSettlements(conn, params);
