@@ -354,6 +354,10 @@ private Q_SLOTS:
         QTest::newRow("plots area: a refused paste, then Down")
             << plots << "Area" << CellEntryWay::Pasted << "-5" << AfterEntry::Down
             << "«-5»: в поле «Площадь ЗУ (м2)» не допускается отрицательное число" << "-5";
+        // A number the record's rules refuse when the move posts it: the editor keeps it and the focus.
+        QTest::newRow("plots segment: refused by the row, then Down")
+            << plots << "SegmentNo" << CellEntryWay::Typed << "-5" << AfterEntry::Down
+            << "Введите правильно номер сегмента!" << "-5";
         QTest::newRow("plots area: Ctrl+Delete over a sign, answered No")
             << plots << "Area" << CellEntryWay::Typed << "-" << AfterEntry::CtrlDelete << "Удалить текущую запись?"
             << "-";
