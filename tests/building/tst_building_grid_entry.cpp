@@ -5,8 +5,8 @@
 // in place of its whole text after a second click, or where a double-click on a cell the view
 // cuts put it. Every way of pasting pastes a spreadsheet cell's text without its line break, and
 // an emptied clipboard changes nothing. What the user meant is what is stored. A real box over an
-// edited cell (a refused key or paste, the delete question) is the only one to show and leaves the
-// cell edited.
+// edited cell (a refused key or paste, the delete question, the record's rules refusing a move) is
+// the only one to show and leaves the cell edited.
 #include "building/DataMode.h"
 #include "building/WindowMain.h"
 #include "building/formBuildingCard.h"

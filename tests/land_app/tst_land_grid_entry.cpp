@@ -6,7 +6,8 @@
 // Shift+Insert, the context menu, a middle-click on an X server) drops a spreadsheet cell's line
 // break, and an emptied clipboard changes nothing. What the user meant is what is stored. In
 // browse mode the plots tab's double-click still opens the card. A real box over an edited cell (a
-// refused key or paste, the delete question) is the only one to show and leaves the cell edited.
+// refused key or paste, the delete question, the record's rules refusing a move) is the only one to
+// show and leaves the cell edited.
 #include "common/db/Connection.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/frameKLADR.h"
