@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QToolButton>
@@ -94,6 +95,29 @@ public:
 private:
     TfrmFind& m_form;
     std::vector<QWidget*> m_disabled;
+};
+
+// A box is the main window's, and the window system hands the activation to the main window when
+// it closes, where the keys the user goes on typing would be lost or land in the grid. A click of
+// the dialog's buttons leaves the dialog active, its focus where the click left it, whatever it
+// showed meanwhile; but a pending edit of the grid that could not be posted keeps the grid's
+// window, where it is to be mended.
+class TfrmFind::KeepActive {
+public:
+    explicit KeepActive(TfrmFind& form) : m_form(form), m_focus(QApplication::focusWidget()) {}
+    void LeaveToTheGrid() { m_keep = false; }
+    ~KeepActive() {
+        if (!m_keep || !m_form.isVisible()) return;
+        m_form.activateWindow();
+        if (m_focus && m_form.isAncestorOf(m_focus) && m_focus->isVisible()) m_focus->setFocus();
+    }
+    KeepActive(const KeepActive&) = delete;
+    KeepActive& operator=(const KeepActive&) = delete;
+
+private:
+    TfrmFind& m_form;
+    QPointer<QWidget> m_focus;
+    bool m_keep = true;
 };
 
 const TReplaceColumn* TReplaceTarget::Find(const QString& fieldName) const {
@@ -658,6 +682,7 @@ void TfrmFind::reportNotFound() {
 
 void TfrmFind::btFindClick() {
     if (m_running) return;
+    const KeepActive active(*this);
     bool found = false;
     {
         const RunState run(*this);
@@ -875,7 +900,13 @@ bool TfrmFind::reloadAfterReplace(qint64 key, int recNo) {
 }
 
 void TfrmFind::btReplaceClick() {
-    if (m_running || !mayWrite() || !replacementUsable() || !postPendingEdit()) return;
+    if (m_running) return;
+    KeepActive active(*this);
+    if (!mayWrite() || !replacementUsable()) return;
+    if (!postPendingEdit()) {
+        active.LeaveToTheGrid();
+        return;
+    }
     db::TDataSet* ds = dataSet();
     bool found = false;
     {
@@ -898,7 +929,13 @@ void TfrmFind::btReplaceClick() {
 }
 
 void TfrmFind::btReplaceAllClick() {
-    if (m_running || !mayWrite() || !replacementUsable() || !postPendingEdit()) return;
+    if (m_running) return;
+    KeepActive active(*this);
+    if (!mayWrite() || !replacementUsable()) return;
+    if (!postPendingEdit()) {
+        active.LeaveToTheGrid();
+        return;
+    }
     db::TDataSet* ds = dataSet();
     if (!ds || !ds->active() || !chosenField()) return;
     Restart = true;

@@ -184,6 +184,7 @@ public Q_SLOTS:
 private:
     using Replacement = db::RowReplacement;
     class RunState;
+    class KeepActive;
     struct SearchTest;
     // A record that matched: where it stands, its key and the shown text of the chosen column.
     struct MatchedRecord {

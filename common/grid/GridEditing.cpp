@@ -3,6 +3,7 @@
 #include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
 #include "common/grid/VantDBGrid.h"
+#include "common/grid/VantInplaceEdit.h"
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/ErrorMessage.h"
 
@@ -104,7 +105,14 @@ void ShowRowRejection(TVantDBGrid* grid, const QString& message, const QString& 
                 break;
             }
         }
-        if (grid->isVisible()) grid->setFocus();
+        // The editor open on the field holds what was refused, for the user to mend; the grid's own
+        // focus would leave it for the view, where the next key starts the cell afresh.
+        if (grid->isVisible()) {
+            if (grid->EditorVisible())
+                grid->Editor()->setFocus();
+            else
+                grid->setFocus();
+        }
     }
 }
 

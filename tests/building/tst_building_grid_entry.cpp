@@ -5,8 +5,8 @@
 // in place of its whole text after a second click, or where a double-click on a cell the view
 // cuts put it. Every way of pasting pastes a spreadsheet cell's text without its line break, and
 // an emptied clipboard changes nothing. What the user meant is what is stored. A real box over an
-// edited cell (a refused key or paste, the delete question) is the only one to show and leaves the
-// cell edited.
+// edited cell (a refused key or paste, the delete question, the record's rules refusing a move) is
+// the only one to show and leaves the cell edited.
 #include "building/DataMode.h"
 #include "building/WindowMain.h"
 #include "building/formBuildingCard.h"
@@ -144,10 +144,12 @@ class TestBuildingGridEntry : public QObject {
         PutBack(cell, before);
     }
 
-    // The grid of the tab `form` in edit mode on a record with one below it.
+    // The grid of the tab `form` in edit mode on a record with one below it; the rates tab on
+    // municipality A's rates.
     TVantDBGrid* EditingGrid(BuildingForm form) {
         m_run.RestartBoxes();
         ShowForm(WndMain, form);
+        if (form == BuildingForm::Rates) SelectMunicipality(m_a);
         return GridInEditModeAboveARow(WndMain, form);
     }
 
@@ -289,6 +291,15 @@ private Q_SLOTS:
         QTest::newRow("objects' area: a refused paste, then Down")
             << objects << "Area" << CellEntryWay::Pasted << "-5" << AfterEntry::Down
             << "«-5»: в поле «Площадь (м2)» не допускается отрицательное число" << "-5";
+        // A text the record's rules refuse when the move posts it: the editor keeps it and the focus.
+        QTest::newRow("rate text: refused by the row, then Down")
+            << int(BuildingForm::Rates) << "Rate" << CellEntryWay::Pasted << "5a" << AfterEntry::Down
+            << "Ставка налога «5a» задана неправильно: «5a» не число (ставки и границы пишутся цифрами, без "
+               "пробелов, с одной запятой).\r\nПример правильной записи: КС: 0,1-300000; 0,3-1000000; 0,5"
+            << "5a";
+        QTest::newRow("objects' number: refused by the row, then Down")
+            << objects << "CadastralNo2" << CellEntryWay::Typed << "abc" << AfterEntry::Down
+            << "Введите правильно кадастровый номер!" << "abc";
         QTest::newRow("objects' area: Ctrl+Delete over a sign, answered No")
             << objects << "Area" << CellEntryWay::Typed << "-" << AfterEntry::CtrlDelete << "Удалить текущую запись?"
             << "-";

@@ -6,7 +6,8 @@
 // Shift+Insert, the context menu, a middle-click on an X server) drops a spreadsheet cell's line
 // break, and an emptied clipboard changes nothing. What the user meant is what is stored. In
 // browse mode the plots tab's double-click still opens the card. A real box over an edited cell (a
-// refused key or paste, the delete question) is the only one to show and leaves the cell edited.
+// refused key or paste, the delete question, the record's rules refusing a move) is the only one to
+// show and leaves the cell edited.
 #include "common/db/Connection.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/frameKLADR.h"
@@ -354,6 +355,10 @@ private Q_SLOTS:
         QTest::newRow("plots area: a refused paste, then Down")
             << plots << "Area" << CellEntryWay::Pasted << "-5" << AfterEntry::Down
             << "«-5»: в поле «Площадь ЗУ (м2)» не допускается отрицательное число" << "-5";
+        // A number the record's rules refuse when the move posts it: the editor keeps it and the focus.
+        QTest::newRow("plots segment: refused by the row, then Down")
+            << plots << "SegmentNo" << CellEntryWay::Typed << "-5" << AfterEntry::Down
+            << "Введите правильно номер сегмента!" << "-5";
         QTest::newRow("plots area: Ctrl+Delete over a sign, answered No")
             << plots << "Area" << CellEntryWay::Typed << "-" << AfterEntry::CtrlDelete << "Удалить текущую запись?"
             << "-";

@@ -2,7 +2,8 @@
 // and opening of a project with plots and rates: a replacement of a plot's number is refused
 // where the plot's cell refuses it, in the cell's words, and otherwise stores what the cell
 // stores, in the plots' and the land users' soils' grids alike; and a replacement or an edit of a cost shows
-// its new figures in every tab that sums the plots, when that tab is next shown.
+// its new figures in every tab that sums the plots, when that tab is next shown. A real box of the
+// dialog leaves it active once answered.
 #include "common/grid/VantDBGrid.h"
 #include "common/ui/AppMessageBox.h"
 #include "land/WndMain.h"
@@ -11,11 +12,14 @@
 
 #include "tests/fixtures/EnteredValues.h"
 #include "tests/fixtures/FindDialogTyping.h"
+#include "tests/fixtures/RealMessageBoxes.h"
 #include "tests/fixtures/ShownFigures.h"
 #include "tests/land_app/LandProgramRun.h"
 #include "tests/land_tabs/LandTabFixture.h"
 #include "tests/land_tabs/SoilTabsFixture.h"
 
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -188,6 +192,47 @@ private Q_SLOTS:
         QCOMPARE(replace(caption, find, replacement, all), QStringList{message});
         const QString read = QStringLiteral("SELECT ifnull(%1, 'NULL') FROM Parcels WHERE ID = 1").arg(column);
         QCOMPARE(StoredValue(path(), read, {}).toString(), stored);
+    }
+
+    // A box of the find dialog (a refused replacement, the end of a search) is the program's real
+    // box, which takes the activation: once it is answered the dialog is the active window again,
+    // its focus on the button pressed, so that what the user types next goes where it did before;
+    // nothing is written.
+    void theDialogIsActiveAgainAfterItsBox_data() {
+        QTest::addColumn<QString>("find");
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<bool>("all");
+        QTest::addColumn<QString>("box");
+        const QString refused = QStringLiteral("«-5»: в поле «Площадь ЗУ (м2)» не допускается отрицательное число");
+        QTest::newRow("a refused text, one") << "10000,00" << "-5" << false << refused;
+        QTest::newRow("a refused text, all") << "10000,00" << "-5" << true << refused;
+        QTest::newRow("nothing found, all") << "99999" << "7" << true
+                                            << "Поиск закончен! Соответствие не обнаружено.";
+    }
+    void theDialogIsActiveAgainAfterItsBox() {
+        QFETCH(QString, find);
+        QFETCH(QString, replacement);
+        QFETCH(bool, all);
+        QFETCH(QString, box);
+        const QString areas = QStringLiteral("SELECT group_concat(Area) FROM Parcels");
+        const QVariant stored = StoredValue(path(), areas, {});
+        ShowForm(WndMain, LandForm::Parcels);
+        GridInEditModeAboveARow(WndMain, LandForm::Parcels, QStringLiteral("ID"), 1);
+        TfrmFind* dialog = OpenFindDialog(frmParcels->tbFind);
+        QVERIFY(dialog);
+        const auto close = qScopeGuard([dialog] { dialog->close(); });
+        QVERIFY(ReplaceThroughDialog(dialog, QStringLiteral("Площадь ЗУ (м2)"), find, replacement, nullptr));
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QPushButton* button = all ? dialog->btReplaceAll : dialog->btReplace;
+        RealMessageBoxes boxes;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, 3000));
+        QCOMPARE(boxes.texts, QStringList{box});
+        QCOMPARE(boxes.unfocused, QStringList());
+        QVERIFY(QTest::qWaitForWindowActive(dialog, 1000));
+        QCOMPARE(QApplication::focusWidget(), button);
+        QCOMPARE(StoredValue(path(), areas, {}), stored);
     }
 
     // A text entered into a column of plot 1 or of land user 1's soil 1 gets one verdict by its
