@@ -520,10 +520,9 @@ bool TDatabaseMainWindow::TidyUpUntilNothingRemoved() {
     return changed;
 }
 
-void TDatabaseMainWindow::TidiedUpAtReload(TTabForm* tab) {
-    TidyUpUntilNothingRemoved();
+void TDatabaseMainWindow::TidyUpAtReloadOf(TTabForm* tab) {
     // The tab reloading shows its rows itself.
-    MarkTablesChanged(tab->DataGrid());
+    if (TidyUpUntilNothingRemoved()) MarkTablesChanged(tab->DataGrid());
 }
 
 void TDatabaseMainWindow::IdleUpdate() {

@@ -198,10 +198,10 @@ public:
     void IdleUpdate();
     // Every tab takes the account the login step settled (TTabForm::FollowAccount).
     void FollowAccount();
-    // The reload of `tab` removed rows in its tidy-up (TTabForm::TidyUpAtReload): the tabs tidy
-    // until none removes anything, as after a login, and every other tab shows its rows afresh
-    // when next shown.
-    void TidiedUpAtReload(TTabForm* tab);
+    // The tidy-up of `tab`'s reload (TTabForm::TidyUpAtReload): the tabs tidy until none removes
+    // anything, as after a login, and when one did, every other tab shows its rows afresh when
+    // next shown.
+    void TidyUpAtReloadOf(TTabForm* tab);
     void TimerTimer();
     void LoginStep();
     void EndProgram();

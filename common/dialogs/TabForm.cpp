@@ -34,8 +34,10 @@ void TTabForm::WmTabReload() {
 }
 
 void TTabForm::TidyUpAtReload() {
-    if (!TidyUp()) return;
-    if (auto* main = qobject_cast<TDatabaseMainWindow*>(window())) main->TidiedUpAtReload(this);
+    if (auto* main = qobject_cast<TDatabaseMainWindow*>(window()))
+        main->TidyUpAtReloadOf(this);
+    else
+        TidyUp();
 }
 
 void TTabForm::FollowAccount() {

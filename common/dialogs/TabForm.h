@@ -63,9 +63,10 @@ public:
     // settled, and the tab's reload calls it too, never while nobody may write. True when it
     // changed rows.
     virtual bool TidyUp() { return false; }
-    // The tab's reload tidies its table first (TidyUp). What it removes can leave another tab's
-    // placeholder unused (the placeholder settlement keeps its municipality): the main window then
-    // tidies every tab until none removes anything, and the other tabs show their rows afresh.
+    // The tab's reload tidies first: a placeholder of its table may be kept only by another tab's
+    // unused one (the placeholder settlement keeps its municipality), so every tab of the main
+    // window tidies until none removes anything (TidyUp alone without one), and the other tabs
+    // show their rows afresh when one did.
     void TidyUpAtReload();
 
     // The tab's data is stale; set by MarkTablesChanged, cleared by the reload.

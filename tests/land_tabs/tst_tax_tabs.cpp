@@ -480,9 +480,9 @@ private Q_SLOTS:
         frmMOs->ReloadData(true);
         QCOMPARE(count("Posels", QStringLiteral("ID = %1").arg(settlement)), 1); // a plot refers to it
         db::Connection(f.path).execute("UPDATE Parcels SET PoselsID = 1 WHERE ID = 1");
-        // The settlements' reload frees the placeholder municipality too, though the municipalities'
-        // tab was reloaded before.
-        frmPosels->ReloadData(true);
+        // The municipalities' reload frees both: the placeholder settlement that kept the
+        // municipality goes first.
+        frmMOs->ReloadData(true);
         QCOMPARE(count("Posels", QStringLiteral("ID = %1").arg(settlement)), 0);
         QCOMPARE(count("MOs", QStringLiteral("ID = %1").arg(mo)), 0);
         QCOMPARE(count("Rates", QStringLiteral("MOsID = %1").arg(mo)), 0);
