@@ -197,7 +197,7 @@ void TfrmMOs::ReloadData(bool keepPosition) {
     WaitCursor wait;
     db::TDataSet* ds = mos();
     // A tidy-up that fails still lets the rows be shown.
-    TidyUp();
+    TidyUpAtReload();
     if (!RunShowingError([&] {
             ObjectSumsOptions options;
             options.kladr = frmKLADR->GetKLADR();

@@ -208,7 +208,7 @@ void TfrmPosels::ReloadData(bool keepPosition) {
     WaitCursor wait;
     db::TDataSet* ds = posels();
     // A tidy-up that fails still lets the rows be shown.
-    TidyUp();
+    TidyUpAtReload();
     if (!RunShowingError([&] {
             ObjectSumsOptions options;
             options.kladr = frmKLADR->GetKLADR();

@@ -132,7 +132,7 @@ void TTaxTab::ReloadData(bool keepPosition) {
     if (!connected()) return;
     WaitCursor wait;
     db::TDataSet* ds = DataSet();
-    TidyUp();
+    TidyUpAtReload();
     TaxQueryOptions options;
     options.viewMode = !IsEditMode();
     options.lenSCCost = ProjectDecimals("LenSCCost", 4);

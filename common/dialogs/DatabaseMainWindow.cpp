@@ -501,6 +501,12 @@ void TDatabaseMainWindow::SettleAccount(ProjectAccount account) {
 
 void TDatabaseMainWindow::TidyUpTabs() {
     if (!m_module || !m_module->MayWrite()) return;
+    if (!TidyUpUntilNothingRemoved()) return;
+    MarkTablesChanged();
+    PageControlChange(PageControl->currentWidget());
+}
+
+bool TDatabaseMainWindow::TidyUpUntilNothingRemoved() {
     // One tab's removal can leave another's placeholder unused (the placeholder settlement keeps
     // its municipality), so the tabs tidy again until none removes anything. Each pass that goes
     // on has removed a row, so this ends.
@@ -511,9 +517,12 @@ void TDatabaseMainWindow::TidyUpTabs() {
             removed = form->TidyUp() || removed;
         changed = changed || removed;
     }
-    if (!changed) return;
-    MarkTablesChanged();
-    PageControlChange(PageControl->currentWidget());
+    return changed;
+}
+
+void TDatabaseMainWindow::TidyUpAtReloadOf(TTabForm* tab) {
+    // The tab reloading shows its rows itself.
+    if (TidyUpUntilNothingRemoved()) MarkTablesChanged(tab->DataGrid());
 }
 
 void TDatabaseMainWindow::IdleUpdate() {

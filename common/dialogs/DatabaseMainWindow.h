@@ -198,6 +198,10 @@ public:
     void IdleUpdate();
     // Every tab takes the account the login step settled (TTabForm::FollowAccount).
     void FollowAccount();
+    // The tidy-up of `tab`'s reload (TTabForm::TidyUpAtReload): the tabs tidy until none removes
+    // anything, as after a login, and when one did, every other tab shows its rows afresh when
+    // next shown.
+    void TidyUpAtReloadOf(TTabForm* tab);
     void TimerTimer();
     void LoginStep();
     void EndProgram();
@@ -251,6 +255,8 @@ private:
     // an account is settled, the tabs tidy their tables until none has more to remove, and the
     // tabs are shown afresh when one changed.
     void TidyUpTabs();
+    // Every tab tidies (TTabForm::TidyUp) again until none removes anything; true when one did.
+    bool TidyUpUntilNothingRemoved();
 
     // What the data module's row rules report, acted on by the form that edits the dataset.
     void ConnectRowRules();

@@ -1,6 +1,7 @@
 #include "common/dialogs/TabForm.h"
 
 #include "common/db/DataSet.h"
+#include "common/dialogs/DatabaseMainWindow.h"
 #include "common/dialogs/DatabaseModule.h"
 #include "common/dialogs/DatabaseSession.h"
 #include "common/grid/GridEditing.h"
@@ -30,6 +31,13 @@ void TTabForm::WmTabReload() {
     TVantDBGrid* grid = DataGrid();
     db::TDataSet* ds = grid ? grid->GetDataSource() : nullptr;
     if (ds && ds->active()) ReopenAtLastGridPosition(ds, grid);
+}
+
+void TTabForm::TidyUpAtReload() {
+    if (auto* main = qobject_cast<TDatabaseMainWindow*>(window()))
+        main->TidyUpAtReloadOf(this);
+    else
+        TidyUp();
 }
 
 void TTabForm::FollowAccount() {

@@ -63,6 +63,11 @@ public:
     // settled, and the tab's reload calls it too, never while nobody may write. True when it
     // changed rows.
     virtual bool TidyUp() { return false; }
+    // The tab's reload tidies first: a placeholder of its table may be kept only by another tab's
+    // unused one (the placeholder settlement keeps its municipality), so every tab of the main
+    // window tidies until none removes anything (TidyUp alone without one), and the other tabs
+    // show their rows afresh when one did.
+    void TidyUpAtReload();
 
     // The tab's data is stale; set by MarkTablesChanged, cleared by the reload.
     bool NeedsReload = false;

@@ -6,6 +6,7 @@
 #include "building/DataMode.h"
 #include "building/WindowMain.h"
 #include "building/formBuildings.h"
+#include "building/formLoadXML.h"
 #include "common/db/Connection.h"
 #include "common/dialogs/Accounts.h"
 #include "common/dialogs/DatabaseSession.h"
@@ -14,10 +15,12 @@
 #include "tests/building/RatesFixture.h"
 #include "tests/fixtures/OpeningWrites.h"
 #include "tests/fixtures/PlaceholderOpenings.h"
+#include "tests/fixtures/ProgramImports.h"
 #include "tests/fixtures/RefusedLogin.h"
 #include "tests/fixtures/RestrictedBrowsing.h"
 #include "tests/fixtures/TableRows.h"
 
+#include <QFile>
 #include <QTest>
 
 namespace {
@@ -173,6 +176,33 @@ private Q_SLOTS:
             return WndMain;
         };
         STEP(CheckPlaceholderAtTheStart(m_run, restart, BuildingForm::MOs, GridTabs(), kAdmin));
+    }
+    // Last, as it adds an object: a list import of too few objects to compact the project, with the
+    // placeholder unused in it, whose object goes to a settlement of the project; the tabs shown
+    // after it leave no placeholder, though the municipalities' tab is shown before the
+    // settlements' tab frees the placeholder municipality.
+    void placeholderGoesAfterAListImport() {
+        STEP(ReopenAs(WndMain, kAdmin));
+        const QString list = m_run.tmp.filePath(QStringLiteral("list.xml"));
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ListForRating Version=\"04\">\n"
+                   "<ListInfo><Region>76</Region></ListInfo>\n<Objects><Buildings>\n"
+                   "<Building CadastralNumber=\"76:01:0101001:99\"><Area>100</Area>"
+                   "<Location><KLADR>7600100000100</KLADR></Location></Building>\n"
+                   "</Buildings></Objects>\n</ListForRating>\n");
+        file.close();
+        const auto objects = [] {
+            db::Connection project(TDatabaseModule::DatabasePath(), db::OpenMode::ReadOnly);
+            return project.scalar(QStringLiteral("SELECT COUNT(*) FROM Buildings WHERE KLADR = '7600100000100'"))
+                .toInt();
+        };
+        const int before = objects();
+        STEP(CheckPlaceholderGoesAfterAnImport(m_run, WndMain, BuildingForm::MOs, GridTabs(), [&] {
+            ShowForm(WndMain, BuildingForm::Buildings);
+            const QStringList protocol = LoadListThroughButton(frmBuildings->tbLoadXML, frmLoadXML, list);
+            QVERIFY2(objects() == before + 1, qPrintable(protocol.join(u'\n')));
+        }));
     }
 };
 

@@ -10,12 +10,14 @@
 #include "common/dialogs/DatabaseSession.h"
 #include "common/exchange/formSaveXML.h"
 #include "common/ui/DBEdit.h"
+#include "land/formLoadXML.h"
 #include "land/formParcels.h"
 #include "land/formProperty.h"
 
 #include "tests/fixtures/DialogTyping.h"
 #include "tests/fixtures/OpeningWrites.h"
 #include "tests/fixtures/PlaceholderOpenings.h"
+#include "tests/fixtures/ProgramImports.h"
 #include "tests/fixtures/RefusedLogin.h"
 #include "tests/fixtures/RestrictedBrowsing.h"
 #include "tests/fixtures/TableRows.h"
@@ -257,6 +259,26 @@ private Q_SLOTS:
             return WndMain;
         };
         STEP(CheckPlaceholderAtTheStart(m_run, restart, LandForm::MOs, GridTabs(), kAdmin));
+    }
+    // Last, as it adds a plot: a list import with the placeholder unused in the project, whose plot
+    // goes to a settlement of the town; the tabs shown after it leave no placeholder, though the
+    // municipalities' tab is shown before the settlements' tab frees the placeholder municipality.
+    void placeholderGoesAfterAListImport() {
+        STEP(ReopenAs(WndMain, kAdmin));
+        const QString list = m_run.tmp.filePath(QStringLiteral("list.xml"));
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ListForRating Version=\"04\">\n"
+                   "<ListInfo><Region>76</Region></ListInfo>\n<Objects><Parcels>\n"
+                   "<Parcel CadastralNumber=\"76:01:0000001:0099\"><Area><Area>100</Area><Unit>055</Unit></Area>"
+                   "<Location><Address><KLADR>7600100000100</KLADR></Address></Location></Parcel>\n"
+                   "</Parcels></Objects>\n</ListForRating>\n");
+        file.close();
+        STEP(CheckPlaceholderGoesAfterAnImport(m_run, WndMain, LandForm::MOs, GridTabs(), [&] {
+            ShowForm(WndMain, LandForm::Parcels);
+            QCOMPARE(LoadListThroughButton(frmParcels->tbLoadXML, frmLoadXML, list).last(),
+                     QStringLiteral("Загружен 1 участок из 1"));
+        }));
     }
 };
 

@@ -480,10 +480,10 @@ private Q_SLOTS:
         frmMOs->ReloadData(true);
         QCOMPARE(count("Posels", QStringLiteral("ID = %1").arg(settlement)), 1); // a plot refers to it
         db::Connection(f.path).execute("UPDATE Parcels SET PoselsID = 1 WHERE ID = 1");
-        frmPosels->ReloadData(true);
-        QCOMPARE(count("Posels", QStringLiteral("ID = %1").arg(settlement)), 0);
-        QCOMPARE(count("MOs", QStringLiteral("ID = %1").arg(mo)), 1);
+        // The municipalities' reload frees both: the placeholder settlement that kept the
+        // municipality goes first.
         frmMOs->ReloadData(true);
+        QCOMPARE(count("Posels", QStringLiteral("ID = %1").arg(settlement)), 0);
         QCOMPARE(count("MOs", QStringLiteral("ID = %1").arg(mo)), 0);
         QCOMPARE(count("Rates", QStringLiteral("MOsID = %1").arg(mo)), 0);
     }
