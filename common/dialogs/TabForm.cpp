@@ -8,6 +8,7 @@
 #include "common/grid/VantDBGrid.h"
 #include "common/ui/AppEvents.h"
 
+#include <QApplication>
 #include <QToolButton>
 
 bool TTabForm::event(QEvent* event) {
@@ -34,10 +35,11 @@ void TTabForm::WmTabReload() {
 }
 
 void TTabForm::TidyUpAtReload() {
-    if (auto* main = qobject_cast<TDatabaseMainWindow*>(window()))
-        main->TidyUpAtReloadOf(this);
-    else
-        TidyUp();
+    // The program's main window, also while a picker window has borrowed the tab.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* main = qobject_cast<TDatabaseMainWindow*>(top)) return main->TidyUpAtReloadOf(this);
+    }
+    TidyUp();
 }
 
 void TTabForm::FollowAccount() {
