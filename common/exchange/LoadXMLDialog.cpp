@@ -5,6 +5,7 @@
 #include "common/ui/AppEvents.h"
 #include "common/ui/FileChooser.h"
 #include "common/ui/ProtocolFile.h"
+#include "common/ui/ScreenWidth.h"
 #include "common/ui/Worker.h"
 
 #include <QDir>
@@ -80,7 +81,11 @@ void TLoadXMLDialog::SetHeight(int height) {
 }
 
 void TLoadXMLDialog::ShowProtocol() {
+    // The dialog was centred on the main window in its short height: grown, it keeps its centre and
+    // stays on the screen, so that its buttons under the protocol are not below the screen's edge.
+    const QPoint centre = geometry().center();
     SetHeight(m_protocolHeight);
+    KeepWithinScreen(this, centre);
 }
 
 void TLoadXMLDialog::showEvent(QShowEvent* event) {

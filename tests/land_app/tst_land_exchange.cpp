@@ -92,6 +92,51 @@ private Q_SLOTS:
         QCOMPARE(Count("SELECT COUNT(*) FROM Parcels"), plots);
     }
 
+    // The list dialog shows centred on the main window in its short height and grows to show the
+    // protocol of a load. Grown, its frame stays on the screen, the buttons under the protocol
+    // included, wherever it stood; where the screen has room its centre stays where it was.
+    void listDialogGrownForItsProtocolStaysOnTheScreen_data() {
+        QTest::addColumn<int>("roomBelow"); // pixels between its short frame and the screen's bottom
+        QTest::addColumn<bool>("keepsCentre");
+        QTest::newRow("near the screen's bottom") << 10 << false;
+        QTest::newRow("with room to grow") << 250 << true;
+    }
+    void listDialogGrownForItsProtocolStaysOnTheScreen() {
+        QFETCH(int, roomBelow);
+        QFETCH(bool, keepsCentre);
+        const QString list = m_run.tmp.filePath(QStringLiteral("nothing.xml"));
+        {
+            QFile file(list);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ListForRating Version=\"04\">"
+                       "<ListInfo><Region>76</Region></ListInfo><Objects><Parcels/></Objects></ListForRating>\n");
+        }
+        ShowForm(WndMain, LandForm::Parcels);
+        QRect area, shortFrame, grownFrame;
+        QStringList protocol;
+        QVERIFY(InModalDialog(frmParcels->tbLoadXML, frmLoadXML, [&] {
+            area = frmLoadXML->screen()->availableGeometry();
+            frmLoadXML->move(area.center().x() - frmLoadXML->frameGeometry().width() / 2,
+                             area.bottom() - roomBelow - frmLoadXML->frameGeometry().height());
+            shortFrame = frmLoadXML->frameGeometry();
+            frmLoadXML->edPath->setText(list);
+            frmLoadXML->rbFile->setChecked(true);
+            frmLoadXML->btFormLoadClick();
+            protocol = frmLoadXML->ProtocolLines();
+            grownFrame = frmLoadXML->frameGeometry();
+        }));
+        QCOMPARE(protocol.value(0), QStringLiteral("*** Загрузка файла: nothing.xml"));
+        QCOMPARE(grownFrame.height(), shortFrame.height() + TfrmLoadXML::kProtocolHeight - TfrmLoadXML::kChoiceHeight);
+        QVERIFY2(area.contains(grownFrame), qPrintable(QStringLiteral("the grown dialog %1,%2 %3x%4 is off the screen's %5x%6")
+                                                            .arg(grownFrame.x())
+                                                            .arg(grownFrame.y())
+                                                            .arg(grownFrame.width())
+                                                            .arg(grownFrame.height())
+                                                            .arg(area.width())
+                                                            .arg(area.height())));
+        if (keepsCentre) QCOMPARE(grownFrame.center(), shortFrame.center());
+    }
+
     // What killed exports left in the folder goes when the next export into it starts: files of the
     // export's temporary name, private, empty or a workbook begun, with no mark of use or one that
     // names a process that has ended. A file in use by a running export and the user's own files,
