@@ -132,6 +132,10 @@ void TfrmRelationExcel::FillLists() {
             }
             AddItem(lbBase, field->displayLabelOneLine() + TypeSuffix(field->dataType()), number);
         }
+    // Emptied and filled again, a list would keep where the last workbook's was scrolled to,
+    // hiding its first rows: each starts at the top.
+    for (QListWidget* list : {lbExcel, lbBase, lbExcelBase})
+        list->scrollToTop();
     IdleUpdate();
 }
 

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -938,6 +939,47 @@ private Q_SLOTS:
             if (cut) QCOMPARE(CutListItemText(*list, longRow), list->item(0)->text());
             QCOMPARE(CutListItemText(*list, shortRow), QString());
         }
+        d.hide();
+        d.ClearPairs();
+        d.DataSet = nullptr;
+    }
+
+    // The dialog serves every import of a session: its lists, filled anew for the next workbook,
+    // start at their first rows in sight, whatever the user scrolled to the last time.
+    void mappingDialogListsStartAtTheirFirstRows() {
+        db::TDataSet dataSet;
+        dataSet.addField(QStringLiteral("CadastralNo2"), db::FieldType::String, 40)
+            .setDisplayLabel(QStringLiteral("Кадастровый номер"))
+            .setTag(10);
+        for (int i = 1; i <= 40; ++i)
+            dataSet.addField(QStringLiteral("Note%1").arg(i), db::FieldType::String, 255)
+                .setDisplayLabel(QStringLiteral("Примечание %1").arg(i))
+                .setTag(1);
+        QStringList columns;
+        for (int i = 1; i <= 40; ++i)
+            columns << QStringLiteral("Столбец %1").arg(i);
+        TfrmRelationExcel& d = *frmRelationExcel;
+        d.ClearPairs();
+        d.DataSet = &dataSet;
+        d.ExcelColumns = columns;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        for (QListWidget* list : {d.lbExcel, d.lbBase}) {
+            list->scrollToBottom();
+            QVERIFY(list->verticalScrollBar()->value() > 0);
+        }
+        d.reject();
+        // The next import: another workbook, the same table.
+        d.ClearPairs();
+        d.ExcelColumns = columns.mid(1);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        for (QListWidget* list : {d.lbExcel, d.lbBase}) {
+            QCOMPARE(list->verticalScrollBar()->value(), 0);
+            QVERIFY(list->viewport()->rect().contains(list->visualItemRect(list->item(0))));
+        }
+        QCOMPARE(d.lbBase->item(0)->text(), QStringLiteral("Кадастровый номер (текст)"));
+        QCOMPARE(d.lbExcel->item(0)->text(), QStringLiteral("Столбец 2"));
         d.hide();
         d.ClearPairs();
         d.DataSet = nullptr;
