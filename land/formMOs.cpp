@@ -97,24 +97,26 @@ bool TfrmMOs::RemoveUnusedPlaceholder() {
     const int id = FindUnspecifiedMO(connection());
     if (id < 0 || !connection().scalar(QStringLiteral("SELECT ID FROM Posels WHERE MOsID = ? LIMIT 1"), {id}).isNull())
         return false;
-    DeleteMOs({id});
-    return true;
+    // Only a municipality that went is reported: the tidy-up goes on while any tab reports one.
+    return DeleteMOs({id}) > 0;
 }
 
 void TfrmMOs::IdleUpdateMore(bool open, bool) {
     tbSaveExcel->setEnabled(open && !IsEditMode());
 }
 
-void TfrmMOs::DeleteMOs(const QList<qint64>& ids) {
+qint64 TfrmMOs::DeleteMOs(const QList<qint64>& ids) {
     // Bulk: through the rules of the database a municipality takes its settlements and their plots,
     // up to a whole project.
     db::Transaction transaction(connection(), db::Transaction::Bulk);
+    qint64 deleted = 0;
     for (qint64 id : ids) {
         // The database takes the settlements and their plots along with the municipality.
         connection().execute(QStringLiteral("DELETE FROM Rates WHERE MOsID = ?"), {id});
-        connection().execute(QStringLiteral("DELETE FROM MOs WHERE ID = ?"), {id});
+        deleted += connection().execute(QStringLiteral("DELETE FROM MOs WHERE ID = ?"), {id});
     }
     transaction.commit();
+    return deleted;
 }
 
 // --- commands --------------------------------------------------------------------------------

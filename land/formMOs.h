@@ -19,8 +19,9 @@ public:
     void tbDeleteAllClick();
 
     // Deletes the municipalities with their settlements, the settlements' plots and their rates,
-    // all in one transaction. A database error passes to the caller and deletes nothing.
-    static void DeleteMOs(const QList<qint64>& ids);
+    // all in one transaction; the municipalities deleted. A database error passes to the caller and
+    // deletes nothing.
+    static qint64 DeleteMOs(const QList<qint64>& ids);
 
 protected:
     SqlText BuildQuery(const TaxQueryOptions& options) const override;

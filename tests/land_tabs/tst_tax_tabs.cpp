@@ -488,6 +488,21 @@ private Q_SLOTS:
         QCOMPARE(count("Rates", QStringLiteral("MOsID = %1").arg(mo)), 0);
     }
 
+    // An unused placeholder municipality whose delete removes nothing (a rule of the file ignores
+    // it) is no removal: the municipalities' tidy-up reports none and the municipality stays, so
+    // that the tidy-up of every tab, which goes on while any tab reports a removal, ends.
+    void aPlaceholderTheFileKeepsIsNoRemoval() {
+        const int mo = GetUnspecifiedMO(dm->ADOKadastrConnection);
+        db::Connection(f.path).exec(QStringLiteral("CREATE TRIGGER KeepPlaceholder BEFORE DELETE ON MOs "
+                                                   "WHEN old.ID = %1 BEGIN SELECT RAISE(IGNORE); END;")
+                                        .arg(mo));
+        QVERIFY(!frmMOs->TidyUp());
+        QCOMPARE(count("MOs", QStringLiteral("ID = %1").arg(mo)), 1);
+        frmMOs->ReloadData(true);
+        QCOMPARE(count("MOs", QStringLiteral("ID = %1").arg(mo)), 1);
+        QVERIFY(f.boxes->texts().isEmpty());
+    }
+
     void aSettlementAddedInThePickerAndCancelledGoesAgain() {
         QTimer::singleShot(0, frmPosels2, [] {
             frmPosels->tbAddClick();
