@@ -9,10 +9,8 @@
 #include "common/grid/VantGridView.h"
 #include "common/grid/VantInplaceEdit.h"
 #include "common/ui/AppMessageBox.h"
-#include "common/ui/ErrorMessage.h"
 
 #include <QApplication>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScopedValueRollback>

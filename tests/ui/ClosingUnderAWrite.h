@@ -7,8 +7,9 @@
 // A command that reaches the window all the same (as a timer, a posted event or a shortcut would)
 // does nothing and asks nothing, and the window does not close, whether the window system or the
 // program's own exit asks: the write ends whole with its usual words, its project still open. The
-// progress window's stop is the way out: the write stops and says what it did in its own words (the
-// file holds exactly that). Once the write has ended the window system's close closes the window.
+// progress window's stop is the way out: the write stops part-way, with its own words for what it
+// did where it has any (the land marks stop without a word), and the file holds what it did. Once
+// the write has ended the window system's close closes the window.
 //
 // Each row starts from the program's project, opened again through the program when a row before it
 // left another file open, nothing open or the window closed, and a failure of its own set-up fails
@@ -43,7 +44,7 @@ struct PumpedWrite {
     std::function<bool()> ready;                // far enough to be tried (unset: once it writes)
     std::function<qint64(const QString&)> done; // the items it has done, as the project file holds them
     qint64 total = 0;                           // the items it does when nothing stops it
-    std::function<QString(qint64)> tells;       // its words for the items it did, after the user's stop
+    std::function<QString(qint64)> tells; // its words for the items it did, after the user's stop ("": none)
     QStringList toldWhenDone;                   // what it says when nothing stopped it
 };
 
