@@ -10,6 +10,7 @@
 #include "common/db/Field.h"
 #include "common/dialogs/ThreadReplace.h"
 #include "common/grid/VantDBGrid.h"
+#include "common/ui/AppEvents.h"
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/ErrorMessage.h"
 #include "common/ui/formProgress.h"
@@ -18,12 +19,13 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QToolButton>
@@ -670,7 +672,10 @@ bool TfrmFind::FindNext() {
     const int found = findFrom(first);
     if (found < 0 || !m_grid || dataSet() != ds) return false;
     pb->setValue(found);
-    return ds->setRecNo(found + 1) && ds->recNo() == found + 1;
+    // A record matched, whether or not the grid can go there: an edit begun in the grid while the
+    // search ran is posted by the move, and a refusal of it is told by its rule, not as nothing found.
+    m_grid->RunShowingMessage([&] { ds->setRecNo(found + 1); });
+    return true;
 }
 
 void TfrmFind::reportNotFound() {
@@ -682,7 +687,10 @@ void TfrmFind::reportNotFound() {
 
 void TfrmFind::btFindClick() {
     if (m_running) return;
-    const KeepActive active(*this);
+    KeepActive active(*this);
+    // The edit is posted first, so that the search's move finds nothing to post: a move's own post
+    // is no answer of the search.
+    if (!postPendingEdit(active)) return;
     bool found = false;
     {
         const RunState run(*this);
@@ -700,14 +708,25 @@ void TfrmFind::btCancelClick() {
 
 // --- replacing -------------------------------------------------------------------------------
 
-bool TfrmFind::postPendingEdit() {
+bool TfrmFind::postPendingEdit(KeepActive& active) {
     db::TDataSet* ds = dataSet();
-    if (!ds || !m_grid) return false;
+    if (!ds) return true;
+    if (!postEdit(*ds)) {
+        // The refusal is mended in the cell, whose window the box gave the activation back to.
+        active.LeaveToTheGrid();
+        return false;
+    }
+    // A row its rule wrote back itself is read again by a reload its tab posted: it comes now, so
+    // that the run reads the rows as stored and no reload ends it midway.
+    QCoreApplication::sendPostedEvents(nullptr, WM_TAB_RELOAD);
+    return true;
+}
+
+bool TfrmFind::postEdit(db::TDataSet& ds) {
     if (m_target.postEdit) return m_target.postEdit(m_grid);
     if (!m_grid->UpdateData()) return false;
-    if (!ds->isEditing()) return true;
     try {
-        return ds->post() == db::TDataSet::Outcome::Done;
+        return !ds.isEditing() || ds.post() == db::TDataSet::Outcome::Done;
     } catch (const std::exception& error) {
         ShowError(error);
         return false;
@@ -903,11 +922,9 @@ void TfrmFind::btReplaceClick() {
     if (m_running) return;
     KeepActive active(*this);
     if (!mayWrite() || !replacementUsable()) return;
-    if (!postPendingEdit()) {
-        active.LeaveToTheGrid();
-        return;
-    }
+    if (!postPendingEdit(active)) return;
     db::TDataSet* ds = dataSet();
+    if (!ds) return;
     bool found = false;
     {
         const RunState run(*this);
@@ -932,10 +949,7 @@ void TfrmFind::btReplaceAllClick() {
     if (m_running) return;
     KeepActive active(*this);
     if (!mayWrite() || !replacementUsable()) return;
-    if (!postPendingEdit()) {
-        active.LeaveToTheGrid();
-        return;
-    }
+    if (!postPendingEdit(active)) return;
     db::TDataSet* ds = dataSet();
     if (!ds || !ds->active() || !chosenField()) return;
     Restart = true;

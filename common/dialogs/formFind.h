@@ -167,7 +167,8 @@ public:
     QString GetFindText();
     // Whether record row (0-based) matches the searched text in the chosen column.
     bool RecordMatches(int row);
-    // Finds the next matching record in the chosen direction and moves the dataset there.
+    // Finds the next matching record in the chosen direction and moves the dataset there; false
+    // when no record matched (or the run was ended).
     bool FindNext();
     bool ReplaceTabShown() const;
 
@@ -254,8 +255,12 @@ private:
     // one record back, so that the next search step lands on the record that took its place;
     // the result says whether the record at the position itself must be tested first.
     bool reloadAfterReplace(qint64 key, int recNo);
-    // Posts a pending edit of the dataset; false when it was refused.
-    bool postPendingEdit();
+    // Posts the grid's pending edit before a run moves the grid, and reads again the rows the post
+    // wrote back; false (its refusal shown, the activation left to the grid's window) when the edit
+    // stays unposted. No dataset: nothing to post.
+    bool postPendingEdit(KeepActive& active);
+    // The post itself: the target's routine, or the editor's text written and the row posted.
+    bool postEdit(db::TDataSet& ds);
 
     QPointer<TVantDBGrid> m_grid;
     TReplaceTarget m_target;

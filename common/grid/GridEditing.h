@@ -38,7 +38,8 @@ public:
 
 // Shows a before-post rule's refusal of a row: the message (flags 16) when it is not empty, then
 // the grid's current column becomes the first one bound to fieldName (the current column stays
-// when none is) and the grid takes the focus. grid may be null.
+// when none is) and the editor open on it, holding the refused value, takes the focus (the grid
+// where no editor is open). grid may be null.
 void ShowRowRejection(TVantDBGrid* grid, const QString& message, const QString& fieldName);
 
 // Writes "01", "02", ... into the header row's cells of the visible columns (hidden columns keep

@@ -150,8 +150,9 @@ public:
     // Every message of the grid comes through here (AppMessageBox's flags and answer), also those
     // shown for it by GridEditing.h. The box takes the focus, which is not the user leaving the
     // cell: while it is up nothing the editor holds is written and no new record is dropped, and
-    // once it is answered the focus is back where it was in the grid, the editor keeping its text
-    // and the record its edit. A real leave after it is judged as ever.
+    // once it is answered and the window active again, the focus is back where it was in the grid
+    // (the window's own focus widget), the editor keeping its text and the record its edit. A real
+    // leave after it is judged as ever.
     int ShowMessage(const QString& text, int flags);
     // A failure in the words ShowError gives it, through ShowMessage.
     void ShowFailure(const std::exception& e);

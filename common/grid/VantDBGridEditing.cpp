@@ -17,7 +17,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QPointer>
 #include <QScopedValueRollback>
 #include <QTableView>
 
@@ -55,17 +54,10 @@ QString TVantDBGrid::ColumnName(int col) const {
 }
 
 int TVantDBGrid::ShowMessage(const QString& text, int flags) {
-    // A box shown after the focus left the grid (a text refused on the way out) gives it back to
-    // no one here: the caller knows where it goes.
-    const QPointer<QWidget> focused =
-        isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : nullptr;
-    int answer = 0;
-    {
-        const QScopedValueRollback shown(m_messageShown, true);
-        answer = AppMessageBox(text, flags);
-    }
-    if (focused && focused->isVisible()) focused->setFocus();
-    return answer;
+    // The focus comes back with the window's activation once the box has closed: the application
+    // gives the window's focus widget, the editor, its focus again.
+    const QScopedValueRollback shown(m_messageShown, true);
+    return AppMessageBox(text, flags);
 }
 
 void TVantDBGrid::ShowFailure(const std::exception& e) {

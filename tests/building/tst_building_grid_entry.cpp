@@ -49,7 +49,7 @@ struct Cell {
 
 } // namespace
 
-Q_DECLARE_METATYPE(Gesture)
+Q_DECLARE_METATYPE(CellGesture)
 Q_DECLARE_METATYPE(Tab)
 
 class TestBuildingGridEntry : public QObject {
@@ -138,7 +138,8 @@ class TestBuildingGridEntry : public QObject {
         QVERIFY(cell.grid);
         const QVariant before = cell.rows->fieldByName(storedField)->value();
         const QByteArray name = field.toLatin1();
-        QVERIFY(!EnterCellByGesture(cell.grid, name.constData(), Gesture::Click, -1, {}).startsWith(u'<'));
+        QVERIFY(
+            !EnterCellByGesture(cell.grid, name.constData(), CellGesture::Click, -1, {}).startsWith(u'<'));
         QCOMPARE(PasteIntoOpenEditor(cell.grid, way, clip, caret), shown);
         PostAndCheckStored(cell, stored);
         PutBack(cell, before);
@@ -189,8 +190,9 @@ private Q_SLOTS:
         QVERIFY(frmRates->Grid->EditorVisible());
         QCOMPARE(frmRates->Grid->Editor()->Text(), first);
 
-        QCOMPARE(EnterCellByGesture(frmRates->Grid, "Rate", Gesture::ClickOpen, int(first.size()), "0,05"),
-                 QStringLiteral("0,05"));
+        QCOMPARE(
+            EnterCellByGesture(frmRates->Grid, "Rate", CellGesture::ClickOpen, int(first.size()), "0,05"),
+            QStringLiteral("0,05"));
         QVERIFY(Post(frmRates->Grid));
         QVERIFY(m_run.boxes->shown().isEmpty());
         QCOMPARE(Stored(QStringLiteral("SELECT Rate FROM Rates WHERE MOsID = ? AND VRIsNo = ?"), {m_a, group}),
@@ -200,18 +202,21 @@ private Q_SLOTS:
     // Objects 1 and 2 have 100 m2 ("100,00").
     void anObjectsAreaTakesWhatTheGestureMeans_data() {
         QTest::addColumn<int>("object");
-        QTest::addColumn<Gesture>("gesture");
+        QTest::addColumn<CellGesture>("gesture");
         QTest::addColumn<int>("caret");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<double>("stored");
-        QTest::newRow("double-click before the comma") << 1 << Gesture::DoubleClick << 3 << "8" << "1008,00" << 1008.0;
-        QTest::newRow("double-click at the end") << 2 << Gesture::DoubleClick << 6 << "\b8" << "100,08" << 100.08;
-        QTest::newRow("a second click") << 2 << Gesture::SecondClick << 1 << "35" << "35" << 35.0;
+        QTest::newRow("double-click before the comma") << 1 << CellGesture::DoubleClick << 3 << "8"
+                                                       << "1008,00" << 1008.0;
+        QTest::newRow("double-click at the end") << 2 << CellGesture::DoubleClick << 6 << "\b8"
+                                                 << "100,08" << 100.08;
+        QTest::newRow("a second click") << 2 << CellGesture::SecondClick << 1 << "35"
+                                        << "35" << 35.0;
     }
     void anObjectsAreaTakesWhatTheGestureMeans() {
         QFETCH(int, object);
-        QFETCH(Gesture, gesture);
+        QFETCH(CellGesture, gesture);
         QFETCH(int, caret);
         QFETCH(QString, typed);
         QFETCH(QString, shown);

@@ -3,11 +3,14 @@
 // of a number stores what clearing or typing it into the object's cell stores, so that no levy is
 // lost to an empty deduction, cost or rate; and a replacement or an edit of a cost shows its new
 // figures in every tab that sums the objects, when that tab is next shown. A text entered into a
-// column gets one verdict by the object's cell and by both buttons of the find dialog.
+// column gets one verdict by the object's cell and by both buttons of the find dialog. A button
+// pressed over a cell being edited posts the edit first: a refused one is told once and mended in
+// the cell, a stored one is followed by the search.
 #include "building/DataMode.h"
 #include "building/WindowMain.h"
 #include "building/formBuildings.h"
 #include "building/formRates.h"
+#include "common/db/Connection.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/ui/AppMessageBox.h"
 #include "common/ui/ProjectFieldTexts.h"
@@ -16,8 +19,11 @@
 #include "tests/building/RatesFixture.h"
 #include "tests/fixtures/EnteredValues.h"
 #include "tests/fixtures/FindDialogTyping.h"
+#include "tests/fixtures/FindOverAnEdit.h"
 #include "tests/fixtures/ShownFigures.h"
+#include "tests/fixtures/TableRows.h"
 
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -384,6 +390,55 @@ private Q_SLOTS:
                            "CadastralNo2 FROM Buildings WHERE ID = 1"));
         CheckTextVerdictOfTheRow(columnOfARecord(ObjectColumn::ExportDate));
         project.execute(QStringLiteral("DELETE FROM Buildings WHERE ID = 99"));
+    }
+
+    // A button of the find dialog pressed while object 1's number is being edited posts the edit
+    // first. Stored, it is followed by «Найти далее»'s search, which goes to object 2, whose cost
+    // holds the searched text, without a word, the dialog active again. Refused by the object's
+    // rule, it shows that one box and the button ends there: the cell still edited with the
+    // refused text and the focus in it, the grid's window active, nothing written.
+    void aButtonOverAnEditPostsItFirst_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<FindButton>("button");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<qint64>("at");      // the ID of the object the grid then stands on
+        QTest::addColumn<QString>("stored"); // the number the file then holds
+        QTest::newRow("a number, then «Найти далее»")
+            << "50:01:0000000:9" << FindButton::FindNext << QStringList() << 2LL << "50:01:0000000:9";
+        const QStringList refused{QStringLiteral("Введите правильно кадастровый номер!")};
+        QTest::newRow("a refused number, then «Найти далее»")
+            << "abc" << FindButton::FindNext << refused << 1LL << "50:01:0000000:3";
+        QTest::newRow("a refused number, then «Заменить»")
+            << "abc" << FindButton::Replace << refused << 1LL << "50:01:0000000:3";
+        QTest::newRow("a refused number, then «Заменить все»")
+            << "abc" << FindButton::ReplaceAll << refused << 1LL << "50:01:0000000:3";
+    }
+    void aButtonOverAnEditPostsItFirst() {
+        QFETCH(QString, typed);
+        QFETCH(FindButton, button);
+        QFETCH(QStringList, boxes);
+        QFETCH(qint64, at);
+        QFETCH(QString, stored);
+        const auto putBack = qScopeGuard([] {
+            db::Connection(path()).execute(
+                QStringLiteral("UPDATE Buildings SET CadastralNo = '50:01:0000000:3', CadastralNo2 = "
+                               "'50:01:0000000:3' WHERE ID = 1"));
+            frmBuildings->ReloadData(true);
+        });
+        const QStringList rows = StoredProjectRows(path());
+        ShowForm(WndMain, BuildingForm::Buildings);
+        TVantDBGrid* grid =
+            GridInEditModeAboveARow(WndMain, BuildingForm::Buildings, QStringLiteral("ID"), 1);
+        const QString cost = QStringLiteral("КС действующая (руб.)");
+        const FindDialogEntry entry{cost, QStringLiteral("200"), QStringLiteral("300000")};
+        const AfterFindOverAnEdit after =
+            PressFindButtonOverAnEdit(grid, frmBuildings->tbFind, "CadastralNo2", typed, button, entry);
+        CheckFindOverAnEdit(after, typed, boxes, at);
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(StoredValue(path(), QStringLiteral("SELECT CadastralNo2 FROM Buildings WHERE ID = 1"), {})
+                     .toString(),
+                 stored);
+        if (!boxes.isEmpty()) QCOMPARE(StoredProjectRows(path()), rows);
     }
 };
 

@@ -21,7 +21,7 @@ private Q_SLOTS:
         GridFixture f;
         if (alwaysShown) f.grid->SetOptions(f.grid->OptionsCopy | goAlwaysShowEditor);
         QCOMPARE(f.plots.fieldByName(QStringLiteral("Area"))->displayText(), QStringLiteral("989,50"));
-        QCOMPARE(EnterCellByGesture(f.grid.get(), "Area", Gesture::DoubleClick, 2, QStringLiteral("7")),
+        QCOMPARE(EnterCellByGesture(f.grid.get(), "Area", CellGesture::DoubleClick, 2, QStringLiteral("7")),
                  QStringLiteral("9879,50"));
         LeaveRecordToPost(f.grid.get());
         QCOMPARE(f.conn.scalar(QStringLiteral("SELECT Area FROM Parcels WHERE ID = 1")).toDouble(), 9879.5);

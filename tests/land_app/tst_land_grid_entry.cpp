@@ -54,7 +54,7 @@ struct Cell {
 } // namespace
 
 Q_DECLARE_METATYPE(Tab)
-Q_DECLARE_METATYPE(Gesture)
+Q_DECLARE_METATYPE(CellGesture)
 
 class TestLandGridEntry : public QObject {
     Q_OBJECT
@@ -160,7 +160,8 @@ class TestLandGridEntry : public QObject {
         const Cell cell = OpenCellOfRecord(tab, key, field, &before);
         QVERIFY(cell.grid);
         const QByteArray name = field.toLatin1();
-        QVERIFY(!EnterCellByGesture(cell.grid, name.constData(), Gesture::Click, -1, typed).startsWith(u'<'));
+        QVERIFY(
+            !EnterCellByGesture(cell.grid, name.constData(), CellGesture::Click, -1, typed).startsWith(u'<'));
         QCOMPARE(PasteIntoOpenEditor(cell.grid, way, clip, caret), shown);
         PostAndCheckStored(cell, field, stored);
         PutBack(cell, field, before);
@@ -197,42 +198,43 @@ private Q_SLOTS:
         QTest::addColumn<Tab>("tab");
         QTest::addColumn<QVariant>("key");
         QTest::addColumn<QString>("field");
-        QTest::addColumn<Gesture>("gesture");
+        QTest::addColumn<CellGesture>("gesture");
         QTest::addColumn<int>("caret"); // the character a click aims before
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown"); // the editor's text after the typing
         QTest::addColumn<QVariant>("stored");
-        const auto row = [](const char* name, Tab tab, int key, const char* field, Gesture gesture, int caret,
-                            const char* typed, const char* shown, const QVariant& stored) {
+        const auto row = [](const char* name, Tab tab, int key, const char* field, CellGesture gesture,
+                            int caret, const char* typed, const char* shown, const QVariant& stored) {
             QTest::newRow(name) << tab << QVariant(key) << QString::fromLatin1(field) << gesture << caret
                                 << QString::fromUtf8(typed) << QString::fromUtf8(shown) << stored;
         };
         // Plots 1, 2, 4 and 5 have 10000 m2 ("10000,00"); plot 1 the note "первый".
-        row("plots area: click", Tab::Plots, 2, "Area", Gesture::Click, -1, "7", "7", 7.0);
-        row("plots area: double-click in the integer part", Tab::Plots, 4, "Area", Gesture::DoubleClick, 2,
-            "777", "10777000,00", 10777000.0);
-        row("plots area: F2", Tab::Plots, 5, "Area", Gesture::F2, -1, "\b1", "10000,01", 10000.01);
-        row("plots note: double-click in the word", Tab::Plots, 1, "Note", Gesture::DoubleClick, 2, "X",
+        row("plots area: click", Tab::Plots, 2, "Area", CellGesture::Click, -1, "7", "7", 7.0);
+        row("plots area: double-click in the integer part", Tab::Plots, 4, "Area", CellGesture::DoubleClick,
+            2, "777", "10777000,00", 10777000.0);
+        row("plots area: F2", Tab::Plots, 5, "Area", CellGesture::F2, -1, "\b1", "10000,01", 10000.01);
+        row("plots note: double-click in the word", Tab::Plots, 1, "Note", CellGesture::DoubleClick, 2, "X",
             "пеXрвый", QStringLiteral("пеXрвый"));
-        row("plots note: typed, then a click", Tab::Plots, 2, "Note", Gesture::TypeThenClick, 1, "ab|c", "acb",
-            QStringLiteral("acb"));
+        row("plots note: typed, then a click", Tab::Plots, 2, "Note", CellGesture::TypeThenClick, 1, "ab|c",
+            "acb", QStringLiteral("acb"));
         // Land users' soil 1: 10,4 ha ("10,40").
-        row("soils area: double-click after the comma", Tab::Soils, 1, "Area", Gesture::DoubleClick, 3, "7",
-            "10,740", 10.74);
-        row("soils area: Tab", Tab::Soils, 1, "Area", Gesture::Tab, -1, "7", "7", 7.0);
+        row("soils area: double-click after the comma", Tab::Soils, 1, "Area", CellGesture::DoubleClick, 3,
+            "7", "10,740", 10.74);
+        row("soils area: Tab", Tab::Soils, 1, "Area", CellGesture::Tab, -1, "7", "7", 7.0);
         // The town's rate of segment 3: 1,50.
-        row("rates: a second click", Tab::Rates, 3, "Rate", Gesture::SecondClick, 3, "4", "4", 4.0);
-        row("rates: double-click before the comma", Tab::Rates, 3, "Rate", Gesture::DoubleClick, 1, "2", "12,50",
-            12.5);
-        row("rates: double-click into the open editor", Tab::Rates, 3, "Rate", Gesture::DoubleClickOpen, 1, "\b3",
-            "3,50", 3.5);
-        row("rates: a click into the open editor", Tab::Rates, 3, "Rate", Gesture::ClickOpen, 3, "2", "2", 2.0);
+        row("rates: a second click", Tab::Rates, 3, "Rate", CellGesture::SecondClick, 3, "4", "4", 4.0);
+        row("rates: double-click before the comma", Tab::Rates, 3, "Rate", CellGesture::DoubleClick, 1, "2",
+            "12,50", 12.5);
+        row("rates: double-click into the open editor", Tab::Rates, 3, "Rate", CellGesture::DoubleClickOpen,
+            1, "\b3", "3,50", 3.5);
+        row("rates: a click into the open editor", Tab::Rates, 3, "Rate", CellGesture::ClickOpen, 3, "2", "2",
+            2.0);
     }
     void whatTheGestureMeansIsStored() {
         QFETCH(Tab, tab);
         QFETCH(QVariant, key);
         QFETCH(QString, field);
-        QFETCH(Gesture, gesture);
+        QFETCH(CellGesture, gesture);
         QFETCH(int, caret);
         QFETCH(QString, typed);
         QFETCH(QString, shown);
@@ -395,7 +397,7 @@ private Q_SLOTS:
         const Cell cell{grid, plots, "ID", plots->fieldByName("ID")->value(), {}};
         const QVariant before = plots->fieldByName("Area")->value();
         const auto putBack = qScopeGuard([&] { PutBack(cell, QStringLiteral("Area"), before); });
-        QVERIFY(!EnterCellByGesture(grid, "Area", Gesture::Click, -1, {}).startsWith(u'<'));
+        QVERIFY(!EnterCellByGesture(grid, "Area", CellGesture::Click, -1, {}).startsWith(u'<'));
         QLineEdit* edit = grid->Editor()->LineEdit();
         QWidget* window = grid->window();
         RealMessageBoxes shown;

@@ -3,7 +3,9 @@
 // where the plot's cell refuses it, in the cell's words, and otherwise stores what the cell
 // stores, in the plots' and the land users' soils' grids alike; and a replacement or an edit of a cost shows
 // its new figures in every tab that sums the plots, when that tab is next shown. A real box of the
-// dialog leaves it active once answered.
+// dialog leaves it active once answered. A button pressed over a cell being edited posts the edit
+// first: a refused one is told once and mended in the cell, a stored one is followed by the search.
+#include "common/db/Connection.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/ui/AppMessageBox.h"
 #include "land/WndMain.h"
@@ -12,12 +14,15 @@
 
 #include "tests/fixtures/EnteredValues.h"
 #include "tests/fixtures/FindDialogTyping.h"
+#include "tests/fixtures/FindOverAnEdit.h"
 #include "tests/fixtures/RealMessageBoxes.h"
 #include "tests/fixtures/ShownFigures.h"
+#include "tests/fixtures/TableRows.h"
 #include "tests/land_app/LandProgramRun.h"
 #include "tests/land_tabs/LandTabFixture.h"
 #include "tests/land_tabs/SoilTabsFixture.h"
 
+#include <QComboBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
@@ -223,14 +228,14 @@ private Q_SLOTS:
         const auto close = qScopeGuard([dialog] { dialog->close(); });
         QVERIFY(ReplaceThroughDialog(dialog, QStringLiteral("Площадь ЗУ (м2)"), find, replacement, nullptr));
         dialog->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QVERIFY(WaitUntilActive(dialog));
         QPushButton* button = all ? dialog->btReplaceAll : dialog->btReplace;
         RealMessageBoxes boxes;
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, 3000));
         QCOMPARE(boxes.texts, QStringList{box});
         QCOMPARE(boxes.unfocused, QStringList());
-        QVERIFY(QTest::qWaitForWindowActive(dialog, 1000));
+        QVERIFY(WaitUntilActive(dialog, 1000));
         QCOMPARE(QApplication::focusWidget(), button);
         QCOMPARE(StoredValue(path(), areas, {}), stored);
     }
@@ -414,6 +419,107 @@ private Q_SLOTS:
             WholeRowSql(path(), plots ? QStringLiteral("Parcels") : QStringLiteral("ZorPochvy")),
             1};
         CheckWaysGiveTheCellsVerdict(column, ValueToHold(openGrid(), field), text);
+    }
+
+    // A button of the find dialog pressed while a cell of plot 1 or of soil 1 is being edited posts
+    // the edit first. Stored, also where the row's rule writes the row itself (a plot's segment, a
+    // soil's area), it is followed by «Найти далее»'s search, which goes to the record that matches
+    // without a word, the dialog active again. Refused by the row's rule, it shows that one box
+    // and the button ends there: the cell still edited with the refused text and the focus in it,
+    // the grid's window active, nothing written.
+    // The soils tab narrowed to land user 1: soil 1 given to another land user by its cell leaves
+    // the tab's list. «Найти далее» pressed over that edit reads the list again before it searches
+    // and goes, without a word, to the soil that matches among those then listed.
+    void theSearchReadsTheListThePostLeft() {
+        ShowForm(WndMain, LandForm::ZorPochvy);
+        GridInBrowseMode(WndMain, LandForm::ZorPochvy);
+        QComboBox* users = frmZorPochvy->cbZors;
+        const int all = users->currentIndex();
+        const auto putBack = qScopeGuard([users, all] {
+            db::Connection(path()).execute(QStringLiteral("UPDATE ZorPochvy SET ZorID = 1 WHERE ID = 1"));
+            GridInBrowseMode(WndMain, LandForm::ZorPochvy);
+            users->setCurrentIndex(all);
+            frmZorPochvy->ReloadData();
+        });
+        users->setCurrentIndex(users->findData(1));
+        frmZorPochvy->ReloadData();
+        TVantDBGrid* grid = GridInEditModeAboveARow(WndMain, LandForm::ZorPochvy, QStringLiteral("ID"), 1);
+        QCOMPARE(grid->GetDataSource()->recordCount(), 3);
+        const AfterFindOverAnEdit after =
+            PressFindButtonOverAnEdit(grid, frmZorPochvy->tbFind, "ZorsName", QStringLiteral("Артель"),
+                                      FindButton::FindNext, {QStringLiteral("ЗОР"), QStringLiteral("2"), {}});
+        CheckFindOverAnEdit(after, QStringLiteral("Артель"), {}, 3);
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(grid->GetDataSource()->recordCount(), 2);
+        QCOMPARE(StoredValue(path(), QStringLiteral("SELECT ZorID FROM ZorPochvy WHERE ID = 1"), {}),
+                 QVariant(2));
+    }
+
+    void aButtonOverAnEditPostsItFirst_data() {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<FindButton>("button");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<qint64>("at");       // the ID of the record the grid then stands on
+        QTest::addColumn<QVariant>("stored"); // the edited value the file then holds
+        const int plots = int(LandForm::Parcels), soils = int(LandForm::ZorPochvy);
+        QTest::newRow("a plot's segment, then «Найти далее»")
+            << plots << "SegmentNo"
+            << "7" << FindButton::FindNext << QStringList() << 3LL << QVariant(7);
+        QTest::newRow("a soil's area, then «Найти далее»")
+            << soils << "Area"
+            << "12,5" << FindButton::FindNext << QStringList() << 3LL << QVariant(12.5);
+        const QStringList refused{QStringLiteral("Введите правильно номер сегмента!")};
+        QTest::newRow("a refused segment, then «Найти далее»")
+            << plots << "SegmentNo"
+            << "-5" << FindButton::FindNext << refused << 1LL << QVariant(3);
+        QTest::newRow("a refused segment, then «Заменить»")
+            << plots << "SegmentNo"
+            << "-5" << FindButton::Replace << refused << 1LL << QVariant(3);
+        QTest::newRow("a refused segment, then «Заменить все»")
+            << plots << "SegmentNo"
+            << "-5" << FindButton::ReplaceAll << refused << 1LL << QVariant(3);
+    }
+    void aButtonOverAnEditPostsItFirst() {
+        QFETCH(int, form);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(FindButton, button);
+        QFETCH(QStringList, boxes);
+        QFETCH(qint64, at);
+        QFETCH(QVariant, stored);
+        const bool onPlots = LandForm(form) == LandForm::Parcels;
+        const QString storedSql =
+            onPlots
+                ? QStringLiteral(
+                      "SELECT VRIs.\"No\" FROM Parcels JOIN VRIs ON VRIs.ID = VRIsID WHERE Parcels.ID = 1")
+                : QStringLiteral("SELECT Area FROM ZorPochvy WHERE ID = 1");
+        const auto putBack = qScopeGuard([onPlots] {
+            db::Connection(path()).execute(
+                onPlots ? QStringLiteral("UPDATE Parcels SET VRIsID = 15 WHERE ID = 1")
+                        : QStringLiteral("UPDATE ZorPochvy SET Area = 10.4 WHERE ID = 1"));
+            if (onPlots)
+                frmParcels->ReloadData(true);
+            else
+                frmZorPochvy->ReloadData();
+        });
+        const QStringList rows = StoredProjectRows(path());
+        ShowForm(WndMain, LandForm(form));
+        TVantDBGrid* grid = GridInEditModeAboveARow(WndMain, LandForm(form), QStringLiteral("ID"), 1);
+        // Another record holds the searched text: plot 3 its number, soil 3 its ZOR.
+        const FindDialogEntry entry =
+            onPlots ? FindDialogEntry{QStringLiteral("Кадастровый номер"), QStringLiteral("0003"), {}}
+                    : FindDialogEntry{QStringLiteral("ЗОР"), QStringLiteral("2"), {}};
+        const FindDialogEntry replacing{QStringLiteral("Примечание"), QStringLiteral("первый"),
+                                        QStringLiteral("второй")};
+        const AfterFindOverAnEdit after = PressFindButtonOverAnEdit(
+            grid, onPlots ? frmParcels->tbFind : frmZorPochvy->tbFind, field.toLatin1().constData(), typed,
+            button, button == FindButton::FindNext ? entry : replacing);
+        CheckFindOverAnEdit(after, typed, boxes, at);
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(StoredValue(path(), storedSql, {}), stored);
+        if (!boxes.isEmpty()) QCOMPARE(StoredProjectRows(path()), rows);
     }
 };
 
