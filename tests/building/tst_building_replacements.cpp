@@ -392,53 +392,58 @@ private Q_SLOTS:
         project.execute(QStringLiteral("DELETE FROM Buildings WHERE ID = 99"));
     }
 
-    // A button of the find dialog pressed while object 1's number is being edited posts the edit
-    // first. Stored, it is followed by «Найти далее»'s search, which goes to object 2, whose cost
-    // holds the searched text, without a word, the dialog active again. Refused by the object's
-    // rule, it shows that one box and the button ends there: the cell still edited with the
-    // refused text and the focus in it, the grid's window active, nothing written.
+    // A button of the find dialog pressed right after an edit of object 1 posts the edit first: a
+    // text (its number), valid and refused, and a number (its area; the cell refuses at the key
+    // what is no number, and the row's rules refuse none). Refused by the object's rule, the edit
+    // shows that one box and the button ends there, the cell still edited with the focus in it and
+    // nothing written. Valid, it is stored and the button does its work on object 2, whose cost
+    // holds the searched text, saying nothing but the count of «Заменить все».
     void aButtonOverAnEditPostsItFirst_data() {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<FindButton>("button");
-        QTest::addColumn<QStringList>("boxes");
-        QTest::addColumn<qint64>("at");      // the ID of the object the grid then stands on
-        QTest::addColumn<QString>("stored"); // the number the file then holds
-        QTest::newRow("a number, then «Найти далее»")
-            << "50:01:0000000:9" << FindButton::FindNext << QStringList() << 2LL << "50:01:0000000:9";
-        const QStringList refused{QStringLiteral("Введите правильно кадастровый номер!")};
-        QTest::newRow("a refused number, then «Найти далее»")
-            << "abc" << FindButton::FindNext << refused << 1LL << "50:01:0000000:3";
-        QTest::newRow("a refused number, then «Заменить»")
-            << "abc" << FindButton::Replace << refused << 1LL << "50:01:0000000:3";
-        QTest::newRow("a refused number, then «Заменить все»")
-            << "abc" << FindButton::ReplaceAll << refused << 1LL << "50:01:0000000:3";
+        AddFindOverAnEditColumns();
+        const int objects = int(BuildingForm::Buildings);
+        AddFindOverAnEditRows("a number", objects, "CadastralNo2", QStringLiteral("50:01:0000000:9"), {},
+                              QStringLiteral("'50:01:0000000:9'"), 1, 2);
+        AddFindOverAnEditRows("a number", objects, "CadastralNo2", QStringLiteral("abc"),
+                              QStringLiteral("Введите правильно кадастровый номер!"),
+                              QStringLiteral("'50:01:0000000:3'"), 1, 2);
+        AddFindOverAnEditRows("an area", objects, "Area", QStringLiteral("150"), {}, QStringLiteral("150.0"),
+                              1, 2);
     }
     void aButtonOverAnEditPostsItFirst() {
+        QFETCH(QString, field);
         QFETCH(QString, typed);
+        QFETCH(QString, refusal);
         QFETCH(FindButton, button);
-        QFETCH(QStringList, boxes);
         QFETCH(qint64, at);
         QFETCH(QString, stored);
         const auto putBack = qScopeGuard([] {
-            db::Connection(path()).execute(
+            db::Connection(path()).exec(
                 QStringLiteral("UPDATE Buildings SET CadastralNo = '50:01:0000000:3', CadastralNo2 = "
-                               "'50:01:0000000:3' WHERE ID = 1"));
+                               "'50:01:0000000:3', Area = 100 "
+                               "WHERE ID = 1; UPDATE Buildings SET Cost = 200000 WHERE ID = 2;"));
             frmBuildings->ReloadData(true);
         });
         const QStringList rows = StoredProjectRows(path());
         ShowForm(WndMain, BuildingForm::Buildings);
         TVantDBGrid* grid =
             GridInEditModeAboveARow(WndMain, BuildingForm::Buildings, QStringLiteral("ID"), 1);
-        const QString cost = QStringLiteral("КС действующая (руб.)");
-        const FindDialogEntry entry{cost, QStringLiteral("200"), QStringLiteral("300000")};
-        const AfterFindOverAnEdit after =
-            PressFindButtonOverAnEdit(grid, frmBuildings->tbFind, "CadastralNo2", typed, button, entry);
-        CheckFindOverAnEdit(after, typed, boxes, at);
+        const FindDialogEntry entry{QStringLiteral("КС действующая (руб.)"), QStringLiteral("200"),
+                                    QStringLiteral("300000")};
+        const AfterFindOverAnEdit after = PressFindButtonOverAnEdit(
+            grid, frmBuildings->tbFind, field.toLatin1().constData(), typed, button, entry);
+        CheckFindOverAnEdit(after, typed, refusal, button, at);
         if (QTest::currentTestFailed()) return;
-        QCOMPARE(StoredValue(path(), QStringLiteral("SELECT CadastralNo2 FROM Buildings WHERE ID = 1"), {})
+        if (!refusal.isEmpty()) {
+            QCOMPARE(StoredProjectRows(path()), rows);
+            return;
+        }
+        QCOMPARE(
+            StoredValue(path(), QStringLiteral("SELECT quote(%1) FROM Buildings WHERE ID = 1").arg(field), {})
+                .toString(),
+            stored);
+        QCOMPARE(StoredValue(path(), QStringLiteral("SELECT quote(Cost) FROM Buildings WHERE ID = 2"), {})
                      .toString(),
-                 stored);
-        if (!boxes.isEmpty()) QCOMPARE(StoredProjectRows(path()), rows);
+                 button == FindButton::ReplaceAll ? "300000.0" : "200000.0");
     }
 };
 

@@ -448,78 +448,94 @@ private Q_SLOTS:
         const AfterFindOverAnEdit after =
             PressFindButtonOverAnEdit(grid, frmZorPochvy->tbFind, "ZorsName", QStringLiteral("Артель"),
                                       FindButton::FindNext, {QStringLiteral("ЗОР"), QStringLiteral("2"), {}});
-        CheckFindOverAnEdit(after, QStringLiteral("Артель"), {}, 3);
+        CheckFindOverAnEdit(after, QStringLiteral("Артель"), {}, FindButton::FindNext, 3);
         if (QTest::currentTestFailed()) return;
         QCOMPARE(grid->GetDataSource()->recordCount(), 2);
         QCOMPARE(StoredValue(path(), QStringLiteral("SELECT ZorID FROM ZorPochvy WHERE ID = 1"), {}),
                  QVariant(2));
     }
 
+    // A button of the find dialog pressed right after an edit of plot 1 or of soil 1 posts the edit
+    // first: a plain text, a number, and a column whose row the rule writes itself (a plot's
+    // segment, a soil's area), each valid and refused. Refused by the row's rule, the edit shows
+    // that one box and the button ends there, the cell still edited with the focus in it and
+    // nothing written. Valid, it is stored and the button does its work on the record that matches
+    // (plot 3's area 5000, soil 3's ZOR 2), saying nothing but the count of «Заменить все».
     void aButtonOverAnEditPostsItFirst_data() {
-        QTest::addColumn<int>("form");
-        QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<FindButton>("button");
-        QTest::addColumn<QStringList>("boxes");
-        QTest::addColumn<qint64>("at");       // the ID of the record the grid then stands on
-        QTest::addColumn<QVariant>("stored"); // the edited value the file then holds
+        AddFindOverAnEditColumns();
         const int plots = int(LandForm::Parcels), soils = int(LandForm::ZorPochvy);
-        QTest::newRow("a plot's segment, then «Найти далее»")
-            << plots << "SegmentNo"
-            << "7" << FindButton::FindNext << QStringList() << 3LL << QVariant(7);
-        QTest::newRow("a soil's area, then «Найти далее»")
-            << soils << "Area"
-            << "12,5" << FindButton::FindNext << QStringList() << 3LL << QVariant(12.5);
-        const QStringList refused{QStringLiteral("Введите правильно номер сегмента!")};
-        QTest::newRow("a refused segment, then «Найти далее»")
-            << plots << "SegmentNo"
-            << "-5" << FindButton::FindNext << refused << 1LL << QVariant(3);
-        QTest::newRow("a refused segment, then «Заменить»")
-            << plots << "SegmentNo"
-            << "-5" << FindButton::Replace << refused << 1LL << QVariant(3);
-        QTest::newRow("a refused segment, then «Заменить все»")
-            << plots << "SegmentNo"
-            << "-5" << FindButton::ReplaceAll << refused << 1LL << QVariant(3);
+        const auto rows = [](const char* name, int form, const char* field, const char* valid,
+                             const char* stored, const char* refused, const char* held, const char* refusal) {
+            AddFindOverAnEditRows(name, form, field, QString::fromUtf8(valid), {}, QString::fromUtf8(stored),
+                                  1, 3);
+            if (*refused)
+                AddFindOverAnEditRows(name, form, field, QString::fromUtf8(refused),
+                                      QString::fromUtf8(refusal), QString::fromUtf8(held), 1, 3);
+        };
+        // A note has no rule to refuse it.
+        rows("a plot's note", plots, "Note", "второй", "'второй'", "", "", "");
+        rows("a plot's number", plots, "CadastralNo2", "76:01:0000001:0009", "'76:01:0000001:0009'", "abc",
+             "'76:01:0000001:0001'", "Введите правильно значение в поле \"Кадастровый номер\"!");
+        rows("a plot's area", plots, "Area", "1234", "1234.0", "0", "10000.0",
+             "Введите правильно площадь участка!");
+        rows("a plot's segment", plots, "SegmentNo", "7", "7", "-5", "3",
+             "Введите правильно номер сегмента!");
+        rows("a soil's area", soils, "Area", "12,5", "12.5", "0", "10.4",
+             "Укажите площадь почвенной разновидности!!!");
     }
     void aButtonOverAnEditPostsItFirst() {
         QFETCH(int, form);
         QFETCH(QString, field);
         QFETCH(QString, typed);
+        QFETCH(QString, refusal);
         QFETCH(FindButton, button);
-        QFETCH(QStringList, boxes);
         QFETCH(qint64, at);
-        QFETCH(QVariant, stored);
+        QFETCH(QString, stored);
         const bool onPlots = LandForm(form) == LandForm::Parcels;
+        // The edited value of record 1 and the value of record 3 a replacement writes, as quoted.
         const QString storedSql =
             onPlots
-                ? QStringLiteral(
-                      "SELECT VRIs.\"No\" FROM Parcels JOIN VRIs ON VRIs.ID = VRIsID WHERE Parcels.ID = 1")
-                : QStringLiteral("SELECT Area FROM ZorPochvy WHERE ID = 1");
+                ? QStringLiteral("SELECT %1 FROM Parcels JOIN VRIs ON VRIs.ID = VRIsID WHERE Parcels.ID = ?")
+                      .arg(field == QLatin1String("SegmentNo")
+                               ? QStringLiteral("VRIs.\"No\"")
+                               : QStringLiteral("quote(Parcels.%1)").arg(field))
+                : QStringLiteral("SELECT quote(%1) FROM ZorPochvy WHERE ID = ?").arg(field);
+        const QString replacedSql = onPlots ? QStringLiteral("SELECT quote(Area) FROM Parcels WHERE ID = 3")
+                                            : QStringLiteral("SELECT quote(ZOR) FROM ZorPochvy WHERE ID = 3");
         const auto putBack = qScopeGuard([onPlots] {
-            db::Connection(path()).execute(
-                onPlots ? QStringLiteral("UPDATE Parcels SET VRIsID = 15 WHERE ID = 1")
-                        : QStringLiteral("UPDATE ZorPochvy SET Area = 10.4 WHERE ID = 1"));
-            if (onPlots)
+            db::Connection project(path());
+            if (onPlots) {
+                project.exec(QStringLiteral(
+                    "UPDATE Parcels SET VRIsID = 15, Area = 10000, Note = 'первый', CadastralNo = "
+                    "'76:01:0000001:0001', CadastralNo2 = '76:01:0000001:0001' WHERE ID = 1;"
+                    "UPDATE Parcels SET Area = 5000 WHERE ID = 3;"));
                 frmParcels->ReloadData(true);
-            else
+            } else {
+                project.exec(QStringLiteral("UPDATE ZorPochvy SET Area = 10.4 WHERE ID = 1;"
+                                            "UPDATE ZorPochvy SET ZOR = 2 WHERE ID = 3;"));
                 frmZorPochvy->ReloadData();
+            }
         });
         const QStringList rows = StoredProjectRows(path());
         ShowForm(WndMain, LandForm(form));
         TVantDBGrid* grid = GridInEditModeAboveARow(WndMain, LandForm(form), QStringLiteral("ID"), 1);
-        // Another record holds the searched text: plot 3 its number, soil 3 its ZOR.
         const FindDialogEntry entry =
-            onPlots ? FindDialogEntry{QStringLiteral("Кадастровый номер"), QStringLiteral("0003"), {}}
-                    : FindDialogEntry{QStringLiteral("ЗОР"), QStringLiteral("2"), {}};
-        const FindDialogEntry replacing{QStringLiteral("Примечание"), QStringLiteral("первый"),
-                                        QStringLiteral("второй")};
-        const AfterFindOverAnEdit after = PressFindButtonOverAnEdit(
-            grid, onPlots ? frmParcels->tbFind : frmZorPochvy->tbFind, field.toLatin1().constData(), typed,
-            button, button == FindButton::FindNext ? entry : replacing);
-        CheckFindOverAnEdit(after, typed, boxes, at);
+            onPlots ? FindDialogEntry{QStringLiteral("Площадь ЗУ (м2)"), QStringLiteral("5000"),
+                                      QStringLiteral("6000")}
+                    : FindDialogEntry{QStringLiteral("ЗОР"), QStringLiteral("2"), QStringLiteral("3")};
+        const AfterFindOverAnEdit after =
+            PressFindButtonOverAnEdit(grid, onPlots ? frmParcels->tbFind : frmZorPochvy->tbFind,
+                                      field.toLatin1().constData(), typed, button, entry);
+        CheckFindOverAnEdit(after, typed, refusal, button, at);
         if (QTest::currentTestFailed()) return;
-        QCOMPARE(StoredValue(path(), storedSql, {}), stored);
-        if (!boxes.isEmpty()) QCOMPARE(StoredProjectRows(path()), rows);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(StoredProjectRows(path()), rows);
+            return;
+        }
+        QCOMPARE(StoredValue(path(), storedSql, {1}).toString(), stored);
+        const bool replaced = button == FindButton::ReplaceAll;
+        QCOMPARE(StoredValue(path(), replacedSql, {}).toString(),
+                 onPlots ? (replaced ? "6000.0" : "5000.0") : (replaced ? "3" : "2"));
     }
 };
 
