@@ -120,7 +120,7 @@ QString DeletedObjectsText(qint64 count) {
     return ObjectsNoun().countedAfter(Participle(QStringLiteral("Удален")), count) + u'.';
 }
 
-TfrmBuildings::TfrmBuildings(QWidget* parent) : TTabForm(parent) {
+TfrmBuildings::TfrmBuildings(QWidget* parent) : TTabForm(parent), m_browseModeColumns(kComputedFields, 1) {
     setObjectName(QStringLiteral("frmBuildings"));
     setWindowTitle(QStringLiteral("Объекты недвижимости"));
     CreateToolBar();
@@ -219,7 +219,7 @@ bool TfrmBuildings::IsEditMode() const {
 }
 
 void TfrmBuildings::ApplyColumnVisibility() {
-    ShowModeColumns(Grid, kComputedFields, IsEditMode(), 1);
+    m_browseModeColumns.Show(Grid, IsEditMode());
 }
 
 // --- protocol --------------------------------------------------------------------------------
@@ -508,11 +508,11 @@ void TfrmBuildings::tbFindClick() {
 void TfrmBuildings::tbGridViewClick() {
     if (!Grid || !frmTableView) return;
     frmTableView->clbColumns->clear();
-    // The computed columns are hidden in edit mode and then not offered; a column hidden here
-    // keeps its flag and is offered unticked.
+    // The computed columns are hidden in edit mode and then not offered; a column hidden here is
+    // offered unticked.
     for (int col = 1; col < kColumnCount; ++col) {
         const TVantField& field = Grid->Column(col).Field;
-        if (!field.GetVisible()) continue;
+        if (m_browseModeColumns.HiddenByMode(field)) continue;
         frmTableView->AddColumn(OneLineTitle(field.GetTitle()), col, Grid->GetColWidth(col) != -1);
     }
     if (frmTableView->exec() != QDialog::Accepted) return;

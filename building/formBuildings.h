@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/dialogs/TabForm.h"
+#include "common/grid/DataGridSetup.h"
 
 #include <QString>
 #include <QVariantList>
@@ -137,6 +138,9 @@ private:
     void PickSubgroup();
     // Puts adsBuildings into edit state for a picked value; false when there is no row.
     bool EditCurrentRow();
+
+    // The columns computed by the browse query, which browse mode alone shows.
+    TBrowseModeColumns m_browseModeColumns;
 };
 
 extern TfrmBuildings* frmBuildings;

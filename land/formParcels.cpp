@@ -143,7 +143,7 @@ db::TDataSet* parcels() {
 
 } // namespace
 
-TfrmParcels::TfrmParcels(QWidget* parent) : TTabForm(parent) {
+TfrmParcels::TfrmParcels(QWidget* parent) : TTabForm(parent), m_browseModeColumns(kViewOnlyFields, 2) {
     setObjectName(QStringLiteral("frmParcels"));
     setWindowTitle(QStringLiteral("Земельные участки"));
     auto* layout = new QVBoxLayout(this);
@@ -315,7 +315,7 @@ bool TfrmParcels::IsEditMode() const {
 }
 
 void TfrmParcels::ShowModeColumns() {
-    ::ShowModeColumns(Grid, kViewOnlyFields, IsEditMode(), 2);
+    m_browseModeColumns.Show(Grid, IsEditMode());
 }
 
 // --- protocol --------------------------------------------------------------------------------
@@ -677,7 +677,7 @@ void TfrmParcels::tbGridViewClick() {
     for (int col = 1; col < kColumnCount; ++col) {
         const TVantField& field = Grid->Column(col).Field;
         if (!field.DataField || !field.DataField->visible()) continue;
-        if (IsEditMode() && kViewOnlyFields.contains(field.FieldName)) continue;
+        if (m_browseModeColumns.HiddenByMode(field)) continue;
         frmTableView->AddColumn(OneLineTitle(field.Title), col, Grid->GetColWidth(col) != -1);
     }
     if (frmTableView->exec() != QDialog::Accepted) return;

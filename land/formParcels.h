@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/dialogs/formFind.h"
+#include "common/grid/DataGridSetup.h"
 #include "land/TabForm.h"
 
 #include <QString>
@@ -150,6 +151,9 @@ private:
     void CreateToolBar();
     void BuildGrid();
     void SetFilter(const QString& text, const QVariantList& params, bool keepPosition);
+
+    // The columns computed from the rates, which browse mode alone shows.
+    TBrowseModeColumns m_browseModeColumns;
     QToolButton* AddButton(const QString& name, const QString& hint, int icon, bool checkable = false);
 };
 

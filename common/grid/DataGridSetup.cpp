@@ -7,6 +7,8 @@
 #include <QLayout>
 #include <QWidget>
 
+#include <utility>
+
 TVantDBGrid* CreateDataGrid(QWidget* form, const QString& name, int columns, int headerRows, int titleRow,
                             const TVantGridProfile& profile) {
     auto* grid = new TVantDBGrid(form, profile);
@@ -46,13 +48,23 @@ void NumberAndSizeGridColumns(TVantDBGrid* grid, int numberRow) {
     }
 }
 
-void ShowModeColumns(TVantDBGrid* grid, const QStringList& computedFields, bool editMode, int numberRow) {
+TBrowseModeColumns::TBrowseModeColumns(QStringList fields, int numberRow)
+    : m_fields(std::move(fields)), m_numberRow(numberRow) {}
+
+void TBrowseModeColumns::Show(TVantDBGrid* grid, bool editMode) {
     if (!grid) return;
-    for (int col = 0; col < grid->GetColCount(); ++col) {
-        TVantField& field = grid->Column(col).Field;
-        if (computedFields.contains(field.FieldName)) field.SetVisible(!editMode);
+    if (editMode != m_laidOutForEditing) {
+        for (int col = 0; col < grid->GetColCount(); ++col) {
+            TVantField& field = grid->Column(col).Field;
+            if (m_fields.contains(field.FieldName)) field.SetVisible(!editMode);
+        }
+        m_laidOutForEditing = editMode;
     }
-    NumberGridColumns(grid, numberRow);
+    NumberGridColumns(grid, m_numberRow);
+}
+
+bool TBrowseModeColumns::HiddenByMode(const TVantField& field) const {
+    return m_laidOutForEditing && m_fields.contains(field.FieldName);
 }
 
 void KeepRestrictedBrowsing(TVantDBGrid* grid, bool restricted, bool keepVisibleColumn) {

@@ -9,6 +9,7 @@
 
 class QWidget;
 class TVantDBGrid;
+class TVantField;
 
 namespace db {
 class TDataSet;
@@ -40,10 +41,25 @@ void BindGridColumns(TVantDBGrid* grid, db::TDataSet* dataSet, std::span<const T
 // field's display width in the grid's digits.
 void NumberAndSizeGridColumns(TVantDBGrid* grid, int numberRow);
 
-// The computed columns (by field name) show in browse mode only; header row numberRow then
-// numbers the shown columns. No grid: nothing happens.
-void ShowModeColumns(TVantDBGrid* grid, const QStringList& computedFields, bool editMode, int numberRow);
+// The computed columns of a tab (by field name), which browse mode alone shows: the change to
+// edit mode hides them and the return to browse mode shows them again. Between two changes of
+// mode the column chooser's choice stays, however often the tab lays its columns out.
+class TBrowseModeColumns {
+public:
+    // numberRow: the header row that numbers the shown columns.
+    TBrowseModeColumns(QStringList fields, int numberRow);
 
+    // Lays the grid's columns out for the mode and numbers the shown ones. No grid: nothing
+    // happens.
+    void Show(TVantDBGrid* grid, bool editMode);
+    // Whether the mode keeps the column hidden, so that the column chooser does not offer it.
+    bool HiddenByMode(const TVantField& field) const;
+
+private:
+    QStringList m_fields;
+    int m_numberRow;
+    bool m_laidOutForEditing = false; // a grid is built with every column shown
+};
 
 // On every idle pass: the grid knows whether the user is restricted, and a restricted user's grid
 // leaves editing whatever mode its tab is in. No grid: nothing happens.

@@ -86,13 +86,14 @@ int TVantField::GetKind() const {
     return DataField ? kindOf(*DataField) : Kind;
 }
 
-// The flag is the program's word on the column; the column chooser shows and hides by width
-// alone. Hiding always hides, so that a column the chooser showed goes when the program hides it
-// (edit mode); showing a column the flag already shows keeps what the user chose.
+// The width is the column's one state: the program and the column chooser both show and hide by
+// it, so that a mode that shows a column shows it whoever hid it.
+bool TVantField::GetVisible() const {
+    return !Grid || Grid->GetColWidth(Index) != -1;
+}
+
 void TVantField::SetVisible(bool show) {
-    const bool changed = Visible != show;
-    Visible = show;
-    if (Grid && (changed || (!show && Grid->GetColWidth(Index) != -1))) Grid->ApplyColumnVisible(Index, show);
+    if (Grid && GetVisible() != show) Grid->ApplyColumnVisible(Index, show);
 }
 
 void TVantField::SetValueSource(const TVantValueArray& values, int stride) {

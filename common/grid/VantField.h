@@ -51,7 +51,6 @@ public:
     int Alignment = 0;
     int Kind = VantKind::Text;
     bool ReadOnly = false;
-    bool Visible = true;
     int Index = 0;
     TVantDBGrid* Grid = nullptr;
 
@@ -80,9 +79,12 @@ public:
     QString GetDisplayFormat() const;
     void SetKind(int kind); // ignored while bound
     int GetKind() const;
-    // Shows the column at DisplayWidth characters of "0", or hides it (width -1).
+    // Shows a hidden column at DisplayWidth characters of "0", or hides it (width -1); a column
+    // already as asked keeps its width.
     void SetVisible(bool show);
-    bool GetVisible() const { return Visible; }
+    // Whether the column is shown: its width is not -1, whoever set it (the program, the column
+    // chooser). A column of no grid counts as shown.
+    bool GetVisible() const;
     void SetValueSource(const TVantValueArray& values, int stride);
 
     // Text shown for the grid's current record.

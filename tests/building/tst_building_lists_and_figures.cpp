@@ -9,6 +9,7 @@
 
 #include "tests/building/BuildingProgramRun.h"
 #include "tests/building/RatesFixture.h"
+#include "tests/fixtures/ColumnChoices.h"
 #include "tests/fixtures/EnteredValues.h"
 #include "tests/fixtures/ShownFigures.h"
 
@@ -111,6 +112,44 @@ private Q_SLOTS:
         CheckShownFigure(ShownFooterCell(grid, "NewSbor"), planned, QString());
         QVERIFY(grid->GetDataSource()->locate(QStringLiteral("Name"), {QStringLiteral("Б-поселение")}));
         CheckShownFigure(ShownRecordCell(grid, "Sbor"), QStringLiteral("###"), wide);
+    }
+    // A sum column of a tax tab hidden through the chooser in browse mode: edit mode shows the
+    // names alone, and browse mode after it shows the user's choice again, also after another tab
+    // was shown, the chooser's ticks matching the screen. (The chooser lists the sums only.)
+    void editModeShowsTheNamesAfterTheChooser_data() {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<QString>("unticked");
+        QTest::addColumn<QStringList>("editing");  // the fields shown in edit mode
+        QTest::addColumn<QStringList>("browsing"); // the fields shown in browse mode
+        QTest::newRow("municipalities") << int(BuildingForm::MOs) << "Изменение потенциала, раз."
+                                        << QStringList{"No", "Name"}
+                                        << QStringList{"No", "Name", "Sbor", "NewSbor", "ChangeRub"};
+        QTest::newRow("settlements") << int(BuildingForm::Posels) << "Потенциал сбора налога, руб., действующий"
+                                     << QStringList{"No", "KLADRAddress", "KLADR", "Name"}
+                                     << QStringList{"No", "KLADRAddress", "KLADR", "Name", "NewSbor", "ChangeRub",
+                                                    "ChangeRaz"};
+        QTest::newRow("rates of municipality 1")
+            << int(BuildingForm::Rates) << "Доля налога, %, действующая"
+            << QStringList{"VRIsNo", "Name", "Rate", "NewRate"}
+            << QStringList{"VRIsNo", "Name", "Rate", "NewRate", "Sbor", "NewSbor", "NewDolya", "ChangeRub", "ChangeRaz"};
+    }
+    void editModeShowsTheNamesAfterTheChooser() {
+        QFETCH(int, form);
+        QFETCH(QString, unticked);
+        QFETCH(QStringList, editing);
+        QFETCH(QStringList, browsing);
+        SelectMunicipality(1);
+        CheckModesAfterTheChooser(WndMain, BuildingForm(form), BuildingForm::Buildings, {unticked}, editing,
+                                  browsing);
+    }
+
+    // The objects' columns computed by the browse query, which browse mode alone shows.
+    void computedColumnsComeBackWithBrowseMode() {
+        CheckComputedColumnsComeBackWithBrowseMode(WndMain, BuildingForm::Buildings, BuildingForm::MOs,
+                                                   {"ChangeCost", "Sbor", "NewSbor", "ChangeRub"},
+                                                   QStringLiteral("Sbor"),
+                                                   QStringLiteral("Потенциал cбора действующий (руб.)"),
+                                                   QStringLiteral("Note"), QStringLiteral("Примечание"));
     }
 };
 

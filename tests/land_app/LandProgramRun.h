@@ -28,12 +28,17 @@ inline void EndLandProgram(ProgramRun& run) {
     EndProgramRun(run);
 }
 
-// The shown rates tab on the town's rates of category 3, as its category, address and
-// municipality 1 are chosen.
-inline void ChooseTownRatesOfCategory3() {
+// The shown rates tab on the rates of category 3 of municipality `id`, as its category, address
+// and municipality are chosen.
+inline void ChooseRatesOfCategory3(int id) {
     frmRates->frmCategory->SetCategoryID(3);
     frmRates->frmKLADR->SetKLADR(QStringLiteral("7600000000000"));
     frmRates->AddressChanged(QStringLiteral("7600000000000"));
-    frmRates->frmMO->cbList->setCurrentIndex(frmRates->frmMO->cbList->findData(1));
+    frmRates->frmMO->cbList->setCurrentIndex(frmRates->frmMO->cbList->findData(id));
     frmRates->ReloadData(false);
+}
+
+// The town's (municipality 1's).
+inline void ChooseTownRatesOfCategory3() {
+    ChooseRatesOfCategory3(1);
 }

@@ -6,6 +6,7 @@
 #include "land/WndMain.h"
 #include "common/grid/VantDBGrid.h"
 
+#include "tests/fixtures/ColumnChoices.h"
 #include "tests/fixtures/EnteredValues.h"
 #include "tests/fixtures/ShownFigures.h"
 #include "tests/land_app/LandProgramRun.h"
@@ -103,6 +104,51 @@ private Q_SLOTS:
         CheckShownFigure(ShownFooterCell(grid, "NewSbor"), planned, QString());
         QVERIFY(grid->GetDataSource()->locate(QStringLiteral("Name"), {QStringLiteral("Район")}));
         CheckShownFigure(ShownRecordCell(grid, "Sbor"), QStringLiteral("###"), QStringLiteral("300000000000000000000"));
+    }
+    // A tax tab's names hidden through the chooser in browse mode: edit mode, which exists to
+    // edit them, shows them and hides the rest; browse mode after it shows the user's choice
+    // again, also after another tab was shown, and the chooser's ticks match the screen.
+    void editModeShowsTheNamesTheChooserHid_data() {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<QStringList>("unticked");
+        QTest::addColumn<QStringList>("editing");  // the fields shown in edit mode
+        QTest::addColumn<QStringList>("browsing"); // the fields shown in browse mode
+        const QStringList sums{"Sbor", "NewSbor", "ChangeRub", "ChangeRaz"};
+        QTest::newRow("municipalities") << int(LandForm::MOs) << QStringList{"Наименование"}
+                                        << QStringList{"No", "Name"} << QStringList{"No"} + sums;
+        QTest::newRow("settlements")
+            << int(LandForm::Posels)
+            << QStringList{"Наименование населенного пункта", "КЛАДР населенного пункта",
+                           "Наименование муниципального образования"}
+            << QStringList{"No", "KLADRAddress", "KLADR", "Name"} << QStringList{"No"} + sums;
+        QTest::newRow("rates of the district's use kind")
+            << int(LandForm::Rates)
+            << QStringList{"Наименование вида использования", "Ставка земельного налога, %, действующая",
+                           "Ставка земельного налога, %, планируемая"}
+            << QStringList{"VRIsNo", "Name", "Rate", "NewRate"}
+            << QStringList{"VRIsNo", "Sbor", "NewSbor", "Dolya", "NewDolya", "ChangeRub", "ChangeRaz"};
+        QTest::newRow("municipalities, a sum") << int(LandForm::MOs) << QStringList{"Изменение потенциала, раз."}
+                                               << QStringList{"No", "Name"}
+                                               << QStringList{"No", "Name", "Sbor", "NewSbor", "ChangeRub"};
+    }
+    void editModeShowsTheNamesTheChooserHid() {
+        QFETCH(int, form);
+        QFETCH(QStringList, unticked);
+        QFETCH(QStringList, editing);
+        QFETCH(QStringList, browsing);
+        // "Район" keeps its settlement whatever the cases before did.
+        ShowForm(WndMain, LandForm::Rates);
+        ChooseRatesOfCategory3(2);
+        CheckModesAfterTheChooser(WndMain, LandForm(form), LandForm::Parcels, unticked, editing, browsing);
+    }
+
+    // The plots' columns computed from the rates, which browse mode alone shows.
+    void computedColumnsComeBackWithBrowseMode() {
+        CheckComputedColumnsComeBackWithBrowseMode(
+            WndMain, LandForm::Parcels, LandForm::MOs,
+            {"ChangeCost", "PRate", "PNewRate", "PSbor", "PNewSbor", "ChangeRub"}, QStringLiteral("PSbor"),
+            QStringLiteral("Потенциал cбора ЗН действующий (руб.)"), QStringLiteral("Note"),
+            QStringLiteral("Примечание"));
     }
 };
 
