@@ -711,6 +711,10 @@ void TfrmFind::btCancelClick() {
 bool TfrmFind::postPendingEdit(KeepActive& active) {
     db::TDataSet* ds = dataSet();
     if (!ds) return true;
+    // The record the run stands on (none while it is a new one): the post can take it out of the
+    // list.
+    const QVariant key = ds->currentKey();
+    const int recNo = ds->recNo();
     if (!postEdit(*ds)) {
         // The refusal is mended in the cell, whose window the box gave the activation back to.
         active.LeaveToTheGrid();
@@ -719,6 +723,7 @@ bool TfrmFind::postPendingEdit(KeepActive& active) {
     // A row its rule wrote back itself is read again by a reload its tab posted: it comes now, so
     // that the run reads the rows as stored and no reload ends it midway.
     QCoreApplication::sendPostedEvents(nullptr, WM_TAB_RELOAD);
+    if (!key.isNull() && dataSet() == ds && placeAfterLeaving(key, recNo)) m_testCurrentFirst = true;
     return true;
 }
 
@@ -905,7 +910,12 @@ bool TfrmFind::reloadAfterReplace(qint64 key, int recNo) {
         ShowError(error);
         return false;
     }
-    if (ds->currentKey().toLongLong() == key || ds->recordCount() == 0) return false;
+    return placeAfterLeaving(key, recNo);
+}
+
+bool TfrmFind::placeAfterLeaving(const QVariant& key, int recNo) {
+    db::TDataSet* ds = dataSet();
+    if (!ds || !ds->active() || ds->currentKey() == key || ds->recordCount() == 0) return false;
     // The record left the result and the records after it moved up by one.
     const int index = recNo - 1;
     const int count = ds->recordCount();

@@ -251,10 +251,12 @@ private:
     // nothing was written (refused or failed, shown). stopped tells that the user stopped it.
     qint64 writeAll(std::vector<Replacement> replacements, bool& stopped);
     db::ReplacePlan replacePlan() const;
-    // Requeries the dataset after a write. When the record left the result the position goes
-    // one record back, so that the next search step lands on the record that took its place;
-    // the result says whether the record at the position itself must be tested first.
+    // Requeries the dataset after a write and places it as placeAfterLeaving does.
     bool reloadAfterReplace(qint64 key, int recNo);
+    // After the dataset was read again: when the record of `key` that stood at recNo left the
+    // result, the position goes where the next search step lands on the record that took its
+    // place; the result says whether the record at the position itself must be tested first.
+    bool placeAfterLeaving(const QVariant& key, int recNo);
     // Posts the grid's pending edit before a run moves the grid, and reads again the rows the post
     // wrote back; false (its refusal shown, the activation left to the grid's window) when the edit
     // stays unposted. No dataset: nothing to post.

@@ -445,6 +445,46 @@ private Q_SLOTS:
                      .toString(),
                  button == FindButton::ReplaceAll ? "300000.0" : "200000.0");
     }
+
+    // The grid on an object whose area is edited, then «Найти далее» pressed on the costs that
+    // hold «00» (objects 1 and 2): the search goes on from where the search before the edit left
+    // it, or, afresh «Вниз», starts at the edited object.
+    void theSearchGoesOnFromThePlaceThePostLeft_data() {
+        QTest::addColumn<qint64>("edited"); // the object the grid stands on before the dialog opens
+        QTest::addColumn<FindDialogEntry>("entry");
+        QTest::addColumn<QVariant>("before"); // the object the search before the edit went to
+        QTest::addColumn<qint64>("at");
+        const QString cost = QStringLiteral("КС действующая (руб.)");
+        QTest::newRow("«Все» again after the found object's area was stored: the next object")
+            << qint64(1) << FindDialogEntry{cost, "00", {}, "Все", true} << QVariant(1) << qint64(2);
+        QTest::newRow("«Вниз» afresh over an edit below a match: the edited object first")
+            << qint64(2) << FindDialogEntry{cost, "00", {}, "Вниз", false} << QVariant() << qint64(2);
+    }
+    void theSearchGoesOnFromThePlaceThePostLeft() {
+        QFETCH(qint64, edited);
+        QFETCH(FindDialogEntry, entry);
+        QFETCH(QVariant, before);
+        QFETCH(qint64, at);
+        const auto fixtureAreas = [] {
+            db::Connection(path()).exec(QStringLiteral("UPDATE Buildings SET Area = 100 WHERE ID IN (1, 2)"));
+            frmBuildings->ReloadData(true);
+        };
+        fixtureAreas();
+        const auto putBack = qScopeGuard(fixtureAreas);
+        ShowForm(WndMain, BuildingForm::Buildings);
+        TVantDBGrid* grid = GridInEditModeAboveARow(WndMain, BuildingForm::Buildings);
+        QVERIFY(grid->GetDataSource()->locate(QStringLiteral("ID"), {edited}));
+        const AfterFindOverAnEdit after = PressFindButtonOverAnEdit(grid, frmBuildings->tbFind, "Area",
+                                                                    QStringLiteral("150"), FindButton::FindNext, entry);
+        QVERIFY2(after.failure.isEmpty(), qPrintable(after.failure));
+        QCOMPARE(after.before, before);
+        QCOMPARE(after.boxes, QStringList());
+        QCOMPARE(after.key, QVariant(at));
+        QCOMPARE(after.active, QStringLiteral("dialog"));
+        const qint64 object = before.isNull() ? edited : before.toLongLong();
+        QCOMPARE(StoredValue(path(), QStringLiteral("SELECT Area FROM Buildings WHERE ID = ?"), {object}),
+                 QVariant(150.0));
+    }
 };
 
 QTEST_MAIN(TestBuildingReplacements)

@@ -455,6 +455,87 @@ private Q_SLOTS:
                  QVariant(2));
     }
 
+    // The soils tab narrowed to land user 1 (soils 1, 2 and 3 of ZOR 1, 1 and 2), the grid on a
+    // soil whose cell is edited, then «Найти далее» pressed: the search goes on from where the
+    // search before the edit left it, or starts afresh, whatever the edit's post did to the list.
+    // A soil given to another land user leaves the list, and the soil that took its place is the
+    // next one tested; «Соответствие не обнаружено» only when no soil matched.
+    void theSearchGoesOnFromThePlaceThePostLeft_data() {
+        QTest::addColumn<qint64>("edited"); // the soil the grid stands on before the dialog opens
+        QTest::addColumn<FindDialogEntry>("entry");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QVariant>("before"); // the soil the search before the edit went to
+        QTest::addColumn<qint64>("at");
+        QTest::addColumn<QStringList>("boxes");
+        const QString zor = QStringLiteral("ЗОР");
+        const QString user = QStringLiteral("Артель");
+        const QStringList none;
+        const QStringList notFound{QStringLiteral("Поиск закончен! Соответствие не обнаружено.")};
+        QTest::newRow("«Все» again after the found soil left the list: the soil in its place")
+            << qint64(1) << FindDialogEntry{zor, "1", {}, "Все", true} << "ZorsName" << user << QVariant(1)
+            << qint64(2) << none;
+        QTest::newRow("«Все» again after the found soil's area was stored: the next soil")
+            << qint64(1) << FindDialogEntry{zor, "1", {}, "Все", true} << "Area" << "12,5" << QVariant(1)
+            << qint64(2) << none;
+        QTest::newRow("«Все» again after the last match left the list: nothing found")
+            << qint64(1) << FindDialogEntry{zor, "2", {}, "Все", true} << "ZorsName" << user << QVariant(3)
+            << qint64(2) << notFound;
+        QTest::newRow("«Вверх» again after the found soil left the list: the soil above")
+            << qint64(2) << FindDialogEntry{zor, "1", {}, "Вверх", true} << "ZorsName" << user << QVariant(2)
+            << qint64(1) << none;
+        QTest::newRow("«Вниз» afresh over an edit below a match: the edited soil first")
+            << qint64(2) << FindDialogEntry{zor, "1", {}, "Вниз", false} << "Area" << "6" << QVariant() << qint64(2)
+            << none;
+        QTest::newRow("«Вниз» afresh after the edited soil left the list: the soil in its place")
+            << qint64(2) << FindDialogEntry{zor, "2", {}, "Вниз", false} << "ZorsName" << user << QVariant()
+            << qint64(3) << none;
+    }
+    void theSearchGoesOnFromThePlaceThePostLeft() {
+        QFETCH(qint64, edited);
+        QFETCH(FindDialogEntry, entry);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QVariant, before);
+        QFETCH(qint64, at);
+        QFETCH(QStringList, boxes);
+        // Land user 1's soils as the fixture has them, whatever the cases before wrote.
+        const auto fixtureSoils = [] {
+            db::Connection(path()).exec(QStringLiteral(
+                "UPDATE ZorPochvy SET ZorID = 1, ZOR = 1, Area = 10.4 WHERE ID = 1;"
+                "UPDATE ZorPochvy SET ZorID = 1, ZOR = 1, Area = 5.5 WHERE ID = 2;"
+                "UPDATE ZorPochvy SET ZorID = 1, ZOR = 2, Area = 2.5 WHERE ID = 3"));
+        };
+        fixtureSoils();
+        ShowForm(WndMain, LandForm::ZorPochvy);
+        GridInBrowseMode(WndMain, LandForm::ZorPochvy);
+        QComboBox* users = frmZorPochvy->cbZors;
+        const int all = users->currentIndex();
+        const auto putBack = qScopeGuard([users, all, fixtureSoils] {
+            fixtureSoils();
+            GridInBrowseMode(WndMain, LandForm::ZorPochvy);
+            users->setCurrentIndex(all);
+            frmZorPochvy->ReloadData();
+        });
+        users->setCurrentIndex(users->findData(1));
+        frmZorPochvy->ReloadData();
+        TVantDBGrid* grid = GridInEditModeAboveARow(WndMain, LandForm::ZorPochvy);
+        QVERIFY(grid->GetDataSource()->locate(QStringLiteral("ID"), {edited}));
+        QCOMPARE(grid->GetDataSource()->recordCount(), 3);
+        const AfterFindOverAnEdit after = PressFindButtonOverAnEdit(
+            grid, frmZorPochvy->tbFind, field.toLatin1().constData(), typed, FindButton::FindNext, entry);
+        QVERIFY2(after.failure.isEmpty(), qPrintable(after.failure));
+        QCOMPARE(after.before, before);
+        QCOMPARE(after.boxes, boxes);
+        QCOMPARE(after.key, QVariant(at));
+        QCOMPARE(after.active, QStringLiteral("dialog"));
+        // The edit was stored: on the soil the search before it went to, else on the one edited.
+        const qint64 soil = before.isNull() ? edited : before.toLongLong();
+        const QString stored = field == QLatin1String("ZorsName") ? QStringLiteral("ZorID") : field;
+        QCOMPARE(StoredValue(path(), QStringLiteral("SELECT %1 FROM ZorPochvy WHERE ID = ?").arg(stored), {soil}),
+                 field == QLatin1String("ZorsName") ? QVariant(2) : QVariant(typed.replace(u',', u'.').toDouble()));
+    }
+
     // A button of the find dialog pressed right after an edit of plot 1 or of soil 1 posts the edit
     // first: a plain text, a number, and a column whose row the rule writes itself (a plot's
     // segment, a soil's area), each valid and refused. Refused by the row's rule, the edit shows
