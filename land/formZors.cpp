@@ -4,6 +4,7 @@
 #include "common/db/DataSet.h"
 #include "common/db/SqlError.h"
 #include "common/exchange/SaveExcel.h"
+#include "common/dialogs/SettlementChoice.h"
 #include "common/exchange/SheetSetups.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/formTreeKLADR.h"
@@ -19,11 +20,9 @@
 #include "land/WndMain.h"
 #include "land/formWhatDistrictToExcel.h"
 
-#include <QScreen>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
 
 TfrmZors* frmZors = nullptr;
 
@@ -31,7 +30,6 @@ namespace {
 
 constexpr TabGridColumn kColumns[] = {{"No"}, {"Name"}, {"KLADRAddress"}};
 constexpr int kAddressColumn = 2;
-constexpr int kTreeHeight = 300;
 
 bool connected() {
     return dm && dm->IsConnected();
@@ -215,19 +213,8 @@ void TfrmZors::tbDelBreakLinksClick() {
 
 void TfrmZors::GridEditButtonClick(TVantDBGrid* grid) {
     if (!frmTreeKLADR || frmTreeKLADR->NodeCount() == 0 || RestrictedMode()) return;
-    const QRect cell = grid->CellRect(grid->Col(), grid->GetRow());
-    QPoint corner = grid->mapToGlobal(cell.bottomLeft());
-    // Below the cell, or above it when the screen ends first.
-    const QScreen* screen = grid->screen();
-    if (screen && screen->geometry().bottom() < corner.y() + kTreeHeight)
-        corner.setY(corner.y() + cell.top() - cell.bottom() - kTreeHeight);
-    frmTreeKLADR->setGeometry(QRect(corner, QSize(cell.width(), kTreeHeight)));
-    frmTreeKLADR->OnSelect = [this](TfrmTreeKLADR* sender, const QString& code, const QString& address) {
-        ChangeAddress(sender, code, address);
-    };
-    frmTreeKLADR->SelectKLADR(landUsers()->fieldByName(QStringLiteral("KLADR"))->asString());
-    frmTreeKLADR->show();
-    frmTreeKLADR->TreeKLADR->setFocus();
+    ShowTreeUnderCell(grid, landUsers()->fieldByName(QStringLiteral("KLADR"))->asString(),
+                      [this](const QString& code) { ChangeAddress(frmTreeKLADR, code, QString()); });
 }
 
 void TfrmZors::ChangeAddress(TfrmTreeKLADR*, const QString& code, const QString&) {

@@ -3,9 +3,8 @@
 #include "common/grid/VantDBGrid.h"
 #include "common/kladr/formTreeKLADR.h"
 #include "common/ui/AppMessageBox.h"
+#include "common/ui/PopupPlacement.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTreeWidget>
 
 namespace {
@@ -21,12 +20,11 @@ QString district(const QString& code) {
 
 void ShowTreeUnderCell(TVantDBGrid* grid, const QString& code, std::function<void(const QString& code)> chosen) {
     if (!frmTreeKLADR || !grid) return;
-    const QRect cell = grid->CellRect(grid->Col(), grid->GetRow());
-    QPoint at = grid->mapToGlobal(cell.bottomLeft());
-    const QScreen* screen = grid->screen() ? grid->screen() : QGuiApplication::primaryScreen();
-    // Above the cell when the tree would not fit below it.
-    if (screen && screen->geometry().bottom() < at.y() + kTreeHeight) at.ry() -= cell.height() + kTreeHeight;
-    frmTreeKLADR->setGeometry(QRect(at, QSize(cell.width(), kTreeHeight)));
+    QRect cell = grid->CellRect(grid->Col(), grid->GetRow());
+    cell.moveTopLeft(grid->mapToGlobal(cell.topLeft()));
+    // Under the cell, or above it when the tree would not fit below it on the screen.
+    frmTreeKLADR->setGeometry(
+        PopupBeside(cell, QSize(cell.width(), kTreeHeight), ScreenAreaAt(cell.center(), grid, false)));
     frmTreeKLADR->OnSelect = [chosen = std::move(chosen)](TfrmTreeKLADR*, const QString& picked, const QString&) {
         chosen(picked);
     };

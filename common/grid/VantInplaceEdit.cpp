@@ -4,6 +4,7 @@
 #include "common/db/Field.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/ui/ListItemHints.h"
+#include "common/ui/PopupPlacement.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -211,7 +212,9 @@ void TVantInplaceEdit::prepareList() {
 void TVantInplaceEdit::DropDown() {
     if (ListVisible() || m_style != Style::PickList) return;
     prepareList();
-    m_list->move(mapToGlobal(QPoint(0, height())));
+    // Under the cell, or above it where the screen ends first, as the toolkit's own lists open.
+    const QRect cell(mapToGlobal(QPoint(0, 0)), size());
+    m_list->setGeometry(PopupBeside(cell, m_list->size(), ScreenAreaAt(cell.center(), this, true)));
     m_list->show();
     m_list->setFocus();
 }

@@ -9,6 +9,7 @@
 
 #include "tests/building/BuildingProgramRun.h"
 #include "tests/building/RatesFixture.h"
+#include "tests/fixtures/CellLists.h"
 #include "tests/fixtures/ColumnChoices.h"
 #include "tests/fixtures/EnteredValues.h"
 #include "tests/fixtures/ShownFigures.h"
@@ -150,6 +151,35 @@ private Q_SLOTS:
                                                    QStringLiteral("Sbor"),
                                                    QStringLiteral("Потенциал cбора действующий (руб.)"),
                                                    QStringLiteral("Note"), QStringLiteral("Примечание"));
+    }
+
+    // A cell's list opened with F4: object 1's kind (a lookup list) and the municipality of
+    // settlement 7600100000100 (a pick list). Under the cell where the screen leaves room for it,
+    // above it where the cell stands near the screen's lower edge, and whole on the screen either
+    // way.
+    void aCellListOpensWholeOnTheScreen_data() {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("roomBelow");
+        QTest::addColumn<bool>("above");
+        const int objects = int(BuildingForm::Buildings), settlements = int(BuildingForm::Posels);
+        QTest::newRow("an object's kind, near the lower edge") << objects << "ObjectTypeName" << 30 << true;
+        QTest::newRow("an object's kind, with room below") << objects << "ObjectTypeName" << 300 << false;
+        QTest::newRow("a settlement's municipality, near the lower edge") << settlements << "Name" << 30 << true;
+        QTest::newRow("a settlement's municipality, with room below") << settlements << "Name" << 300 << false;
+    }
+    void aCellListOpensWholeOnTheScreen() {
+        QFETCH(int, form);
+        QFETCH(QString, field);
+        QFETCH(int, roomBelow);
+        QFETCH(bool, above);
+        ShowForm(WndMain, BuildingForm(form));
+        TVantDBGrid* grid =
+            BuildingForm(form) == BuildingForm::Posels
+                ? GridInEditModeAboveARow(WndMain, BuildingForm::Posels, QStringLiteral("KLADR"),
+                                          QStringLiteral("7600100000100"))
+                : GridInEditModeAboveARow(WndMain, BuildingForm::Buildings, QStringLiteral("ID"), 1);
+        CheckCellListPlace(OpenCellListWithRoomBelow(grid, field.toLatin1().constData(), roomBelow), above);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "land/WndMain.h"
 #include "common/grid/VantDBGrid.h"
 
+#include "tests/fixtures/CellLists.h"
 #include "tests/fixtures/ColumnChoices.h"
 #include "tests/fixtures/EnteredValues.h"
 #include "tests/fixtures/ShownFigures.h"
@@ -149,6 +150,23 @@ private Q_SLOTS:
             {"ChangeCost", "PRate", "PNewRate", "PSbor", "PNewSbor", "ChangeRub"}, QStringLiteral("PSbor"),
             QStringLiteral("Потенциал cбора ЗН действующий (руб.)"), QStringLiteral("Note"),
             QStringLiteral("Примечание"));
+    }
+
+    // Settlement 1's municipality list, opened with F4 in its cell: under the cell where the
+    // screen leaves room for it, above it where the cell stands near the screen's lower edge, and
+    // whole on the screen either way.
+    void aCellListOpensWholeOnTheScreen_data() {
+        QTest::addColumn<int>("roomBelow");
+        QTest::addColumn<bool>("above");
+        QTest::newRow("near the lower edge") << 30 << true;
+        QTest::newRow("with room below") << 300 << false;
+    }
+    void aCellListOpensWholeOnTheScreen() {
+        QFETCH(int, roomBelow);
+        QFETCH(bool, above);
+        ShowForm(WndMain, LandForm::Posels);
+        TVantDBGrid* grid = GridInEditModeAboveARow(WndMain, LandForm::Posels, QStringLiteral("ID"), 1);
+        CheckCellListPlace(OpenCellListWithRoomBelow(grid, "Name", roomBelow), above);
     }
 };
 
