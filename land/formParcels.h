@@ -151,10 +151,10 @@ private:
     void CreateToolBar();
     void BuildGrid();
     void SetFilter(const QString& text, const QVariantList& params, bool keepPosition);
+    QToolButton* AddButton(const QString& name, const QString& hint, int icon, bool checkable = false);
 
     // The columns computed from the rates, which browse mode alone shows.
     TBrowseModeColumns m_browseModeColumns;
-    QToolButton* AddButton(const QString& name, const QString& hint, int icon, bool checkable = false);
 };
 
 extern TfrmParcels* frmParcels;
