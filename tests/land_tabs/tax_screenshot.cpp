@@ -4,8 +4,11 @@
 // writes /tmp/tax-mos.png, /tmp/tax-posels.png, /tmp/tax-rates.png, /tmp/tax-rates-chart.png,
 // /tmp/tax-rates-pie.png, /tmp/tax-mos-chart.png, /tmp/tax-mos-min-chart.png, the rates tab in
 // edit mode after the column chooser showed every column, a rate cell entered
-// (/tmp/tax-rates-edit.png), and the settings sheet's maximum rates likewise
-// (/tmp/tax-maxrates-edit.png);
+// (/tmp/tax-rates-edit.png), the settings sheet's maximum rates likewise
+// (/tmp/tax-maxrates-edit.png), then the settlements tab filled to its bottom with its names
+// hidden through the column chooser in browse mode (/tmp/tax-posels-chosen.png), in edit mode
+// (/tmp/tax-posels-edit.png) and with the last settlement's municipality list open
+// (/tmp/tax-posels-list.png);
 // the database file is made anew from the template. The database is shown as the administrator sees it after the login.
 #include "ScreenshotProgram.h"
 #include "TaxFixtureData.h"
@@ -17,6 +20,7 @@
 #include "land/WndMain.h"
 #include "common/dialogs/formTableView.h"
 #include "common/grid/VantDBGrid.h"
+#include "common/grid/VantInplaceEdit.h"
 #include "land/formMaxRates.h"
 #include "land/formMOs.h"
 #include "land/formPosels.h"
@@ -26,6 +30,7 @@
 #include "land/frameCategory.h"
 
 #include <QComboBox>
+#include <QListWidget>
 
 #include <QApplication>
 #include <QDir>
@@ -37,6 +42,23 @@
 #include <QToolButton>
 
 namespace {
+
+// The villages and towns of the classifier's sample not yet settlements of the fixture, in the
+// district's municipality.
+constexpr const char* kMoreSettlementsSql =
+    "INSERT INTO Posels (MOsID, KLADR) VALUES (2, '7600100000300'), (2, '7600200100000'),"
+    " (2, '7600200100100'), (2, '7600200000200'), (2, '7600400100000'), (2, '7600400000100'),"
+    " (2, '7600400000200'), (2, '7601300100000'), (2, '7601300200000'), (2, '7601300200100'),"
+    " (2, '7601300200200'), (2, '7601300200300'), (2, '7601300300000'), (2, '7601300000100'),"
+    " (2, '7601300000200'), (2, '7601300000300'), (2, '7601400100000'), (2, '7601400100100'),"
+    " (2, '7601400000200'), (2, '7601400000300'), (2, '7601500100000'), (2, '7601500200000'),"
+    " (2, '7601500000100'), (2, '7601500000200'), (2, '7601600100000'), (2, '7601600000100'),"
+    " (2, '7601600000200'), (2, '7601600000300'), (2, '7601700100000'), (2, '7601700100100'),"
+    " (2, '7601700000100'), (2, '7601700000200'), (2, '7601700000300');";
+
+const QStringList kHiddenSettlementNames{QStringLiteral("Наименование населенного пункта"),
+                                         QStringLiteral("КЛАДР населенного пункта"),
+                                         QStringLiteral("Наименование муниципального образования")};
 
 void showInBrowseMode(TTaxTab* tab, QWidget* sheet) {
     WndMain->PageControl->setCurrentWidget(sheet);
@@ -121,6 +143,36 @@ int main(int argc, char* argv[]) {
     });
     QTimer::singleShot(14000, [&] {
         GrabScreen(prefix + QStringLiteral("-maxrates-edit.png"));
+        // Settlements of every village of the classifier's districts fill the window, so that the
+        // last one stands at the bottom of the screen; the names hidden through the chooser.
+        dm->adsPosels->connection()->exec(QString::fromUtf8(kMoreSettlementsSql));
+        showInBrowseMode(frmPosels, WndMain->tsPosels);
+        QTimer::singleShot(0, frmTableView, [] {
+            for (int i = 0; i < frmTableView->clbColumns->count(); ++i) {
+                QListWidgetItem* item = frmTableView->clbColumns->item(i);
+                if (kHiddenSettlementNames.contains(item->text())) item->setCheckState(Qt::Unchecked);
+            }
+            frmTableView->btOk->click();
+        });
+        frmPosels->tbGridViewClick();
+    });
+    QTimer::singleShot(15500, [&] {
+        GrabScreen(prefix + QStringLiteral("-posels-chosen.png"));
+        frmPosels->tbEdit->setChecked(true);
+        frmPosels->tbEditClick();
+    });
+    QTimer::singleShot(17000, [&] {
+        GrabScreen(prefix + QStringLiteral("-posels-edit.png"));
+        // The last settlement's municipality list, opened where the screen leaves room for it.
+        TVantDBGrid* grid = frmPosels->Grid;
+        grid->GetDataSource()->last();
+        for (int col = 0; col < grid->GetColCount(); ++col)
+            if (grid->Column(col).Field.FieldName == QLatin1String("Name")) grid->SetCol(col);
+        grid->ShowEditor();
+        if (grid->EditorVisible()) grid->Editor()->DropDown();
+    });
+    QTimer::singleShot(18500, [&] {
+        GrabScreen(prefix + QStringLiteral("-posels-list.png"));
         QApplication::exit(0);
     });
     const int code = app.exec();
