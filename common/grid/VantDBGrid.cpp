@@ -77,10 +77,12 @@ TVantDBGrid::TVantDBGrid(QWidget* owner, const TVantGridProfile& profile)
     m_link = new TVantDataLink(this, m_model);
     m_snapshot = new QLabel(this);
     m_snapshot->hide();
-    // The focus leaving for the grid's own box is no leave: the user is still in the cell.
+    // The focus leaving for the grid's own box, or for a pop-up opened over the cell (its list,
+    // the tree its button opens), is no leave: the user is still in the cell, and a new record
+    // waits there for what the pop-up gives it.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (old && now && !m_messageShown && isInside(old, this) && !isInside(now, this) &&
-            !(m_editor && isInside(now, m_editor->List())))
+            now->window()->windowType() != Qt::Popup)
             EditorLeft();
     });
     SetDefaultRowHeight(m_defaultRowHeight);

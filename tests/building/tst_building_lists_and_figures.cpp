@@ -4,6 +4,8 @@
 // "ё", and the file then holds the list's own spelling; a figure wider than its column shows
 // the mark "###" in its cell and its footer cell, and their hints give the whole figure.
 #include "building/WindowMain.h"
+#include "building/formPosels.h"
+#include "common/db/DataSet.h"
 #include "common/grid/VantDBGrid.h"
 #include "common/grid/VantFooterView.h"
 
@@ -180,6 +182,35 @@ private Q_SLOTS:
                                           QStringLiteral("7600100000100"))
                 : GridInEditModeAboveARow(WndMain, BuildingForm::Buildings, QStringLiteral("ID"), 1);
         CheckCellListPlace(OpenCellListWithRoomBelow(grid, field.toLatin1().constData(), roomBelow), above);
+    }
+
+    // A new settlement's address is chosen in the tree its cell's button opens: the new row waits
+    // for the choice while the tree has the focus, and takes the address clicked; the settlements
+    // there were keep theirs. (Last: it adds a settlement.)
+    void aNewSettlementTakesTheAddressChosenInItsTree() {
+        const QString chosen = QStringLiteral("7601700000300");
+        ShowForm(WndMain, BuildingForm::Posels);
+        db::TDataSet* ds = frmPosels->Grid->GetDataSource();
+        const auto codes = [&] {
+            return ds->connection()
+                ->scalar(QStringLiteral("SELECT group_concat(KLADR, ' ') FROM (SELECT KLADR FROM Posels ORDER BY rowid)"))
+                .toString()
+                .split(u' ');
+        };
+        const QStringList before = codes();
+        QVERIFY(frmPosels->tbAdd->isEnabled());
+        frmPosels->tbAdd->click();
+        QCOMPARE(ds->state(), db::TDataSet::State::Insert);
+        STEP(ClickTheCellButton(frmPosels->Grid, "KLADRAddress"));
+        QCOMPARE(ds->state(), db::TDataSet::State::Insert);
+        STEP(ClickTheTreeAddress(chosen));
+        QTRY_VERIFY(!frmTreeKLADR->isVisible());
+        QCOMPARE(ds->state(), db::TDataSet::State::Insert);
+        QCOMPARE(ds->fieldByName(QStringLiteral("KLADR"))->asString(), chosen);
+        ds->fieldByName(QStringLiteral("MOsID"))->setValue(
+            ds->connection()->scalar(QStringLiteral("SELECT MIN(ID) FROM MOs")));
+        QVERIFY(frmPosels->CanLeave());
+        QCOMPARE(codes(), before + QStringList{chosen});
     }
 };
 
